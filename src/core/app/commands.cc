@@ -1,0 +1,11 @@
+#include "core/app/commands.h"
+
+namespace quelvo::app {
+
+std::unique_ptr<CommandTable> buildCommandTable(Services& services) {
+  auto table = std::make_unique<CommandTable>(services);
+  addDbCommands(*table);
+  return table;
+}
+
+}  // namespace quelvo::app

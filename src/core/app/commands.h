@@ -1,0 +1,19 @@
+// The rows of the command table, one function per subsystem, and the function that builds the
+// whole table. A page can reach only what is added here.
+#ifndef QUELVO_CORE_APP_COMMANDS_H_
+#define QUELVO_CORE_APP_COMMANDS_H_
+
+#include <memory>
+
+#include "core/app/command_table.h"
+
+namespace quelvo::app {
+
+void addDbCommands(CommandTable& table);
+
+// Every command of the program.
+std::unique_ptr<CommandTable> buildCommandTable(Services& services);
+
+}  // namespace quelvo::app
+
+#endif  // QUELVO_CORE_APP_COMMANDS_H_

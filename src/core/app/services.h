@@ -1,0 +1,30 @@
+// Services: the process-wide state the commands work on. The host builds one at start-up and
+// keeps it for the whole run; the page's `boot` command (re)opens the store in it. Subsystems
+// that keep in-memory state (the PIN lockout table, the sign-in registry) hang it here.
+// Single-threaded.
+#ifndef QUELVO_CORE_APP_SERVICES_H_
+#define QUELVO_CORE_APP_SERVICES_H_
+
+#include <memory>
+
+#include "core/app/clock.h"
+
+namespace quelvo {
+class LocalDb;
+class Store;
+}  // namespace quelvo
+
+namespace quelvo::app {
+
+class Platform;
+
+struct Services {
+  Clock* clock = nullptr;        // not owned; never null once built
+  LocalDb* db = nullptr;         // not owned; null in tests that need no file
+  Platform* platform = nullptr;  // not owned; null where the host offers no platform
+  std::shared_ptr<Store> store;  // opened by `boot`; null before
+};
+
+}  // namespace quelvo::app
+
+#endif  // QUELVO_CORE_APP_SERVICES_H_

@@ -1,0 +1,28 @@
+// The canonical JSON text of documents and values: compact, map keys in insertion order, the
+// escapes JSON.stringify uses, the shortest number text that reads back the same double
+// (integral values below 1e21 with no point or exponent), non-finite numbers as null, and a
+// Timestamp as {"__ts": milliseconds}. Decoding turns every one-key map {"__ts": number} back
+// into a Timestamp, at any depth. Pure functions; thread-safe.
+#ifndef QUELVO_CORE_STORE_JSON_H_
+#define QUELVO_CORE_STORE_JSON_H_
+
+#include <string>
+#include <string_view>
+
+#include "core/store/value.h"
+
+namespace quelvo {
+
+std::string encodeDocument(const Map& document);
+std::string encodeValue(const Value& value);
+// Appends to `out` (the hot path of query keys and commits avoids temporaries).
+void appendEncoded(const Value& value, std::string& out);
+
+// Throws StoreError("invalid-argument", …) on text that is not JSON, or (decodeDocument) not a
+// JSON object.
+Map decodeDocument(std::string_view json);
+Value decodeValue(std::string_view json);
+
+}  // namespace quelvo
+
+#endif  // QUELVO_CORE_STORE_JSON_H_

@@ -1,0 +1,154 @@
+// Value: what a document holds. A document is an insertion-ordered Map of field names to
+// Values; a Value is null, a boolean, a number (double), a text, a Timestamp, an Array, a Map
+// or, in write data only, a FieldTransform (never stored).
+//
+// Values are plain, copyable data. Stored documents are shared as DocumentPtr
+// (shared_ptr<const Map>) so a reader can never change what the store holds.
+// Not thread-safe beyond what const access to standard containers gives.
+#ifndef QUELVO_CORE_STORE_VALUE_H_
+#define QUELVO_CORE_STORE_VALUE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace quelvo {
+
+class Value;
+using Array = std::vector<Value>;
+
+// A point in time: whole seconds since the epoch (may be negative) and the nanoseconds of that
+// second (0 to 999 999 999). Every Timestamp the program makes comes from whole milliseconds.
+struct Timestamp {
+  int64_t seconds = 0;
+  int32_t nanoseconds = 0;
+
+  static Timestamp fromMillis(double millis);
+  int64_t toMillis() const;
+  // toMillis as decimal text left-padded with "0" to 16 characters; for instants from 1970 on,
+  // comparing two keys as text orders the instants.
+  std::string orderingKey() const;
+
+  bool operator==(const Timestamp& other) const = default;
+};
+
+// Map keeping keys in insertion order (the order is observable: it is the JSON order and part of
+// equality). Lookups are linear, which beats hashing for the few fields a document has.
+class Map {
+ public:
+  using Entry = std::pair<std::string, Value>;
+  using const_iterator = std::vector<Entry>::const_iterator;
+  using iterator = std::vector<Entry>::iterator;
+
+  Map() = default;
+  Map(std::initializer_list<Entry> entries);
+
+  // nullptr when absent.
+  const Value* find(std::string_view key) const;
+  Value* find(std::string_view key);
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+  // Replaces the value in place when the key exists (keeping its position), else appends.
+  Value& set(std::string key, Value value);
+  // Appends without looking for the key; the caller knows it is new (decoding, building).
+  void appendUnique(std::string key, Value value);
+  // True when the key was there.
+  bool erase(std::string_view key);
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void reserve(size_t n) { entries_.reserve(n); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+using Document = Map;
+using DocumentPtr = std::shared_ptr<const Document>;
+
+// A write-time instruction that a commit resolves against the current field value.
+struct FieldTransform {
+  enum class Kind { kServerTimestamp, kIncrement, kDelete, kArrayUnion, kArrayRemove };
+  Kind kind = Kind::kDelete;
+  double number = 0;        // kIncrement
+  std::vector<Value> args;  // kArrayUnion, kArrayRemove
+
+  static FieldTransform serverTimestamp();
+  static FieldTransform increment(double by);
+  static FieldTransform deleteField();
+  static FieldTransform arrayUnion(std::vector<Value> values);
+  static FieldTransform arrayRemove(std::vector<Value> values);
+  // "serverTimestamp", "increment", "delete", "arrayUnion", "arrayRemove".
+  std::string_view kindName() const;
+};
+
+class Value {
+ public:
+  enum class Type { kNull, kBool, kNumber, kString, kTimestamp, kArray, kMap, kTransform };
+
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(bool b) : v_(b) {}
+  Value(int n) : v_(static_cast<double>(n)) {}
+  Value(int64_t n) : v_(static_cast<double>(n)) {}
+  Value(double n) : v_(n) {}
+  Value(const char* s) : v_(std::string(s)) {}
+  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(Timestamp t) : v_(t) {}
+  Value(Array a) : v_(std::move(a)) {}
+  Value(Map m) : v_(std::move(m)) {}
+  Value(FieldTransform t) : v_(std::make_shared<const FieldTransform>(std::move(t))) {}
+
+  Type type() const { return static_cast<Type>(v_.index()); }
+  bool isNull() const { return type() == Type::kNull; }
+  bool isBool() const { return type() == Type::kBool; }
+  bool isNumber() const { return type() == Type::kNumber; }
+  bool isString() const { return type() == Type::kString; }
+  bool isTimestamp() const { return type() == Type::kTimestamp; }
+  bool isArray() const { return type() == Type::kArray; }
+  bool isMap() const { return type() == Type::kMap; }
+  bool isTransform() const { return type() == Type::kTransform; }
+
+  // Accessors require the matching type (std::bad_variant_access otherwise).
+  bool asBool() const { return std::get<bool>(v_); }
+  double asNumber() const { return std::get<double>(v_); }
+  const std::string& asString() const { return std::get<std::string>(v_); }
+  const Timestamp& asTimestamp() const { return std::get<Timestamp>(v_); }
+  const Array& asArray() const { return std::get<Array>(v_); }
+  Array& asArray() { return std::get<Array>(v_); }
+  const Map& asMap() const { return std::get<Map>(v_); }
+  Map& asMap() { return std::get<Map>(v_); }
+  const FieldTransform& asTransform() const { return *std::get<kTransformIndex>(v_); }
+
+ private:
+  static constexpr size_t kTransformIndex = 7;
+  std::variant<std::monostate, bool, double, std::string, Timestamp, Array, Map,
+               std::shared_ptr<const FieldTransform>>
+      v_;
+};
+
+// A map: not null, not an array, not a Timestamp, not a FieldTransform.
+inline bool isPlainMap(const Value& v) { return v.isMap(); }
+
+// null 0, boolean 1, number 2, Timestamp 3, text 4, array 6, map (and anything else) 7.
+int typeRank(const Value& v);
+
+// Negative, zero or positive. Different ranks by rank; Timestamps by milliseconds; numbers and
+// booleans numerically; texts by UTF-16 code units; arrays element-wise then by length;
+// everything else (two nulls, two maps) 0.
+int compareValues(const Value& a, const Value& b);
+
+// Same rank and: arrays and maps by their JSON text, everything else by compareValues == 0.
+bool valuesEqual(const Value& a, const Value& b);
+
+}  // namespace quelvo
+
+#endif  // QUELVO_CORE_STORE_VALUE_H_
