@@ -79,7 +79,8 @@ std::string CommandTable::call(PageSession& page, std::string_view name,
   try {
     auto it = commands_.find(name);
     if (it == commands_.end()) {
-      throw StoreError("unavailable", "Esta función no existe: " + std::string(name));
+      throw StoreError("unavailable",
+                       "Esta función es de la versión web y no está en la versión de escritorio.");
     }
     const Command& command = it->second;
     Map args = parseArguments(argsJson);
