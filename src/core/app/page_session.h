@@ -1,6 +1,6 @@
-// PageSession: what the core knows of one loaded page on the other side of the bridge: who is
-// signed in there and how to push to it. The host makes one per page load and drops it when the
-// page goes away. Single-threaded.
+// PageSession: what the core knows of the page in one web view: who is signed in there and how
+// to push to it. The host keeps one per web view for the view's whole life and calls
+// `pageReloaded` whenever the view starts loading a page again. Single-threaded.
 #ifndef QUELVO_CORE_APP_PAGE_SESSION_H_
 #define QUELVO_CORE_APP_PAGE_SESSION_H_
 
@@ -14,8 +14,11 @@ namespace quelvo::app {
 struct PageSession {
   // Sends one push (JSON text) to this page; empty when the page cannot be reached.
   std::function<void(const std::string& json)> push;
-  // The member this process signed in on this page; empty when nobody is.
+  // The member signed in on the page now loaded; empty when nobody is.
   std::string memberId;
+  // The last member this process signed in on this view (kept across reloads, cleared by
+  // signing out): the only member a reloaded page may restore without a PIN.
+  std::string signedInHere;
   // Live subscriptions of this page, by the page's watch id: each ends its subscription.
   std::map<int64_t, std::function<void()>> watches;
 
@@ -29,6 +32,12 @@ struct PageSession {
     auto ending = std::move(watches);
     watches.clear();
     for (auto& [id, end] : ending) end();
+  }
+  // A new page replaces the old one: its subscriptions end and nobody is signed in on it until
+  // it signs in or restores `signedInHere`.
+  void pageReloaded() {
+    endWatches();
+    memberId.clear();
   }
   void send(const std::string& json) const {
     if (push) push(json);
