@@ -1,10 +1,194 @@
-// Placeholder until the store engine lands; replaced by the real Store.
+// Store: the in-memory document database of the core. It loads every document from its backend
+// at `open`, answers reads from memory, and applies writes as commits: the whole write list is
+// resolved against the current state, sent to the backend as one round trip, and only when the
+// backend has accepted it does memory change and do the listeners hear of it.
+//
+// Sections and the deferred queue. Commits, batch commits, transactions and `idle` are
+// sections; they run one at a time, to completion, on the caller's stack. Work that must wait
+// for the section in progress (a commit that a listener starts through `commitLater`, the first
+// evaluation of a new watch) is queued with `defer` and runs, in queue order, in `runDeferred`,
+// which the command table calls after every command, and which every top-level section runs
+// first so that queued work keeps its place. Starting a section from inside a running one (from
+// a listener or a transaction function) is a programming error and throws std::logic_error.
+//
+// Stored documents are immutable and shared (DocumentPtr): readers can keep them as long as they
+// like and never see them change. Single-threaded: use one Store from one thread.
 #ifndef QUELVO_CORE_STORE_STORE_H_
 #define QUELVO_CORE_STORE_STORE_H_
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/app/clock.h"
+#include "core/store/memory_backend.h"
+#include "core/store/paths.h"
+#include "core/store/query.h"
+#include "core/store/snapshot.h"
+#include "core/store/store_backend.h"
+#include "core/store/value.h"
+
 namespace quelvo {
+
+// One element of a commit's write list. Build it with the named constructors.
+struct Write {
+  enum class Kind { kCreate, kSet, kUpdate, kDelete };
+
+  Kind kind = Kind::kDelete;
+  std::string path;
+  Map data;                         // kCreate, kSet: may hold FieldTransforms
+  bool merge = false;               // kSet: merge into the existing document
+  std::vector<FieldUpdate> fields;  // kUpdate: applied in order
+
+  // Makes a new document; the commit fails with code 6 if one exists.
+  static Write create(std::string path, Map data);
+  // Replaces the document (or, with merge, merges into the existing one).
+  static Write set(std::string path, Map data, bool merge = false);
+  // Changes fields of an existing document; the commit fails with code 5 if there is none.
+  static Write update(std::string path, std::vector<FieldUpdate> fields);
+  // update with a map keyed by dotted field paths ("settings.notify").
+  static Write updateFields(std::string path, const Map& fieldPaths);
+  // Removes the document; no error if there is none.
+  static Write remove(std::string path);
+};
+
+// What a commit did to one path. `before`/`after` are null where there was/is no document.
+struct Change {
+  std::string path;
+  DocumentPtr before;
+  DocumentPtr after;
+};
+
+using Listener = std::function<void(const std::vector<Change>& changes)>;
+
 class Store {
  public:
-  void runDeferred() {}
+  // `clock` is not owned and must outlive the store. The store starts empty, over an internal
+  // MemoryBackend, not ready.
+  explicit Store(const Clock& clock);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Forgets every document, then loads every row of `backend` (not owned; must outlive the
+  // store) in the order given. On failure the store is left empty and not ready, and the error
+  // is thrown: the backend's own, or StoreError("invalid-argument") naming the row's path when
+  // its text is not a JSON object.
+  void open(StoreBackend& backend);
+  bool ready() const { return ready_; }
+  const Clock& clock() const { return clock_; }
+  // The commit time a commit starting now would use.
+  Timestamp now() const { return Timestamp::now(clock_); }
+
+  // ---- reads (never queued; they see the last finished commit) ----
+
+  // The document at `path`, or null.
+  DocumentPtr get(std::string_view path) const;
+  // The documents directly inside `collectionPath`, in the order their ids first appeared
+  // (an id deleted and created again goes to the end). Empty for a collection never seen.
+  std::vector<ListedDoc> list(std::string_view collectionPath) const;
+  // Calls `visit` for each document of `list`, without building the records.
+  void forEachIn(
+      std::string_view collectionPath,
+      const std::function<void(std::string_view id, const DocumentPtr& document)>& visit) const;
+  // The matching documents, in result order.
+  std::vector<ListedDoc> query(const QuerySpec& spec) const;
+  // Paths of every document at any depth below `path` (path + "/" as prefix; a path already
+  // ending in "/" is taken as it is). Order not significant.
+  std::vector<std::string> allUnder(std::string_view path) const;
+
+  // Puts `document` at `path` in memory only (null removes it). For open and commit; not a
+  // way to write.
+  void index(const std::string& path, DocumentPtr document);
+
+  // ---- writes ----
+
+  // Runs `section` as a section (see the top of this file) and answers its result.
+  template <typename Section>
+  auto exclusive(Section&& section) -> std::invoke_result_t<Section&> {
+    SectionScope scope(*this);
+    return section();
+  }
+  // The commit algorithm, for code already running inside a section (a transaction). Answers
+  // one Change per path written, in the order the paths were first written.
+  std::vector<Change> applyLocked(const std::vector<Write>& writes);
+  // exclusive(applyLocked(writes)).
+  std::vector<Change> commit(const std::vector<Write>& writes);
+  // Queues a commit behind the work in progress; for listeners that need to write. A failure is
+  // written to standard error and otherwise dropped.
+  void commitLater(std::vector<Write> writes);
+  // Waits for nothing (everything runs to completion) but runs the deferred queue; throws
+  // std::logic_error inside a section, like every section.
+  void idle();
+  bool inSection() const { return inSection_; }
+
+  // ---- listeners and the deferred queue ----
+
+  // Adds a listener for the changes of every commit; answers the function that removes it (safe
+  // to call more than once, and after the store is gone).
+  std::function<void()> subscribe(Listener listener);
+  // Calls every listener (those registered when it starts) with `changes`; a listener that
+  // throws is written to standard error and the others still run.
+  void notify(const std::vector<Change>& changes);
+  // Queues `task` to run after the work in progress, in order.
+  void defer(std::function<void()> task);
+  // Runs queued tasks (and those they queue) until none is left. Never throws: a failing task is
+  // written to standard error. Does nothing when called inside a section or while already
+  // running the queue.
+  void runDeferred();
+
+ private:
+  class SectionScope {
+   public:
+    explicit SectionScope(Store& store);
+    ~SectionScope();
+    SectionScope(const SectionScope&) = delete;
+    SectionScope& operator=(const SectionScope&) = delete;
+
+   private:
+    Store& store_;
+  };
+
+  // The documents directly inside one collection. Ids keep the order they first appeared in;
+  // a removed id leaves a hole that compaction later squeezes out.
+  struct Collection;
+  class Overlay;
+
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  using CollectionMap =
+      std::unordered_map<std::string, std::unique_ptr<Collection>, TextHash, std::equal_to<>>;
+
+  const Collection* findCollection(std::string_view collectionPath) const;
+  Collection& collectionFor(std::string_view collectionPath);
+  void reserveFor(const std::vector<DocRow>& rows);
+  void removeListener(uint64_t id);
+
+  const Clock& clock_;
+  MemoryBackend defaultBackend_;
+  StoreBackend* backend_;
+  bool ready_ = false;
+  CollectionMap collections_;
+
+  uint64_t nextListenerId_ = 0;
+  std::vector<std::pair<uint64_t, std::shared_ptr<const Listener>>> listeners_;
+  // Lets remove functions and watch end functions outlive the store safely.
+  std::shared_ptr<Store*> self_;
+
+  bool inSection_ = false;
+  bool draining_ = false;
+  std::deque<std::function<void()>> deferred_;
 };
+
 }  // namespace quelvo
+
 #endif  // QUELVO_CORE_STORE_STORE_H_

@@ -8,16 +8,23 @@
 #ifndef QUELVO_CORE_STORE_VALUE_H_
 #define QUELVO_CORE_STORE_VALUE_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "core/store/map_key.h"
+
 namespace quelvo {
 
+class Clock;
 class Value;
 using Array = std::vector<Value>;
 
@@ -28,6 +35,8 @@ struct Timestamp {
   int32_t nanoseconds = 0;
 
   static Timestamp fromMillis(double millis);
+  // fromMillis of the clock's current time.
+  static Timestamp now(const Clock& clock);
   int64_t toMillis() const;
   // toMillis as decimal text left-padded with "0" to 16 characters; for instants from 1970 on,
   // comparing two keys as text orders the instants.
@@ -37,12 +46,25 @@ struct Timestamp {
 };
 
 // Map keeping keys in insertion order (the order is observable: it is the JSON order and part of
-// equality). Lookups are linear, which beats hashing for the few fields a document has.
+// equality). Lookups are linear, which beats hashing for the few fields a document has. Keys
+// are interned MapKeys, so an entry costs a pointer and a Value.
+//
+// Iteration yields {first, second} pairs of references (the key text and the value): write
+// `for (const auto& [key, value] : map)`.
 class Map {
  public:
+  // What initializer lists take.
   using Entry = std::pair<std::string, Value>;
-  using const_iterator = std::vector<Entry>::const_iterator;
-  using iterator = std::vector<Entry>::iterator;
+  template <typename V>
+  struct EntryRef {
+    const std::string& first;
+    V& second;
+  };
+  struct Slot;
+  template <bool kConst>
+  class Iterator;
+  using const_iterator = Iterator<true>;
+  using iterator = Iterator<false>;
 
   Map() = default;
   Map(std::initializer_list<Entry> entries);
@@ -55,19 +77,20 @@ class Map {
   Value& set(std::string key, Value value);
   // Appends without looking for the key; the caller knows it is new (decoding, building).
   void appendUnique(std::string key, Value value);
+  void appendUniqueView(std::string_view key, Value value);
   // True when the key was there.
   bool erase(std::string_view key);
 
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  void reserve(size_t n) { entries_.reserve(n); }
-  const_iterator begin() const { return entries_.begin(); }
-  const_iterator end() const { return entries_.end(); }
-  iterator begin() { return entries_.begin(); }
-  iterator end() { return entries_.end(); }
+  size_t size() const;
+  bool empty() const;
+  void reserve(size_t n);
+  const_iterator begin() const;
+  const_iterator end() const;
+  iterator begin();
+  iterator end();
 
  private:
-  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;
 };
 
 using Document = Map;
@@ -135,6 +158,49 @@ class Value {
       v_;
 };
 
+struct Map::Slot {
+  MapKey key;
+  Value value;
+};
+
+template <bool kConst>
+class Map::Iterator {
+ public:
+  using SlotPointer = std::conditional_t<kConst, const Slot*, Slot*>;
+  using value_type = EntryRef<std::conditional_t<kConst, const Value, Value>>;
+  using reference = value_type;
+  using difference_type = std::ptrdiff_t;
+  using iterator_category = std::forward_iterator_tag;
+
+  Iterator() = default;
+  explicit Iterator(SlotPointer slot) : slot_(slot) {}
+
+  value_type operator*() const { return {slot_->key.text(), slot_->value}; }
+  Iterator& operator++() {
+    ++slot_;
+    return *this;
+  }
+  Iterator operator++(int) {
+    Iterator before = *this;
+    ++slot_;
+    return before;
+  }
+  bool operator==(const Iterator& other) const { return slot_ == other.slot_; }
+
+ private:
+  SlotPointer slot_ = nullptr;
+};
+
+inline size_t Map::size() const { return slots_.size(); }
+inline bool Map::empty() const { return slots_.empty(); }
+inline void Map::reserve(size_t n) { slots_.reserve(n); }
+inline Map::const_iterator Map::begin() const { return const_iterator(slots_.data()); }
+inline Map::const_iterator Map::end() const {
+  return const_iterator(slots_.data() + slots_.size());
+}
+inline Map::iterator Map::begin() { return iterator(slots_.data()); }
+inline Map::iterator Map::end() { return iterator(slots_.data() + slots_.size()); }
+
 // A map: not null, not an array, not a Timestamp, not a FieldTransform.
 inline bool isPlainMap(const Value& v) { return v.isMap(); }
 
@@ -148,6 +214,9 @@ int compareValues(const Value& a, const Value& b);
 
 // Same rank and: arrays and maps by their JSON text, everything else by compareValues == 0.
 bool valuesEqual(const Value& a, const Value& b);
+
+// Texts (UTF-8) in the order of their UTF-16 code units, as compareValues orders texts.
+int compareText(std::string_view a, std::string_view b);
 
 }  // namespace quelvo
 

@@ -1,0 +1,308 @@
+// The document store against the raw work it stands on, in one run:
+//   open     Store::open of 200 000 appointment-shaped documents from LocalDb, against a raw
+//            "SELECT path, data" with a simdjson parse of every row   (target ≤ 1.5×); the
+//            backend's own load is timed too, to show what of the open is the store's
+//   commit   a one-write Store::commit against LocalDb::commit of the same row (target ≤ 1.3×)
+//   query    one equality filter over a 100 000-document collection (reported)
+//   memory   resident memory the opened documents hold, against their JSON text (target ≤ 3×)
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <simdjson.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "core/app/clock.h"
+#include "core/db/local_db.h"
+#include "core/store/json.h"
+#include "core/store/memory_backend.h"
+#include "core/store/store.h"
+
+namespace quelvo {
+namespace {
+
+constexpr int kOpenDocuments = 200000;
+constexpr int kQueryDocuments = 100000;
+constexpr int kDays = 200;  // the query's filter matches one day: 1/200 of the collection
+
+std::string padded(int n, int width) {
+  std::string digits = std::to_string(n);
+  return std::string(width > static_cast<int>(digits.size()) ? width - digits.size() : 0, '0') +
+         digits;
+}
+
+// An appointment as booking writes it.
+Map appointment(int i) {
+  const int64_t start = 1772900000000 + static_cast<int64_t>(i % kDays) * 86400000 +
+                        static_cast<int64_t>(i % 40) * 900000;
+  const std::string professional = "Prof" + padded(i % 12, 16);
+  const std::string lock = "Lk" + padded(i, 18);
+  return Map{
+      {"professionalId", professional},
+      {"professionalName", "Fernández, María José"},
+      {"patientDni", padded(20000000 + i, 8)},
+      {"patientName", "González, Juan " + std::to_string(i)},
+      {"patientPhone", "+549114" + padded(i, 7)},
+      {"typeId", "control"},
+      {"typeName", "Control"},
+      {"room", "Consultorio 2"},
+      {"startsAt", Timestamp::fromMillis(static_cast<double>(start))},
+      {"endsAt", Timestamp::fromMillis(static_cast<double>(start + 1200000))},
+      {"localDate",
+       "2026-" + padded(3 + (i % kDays) / 31, 2) + "-" + padded(1 + (i % kDays) % 31, 2)},
+      {"status", "RESERVADO"},
+      {"source", "SECRETARIA"},
+      {"isOverbook", false},
+      {"lockIds", Array{lock + "a", lock + "b", lock + "c", lock + "d"}},
+      {"insurerId", "osde"},
+      {"insurerName", "OSDE"},
+      {"memberNumber", padded(60000000 + i, 11)},
+      {"copay", 1500},
+      {"reason", Value()},
+      {"reminderDueAt", Timestamp::fromMillis(static_cast<double>(start - 86400000))},
+      {"reminderSentAt", Value()},
+      {"createdBy", "u-Ab3dEf6hIj9k"},
+      {"updatedBy", "u-Ab3dEf6hIj9k"},
+      {"createdAt", Timestamp::fromMillis(1772800000000)},
+      {"updatedAt", Timestamp::fromMillis(1772800000000)},
+  };
+}
+
+std::string appointmentPath(std::string_view collection, int i) {
+  return std::string(collection) + "/A" + padded(i, 19);
+}
+
+size_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  size_t resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+struct Fixture {
+  std::filesystem::path dir;
+  std::unique_ptr<LocalDb> db;
+  size_t jsonBytes = 0;
+  MemoryBackend queryRows;
+
+  Fixture() {
+    dir =
+        std::filesystem::temp_directory_path() / ("quelvo-store-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    db = LocalDb::open(dir);
+    std::vector<Op> ops;
+    for (int i = 0; i < kOpenDocuments; ++i) {
+      std::string json = encodeDocument(appointment(i));
+      jsonBytes += json.size();
+      ops.push_back({appointmentPath("orgs/local/appointments", i), std::move(json)});
+      if (ops.size() == 20000) {
+        db->commit(ops);
+        ops.clear();
+      }
+    }
+    db->commit(ops);
+    for (int i = 0; i < kQueryDocuments; ++i) {
+      queryRows.putRow(appointmentPath("orgs/local/appointments", i),
+                       encodeDocument(appointment(i)));
+    }
+  }
+  ~Fixture() {
+    db.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+Fixture& fixture() {
+  static Fixture instance;
+  return instance;
+}
+
+void BM_RawSelectAndParse(benchmark::State& state) {
+  const std::string file = (fixture().dir / LocalDb::kFileName).string();
+  sqlite3* handle = nullptr;
+  sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT path, data FROM docs", -1, &stmt, nullptr);
+    size_t fields = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+      auto bytes = static_cast<size_t>(sqlite3_column_bytes(stmt, 1));
+      benchmark::DoNotOptimize(sqlite3_column_text(stmt, 0));
+      simdjson::dom::object object;
+      if (parser.parse(data, bytes).get(object) == simdjson::SUCCESS) fields += object.size();
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(fields);
+  }
+  sqlite3_close(handle);
+}
+
+// The backend's own share of an open: reading the rows into DocRow texts.
+void BM_BackendLoad(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(fixture().db->load());
+}
+
+void BM_StoreOpen(benchmark::State& state) {
+  SystemClock clock;
+  for (auto _ : state) {
+    auto store = std::make_unique<Store>(clock);
+    store->open(*fixture().db);
+    benchmark::DoNotOptimize(store->get(appointmentPath("orgs/local/appointments", 7)));
+    state.PauseTiming();  // tearing down is not part of opening
+    store.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_RawCommit(benchmark::State& state) {
+  const Op op{appointmentPath("orgs/local/bench", 1), encodeDocument(appointment(1))};
+  for (auto _ : state) fixture().db->commit({op});
+}
+
+void BM_StoreCommit(benchmark::State& state) {
+  SystemClock clock;
+  Store store(clock);
+  store.open(*fixture().db);
+  // The write is built once: making its data is the caller's work, not the store's.
+  const std::vector<Write> writes{
+      Write::set(appointmentPath("orgs/local/bench", 1), appointment(1))};
+  for (auto _ : state) store.commit(writes);
+}
+
+void BM_QueryOneEquality(benchmark::State& state) {
+  SystemClock clock;
+  Store store(clock);
+  store.open(fixture().queryRows);
+  QuerySpec spec{"orgs/local/appointments", {{"localDate", "==", "2026-03-07"}}};
+  size_t found = 0;
+  for (auto _ : state) found = store.query(spec).size();
+  state.counters["matches"] = static_cast<double>(found);
+}
+
+// Keeps, for each benchmark, the fastest repetition's real and CPU time per iteration in
+// nanoseconds. Repetitions of the store and the raw runs are interleaved and the minimum taken,
+// so a busy machine slows both sides alike and its spikes do not decide the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      const std::string name = run.run_name.function_name;
+      const auto n = static_cast<double>(run.iterations);
+      keepMin(wall_, name, run.real_accumulated_time * 1e9 / n);
+      keepMin(cpu_, name, run.cpu_accumulated_time * 1e9 / n);
+    }
+  }
+  double wall(const std::string& name) const { return at(wall_, name); }
+  double cpu(const std::string& name) const { return at(cpu_, name); }
+  bool has(const std::string& name) const { return cpu_.contains(name); }
+
+ private:
+  static void keepMin(std::map<std::string, double>& times, const std::string& name, double t) {
+    auto [it, added] = times.emplace(name, t);
+    if (!added && t < it->second) it->second = t;
+  }
+  static double at(const std::map<std::string, double>& times, const std::string& name) {
+    auto it = times.find(name);
+    return it == times.end() ? 0 : it->second;
+  }
+  std::map<std::string, double> wall_;
+  std::map<std::string, double> cpu_;
+};
+
+void printMemoryRatio() {
+  Fixture& f = fixture();
+  SystemClock clock;
+  malloc_trim(0);
+  size_t before = residentBytes();
+  auto store = std::make_unique<Store>(clock);
+  store->open(*f.db);
+  malloc_trim(0);  // what the allocator keeps of the freed row texts is not the store's
+  size_t after = residentBytes();
+  double ratio = static_cast<double>(after - before) / static_cast<double>(f.jsonBytes);
+  std::printf(
+      "\nmemory: %d documents, %.1f MB of JSON (%.0f bytes each), %.1f MB resident: %.2fx "
+      "(target <= 3x) %s\n",
+      kOpenDocuments, static_cast<double>(f.jsonBytes) / 1e6,
+      static_cast<double>(f.jsonBytes) / kOpenDocuments, static_cast<double>(after - before) / 1e6,
+      ratio, ratio <= 3 ? "MET" : "NOT MET");
+}
+
+}  // namespace
+}  // namespace quelvo
+
+int main(int argc, char** argv) {
+  using namespace quelvo;
+  // Interleave the repetitions of all benchmarks unless told otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  fixture();
+  printMemoryRatio();
+
+  benchmark::RegisterBenchmark("open/raw_select_parse", BM_RawSelectAndParse)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(7);
+  benchmark::RegisterBenchmark("open/backend_load", BM_BackendLoad)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(7);
+  benchmark::RegisterBenchmark("open/store", BM_StoreOpen)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(7);
+  benchmark::RegisterBenchmark("commit/raw_localdb", BM_RawCommit)
+      ->Unit(benchmark::kMicrosecond)
+      ->Iterations(5000)
+      ->Repetitions(9);
+  benchmark::RegisterBenchmark("commit/store", BM_StoreCommit)
+      ->Unit(benchmark::kMicrosecond)
+      ->Iterations(5000)
+      ->Repetitions(9);
+  benchmark::RegisterBenchmark("query/one_equality_100k", BM_QueryOneEquality)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(20)
+      ->Repetitions(5);
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  // Both clocks are printed; on a shared machine the CPU time is the fairer of the two.
+  auto ratio = [&](const char* name, const std::string& store, const std::string& raw,
+                   double target) {
+    if (!reporter.has(store) || !reporter.has(raw)) return;
+    double cpu = reporter.cpu(store) / reporter.cpu(raw);
+    double wall = reporter.wall(store) / reporter.wall(raw);
+    std::printf("\n%s: store %.3f ms vs raw %.3f ms CPU: %.2fx (wall %.2fx; target <= %.1fx) %s",
+                name, reporter.cpu(store) / 1e6, reporter.cpu(raw) / 1e6, cpu, wall, target,
+                cpu <= target ? "MET" : "NOT MET");
+  };
+  ratio("open", "open/store", "open/raw_select_parse", 1.5);
+  if (reporter.has("open/backend_load") && reporter.has("open/store")) {
+    std::printf("\nopen: of which LocalDb::load %.3f ms CPU, the store's own work %.3f ms",
+                reporter.cpu("open/backend_load") / 1e6,
+                (reporter.cpu("open/store") - reporter.cpu("open/backend_load")) / 1e6);
+  }
+  ratio("commit", "commit/store", "commit/raw_localdb", 1.3);
+  if (reporter.has("query/one_equality_100k")) {
+    std::printf("\nquery: one equality filter over %d documents: %.2f ms CPU (wall %.2f ms)",
+                kQueryDocuments, reporter.cpu("query/one_equality_100k") / 1e6,
+                reporter.wall("query/one_equality_100k") / 1e6);
+  }
+  std::printf("\n");
+  benchmark::Shutdown();
+  return 0;
+}

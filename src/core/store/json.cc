@@ -1,0 +1,349 @@
+#include "core/store/json.h"
+
+#include <simdjson.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "core/store/store_error.h"
+
+namespace quelvo {
+namespace {
+
+// ---- encoding ----
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// The escapes JSON.stringify writes; every other byte (UTF-8 included) goes out as it is.
+void appendString(std::string_view text, std::string& out) {
+  out += '"';
+  size_t runStart = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + runStart, i - runStart);
+    runStart = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += "\\u00";
+        out += kHexDigits[c >> 4];
+        out += kHexDigits[c & 0xF];
+    }
+  }
+  out.append(text.data() + runStart, text.size() - runStart);
+  out += '"';
+}
+
+// Numbers as JavaScript writes them (Number.prototype.toString): the shortest digits that read
+// back as the same double, in plain notation from 1e-7 up to below 1e21, else with an exponent.
+void appendNumber(double x, std::string& out) {
+  if (!std::isfinite(x)) {
+    out += "null";
+    return;
+  }
+  if (x == 0) {  // also -0, which JavaScript writes as 0
+    out += '0';
+    return;
+  }
+  char buffer[64];
+  // Whole numbers that a double holds exactly (counts, prices, milliseconds) are the common case.
+  constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+  if (std::fabs(x) < kExactIntegers && std::trunc(x) == x) {
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(x)).ptr;
+    out.append(buffer, end);
+    return;
+  }
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
+  std::string_view sci(buffer, static_cast<size_t>(result.ptr - buffer));
+  // sci is "[-]d[.ddd]e±XX": split into sign, digits and decimal exponent.
+  bool negative = sci.front() == '-';
+  if (negative) sci.remove_prefix(1);
+  size_t ePos = sci.find('e');
+  std::string digits;
+  digits.reserve(ePos);
+  for (size_t i = 0; i < ePos; ++i) {
+    if (sci[i] != '.') digits += sci[i];
+  }
+  int exponent = std::atoi(std::string(sci.substr(ePos + 1)).c_str());
+  int k = static_cast<int>(digits.size());
+  int n = exponent + 1;  // x = 0.digits × 10^n
+
+  if (negative) out += '-';
+  if (k <= n && n <= 21) {
+    out += digits;
+    out.append(static_cast<size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    out.append(digits, 0, static_cast<size_t>(n));
+    out += '.';
+    out.append(digits, static_cast<size_t>(n));
+  } else if (-6 < n && n <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-n), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (k > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += 'e';
+    out += n - 1 >= 0 ? '+' : '-';
+    out += std::to_string(std::abs(n - 1));
+  }
+}
+
+void appendMap(const Map& map, std::string& out) {
+  out += '{';
+  bool first = true;
+  for (const auto& [key, value] : map) {
+    if (!first) out += ',';
+    first = false;
+    appendString(key, out);
+    out += ':';
+    appendEncoded(value, out);
+  }
+  out += '}';
+}
+
+void appendTimestamp(const Timestamp& t, std::string& out) {
+  char buffer[24];
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, t.toMillis()).ptr;
+  out += "{\"__ts\":";
+  out.append(buffer, end);
+  out += '}';
+}
+
+// Transforms are never stored; they are written like the record they are ({kind, arg}) so that
+// a stray one shows up readably instead of disappearing.
+void appendTransform(const FieldTransform& t, std::string& out) {
+  out += "{\"kind\":";
+  appendString(t.kindName(), out);
+  if (t.kind == FieldTransform::Kind::kIncrement) {
+    out += ",\"arg\":";
+    appendNumber(t.number, out);
+  } else if (t.kind == FieldTransform::Kind::kArrayUnion ||
+             t.kind == FieldTransform::Kind::kArrayRemove) {
+    out += ",\"arg\":";
+    appendEncoded(Value(t.args), out);
+  }
+  out += '}';
+}
+
+// ---- decoding ----
+
+// Milliseconds beyond the range of JavaScript dates are not instants the program makes; such a
+// {"__ts": n} stays a map, which encodes back to the same text.
+constexpr double kMaxTimestampMillis = 8.64e15;
+
+// {"__ts": number} within range, as the Timestamp it stands for.
+std::optional<Timestamp> asTimestamp(simdjson::dom::object object) {
+  if (object.size() != 1) return std::nullopt;
+  simdjson::dom::key_value_pair field = *object.begin();
+  if (field.key != "__ts" || !field.value.is_number()) return std::nullopt;
+  double millis = 0;
+  if (field.value.get_double().get(millis) != simdjson::SUCCESS) return std::nullopt;
+  if (std::fabs(millis) > kMaxTimestampMillis) return std::nullopt;
+  return Timestamp::fromMillis(millis);
+}
+
+// A cheap fingerprint of a key, so duplicate keys (where JSON.parse keeps the last value at the
+// first position) cost a linear search only when two keys look alike.
+uint64_t keyBit(std::string_view key) {
+  size_t h = key.size() * 31;
+  if (!key.empty()) h += static_cast<unsigned char>(key.front()) * 7 + key.back();
+  return uint64_t{1} << (h & 63);
+}
+
+Value fromElement(simdjson::dom::element element) {
+  using simdjson::dom::element_type;
+  switch (element.type()) {
+    case element_type::ARRAY: {
+      simdjson::dom::array array = element.get_array().value_unsafe();
+      Array out;
+      out.reserve(array.size());
+      for (simdjson::dom::element item : array) out.push_back(fromElement(item));
+      return Value(std::move(out));
+    }
+    case element_type::OBJECT: {
+      simdjson::dom::object object = element.get_object().value_unsafe();
+      if (std::optional<Timestamp> t = asTimestamp(object)) return Value(*t);
+      Map out;
+      out.reserve(object.size());
+      uint64_t seen = 0;
+      for (simdjson::dom::key_value_pair field : object) {
+        uint64_t bit = keyBit(field.key);
+        if ((seen & bit) != 0 && out.contains(field.key)) {
+          out.set(std::string(field.key), fromElement(field.value));
+        } else {
+          out.appendUniqueView(field.key, fromElement(field.value));
+        }
+        seen |= bit;
+      }
+      return Value(std::move(out));
+    }
+    case element_type::INT64:
+      return Value(static_cast<double>(element.get_int64().value_unsafe()));
+    case element_type::UINT64:
+      return Value(static_cast<double>(element.get_uint64().value_unsafe()));
+    case element_type::DOUBLE:
+      return Value(element.get_double().value_unsafe());
+    case element_type::STRING:
+      return Value(element.get_string().value_unsafe());
+    case element_type::BOOL:
+      return Value(element.get_bool().value_unsafe());
+    case element_type::NULL_VALUE:
+      return Value();
+  }
+  return Value();
+}
+
+// The parser keeps integers that do not fit 64 bits out; JavaScript reads them as doubles.
+// Writing ".0" after every such literal (outside strings) makes the parser do the same.
+std::string withLongIntegersAsDecimals(std::string_view json) {
+  std::string out;
+  out.reserve(json.size() + 16);
+  bool inString = false;
+  for (size_t i = 0; i < json.size(); ++i) {
+    char c = json[i];
+    if (inString) {
+      out += c;
+      if (c == '\\' && i + 1 < json.size()) {
+        out += json[++i];
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      out += c;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) {
+      out += c;
+      continue;
+    }
+    size_t end = i;
+    bool integral = true;
+    while (end < json.size() &&
+           std::string_view("-+0123456789.eE").find(json[end]) != std::string_view::npos) {
+      if (json[end] == '.' || json[end] == 'e' || json[end] == 'E') integral = false;
+      ++end;
+    }
+    out.append(json.substr(i, end - i));
+    if (integral && end - i > 18) out += ".0";
+    i = end - 1;
+  }
+  return out;
+}
+
+simdjson::dom::parser& threadParser() {
+  thread_local simdjson::dom::parser parser;
+  return parser;
+}
+
+Value parse(std::string_view json) {
+  simdjson::dom::parser& parser = threadParser();
+  simdjson::dom::element root;
+  auto error = parser.parse(json.data(), json.size()).get(root);
+  std::string rewritten;
+  if (error == simdjson::NUMBER_ERROR) {
+    rewritten = withLongIntegersAsDecimals(json);
+    error = parser.parse(rewritten.data(), rewritten.size()).get(root);
+  }
+  if (error) {
+    throw StoreError("invalid-argument", std::string("El texto no es JSON válido (") +
+                                             simdjson::error_message(error) + ").");
+  }
+  return fromElement(root);
+}
+
+}  // namespace
+
+void appendEncoded(const Value& value, std::string& out) {
+  switch (value.type()) {
+    case Value::Type::kNull:
+      out += "null";
+      return;
+    case Value::Type::kBool:
+      out += value.asBool() ? "true" : "false";
+      return;
+    case Value::Type::kNumber:
+      appendNumber(value.asNumber(), out);
+      return;
+    case Value::Type::kString:
+      appendString(value.asString(), out);
+      return;
+    case Value::Type::kTimestamp:
+      appendTimestamp(value.asTimestamp(), out);
+      return;
+    case Value::Type::kArray: {
+      out += '[';
+      bool first = true;
+      for (const Value& item : value.asArray()) {
+        if (!first) out += ',';
+        first = false;
+        appendEncoded(item, out);
+      }
+      out += ']';
+      return;
+    }
+    case Value::Type::kMap:
+      appendMap(value.asMap(), out);
+      return;
+    case Value::Type::kTransform:
+      appendTransform(value.asTransform(), out);
+      return;
+  }
+}
+
+std::string encodeDocument(const Map& document) {
+  std::string out;
+  out.reserve(64 * document.size());  // typical fields encode in well under 64 bytes
+  appendMap(document, out);
+  return out;
+}
+
+std::string encodeValue(const Value& value) {
+  std::string out;
+  appendEncoded(value, out);
+  return out;
+}
+
+Map decodeDocument(std::string_view json) {
+  Value value = parse(json);
+  // A lone {"__ts": n} is a Timestamp, not a document.
+  if (!value.isMap()) {
+    throw StoreError("invalid-argument", "El texto JSON no es un objeto.");
+  }
+  return std::move(value.asMap());
+}
+
+Value decodeValue(std::string_view json) { return parse(json); }
+
+}  // namespace quelvo

@@ -1,0 +1,444 @@
+#include "core/store/store.h"
+
+#include <iostream>
+#include <stdexcept>
+
+#include "core/store/json.h"
+#include "core/store/store_error.h"
+#include "core/store/write_apply.h"
+
+namespace quelvo {
+
+// ---- Write ----
+
+Write Write::create(std::string path, Map data) {
+  Write w;
+  w.kind = Kind::kCreate;
+  w.path = std::move(path);
+  w.data = std::move(data);
+  return w;
+}
+
+Write Write::set(std::string path, Map data, bool merge) {
+  Write w;
+  w.kind = Kind::kSet;
+  w.path = std::move(path);
+  w.data = std::move(data);
+  w.merge = merge;
+  return w;
+}
+
+Write Write::update(std::string path, std::vector<FieldUpdate> fields) {
+  Write w;
+  w.kind = Kind::kUpdate;
+  w.path = std::move(path);
+  w.fields = std::move(fields);
+  return w;
+}
+
+Write Write::updateFields(std::string path, const Map& fieldPaths) {
+  return update(std::move(path), splitFieldPaths(fieldPaths));
+}
+
+Write Write::remove(std::string path) {
+  Write w;
+  w.kind = Kind::kDelete;
+  w.path = std::move(path);
+  return w;
+}
+
+// ---- memory layout ----
+
+struct Store::Collection {
+  struct Slot {
+    DocumentPtr document;
+    size_t position;  // in `order`
+  };
+  using Ids = std::unordered_map<std::string, Slot, TextHash, std::equal_to<>>;
+
+  Ids ids;
+  // Ids in the order they first appeared; null where an id was removed. Map nodes never move,
+  // so pointing at them is safe until they are erased.
+  std::vector<Ids::value_type*> order;
+  size_t holes = 0;
+
+  template <typename Visit>
+  void forEach(Visit visit) const {
+    for (const Ids::value_type* node : order) {
+      if (node != nullptr) visit(node->first, node->second.document);
+    }
+  }
+
+  void put(std::string_view id, DocumentPtr document) {
+    auto [it, added] = ids.try_emplace(std::string(id), Slot{nullptr, order.size()});
+    it->second.document = std::move(document);
+    if (added) order.push_back(&*it);
+  }
+
+  void erase(std::string_view id) {
+    auto it = ids.find(id);
+    if (it == ids.end()) return;
+    order[it->second.position] = nullptr;
+    ids.erase(it);
+    if (++holes > 32 && holes > order.size() / 2) compact();
+  }
+
+  void compact() {
+    size_t kept = 0;
+    for (Ids::value_type* node : order) {
+      if (node == nullptr) continue;
+      node->second.position = kept;
+      order[kept++] = node;
+    }
+    order.resize(kept);
+    holes = 0;
+  }
+};
+
+namespace {
+
+// A normalised document path split at its last "/": collection path and id. A one-segment path
+// lies in the root collection "".
+std::pair<std::string_view, std::string_view> splitDocumentPath(std::string_view path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {std::string_view(), path};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string childPath(std::string_view collection, std::string_view id) {
+  std::string path;
+  path.reserve(collection.size() + 1 + id.size());
+  path.append(collection);
+  if (!collection.empty()) path += '/';
+  path.append(id);
+  return path;
+}
+
+void reportFailure(std::string_view what, const std::exception* error) {
+  std::cerr << "quelvo: " << what << ": "
+            << (error != nullptr ? error->what() : "error desconocido") << '\n';
+}
+
+// What one write makes of the document it finds (null: none, or deleted).
+DocumentPtr resolveWrite(const Write& write, const DocumentPtr& existing, const Timestamp& now) {
+  switch (write.kind) {
+    case Write::Kind::kCreate:
+      if (existing) {
+        throw StoreError(StoreError::kAlreadyExistsOnCreate,
+                         "El documento ya existe: " + write.path);
+      }
+      return std::make_shared<const Document>(resolveMap(write.data, now));
+    case Write::Kind::kSet:
+      if (write.merge && existing) {
+        Document merged = *existing;
+        mergeInto(merged, write.data, now);
+        return std::make_shared<const Document>(std::move(merged));
+      }
+      return std::make_shared<const Document>(resolveMap(write.data, now));
+    case Write::Kind::kUpdate: {
+      if (!existing) {
+        throw StoreError(StoreError::kMissingOnUpdate,
+                         "No existe el documento a actualizar: " + write.path);
+      }
+      Document updated = *existing;
+      for (const FieldUpdate& field : write.fields) {
+        applyAtPath(updated, field.names, field.value, now);
+      }
+      return std::make_shared<const Document>(std::move(updated));
+    }
+    case Write::Kind::kDelete:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// The paths a commit writes, in the order they were first written, each with the committed
+// document (`before`) and what the writes so far make of it (`after`).
+class Store::Overlay {
+ public:
+  struct Entry {
+    std::string path;
+    DocumentPtr before;
+    DocumentPtr after;
+  };
+
+  // `capacity` bounds the entries, so they never move and the index can point into them.
+  explicit Overlay(size_t capacity) { entries_.reserve(capacity); }
+
+  Entry& entryFor(const std::string& path, const Store& store) {
+    if (Entry* entry = find(path)) return *entry;
+    DocumentPtr committed = store.get(path);
+    entries_.push_back({path, committed, committed});
+    if (!index_.empty()) index_.emplace(entries_.back().path, entries_.size() - 1);
+    return entries_.back();
+  }
+  std::vector<Entry>& entries() { return entries_; }
+
+ private:
+  // Most lists are short, and a linear search beats hashing there; long ones get an index.
+  static constexpr size_t kLinearSearchLimit = 16;
+
+  Entry* find(const std::string& path) {
+    if (entries_.size() <= kLinearSearchLimit) {
+      for (Entry& entry : entries_) {
+        if (entry.path == path) return &entry;
+      }
+      return nullptr;
+    }
+    if (index_.empty()) {
+      for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].path, i);
+    }
+    auto it = index_.find(path);
+    return it == index_.end() ? nullptr : &entries_[it->second];
+  }
+
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string_view, size_t> index_;
+};
+
+// ---- Store ----
+
+Store::Store(const Clock& clock)
+    : clock_(clock), backend_(&defaultBackend_), self_(std::make_shared<Store*>(this)) {}
+
+Store::~Store() = default;
+
+void Store::open(StoreBackend& backend) {
+  ready_ = false;
+  collections_.clear();
+  backend_ = &backend;
+  try {
+    std::vector<DocRow> rows = backend.load();
+    reserveFor(rows);
+    for (DocRow& row : rows) {
+      Map document;
+      try {
+        document = decodeDocument(row.data);
+      } catch (const StoreError& e) {
+        throw StoreError("invalid-argument",
+                         "El documento guardado en " + row.path + " está dañado: " + e.what());
+      }
+      // The text is no longer needed; giving it back now lets the documents reuse its memory.
+      std::string().swap(row.data);
+      index(row.path, std::make_shared<const Document>(std::move(document)));
+    }
+  } catch (...) {
+    collections_.clear();
+    throw;
+  }
+  ready_ = true;
+}
+
+void Store::reserveFor(const std::vector<DocRow>& rows) {
+  // Sizing each collection once spares the id tables their repeated growth on a large load.
+  std::unordered_map<std::string_view, size_t> counts;
+  for (const DocRow& row : rows) ++counts[splitDocumentPath(row.path).first];
+  for (const auto& [collectionPath, count] : counts) {
+    Collection& collection = collectionFor(collectionPath);
+    collection.ids.reserve(collection.ids.size() + count);
+    collection.order.reserve(collection.order.size() + count);
+  }
+}
+
+const Store::Collection* Store::findCollection(std::string_view collectionPath) const {
+  auto it = collections_.find(collectionPath);
+  return it == collections_.end() ? nullptr : it->second.get();
+}
+
+DocumentPtr Store::get(std::string_view path) const {
+  auto [collectionPath, id] = splitDocumentPath(path);
+  const Collection* collection = findCollection(collectionPath);
+  if (collection == nullptr) return nullptr;
+  auto it = collection->ids.find(id);
+  return it == collection->ids.end() ? nullptr : it->second.document;
+}
+
+std::vector<ListedDoc> Store::list(std::string_view collectionPath) const {
+  std::vector<ListedDoc> out;
+  const Collection* collection = findCollection(collectionPath);
+  if (collection == nullptr) return out;
+  out.reserve(collection->ids.size());
+  collection->forEach([&](const std::string& id, const DocumentPtr& document) {
+    out.push_back({id, childPath(collectionPath, id), document});
+  });
+  return out;
+}
+
+void Store::forEachIn(
+    std::string_view collectionPath,
+    const std::function<void(std::string_view id, const DocumentPtr& document)>& visit) const {
+  const Collection* collection = findCollection(collectionPath);
+  if (collection != nullptr) collection->forEach(visit);
+}
+
+std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
+  std::vector<ListedDoc> out;
+  const Collection* collection = findCollection(spec.collection);
+  if (collection == nullptr) return out;
+  std::vector<QueryCandidate> candidates;
+  std::vector<const DocumentPtr*> documents;
+  candidates.reserve(collection->ids.size());
+  documents.reserve(collection->ids.size());
+  collection->forEach([&](const std::string& id, const DocumentPtr& document) {
+    candidates.push_back({id, document.get()});
+    documents.push_back(&document);
+  });
+  std::vector<size_t> result = evaluateQuery(spec, candidates);
+  out.reserve(result.size());
+  for (size_t i : result) {
+    out.push_back({std::string(candidates[i].id), childPath(spec.collection, candidates[i].id),
+                   *documents[i]});
+  }
+  return out;
+}
+
+std::vector<std::string> Store::allUnder(std::string_view path) const {
+  std::string prefix(path);
+  if (prefix.empty() || prefix.back() != '/') prefix += '/';
+  std::vector<std::string> out;
+  for (const auto& entry : collections_) {
+    // Ids hold no "/", so a document lies under the prefix exactly when its collection path
+    // followed by "/" starts with it.
+    const std::string& collectionPath = entry.first;
+    std::string withSlash = collectionPath + '/';
+    if (!withSlash.starts_with(prefix)) continue;
+    entry.second->forEach([&](const std::string& id, const DocumentPtr&) {
+      out.push_back(childPath(collectionPath, id));
+    });
+  }
+  return out;
+}
+
+Store::Collection& Store::collectionFor(std::string_view collectionPath) {
+  auto it = collections_.find(collectionPath);
+  if (it == collections_.end()) {
+    // A collection, once seen, stays (also when its last document goes).
+    it = collections_.emplace(std::string(collectionPath), std::make_unique<Collection>()).first;
+  }
+  return *it->second;
+}
+
+void Store::index(const std::string& path, DocumentPtr document) {
+  auto [collectionPath, id] = splitDocumentPath(path);
+  Collection& collection = collectionFor(collectionPath);
+  if (document) {
+    collection.put(id, std::move(document));
+  } else {
+    collection.erase(id);
+  }
+}
+
+// ---- sections ----
+
+Store::SectionScope::SectionScope(Store& store) : store_(store) {
+  if (store.inSection_) {
+    throw std::logic_error(
+        "quelvo: se empezó un commit, una transacción o idle dentro de otro; dentro de una "
+        "sección se escribe con applyLocked o commitLater");
+  }
+  store.runDeferred();  // work queued earlier keeps its place in line
+  store.inSection_ = true;
+}
+
+Store::SectionScope::~SectionScope() { store_.inSection_ = false; }
+
+std::vector<Change> Store::commit(const std::vector<Write>& writes) {
+  return exclusive([&] { return applyLocked(writes); });
+}
+
+void Store::commitLater(std::vector<Write> writes) {
+  defer([this, writes = std::move(writes)] { commit(writes); });
+}
+
+void Store::idle() {
+  exclusive([] {});
+}
+
+std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
+  if (!inSection_) return commit(writes);
+
+  // One commit time for every serverTimestamp of the list. Each write sees the ones before it
+  // through the overlay; any failure ends the commit before the backend is touched.
+  const Timestamp now = this->now();
+  Overlay overlay(writes.size());
+  for (const Write& write : writes) {
+    if (!isNormalizedPath(write.path) || !isDocumentPath(write.path)) {
+      throw StoreError("invalid-argument", "Ruta de documento inválida: " + write.path);
+    }
+    Overlay::Entry& entry = overlay.entryFor(write.path, *this);
+    entry.after = resolveWrite(write, entry.after, now);
+  }
+  std::vector<Overlay::Entry>& entries = overlay.entries();
+  if (entries.empty()) return {};
+
+  // One backend round trip; if it fails, memory and listeners are untouched.
+  std::vector<Op> ops;
+  ops.reserve(entries.size());
+  for (Overlay::Entry& entry : entries) {
+    ops.push_back({std::move(entry.path), std::nullopt});
+    if (entry.after) ops.back().data = encodeDocument(*entry.after);
+  }
+  backend_->commit(ops);
+
+  // Memory follows the backend, and listeners hear of it before the commit returns.
+  std::vector<Change> changes;
+  changes.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    index(ops[i].path, entries[i].after);
+    changes.push_back(
+        {std::move(ops[i].path), std::move(entries[i].before), std::move(entries[i].after)});
+  }
+  notify(changes);
+  return changes;
+}
+
+// ---- listeners and the deferred queue ----
+
+std::function<void()> Store::subscribe(Listener listener) {
+  uint64_t id = nextListenerId_++;
+  listeners_.emplace_back(id, std::make_shared<const Listener>(std::move(listener)));
+  return [weak = std::weak_ptr<Store*>(self_), id] {
+    if (auto self = weak.lock()) (*self)->removeListener(id);
+  };
+}
+
+void Store::removeListener(uint64_t id) {
+  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Store::notify(const std::vector<Change>& changes) {
+  // Listeners added or removed by a listener take effect from the next notification.
+  auto snapshot = listeners_;
+  for (const auto& [id, listener] : snapshot) {
+    try {
+      (*listener)(changes);
+    } catch (const std::exception& e) {
+      reportFailure("un oyente del almacén falló", &e);
+    } catch (...) {
+      reportFailure("un oyente del almacén falló", nullptr);
+    }
+  }
+}
+
+void Store::defer(std::function<void()> task) { deferred_.push_back(std::move(task)); }
+
+void Store::runDeferred() {
+  if (inSection_ || draining_) return;
+  draining_ = true;
+  while (!deferred_.empty()) {
+    std::function<void()> task = std::move(deferred_.front());
+    deferred_.pop_front();
+    try {
+      task();
+    } catch (const std::exception& e) {
+      reportFailure("una tarea en cola falló", &e);
+    } catch (...) {
+      reportFailure("una tarea en cola falló", nullptr);
+    }
+  }
+  draining_ = false;
+}
+
+}  // namespace quelvo

@@ -1,0 +1,103 @@
+#include "core/store/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/store/store_error.h"
+
+namespace quelvo {
+namespace {
+
+TEST(JsonEncodeTest, NumbersAsJavaScriptWritesThem) {
+  struct Case {
+    double number;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {-0.0, "0"},
+      {1, "1"},
+      {-42, "-42"},
+      {1.5, "1.5"},
+      {0.1, "0.1"},
+      {1e20, "100000000000000000000"},
+      {123456789012345680000.0, "123456789012345680000"},
+      {1e21, "1e+21"},
+      {1.5e300, "1.5e+300"},
+      {1e-6, "0.000001"},
+      {1e-7, "1e-7"},
+      {-1.5e-7, "-1.5e-7"},
+      {1700000000123, "1700000000123"},
+      {std::numeric_limits<double>::infinity(), "null"},
+      {std::nan(""), "null"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(encodeValue(Value(c.number)), c.text) << c.text;
+}
+
+TEST(JsonEncodeTest, NumbersReadBackAsTheSameDouble) {
+  for (double x : {0.1 + 0.2, 1.0 / 3, 5e-324, 1.7976931348623157e308, 123.456e-10}) {
+    EXPECT_EQ(decodeValue(encodeValue(Value(x))).asNumber(), x);
+  }
+}
+
+TEST(JsonEncodeTest, TextEscapesLikeJsonStringify) {
+  EXPECT_EQ(encodeValue(Value("a\"b\\c\b\f\n\r\t\x01\x1f")), R"("a\"b\\c\b\f\n\r\t\u0001\u001f")");
+  EXPECT_EQ(encodeValue(Value("Pérez ✓ 😀 /")), "\"Pérez ✓ 😀 /\"");
+}
+
+TEST(JsonEncodeTest, DocumentsAreCompactInInsertionOrder) {
+  Map doc{{"z", 1}, {"a", Array{true, Value(), "x"}}, {"m", Map{{"k", Timestamp::fromMillis(5)}}}};
+  EXPECT_EQ(encodeDocument(doc), R"({"z":1,"a":[true,null,"x"],"m":{"k":{"__ts":5}}})");
+}
+
+TEST(JsonDecodeTest, TimestampMapsBecomeTimestampsAtAnyDepth) {
+  Map doc = decodeDocument(
+      R"({"a":{"__ts":0},"b":[{"__ts":1700000000123}],"c":{"__ts":0,"b":1},"d":{"__ts":"0"},)"
+      R"("e":{"x":{"__ts":-1}}})");
+  ASSERT_TRUE(doc.find("a")->isTimestamp());
+  EXPECT_EQ(doc.find("a")->asTimestamp().toMillis(), 0);
+  ASSERT_TRUE(doc.find("b")->asArray()[0].isTimestamp());
+  EXPECT_EQ(doc.find("b")->asArray()[0].asTimestamp().toMillis(), 1700000000123);
+  EXPECT_TRUE(doc.find("c")->isMap());
+  EXPECT_TRUE(doc.find("d")->isMap());
+  EXPECT_EQ(doc.find("e")->asMap().find("x")->asTimestamp().toMillis(), -1);
+}
+
+TEST(JsonDecodeTest, RoundTripKeepsOrderTypesAndTimestamps) {
+  Map doc{{"b", Map{{"list", Array{1, Timestamp::fromMillis(1772900000000), "t"}}}},
+          {"a", Value()},
+          {"text", "línea\nnueva"}};
+  std::string text = encodeDocument(doc);
+  Map back = decodeDocument(text);
+  EXPECT_TRUE(valuesEqual(Value(back), Value(doc)));
+  EXPECT_EQ(encodeDocument(back), text);
+}
+
+TEST(JsonDecodeTest, IntegersBeyondSixtyFourBitsReadAsDoubles) {
+  Map doc = decodeDocument(R"({"a":123456789012345678901234567890,"b":"99999999999999999999999"})");
+  EXPECT_DOUBLE_EQ(doc.find("a")->asNumber(), 1.2345678901234568e29);
+  EXPECT_EQ(doc.find("b")->asString(), "99999999999999999999999");
+}
+
+TEST(JsonDecodeTest, DuplicateKeysKeepTheLastValueAtTheFirstPlace) {
+  Map doc = decodeDocument(R"({"a":1,"b":2,"a":3})");
+  EXPECT_EQ(encodeDocument(doc), R"({"a":3,"b":2})");
+}
+
+TEST(JsonDecodeTest, BadTextIsAnInvalidArgument) {
+  for (const char* text : {"", "{", "{\"a\":}", "[1,2] x", "{\"a\":\"\xff\"}", "nul"}) {
+    try {
+      decodeValue(text);
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const StoreError& e) {
+      EXPECT_TRUE(e.hasCode("invalid-argument")) << text;
+    }
+  }
+  EXPECT_THROW(decodeDocument("[1]"), StoreError);
+  EXPECT_THROW(decodeDocument(R"({"__ts":5})"), StoreError);  // a Timestamp, not a document
+}
+
+}  // namespace
+}  // namespace quelvo

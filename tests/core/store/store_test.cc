@@ -1,0 +1,310 @@
+#include "core/store/store.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "core/store/store_error.h"
+#include "store/store_fixture.h"
+
+namespace quelvo {
+namespace {
+
+using testing::StoreFixture;
+using Kind = FieldTransform::Kind;
+
+class StoreTest : public StoreFixture {};
+
+TEST_F(StoreTest, PreconditionsFailWithTheirCodeAndWriteNothing) {
+  commit({Write::set("c/exists", {{"a", 1}})});
+  struct Case {
+    Write write;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {Write::create("c/exists", {}), "6 El documento ya existe: c/exists"},
+      {Write::update("c/missing", {}), "5 No existe el documento a actualizar: c/missing"},
+      {Write::set("orgs/local/members", {}),
+       "invalid-argument Ruta de documento inválida: orgs/local/members"},
+      {Write::remove("a//b"), "invalid-argument Ruta de documento inválida: a//b"},
+      {Write::set("", {}), "invalid-argument Ruta de documento inválida: "},
+  };
+  for (const Case& c : cases) {
+    // A good write first: it must not land either.
+    EXPECT_EQ(failure({Write::set("c/other", {{"x", 1}}), c.write}), c.failure);
+  }
+  EXPECT_EQ(json("c/other"), "missing");
+  EXPECT_EQ(backend.commitCount(), 1);
+}
+
+TEST_F(StoreTest, OneListSeesItsEarlierWritesAndSendsOneOpPerPath) {
+  commit({Write::set("c/a", {{"v", 1}})});
+  std::vector<Change> changes = commit({
+      Write::remove("c/a"),
+      Write::create("c/a", {{"v", 2}}),
+      Write::create("c/b", {{"v", 1}}),
+      Write::updateFields("c/b", {{"w", 2}}),
+  });
+  EXPECT_EQ(json("c/a"), R"({"v":2})");
+  EXPECT_EQ(json("c/b"), R"({"v":1,"w":2})");
+  ASSERT_EQ(backend.lastOps().size(), 2u);
+  EXPECT_EQ(backend.lastOps()[0].path, "c/a");
+  EXPECT_EQ(*backend.lastOps()[1].data, R"({"v":1,"w":2})");
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(encodeDocument(*changes[0].before), R"({"v":1})");
+  EXPECT_EQ(changes[1].before, nullptr);
+}
+
+TEST_F(StoreTest, LongListsStillSendOneOpPerPath) {
+  std::vector<Write> writes;
+  for (int i = 0; i < 40; ++i) writes.push_back(Write::create("c/" + std::to_string(i), {}));
+  for (int i = 0; i < 40; i += 2) {
+    writes.push_back(Write::updateFields("c/" + std::to_string(i), {{"n", i}}));
+  }
+  writes.push_back(Write::create("c/0", {}));  // sees the earlier create: fails
+  EXPECT_EQ(failure(writes), "6 El documento ya existe: c/0");
+  writes.pop_back();
+  commit(writes);
+  EXPECT_EQ(backend.lastOps().size(), 40u);
+  EXPECT_EQ(json("c/38"), R"({"n":38})");
+  EXPECT_EQ(json("c/39"), "{}");
+}
+
+TEST_F(StoreTest, UpdateWalksThroughScalarsAndReplacesMaps) {
+  commit({Write::set("c/d", {{"a", 5}, {"m", Map{{"x", 1}, {"y", 2}}}})});
+  commit({Write::update("c/d", {{{"a", "b"}, Value(1)}})});
+  EXPECT_EQ(json("c/d"), R"({"a":{"b":1},"m":{"x":1,"y":2}})");
+  commit({Write::updateFields("c/d", {{"m", Map{{"x", 9}}}})});
+  EXPECT_EQ(json("c/d"), R"({"a":{"b":1},"m":{"x":9}})");
+  commit({Write::updateFields(
+      "c/d", {{"a.b", FieldTransform::deleteField()}, {"a.zz", FieldTransform::deleteField()}})});
+  EXPECT_EQ(json("c/d"), R"({"a":{},"m":{"x":9}})");
+}
+
+TEST_F(StoreTest, MergeKeepsOtherNestedKeysAndEmptyMapsChangeNothing) {
+  commit({Write::set("c/d", {{"m", Map{{"x", 1}, {"y", 2}}}, {"list", Array{1, 2}}})});
+  commit({Write::set("c/d", {{"m", Map{{"x", 9}}}, {"list", Array{3}}}, true)});
+  EXPECT_EQ(json("c/d"), R"({"m":{"x":9,"y":2},"list":[3]})");
+  commit({Write::set("c/d", {{"m", Map{}}}, true)});
+  EXPECT_EQ(json("c/d"), R"({"m":{"x":9,"y":2},"list":[3]})");
+  commit({Write::set("c/d",
+                     {{"list", Map{{"k", FieldTransform::deleteField()}}},
+                      {"m", Map{{"y", FieldTransform::deleteField()}}}},
+                     true)});
+  EXPECT_EQ(json("c/d"), R"({"m":{"x":9},"list":{}})");
+  // Merge onto a missing document is a plain set, transforms resolved.
+  commit({Write::set("c/new",
+                     {{"n", FieldTransform::increment(2)}, {"gone", FieldTransform::deleteField()}},
+                     true)});
+  EXPECT_EQ(json("c/new"), R"({"n":2})");
+}
+
+TEST_F(StoreTest, TransformsOnMissingAndWrongTypedFields) {
+  commit({Write::set("c/d", {{"text", "7"}, {"num", 4}, {"arr", Array{1, "a"}}})});
+  struct Case {
+    const char* field;
+    FieldTransform transform;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"missing", FieldTransform::increment(1), "1"},
+      {"text", FieldTransform::increment(1), "1"},
+      {"num", FieldTransform::increment(-1.5), "2.5"},
+      {"missing", FieldTransform::arrayUnion({1, 1}), "[1]"},
+      {"arr", FieldTransform::arrayUnion({"a", 2, 2}), R"([1,"a",2])"},
+      {"text", FieldTransform::arrayRemove({"7"}), "[]"},
+      {"arr", FieldTransform::arrayRemove({1, 3}), R"(["a"])"},
+  };
+  for (const Case& c : cases) {
+    commit({Write::set("c/t", *store.get("c/d"))});
+    commit({Write::update("c/t", {{{c.field}, Value(c.transform)}})});
+    EXPECT_EQ(encodeValue(*store.get("c/t")->find(c.field)), c.after)
+        << c.field << " " << c.transform.kindName();
+  }
+}
+
+TEST_F(StoreTest, OneTimestampPerCommit) {
+  clock.set(1772900000123);
+  commit({Write::set("c/a", {{"t", FieldTransform::serverTimestamp()}}),
+          Write::set("c/b", {{"n", Map{{"t", FieldTransform::serverTimestamp()}}}})});
+  EXPECT_EQ(json("c/a"), R"({"t":{"__ts":1772900000123}})");
+  EXPECT_EQ(json("c/b"), R"({"n":{"t":{"__ts":1772900000123}}})");
+}
+
+TEST_F(StoreTest, FailingBackendLeavesMemoryAndListenersUntouched) {
+  commit({Write::set("c/a", {{"v", 1}})});
+  int heard = 0;
+  auto stop = store.subscribe([&](const std::vector<Change>&) { ++heard; });
+  backend.failNextCommit("Error de la base local: disco lleno");
+  try {
+    commit({Write::set("c/a", {{"v", 2}}), Write::set("c/b", {})});
+    ADD_FAILURE() << "commit succeeded";
+  } catch (const HostError& e) {
+    EXPECT_STREQ(e.what(), "Error de la base local: disco lleno");
+  }
+  EXPECT_EQ(json("c/a"), R"({"v":1})");
+  EXPECT_EQ(json("c/b"), "missing");
+  EXPECT_EQ(heard, 0);
+  commit({Write::set("c/a", {{"v", 3}})});  // the next commit runs normally
+  EXPECT_EQ(json("c/a"), R"({"v":3})");
+  EXPECT_EQ(heard, 1);
+  stop();
+}
+
+TEST_F(StoreTest, ThrowingListenerIsSkipped) {
+  int later = 0;
+  auto a = store.subscribe([](const std::vector<Change>&) { throw std::runtime_error("boom"); });
+  auto b = store.subscribe([&](const std::vector<Change>&) { ++later; });
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(commit({Write::set("c/a", {})}).size(), 1u);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("boom"), std::string::npos);
+  EXPECT_EQ(later, 1);
+  a();
+  a();  // removing twice is harmless
+  commit({Write::set("c/a", {})});
+  EXPECT_EQ(later, 2);
+  b();
+}
+
+TEST_F(StoreTest, EmptyListCallsNothingButEqualContentIsStillWritten) {
+  int heard = 0;
+  auto stop = store.subscribe([&](const std::vector<Change>&) { ++heard; });
+  EXPECT_TRUE(commit({}).empty());
+  EXPECT_EQ(backend.commitCount(), 0);
+  EXPECT_EQ(heard, 0);
+
+  commit({Write::set("c/a", {{"v", 1}})});
+  std::vector<Change> again = commit({Write::set("c/a", {{"v", 1}})});
+  EXPECT_EQ(backend.commitCount(), 2);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(encodeDocument(*again[0].before), encodeDocument(*again[0].after));
+  EXPECT_EQ(heard, 2);
+
+  // Deleting what is not there still sends the delete and reports an empty change.
+  std::vector<Change> gone = commit({Write::remove("c/none")});
+  EXPECT_FALSE(backend.lastOps()[0].data.has_value());
+  EXPECT_EQ(gone[0].before, nullptr);
+  EXPECT_EQ(gone[0].after, nullptr);
+  stop();
+}
+
+TEST_F(StoreTest, ReadersKeepTheDocumentTheyGot) {
+  commit({Write::set("c/a", {{"v", 1}})});
+  DocumentPtr held = store.get("c/a");
+  commit({Write::updateFields("c/a", {{"v", 2}})});
+  EXPECT_EQ(encodeDocument(*held), R"({"v":1})");
+  EXPECT_EQ(json("c/a"), R"({"v":2})");
+}
+
+TEST_F(StoreTest, ListKeepsFirstAppearanceOrderAndAllUnderFindsEveryDepth) {
+  commit({Write::set("c/b", {}), Write::set("c/a", {}), Write::set("c/c", {}),
+          Write::set("c/a/sub/x", {}), Write::set("cc/z", {})});
+  commit({Write::remove("c/b")});
+  commit({Write::set("c/b", {})});
+  std::vector<std::string> ids;
+  for (const ListedDoc& doc : store.list("c")) ids.push_back(doc.id + "@" + doc.path);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a@c/a", "c@c/c", "b@c/b"}));
+  EXPECT_TRUE(store.list("never").empty());
+
+  std::vector<std::string> under = store.allUnder("c");
+  std::sort(under.begin(), under.end());
+  EXPECT_EQ(under, (std::vector<std::string>{"c/a", "c/a/sub/x", "c/b", "c/c"}));
+  EXPECT_EQ(store.allUnder("c/a/").size(), 1u);
+}
+
+TEST_F(StoreTest, ManyDeletesKeepListOrder) {
+  std::vector<Write> writes;
+  for (int i = 0; i < 100; ++i) writes.push_back(Write::set("c/" + std::to_string(i), {}));
+  commit(writes);
+  writes.clear();
+  for (int i = 0; i < 90; ++i) writes.push_back(Write::remove("c/" + std::to_string(i)));
+  commit(writes);
+  commit({Write::set("c/5", {})});
+  std::vector<ListedDoc> listed = store.list("c");
+  ASSERT_EQ(listed.size(), 11u);
+  EXPECT_EQ(listed.front().id, "90");
+  EXPECT_EQ(listed.back().id, "5");
+  EXPECT_NE(store.get("c/95"), nullptr);
+}
+
+TEST(StoreOpenTest, LoadsRowsAndNamesTheDamagedOne) {
+  testing::FakeClock clock;
+  MemoryBackend good({{"c/a", R"({"t":{"__ts":5}})"}, {"c/b", "{}"}});
+  Store store(clock);
+  EXPECT_FALSE(store.ready());
+  store.open(good);
+  EXPECT_TRUE(store.ready());
+  EXPECT_TRUE(store.get("c/a")->find("t")->isTimestamp());
+
+  MemoryBackend bad({{"c/a", "{}"}, {"c/broken", "{\"a\":"}});
+  try {
+    store.open(bad);
+    ADD_FAILURE() << "opened a damaged row";
+  } catch (const StoreError& e) {
+    EXPECT_TRUE(e.hasCode("invalid-argument"));
+    EXPECT_NE(std::string(e.what()).find("c/broken"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(store.ready());
+  EXPECT_EQ(store.get("c/a"), nullptr);
+
+  MemoryBackend failing;
+  failing.failNextLoad("La base está cerrada.");
+  EXPECT_THROW(store.open(failing), HostError);
+  EXPECT_FALSE(store.ready());
+}
+
+TEST_F(StoreTest, SectionsCannotNest) {
+  std::string seen;
+  auto stop = store.subscribe([&](const std::vector<Change>&) {
+    try {
+      store.commit({Write::set("c/other", {})});
+    } catch (const std::logic_error&) {
+      seen += "commit ";
+    }
+    try {
+      store.idle();
+    } catch (const std::logic_error&) {
+      seen += "idle";
+    }
+  });
+  commit({Write::set("c/a", {})});
+  EXPECT_EQ(seen, "commit idle");
+  EXPECT_EQ(json("c/other"), "missing");
+  stop();
+  EXPECT_THROW(store.exclusive([&] { store.commit({}); }), std::logic_error);
+  EXPECT_FALSE(store.inSection());
+  commit({Write::set("c/after", {})});  // the store is usable afterwards
+  EXPECT_NE(store.get("c/after"), nullptr);
+}
+
+TEST_F(StoreTest, CommitLaterRunsAfterTheCurrentWorkInOrder) {
+  std::vector<std::string> order;
+  auto stop = store.subscribe([&](const std::vector<Change>& changes) {
+    for (const Change& change : changes) {
+      order.push_back(change.path);
+      if (change.path == "c/a") store.commitLater({Write::set("c/from-listener", {})});
+    }
+  });
+  commit({Write::set("c/a", {})});
+  EXPECT_EQ(json("c/from-listener"), "missing");  // queued, not run inside the section
+  // The next section runs the queue first, so the queued commit keeps its place.
+  commit({Write::set("c/b", {})});
+  EXPECT_EQ(order, (std::vector<std::string>{"c/a", "c/from-listener", "c/b"}));
+
+  store.commitLater({Write::create("c/a", {})});  // fails: written to standard error
+  ::testing::internal::CaptureStderr();
+  store.runDeferred();
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("El documento ya existe: c/a"),
+            std::string::npos);
+  stop();
+}
+
+TEST_F(StoreTest, ApplyLockedOutsideASectionIsACommit) {
+  store.defer([&] { commit({Write::set("c/first", {})}); });
+  store.applyLocked({Write::set("c/second", {})});
+  EXPECT_NE(store.get("c/first"), nullptr);
+  EXPECT_NE(store.get("c/second"), nullptr);
+}
+
+}  // namespace
+}  // namespace quelvo
