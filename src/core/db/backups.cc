@@ -1,0 +1,154 @@
+#include "core/db/backups.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "core/db/path_text.h"
+
+namespace quelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The practice's calendar day for the copy's name: Argentina, UTC−3 all year.
+constexpr std::chrono::seconds kPracticeUtcOffset{-3 * 3600};
+
+bool entryExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// This SQLite reads a name starting with "file:" as a URI; an absolute path never starts that
+// way and still names the same file.
+std::string sqliteFileName(const fs::path& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  return pathToText(ec ? path : absolute);
+}
+
+int64_t countDocuments(LocalDb& db) {
+  return db.slot().withConnection([](Connection& connection) {
+    Statement count(connection, "SELECT COUNT(*) FROM docs");
+    if (sqlite3_step(count.get()) != SQLITE_ROW) throw localDbError(connection.lastError());
+    return static_cast<int64_t>(sqlite3_column_int64(count.get(), 0));
+  });
+}
+
+void trimBackups(const fs::path& folder) {
+  std::vector<BackupEntry> entries = listBackups(folder);
+  for (size_t i = kBackupsKept; i < entries.size(); ++i) {
+    std::error_code ignored;  // the next one is still tried
+    fs::remove(folder / textToPath(entries[i].name), ignored);
+  }
+}
+
+void checkIsQuelvoCopy(const fs::path& src) {
+  std::string error;
+  std::unique_ptr<Connection> copy = openReadOnly(src, error);
+  if (!copy) throw HostError("No pude abrir ese archivo.");
+  bool isQuelvo = false;
+  try {
+    Statement app(*copy, "SELECT v FROM meta WHERE k = 'app'");
+    if (sqlite3_step(app.get()) == SQLITE_ROW) {
+      const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(app.get(), 0));
+      isQuelvo = value != nullptr && std::string_view(value) == "quelvo";
+    }
+  } catch (const HostError&) {
+    // Not a database, or one without `meta`.
+  }
+  if (!isQuelvo) throw HostError("Ese archivo no es una copia de Quelvo.");
+}
+
+// Puts a copy of `src` in place of the closed database `file`. Answers the error text, empty
+// on success. The new file is written beside `file` and renamed over it, so `file` is either
+// whole old or whole new; the "-wal" and "-shm" companions belong to the old file and go only
+// once the new one is in.
+std::string replaceDatabaseFile(const fs::path& src, const fs::path& file) {
+  fs::path staging = file;
+  staging += "-restaurando";
+  std::error_code ec;
+  fs::copy_file(src, staging, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(staging, file, ec);
+  std::error_code ignored;
+  if (ec) {
+    fs::remove(staging, ignored);
+    return "No pude copiar la copia: " + ec.message();
+  }
+  // Nothing opens the file before these go, so no stale journal is applied to the new data.
+  fs::remove(fs::path(file) += "-wal", ignored);
+  fs::remove(fs::path(file) += "-shm", ignored);
+  return std::string();
+}
+
+}  // namespace
+
+std::string dailyCopyName(int64_t nowMillis) {
+  using namespace std::chrono;
+  sys_time<milliseconds> now{milliseconds(nowMillis)};
+  year_month_day date{floor<days>(floor<seconds>(now) + kPracticeUtcOffset)};
+  char name[48];
+  std::snprintf(name, sizeof name, "quelvo-%04d-%02u-%02u.db", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return name;
+}
+
+std::string safetyCopyName(int64_t nowMillis) {
+  using namespace std::chrono;
+  auto seconds = floor<std::chrono::seconds>(milliseconds(nowMillis)).count();
+  return "antes-de-restaurar-" + std::to_string(seconds) + ".db";
+}
+
+void vacuumInto(LocalDb& db, const fs::path& dest) {
+  if (entryExists(dest)) {
+    std::error_code ec;
+    fs::remove(dest, ec);
+    if (ec) throw HostError("No pude reemplazar el archivo: " + ec.message());
+  }
+  std::string target = sqliteFileName(dest);
+  db.slot().withConnection([&target](Connection& connection) {
+    Statement vacuum(connection, "VACUUM INTO ?1");
+    if (sqlite3_bind_text64(vacuum.get(), 1, target.data(), target.size(), SQLITE_STATIC,
+                            SQLITE_UTF8) != SQLITE_OK ||
+        sqlite3_step(vacuum.get()) != SQLITE_DONE) {
+      throw localDbError(connection.lastError());
+    }
+  });
+}
+
+void dailyBackup(LocalDb& db, const Clock& clock) noexcept {
+  try {
+    fs::path folder = db.backupsDir();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return;
+    if (countDocuments(db) == 0) return;  // nothing worth a copy, and nothing trimmed
+    fs::path copy = folder / dailyCopyName(clock.nowMillis());
+    if (!entryExists(copy)) vacuumInto(db, copy);  // an earlier start today made it otherwise
+    trimBackups(folder);
+  } catch (...) {
+    // The copy is a safety net; the program starts without it.
+  }
+}
+
+void restoreFrom(LocalDb& db, const fs::path& src, const Clock& clock) {
+  checkIsQuelvoCopy(src);
+
+  std::error_code ignored;
+  fs::create_directories(db.backupsDir(), ignored);
+  try {
+    vacuumInto(db, db.backupsDir() / safetyCopyName(clock.nowMillis()));
+  } catch (const HostError&) {
+    // The restore goes on without its safety copy (the slot may already be empty).
+  }
+
+  db.slot().withSlot([&](std::unique_ptr<Connection>& slot) {
+    slot.reset();
+    std::string copyError = replaceDatabaseFile(src, db.file());
+    std::string openError;
+    slot = openDatabase(db.file(), openError);
+    if (!slot) throw HostError("No pude reabrir la base: " + openError);
+    if (!copyError.empty()) throw HostError(copyError);
+  });
+}
+
+}  // namespace quelvo

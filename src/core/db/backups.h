@@ -1,0 +1,53 @@
+// Copies of the database: the automatic copy of each day, copies the user saves anywhere, and
+// restoring a copy over the live file. Every copy is a whole SQLite file written by
+// "VACUUM INTO", consistent and compacted, that can be restored or opened like the live file.
+// Copies of the program live in the backup folder "copias" beside the database; the fourteen
+// with the highest names are kept.
+//
+// Failures are HostErrors whose text is the answer to show. Thread-safe as LocalDb is: each
+// routine takes the connection's lock only for its own database work.
+#ifndef QUELVO_CORE_DB_BACKUPS_H_
+#define QUELVO_CORE_DB_BACKUPS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/app/clock.h"
+#include "core/db/local_db.h"
+
+namespace quelvo {
+
+// How many entries of the backup folder the daily copy's retention keeps.
+inline constexpr size_t kBackupsKept = 14;
+
+// "quelvo-YYYY-MM-DD.db" for the calendar date at UTC−3 (no daylight saving) of the instant.
+std::string dailyCopyName(int64_t nowMillis);
+// "antes-de-restaurar-" + the instant's whole Unix seconds + ".db".
+std::string safetyCopyName(int64_t nowMillis);
+
+// Writes a copy of the live database to `dest`, first deleting whatever is there (even when a
+// later step fails). Throws HostError "No pude reemplazar el archivo: …" when the existing
+// entry cannot be deleted (nothing else is touched then), the slot's answers, or
+// "Error de la base local: …".
+void vacuumInto(LocalDb& db, const std::filesystem::path& dest);
+
+// The copy made at each start: when the database holds documents and the day's copy is not
+// there yet, writes it; then deletes every entry of the backup folder after the first
+// kBackupsKept of listBackups. Never fails: a missing copy must not stop the program.
+void dailyBackup(LocalDb& db, const Clock& clock) noexcept;
+
+// Replaces the live database with the copy at `src`. Checks first, read-only, that `src` is a
+// database of this program ("No pude abrir ese archivo.", "Ese archivo no es una copia de
+// Quelvo."; nothing touched), then writes a safety copy of the live data to the backup folder
+// (its failure is ignored), closes the connection, puts the copy in place and reopens.
+// The copy is written beside the live file and renamed over it, so a copy that fails part way
+// leaves the live data as they were: the database is reopened and the answer is
+// "No pude copiar la copia: …". When reopening fails the slot stays empty until restart and
+// the answer is "No pude reabrir la base: …".
+void restoreFrom(LocalDb& db, const std::filesystem::path& src, const Clock& clock);
+
+}  // namespace quelvo
+
+#endif  // QUELVO_CORE_DB_BACKUPS_H_

@@ -1,0 +1,69 @@
+// LocalDb: the practice's SQLite file "quelvo.db" in the data folder, with its one connection
+// behind the slot's lock. It loads every stored document, applies lists of writes all or none,
+// and reports where the file and its copies are (Info). Backups and restore work on it through
+// core/db/backups.h.
+//
+// Every failure is a HostError whose text is the answer to show: "Error de la base local: …",
+// "La base está cerrada.", "La base está ocupada.". Thread-safe: commands take turns on the lock;
+// `info` never takes it.
+#ifndef QUELVO_CORE_DB_LOCAL_DB_H_
+#define QUELVO_CORE_DB_LOCAL_DB_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/db/backup_listing.h"
+#include "core/db/connection_slot.h"
+#include "core/store/store_backend.h"
+
+namespace quelvo {
+
+// Where the database lives, as db_info reports it. Paths are full, native and UTF-8.
+struct Info {
+  std::string path;        // the database file
+  std::string dir;         // the data folder
+  uint64_t size = 0;       // the database file's bytes; 0 when they cannot be read
+  std::string backupsDir;  // "copias" in the data folder, whether or not it exists yet
+  std::vector<BackupEntry> backups;
+};
+
+class LocalDb final : public StoreBackend {
+ public:
+  static constexpr const char* kFileName = "quelvo.db";
+  static constexpr const char* kBackupsFolderName = "copias";
+
+  // Opens (creating when absent) "quelvo.db" in `dataDir`, which must exist. Throws
+  // HostError("Error de la base local: …") when the file cannot be opened or set up; the
+  // program cannot run without it.
+  static std::unique_ptr<LocalDb> open(const std::filesystem::path& dataDir);
+
+  LocalDb(const LocalDb&) = delete;
+  LocalDb& operator=(const LocalDb&) = delete;
+
+  // Every stored row, in no particular order.
+  std::vector<DocRow> load() override;
+  // Applies the ops in order in one transaction: an op with data upserts its path, one without
+  // deletes it (a missing row is no error). At the first failure nothing of the list stays.
+  void commit(const std::vector<Op>& ops) override;
+  // Never touches the connection, so it answers even while the slot is empty.
+  Info info() const;
+
+  const std::filesystem::path& file() const { return file_; }
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+  std::filesystem::path backupsDir() const { return dataDir_ / kBackupsFolderName; }
+  ConnectionSlot& slot() { return slot_; }
+
+ private:
+  LocalDb(std::filesystem::path dataDir, std::unique_ptr<Connection> connection);
+
+  std::filesystem::path dataDir_;
+  std::filesystem::path file_;
+  ConnectionSlot slot_;
+};
+
+}  // namespace quelvo
+
+#endif  // QUELVO_CORE_DB_LOCAL_DB_H_

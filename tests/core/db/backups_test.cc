@@ -1,0 +1,300 @@
+#include "core/db/backups.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+#include "db/db_test_support.h"
+#include "testing/fake_clock.h"
+
+namespace quelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using std::chrono::March;
+using testing::execOn;
+using testing::queryOn;
+using testing::utcMillis;
+
+std::string hostErrorOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const HostError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const BackupEntry& entry : listBackups(folder)) names.push_back(entry.name);
+  return names;
+}
+
+std::map<std::string, std::string> rowsOf(LocalDb& db) {
+  std::map<std::string, std::string> rows;
+  for (DocRow& row : db.load()) rows.emplace(std::move(row.path), std::move(row.data));
+  return rows;
+}
+
+TEST(BackupNamesTest, DailyCopyIsNamedForTheDateAtUtcMinusThree) {
+  struct Case {
+    int64_t millis;
+    const char* name;
+  };
+  const Case cases[] = {
+      {utcMillis(2026y / March / 8, 2h + 30min), "quelvo-2026-03-07.db"},
+      {utcMillis(2026y / March / 8, 3h - 1ms), "quelvo-2026-03-07.db"},
+      {utcMillis(2026y / March / 8, 3h), "quelvo-2026-03-08.db"},
+      {utcMillis(2024y / March / 1, 1h), "quelvo-2024-02-29.db"},
+      {utcMillis(2000y / std::chrono::January / 1, 0h), "quelvo-1999-12-31.db"},
+      {0, "quelvo-1969-12-31.db"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dailyCopyName(c.millis), c.name) << c.millis;
+}
+
+TEST(BackupNamesTest, SafetyCopyIsNamedForTheUnixSecondsWithoutShift) {
+  EXPECT_EQ(safetyCopyName(1772900000999), "antes-de-restaurar-1772900000.db");
+}
+
+class BackupsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_ = LocalDb::open(dir_.path());
+    db_->commit({Op{"orgs/local", "{\"name\":\"Consultorio\"}"}});
+  }
+
+  fs::path copias() const { return dir_.path() / "copias"; }
+  void addFiles(const std::vector<std::string>& names) {
+    fs::create_directories(copias());
+    for (const auto& name : names) testing::writeFile(copias() / name, "x");
+  }
+  // A Quelvo database at `file` holding one document, made through a LocalDb of its own.
+  fs::path makeCopy(const std::string& name, const std::string& data) {
+    fs::path folder = dir_.path() / ("origen-" + name);
+    fs::create_directory(folder);
+    auto other = LocalDb::open(folder);
+    other->commit({Op{"orgs/local", data}});
+    fs::path file = dir_.path() / name;
+    vacuumInto(*other, file);
+    return file;
+  }
+
+  testing::TempDir dir_;
+  testing::FakeClock clock_{utcMillis(2026y / March / 8, 2h + 30min)};
+  std::unique_ptr<LocalDb> db_;
+};
+
+TEST_F(BackupsTest, DailyBackupWritesTheDaysCopyOfTheDatabase) {
+  dailyBackup(*db_, clock_);
+  fs::path copy = copias() / "quelvo-2026-03-07.db";
+  EXPECT_EQ(queryOn(copy, "SELECT data FROM docs WHERE path = 'orgs/local'"),
+            "{\"name\":\"Consultorio\"}");
+  EXPECT_EQ(queryOn(copy, "SELECT v FROM meta WHERE k = 'app'"), "quelvo");
+
+  Info info = db_->info();
+  ASSERT_EQ(info.backups.size(), 1u);
+  EXPECT_EQ(info.backups[0].name, "quelvo-2026-03-07.db");
+  EXPECT_EQ(info.backups[0].size, fs::file_size(copy));
+}
+
+TEST_F(BackupsTest, SecondStartOnTheSameDayKeepsTheCopyButStillTrims) {
+  dailyBackup(*db_, clock_);
+  db_->commit({Op{"orgs/local", "{\"name\":\"Cambiado\"}"}});
+  addFiles({"quelvo-2026-02-01.db", "quelvo-2026-02-02.db", "quelvo-2026-02-03.db",
+            "quelvo-2026-02-04.db", "quelvo-2026-02-05.db", "quelvo-2026-02-06.db",
+            "quelvo-2026-02-07.db", "quelvo-2026-02-08.db", "quelvo-2026-02-09.db",
+            "quelvo-2026-02-10.db", "quelvo-2026-02-11.db", "quelvo-2026-02-12.db",
+            "quelvo-2026-02-13.db", "quelvo-2026-02-14.db"});
+  clock_.advance(20 * 60 * 1000);  // 23:50 at UTC−3, still 7 March there
+
+  dailyBackup(*db_, clock_);
+  EXPECT_EQ(queryOn(copias() / "quelvo-2026-03-07.db", "SELECT data FROM docs"),
+            "{\"name\":\"Consultorio\"}");
+  std::vector<std::string> names = namesIn(copias());
+  EXPECT_EQ(names.size(), 14u);
+  EXPECT_EQ(names.front(), "quelvo-2026-03-07.db");
+  EXPECT_EQ(names.back(), "quelvo-2026-02-02.db");
+}
+
+TEST_F(BackupsTest, RetentionKeepsTheFourteenHighestNames) {
+  std::vector<std::string> daily;
+  for (int day = 1; day <= 15; ++day) {
+    daily.push_back("quelvo-2026-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day) +
+                    ".db");
+  }
+  addFiles(daily);
+  addFiles({"antes-de-restaurar-1772000000.db", "notas.db", "NOTAS.DB"});
+
+  dailyBackup(*db_, clock_);
+
+  std::vector<std::string> kept = {"quelvo-2026-03-07.db"};
+  for (int day = 15; day >= 3; --day) kept.push_back(daily[day - 1]);
+  EXPECT_EQ(namesIn(copias()), kept);
+  EXPECT_TRUE(fs::exists(copias() / "NOTAS.DB"));
+  EXPECT_FALSE(fs::exists(copias() / "notas.db"));
+  EXPECT_FALSE(fs::exists(copias() / "antes-de-restaurar-1772000000.db"));
+}
+
+TEST_F(BackupsTest, EmptyDatabaseIsNeverCopiedNorTrimmed) {
+  db_->commit({Op{"orgs/local"}});
+  std::vector<std::string> many;
+  for (int day = 10; day <= 29; ++day)
+    many.push_back("quelvo-2026-02-" + std::to_string(day) + ".db");
+  addFiles(many);
+
+  dailyBackup(*db_, clock_);
+  EXPECT_EQ(namesIn(copias()).size(), 20u);
+  EXPECT_FALSE(fs::exists(copias() / "quelvo-2026-03-07.db"));
+}
+
+TEST_F(BackupsTest, DailyBackupGivesUpQuietly) {
+  testing::writeFile(copias(), "no es una carpeta");
+  dailyBackup(*db_, clock_);
+  EXPECT_TRUE(fs::is_regular_file(copias()));
+
+  fs::remove(copias());
+  EXPECT_ANY_THROW(db_->slot().withConnection([](Connection&) { throw std::runtime_error("x"); }));
+  dailyBackup(*db_, clock_);
+  EXPECT_TRUE(namesIn(copias()).empty());
+}
+
+TEST_F(BackupsTest, VacuumIntoReplacesAnExistingFile) {
+  fs::path dest = dir_.path() / "Quelvo-copia-2026-03-07.db";
+  testing::writeFile(dest, "contenido anterior");
+  vacuumInto(*db_, dest);
+  EXPECT_EQ(queryOn(dest, "SELECT COUNT(*) FROM docs"), "1");
+}
+
+TEST_F(BackupsTest, DestinationNameIsAFileNameNeverAUri) {
+  fs::path previous = fs::current_path();
+  fs::current_path(dir_.path());
+  std::string error = hostErrorOf([&] { vacuumInto(*db_, "file:copia.db?vfs=ninguno"); });
+  fs::current_path(previous);
+  EXPECT_EQ(error, "(no error)");
+  EXPECT_EQ(queryOn(dir_.path() / "file:copia.db?vfs=ninguno", "SELECT COUNT(*) FROM docs"), "1");
+}
+
+TEST_F(BackupsTest, BackupOntoAnUndeletableDestinationWritesNothing) {
+  // A folder with something inside cannot be deleted in place of the copy.
+  fs::path dest = dir_.path() / "ocupado.db";
+  fs::create_directory(dest);
+  testing::writeFile(dest / "adentro.txt", "x");
+
+  std::string error = hostErrorOf([&] { vacuumInto(*db_, dest); });
+  EXPECT_TRUE(error.starts_with("No pude reemplazar el archivo: ")) << error;
+  EXPECT_GT(error.size(), std::string("No pude reemplazar el archivo: ").size());
+  EXPECT_TRUE(fs::is_directory(dest));
+  EXPECT_TRUE(fs::exists(dest / "adentro.txt"));
+}
+
+TEST_F(BackupsTest, RestoreRefusesWhatIsNotACopyOfQuelvo) {
+  struct Case {
+    const char* name;
+    std::function<fs::path()> make;
+    const char* error;
+  };
+  const fs::path dir = dir_.path();
+  const std::vector<Case> cases = {
+      {"missing file", [&] { return dir / "no-existe.db"; }, "No pude abrir ese archivo."},
+      {"not a database",
+       [&] {
+         testing::writeFile(dir / "texto.db", std::string(2048, 'q'));
+         return dir / "texto.db";
+       },
+       "Ese archivo no es una copia de Quelvo."},
+      {"database without meta",
+       [&] {
+         execOn(dir / "sin-meta.db", "CREATE TABLE docs (path TEXT, data TEXT);");
+         return dir / "sin-meta.db";
+       },
+       "Ese archivo no es una copia de Quelvo."},
+      {"another program's database",
+       [&] {
+         execOn(dir / "otra.db",
+                "CREATE TABLE meta (k TEXT PRIMARY KEY, v TEXT NOT NULL);"
+                "INSERT INTO meta VALUES ('app', 'otra');");
+         return dir / "otra.db";
+       },
+       "Ese archivo no es una copia de Quelvo."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(hostErrorOf([&] { restoreFrom(*db_, c.make(), clock_); }), c.error);
+    EXPECT_EQ(rowsOf(*db_),
+              (std::map<std::string, std::string>{{"orgs/local", "{\"name\":\"Consultorio\"}"}}));
+    EXPECT_TRUE(namesIn(copias()).empty());
+  }
+}
+
+TEST_F(BackupsTest, RestoreOfAListedCopyWritesASafetyCopyFirst) {
+  dailyBackup(*db_, clock_);
+  db_->commit({Op{"orgs/local/patients/p1", "{\"dni\":\"30111222\"}"}});
+  clock_.set(1772990000500);
+
+  restoreFrom(*db_, copias() / "quelvo-2026-03-07.db", clock_);
+
+  EXPECT_EQ(rowsOf(*db_),
+            (std::map<std::string, std::string>{{"orgs/local", "{\"name\":\"Consultorio\"}"}}));
+  fs::path safety = copias() / "antes-de-restaurar-1772990000.db";
+  EXPECT_EQ(queryOn(safety, "SELECT data FROM docs WHERE path = 'orgs/local/patients/p1'"),
+            "{\"dni\":\"30111222\"}");
+  // The reopened file is the live database again, with its settings.
+  db_->commit({Op{"orgs/local/patients/p2", "{}"}});
+  EXPECT_EQ(queryOn(dir_.path() / "quelvo.db", "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(rowsOf(*db_).size(), 2u);
+}
+
+TEST_F(BackupsTest, FailedReopeningLeavesTheDatabaseClosedUntilAGoodRestore) {
+  fs::path broken = makeCopy("rota.db", "{\"name\":\"Rota\"}");
+  execOn(broken,
+         "CREATE TRIGGER guard BEFORE INSERT ON meta BEGIN SELECT RAISE(ABORT, 'meta bloqueada'); "
+         "END;");
+
+  EXPECT_EQ(hostErrorOf([&] { restoreFrom(*db_, broken, clock_); }),
+            "No pude reabrir la base: meta bloqueada");
+
+  EXPECT_EQ(hostErrorOf([&] { db_->load(); }), "La base está cerrada.");
+  EXPECT_EQ(hostErrorOf([&] { db_->commit({}); }), "La base está cerrada.");
+  EXPECT_EQ(hostErrorOf([&] { vacuumInto(*db_, dir_.path() / "manual.db"); }),
+            "La base está cerrada.");
+  dailyBackup(*db_, clock_);
+  Info info = db_->info();
+  EXPECT_EQ(info.path, (dir_.path() / "quelvo.db").string());
+  EXPECT_EQ(info.backupsDir, copias().string());
+  EXPECT_EQ(namesIn(copias()), std::vector<std::string>{"antes-de-restaurar-1772937000.db"});
+  EXPECT_EQ(info.backups.size(), 1u);
+
+  restoreFrom(*db_, makeCopy("buena.db", "{\"name\":\"Buena\"}"), clock_);
+  EXPECT_EQ(rowsOf(*db_),
+            (std::map<std::string, std::string>{{"orgs/local", "{\"name\":\"Buena\"}"}}));
+}
+
+TEST_F(BackupsTest, FailedCopyKeepsTheLiveDataOpen) {
+  fs::path good = makeCopy("buena.db", "{\"name\":\"Buena\"}");
+  fs::path staging = dir_.path() / "quelvo.db-restaurando";
+  fs::create_directory(staging);
+  testing::writeFile(staging / "adentro.txt", "x");
+
+  std::string error = hostErrorOf([&] { restoreFrom(*db_, good, clock_); });
+  EXPECT_TRUE(error.starts_with("No pude copiar la copia: ")) << error;
+  EXPECT_EQ(rowsOf(*db_),
+            (std::map<std::string, std::string>{{"orgs/local", "{\"name\":\"Consultorio\"}"}}));
+  db_->commit({Op{"orgs/local/patients/p1", "{}"}});
+  EXPECT_EQ(rowsOf(*db_).size(), 2u);
+}
+
+TEST_F(BackupsTest, RestoreOnABrokenLockLeavesTheLiveFileAlone) {
+  fs::path good = makeCopy("buena.db", "{\"name\":\"Buena\"}");
+  EXPECT_ANY_THROW(db_->slot().withConnection([](Connection&) { throw std::runtime_error("x"); }));
+
+  EXPECT_EQ(hostErrorOf([&] { restoreFrom(*db_, good, clock_); }), "La base está ocupada.");
+  EXPECT_EQ(queryOn(dir_.path() / "quelvo.db", "SELECT data FROM docs"),
+            "{\"name\":\"Consultorio\"}");
+}
+
+}  // namespace
+}  // namespace quelvo

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/app/command_table.h"
+#include "core/app/commands.h"
+#include "core/db/local_db.h"
+#include "core/store/memory_backend.h"
+#include "core/store/store.h"
+#include "db/db_test_support.h"
+#include "testing/fake_clock.h"
+
+namespace quelvo::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DbCommandsTest : public ::testing::Test {
+ protected:
+  DbCommandsTest()
+      : db_(LocalDb::open(dir_.path())),
+        members_({{"orgs/local/members/admin", R"({"active":true,"role":"ADMIN"})"},
+                  {"orgs/local/members/sec", R"({"active":true,"role":"SECRETARIA"})"}}) {
+    db_->commit({Op{"orgs/local", "{}"}});
+    services_.store = std::make_shared<Store>(clock_);
+    services_.store->open(members_);
+    addDbCommands(table_);
+  }
+
+  std::string call(const std::string& name, const std::string& args) {
+    return table_.call(page_, name, args);
+  }
+  std::string pathArg(const char* key, const fs::path& path) {
+    return std::string("{\"") + key + "\":\"" + path.string() + "\"}";
+  }
+  fs::path copias() const { return dir_.path() / "copias"; }
+
+  quelvo::testing::TempDir dir_;
+  quelvo::testing::FakeClock clock_{1772900000000};
+  std::unique_ptr<LocalDb> db_;
+  MemoryBackend members_;
+  Services services_{&clock_, db_.get(), nullptr, nullptr};
+  CommandTable table_{services_};
+  PageSession page_;
+};
+
+TEST_F(DbCommandsTest, InfoAnswersTheRecordWithoutSignIn) {
+  fs::create_directories(copias());
+  quelvo::testing::writeFile(copias() / "notas.db", "12");
+  std::string dir = dir_.path().string();
+  EXPECT_EQ(call("db_info", ""),
+            "{\"ok\":{\"path\":\"" + dir + "/quelvo.db\",\"dir\":\"" + dir +
+                "\",\"size\":" + std::to_string(fs::file_size(dir_.path() / "quelvo.db")) +
+                ",\"backupsDir\":\"" + dir + "/copias\",\"backups\":[{\"name\":\"notas.db\"," +
+                "\"size\":2,\"modified\":" + std::to_string(db_->info().backups[0].modified) +
+                "}]}}");
+}
+
+TEST_F(DbCommandsTest, BackupAndRestoreAreForAdministrationOnly) {
+  fs::path dest = dir_.path() / "copia.db";
+  EXPECT_EQ(call("db_backup", pathArg("dest", dest)),
+            R"({"error":{"code":"permission-denied","message":"Ingresá con tu PIN."}})");
+  page_.memberId = "sec";
+  const std::string refused = R"({"error":{"code":"permission-denied")";
+  EXPECT_TRUE(call("db_backup", pathArg("dest", dest)).starts_with(refused));
+  EXPECT_TRUE(call("db_restore", pathArg("src", dest)).starts_with(refused));
+  EXPECT_FALSE(fs::exists(dest));
+  EXPECT_FALSE(fs::exists(copias()));
+}
+
+TEST_F(DbCommandsTest, MissingOrBadPathsAreRefusedBeforeAnythingIsTouched) {
+  page_.memberId = "admin";
+  for (const char* name : {"db_backup", "db_restore"}) {
+    const std::string key = name == std::string("db_backup") ? "dest" : "src";
+    for (const std::string& args :
+         {std::string("{}"), "{\"" + key + "\":\"\"}", "{\"" + key + "\":3}",
+          "{\"" + key + "\":null}", "{\"" + key + "\":[\"a.db\"]}"}) {
+      std::string reply = call(name, args);
+      EXPECT_TRUE(reply.starts_with(R"({"error":{"code":"invalid-argument","message":"Indicá)"))
+          << name << " " << args << " " << reply;
+    }
+  }
+  EXPECT_FALSE(fs::exists(copias()));
+  EXPECT_EQ(db_->load().size(), 1u);
+}
+
+TEST_F(DbCommandsTest, AdministratorSavesAndRestoresACopy) {
+  page_.memberId = "admin";
+  fs::path dest = dir_.path() / "Quelvo-copia-2026-03-07.db";
+  EXPECT_EQ(call("db_backup", pathArg("dest", dest)), R"({"ok":null})");
+  db_->commit({Op{"orgs/local/patients/p1", "{}"}});
+
+  EXPECT_EQ(call("db_restore", pathArg("src", dest)), R"({"ok":null})");
+  EXPECT_EQ(db_->load().size(), 1u);
+  EXPECT_TRUE(fs::exists(copias() / "antes-de-restaurar-1772900000.db"));
+
+  EXPECT_EQ(call("db_restore", pathArg("src", dir_.path() / "no-existe.db")),
+            R"({"error":{"message":"No pude abrir ese archivo."}})");
+}
+
+}  // namespace
+}  // namespace quelvo::app

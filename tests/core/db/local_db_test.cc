@@ -1,0 +1,169 @@
+#include "core/db/local_db.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+#include "db/db_test_support.h"
+
+namespace quelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::execOn;
+using testing::queryOn;
+
+std::string hostErrorOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const HostError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+std::map<std::string, std::string> rowsOf(LocalDb& db) {
+  std::map<std::string, std::string> rows;
+  for (DocRow& row : db.load()) rows.emplace(std::move(row.path), std::move(row.data));
+  return rows;
+}
+
+Op upsert(std::string path, std::string data) { return Op{std::move(path), std::move(data)}; }
+Op remove(std::string path) { return Op{std::move(path), std::nullopt}; }
+
+class LocalDbTest : public ::testing::Test {
+ protected:
+  void SetUp() override { db_ = LocalDb::open(dir_.path()); }
+  fs::path file() const { return dir_.path() / "quelvo.db"; }
+
+  testing::TempDir dir_;
+  std::unique_ptr<LocalDb> db_;
+};
+
+TEST_F(LocalDbTest, NewFileGetsWalTablesAndMetaRows) {
+  EXPECT_EQ(queryOn(file(), "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(queryOn(file(), "SELECT v FROM meta WHERE k = 'app'"), "quelvo");
+  EXPECT_EQ(queryOn(file(), "SELECT v FROM meta WHERE k = 'schema'"), "1");
+  EXPECT_EQ(queryOn(file(), "SELECT sql FROM sqlite_schema WHERE name = 'docs'"),
+            "CREATE TABLE docs (path TEXT PRIMARY KEY NOT NULL, data TEXT NOT NULL, updated "
+            "INTEGER NOT NULL DEFAULT (strftime('%s','now')))");
+  EXPECT_TRUE(db_->load().empty());
+}
+
+TEST(LocalDbOpenTest, ExistingFileKeepsItsMetaValues) {
+  testing::TempDir dir;
+  execOn(dir.path() / "quelvo.db",
+         "CREATE TABLE meta (k TEXT PRIMARY KEY, v TEXT NOT NULL);"
+         "INSERT INTO meta VALUES ('app', 'quelvo-viejo'), ('schema', '0');");
+  auto db = LocalDb::open(dir.path());
+  EXPECT_EQ(queryOn(dir.path() / "quelvo.db", "SELECT v FROM meta WHERE k = 'app'"),
+            "quelvo-viejo");
+  EXPECT_EQ(queryOn(dir.path() / "quelvo.db", "SELECT v FROM meta WHERE k = 'schema'"), "0");
+}
+
+TEST(LocalDbOpenTest, FileThatIsNotADatabaseFailsToOpen) {
+  testing::TempDir dir;
+  testing::writeFile(dir.path() / "quelvo.db", std::string(4096, 'x'));
+  EXPECT_EQ(hostErrorOf([&] { LocalDb::open(dir.path()); }),
+            "Error de la base local: file is not a database");
+}
+
+TEST_F(LocalDbTest, CommitAppliesOpsInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<Op> ops;
+    std::map<std::string, std::string> rows;  // besides the seeded "a/1"
+  };
+  const std::vector<Case> cases = {
+      {"upsert then delete", {upsert("b/1", "{\"x\":1}"), remove("b/1")}, {}},
+      {"delete then upsert", {remove("b/1"), upsert("b/1", "{\"x\":2}")}, {{"b/1", "{\"x\":2}"}}},
+      {"later upsert wins", {upsert("b/1", "1"), upsert("b/1", "2")}, {{"b/1", "2"}}},
+      {"deleting a missing path", {remove("nada/1")}, {}},
+      {"empty list", {}, {}},
+      {"text kept byte for byte",
+       {upsert("b/1", "{\"nombre\":\"Peña, José\",\"nota\":\"\\\"ok\\\"\\n\"}")},
+       {{"b/1", "{\"nombre\":\"Peña, José\",\"nota\":\"\\\"ok\\\"\\n\"}"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db_->commit({remove("b/1"), remove("nada/1"), upsert("a/1", "{}")});
+    db_->commit(c.ops);
+    std::map<std::string, std::string> expected = c.rows;
+    expected.emplace("a/1", "{}");
+    EXPECT_EQ(rowsOf(*db_), expected);
+  }
+}
+
+TEST_F(LocalDbTest, OpWithoutDataDeletesTheRow) {
+  db_->commit({upsert("a/1", "{}"), upsert("a/2", "{}")});
+  db_->commit({Op{"a/1"}});
+  EXPECT_EQ(rowsOf(*db_), (std::map<std::string, std::string>{{"a/2", "{}"}}));
+}
+
+TEST_F(LocalDbTest, FailingThirdOpLeavesTheFirstTwoUnapplied) {
+  db_->commit({upsert("a/1", "viejo")});
+  execOn(file(),
+         "CREATE TRIGGER refuse BEFORE INSERT ON docs WHEN NEW.path = 'mal/1' "
+         "BEGIN SELECT RAISE(ABORT, 'rechazado'); END;");
+
+  EXPECT_EQ(hostErrorOf([&] {
+              db_->commit({upsert("a/1", "nuevo"), upsert("a/2", "{}"), upsert("mal/1", "{}"),
+                           upsert("a/3", "{}")});
+            }),
+            "Error de la base local: rechazado");
+  EXPECT_EQ(rowsOf(*db_), (std::map<std::string, std::string>{{"a/1", "viejo"}}));
+
+  // The failed transaction is over: the next commit stands on its own.
+  db_->commit({upsert("a/2", "{}")});
+  EXPECT_EQ(queryOn(file(), "SELECT data FROM docs WHERE path = 'a/2'"), "{}");
+}
+
+TEST_F(LocalDbTest, WritesStampTheRowWithTheCurrentSecond) {
+  int64_t before = std::time(nullptr);
+  db_->commit({upsert("a/1", "{}")});
+  int64_t updated = std::stoll(queryOn(file(), "SELECT updated FROM docs WHERE path = 'a/1'"));
+  EXPECT_GE(updated, before);
+  EXPECT_LE(updated, std::time(nullptr));
+}
+
+TEST_F(LocalDbTest, InfoReportsTheFileAndFolders) {
+  Info info = db_->info();
+  EXPECT_EQ(info.path, file().string());
+  EXPECT_EQ(info.dir, dir_.path().string());
+  EXPECT_EQ(info.backupsDir, (dir_.path() / "copias").string());
+  EXPECT_FALSE(fs::exists(dir_.path() / "copias"));
+  EXPECT_EQ(info.size, fs::file_size(file()));
+  EXPECT_GT(info.size, 0u);
+  EXPECT_TRUE(info.backups.empty());
+}
+
+TEST_F(LocalDbTest, InfoSizeIsZeroWhenTheFileCannotBeRead) {
+  fs::remove(file());
+  EXPECT_EQ(db_->info().size, 0u);
+}
+
+TEST(LocalDbInfoTest, RelativeDataFolderIsReportedInFull) {
+  testing::TempDir dir;
+  fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  fs::create_directory("datos");
+  auto db = LocalDb::open("datos");
+  fs::current_path(previous);
+  EXPECT_EQ(db->info().path, (dir.path() / "datos" / "quelvo.db").string());
+}
+
+TEST_F(LocalDbTest, BrokenLockRefusesTheConnectionButNotInfo) {
+  EXPECT_THROW(
+      db_->slot().withConnection([](Connection&) { throw std::logic_error("falla a mitad"); }),
+      std::logic_error);
+  EXPECT_EQ(hostErrorOf([&] { db_->load(); }), "La base está ocupada.");
+  EXPECT_EQ(hostErrorOf([&] { db_->commit({upsert("a/1", "{}")}); }), "La base está ocupada.");
+  EXPECT_EQ(queryOn(file(), "SELECT COUNT(*) FROM docs"), "0");
+  EXPECT_EQ(db_->info().path, file().string());
+}
+
+}  // namespace
+}  // namespace quelvo
