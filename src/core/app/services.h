@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "core/app/clock.h"
+#include "core/identity/pin_lockout.h"
 
 namespace quelvo {
 class LocalDb;
 class Store;
+class StoreBackend;
 }  // namespace quelvo
 
 namespace quelvo::app {
@@ -23,6 +25,10 @@ struct Services {
   LocalDb* db = nullptr;         // not owned; null in tests that need no file
   Platform* platform = nullptr;  // not owned; null where the host offers no platform
   std::shared_ptr<Store> store;  // opened by `boot`; null before
+  // Where `boot` opens the store when set (tests); otherwise `db`. Not owned.
+  StoreBackend* storeBackend = nullptr;
+  // Wrong PINs per member, for the whole run: a reload of the page must not reset them.
+  identity::PinLockout pinLockout;
 };
 
 }  // namespace quelvo::app

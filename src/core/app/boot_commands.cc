@@ -1,0 +1,63 @@
+// The `boot` row: what the page asks once it has loaded. Each boot opens a fresh store on the
+// database, so a reload (and the reload that follows restoring a copy) sees exactly what the
+// file holds. Then the appointment change trigger starts, the page's session is restored, the
+// holiday calendar is brought up to date once the practice exists, and the page learns which
+// stage to show.
+#include <memory>
+
+#include "core/app/commands.h"
+#include "core/appointments/change_trigger.h"
+#include "core/appointments/holiday_seed.h"
+#include "core/db/connection_slot.h"
+#include "core/db/local_db.h"
+#include "core/identity/members.h"
+#include "core/identity/session.h"
+#include "core/practice/practice_setup.h"
+#include "core/store/store.h"
+#include "core/store/store_error.h"
+
+namespace quelvo::app {
+namespace {
+
+StoreBackend& storeBackend(const Services& services) {
+  if (services.storeBackend != nullptr) return *services.storeBackend;
+  if (services.db != nullptr) return *services.db;
+  throw HostError(ConnectionSlot::kClosedMessage);
+}
+
+Value practiceName(const Store& store) {
+  DocumentPtr practice = store.get(practice::kPracticePath);
+  const Value* name = practice ? practice->find("name") : nullptr;
+  return name != nullptr && name->isString() ? *name : Value(nullptr);
+}
+
+Value boot(CommandContext& context) {
+  Services& services = context.services;
+  const Value* uid = context.args.find("uid");
+
+  // The old page's subscriptions and the old store (with the trigger listening to it) go first:
+  // nothing may keep answering from data the file no longer holds.
+  context.page.endWatches();
+  services.store.reset();
+  auto store = std::make_shared<Store>(*services.clock);
+  store->open(storeBackend(services));
+  services.store = store;
+
+  // The trigger is a listener of this store and ends with it; its stop handle is not needed.
+  appointments::startAppointmentChangeTrigger(*store);
+  identity::restoreSession(*store, context.page,
+                           uid != nullptr && uid->isString() ? uid->asString() : std::string());
+  const bool practiceExists = practice::practiceExists(*store);
+  if (practiceExists) appointments::seedHolidays(*store, services.clock->nowMillis());
+
+  return Value(Map{{"practiceExists", Value(practiceExists)},
+                   {"hasOwner", Value(identity::hasOwner(*store))},
+                   {"user", identity::currentUserOf(*store, context.page)},
+                   {"practiceName", practiceName(*store)}});
+}
+
+}  // namespace
+
+void addBootCommands(CommandTable& table) { table.add(Command{"boot", boot, false}); }
+
+}  // namespace quelvo::app

@@ -1,0 +1,97 @@
+#include "core/identity/sign_in.h"
+
+#include <sodium.h>
+
+#include <vector>
+
+#include "core/appointments/records.h"
+#include "core/identity/members.h"
+#include "core/identity/pin.h"
+#include "core/identity/session.h"
+#include "core/practice/record_text.h"
+#include "core/store/store_error.h"
+
+namespace quelvo::identity {
+namespace {
+
+// Both are hex digests; comparing in constant time keeps the check from leaking how much of a
+// guess matched.
+bool sameHash(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+Write pinRecordWrite(std::string_view memberId, std::string_view pin) {
+  return Write::set(pinRecordPath(memberId), Map{{"hash", Value(pinHash(memberId, pin))}});
+}
+
+}  // namespace
+
+std::string createOwner(Store& store, app::PageSession& page, std::string_view fullName,
+                        std::string_view pin, const std::optional<std::string>& professionalId) {
+  checkFullName(fullName);
+  checkPinFormat(pin);
+  if (hasOwner(store)) throw StoreError("failed-precondition", "Este equipo ya tiene dueño.");
+  if (professionalId) checkProfessionalExists(store, *professionalId);
+
+  std::string id = newMemberId();
+  Map member{{"email", Value("")},
+             {"fullName", Value(practice::trimText(fullName))},
+             {"role", Value(kRoleAdmin)},
+             {"active", Value(true)},
+             {"dueno", Value(true)}};
+  if (professionalId) member.appendUnique("professionalId", Value(*professionalId));
+  member.appendUnique("createdAt", Value(Timestamp::now(store.clock())));
+  store.commit({Write::set(memberPath(id), std::move(member)), pinRecordWrite(id, pin)});
+
+  std::optional<Member> created = memberById(store, id);
+  setCurrentMember(page, created ? &*created : nullptr);
+  return id;
+}
+
+bool signInWithPin(Store& store, PinLockout& lockout, app::PageSession& page,
+                   std::string_view memberId, std::string_view pin) {
+  const int64_t now = store.clock().nowMillis();
+  const std::string id(memberId);
+  if (int64_t left = lockout.secondsLeft(id, now); left > 0) {
+    throw StoreError("resource-exhausted",
+                     "Demasiados intentos. Esperá " + std::to_string(left) + " segundos.");
+  }
+  std::optional<Member> member = memberById(store, id);
+  std::optional<std::string> stored = storedPinHash(store, id);
+  if (!member || !member->active || !stored) {
+    throw StoreError("permission-denied", "Esa persona no puede ingresar.");
+  }
+  if (!sameHash(pinHash(id, pin), *stored)) {
+    lockout.recordWrongPin(id, now);
+    return false;
+  }
+  lockout.clear(id);
+  setCurrentMember(page, &*member);
+  return true;
+}
+
+int64_t lockoutSecondsLeft(const PinLockout& lockout, int64_t nowMillis,
+                           std::string_view memberId) {
+  return lockout.secondsLeft(std::string(memberId), nowMillis);
+}
+
+void changeMyPin(Store& store, const app::PageSession& page, std::string_view currentPin,
+                 std::string_view newPin) {
+  if (page.memberId.empty()) throw StoreError("permission-denied", "Ingresá primero.");
+  checkPinFormat(newPin);
+  std::optional<std::string> stored = storedPinHash(store, page.memberId);
+  if (!stored || !sameHash(pinHash(page.memberId, currentPin), *stored)) {
+    throw StoreError("permission-denied", "El PIN actual no es correcto.");
+  }
+  store.commit({pinRecordWrite(page.memberId, newPin)});
+}
+
+void setMemberPin(Store& store, PinLockout& lockout, std::string_view memberId,
+                  std::string_view pin) {
+  checkPinFormat(pin);
+  if (!memberById(store, memberId)) throw StoreError("not-found", "Esa persona no existe.");
+  store.commit({pinRecordWrite(memberId, pin)});
+  lockout.clear(std::string(memberId));
+}
+
+}  // namespace quelvo::identity

@@ -1,0 +1,24 @@
+// Record text: how typed texts are tidied before a record stores them, the same way the
+// screens' own checks see them. Trimming removes the blanks a JavaScript `trim` removes, and a
+// length is counted in UTF-16 units like a JavaScript `length`, so "at least 2 characters" means
+// the same on both sides of the bridge. Pure functions; thread-safe.
+#ifndef QUELVO_CORE_PRACTICE_RECORD_TEXT_H_
+#define QUELVO_CORE_PRACTICE_RECORD_TEXT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quelvo::practice {
+
+// The UTF-8 text without white space (Unicode White_Space except U+0085, and U+FEFF) at either
+// end.
+std::string trimText(std::string_view utf8);
+// trimText, then lower case by the Unicode rules of no particular language (for e-mails).
+std::string trimLowerText(std::string_view utf8);
+// The number of UTF-16 code units of the UTF-8 text.
+size_t textLength(std::string_view utf8);
+
+}  // namespace quelvo::practice
+
+#endif  // QUELVO_CORE_PRACTICE_RECORD_TEXT_H_

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "core/app/commands.h"
+#include "core/identity/member.h"
+#include "core/identity/pin.h"
+#include "core/store/json.h"
+#include "core/store/memory_backend.h"
+#include "core/store/store.h"
+#include "testing/fake_clock.h"
+
+namespace quelvo::app {
+namespace {
+
+constexpr char kPracticeRow[] = R"({"name":"Consultorio Paz","active":true})";
+
+class BootCommandsTest : public ::testing::Test {
+ protected:
+  BootCommandsTest() {
+    services.clock = &clock;
+    services.storeBackend = &backend;
+    addBootCommands(table);
+    addIdentityCommands(table);
+    addPracticeCommands(table);
+    page.push = [this](const std::string& json) { pushes.push_back(json); };
+  }
+
+  std::string call(std::string_view name, std::string_view args = "{}") {
+    return table.call(page, name, args);
+  }
+  // Puts an owner with PIN 1234 straight into the database file.
+  void storeOwner(const std::string& id) {
+    backend.putRow(identity::memberPath(id),
+                   R"({"email":"","fullName":"Dueña","role":"ADMIN","active":true,"dueno":true})");
+    backend.putRow(identity::pinRecordPath(id),
+                   encodeDocument(Map{{"hash", identity::pinHash(id, "1234")}}));
+  }
+
+  testing::FakeClock clock{1772900000000};  // 2026-03-07
+  MemoryBackend backend;
+  Services services;
+  CommandTable table{services};
+  PageSession page;
+  std::vector<std::string> pushes;
+};
+
+TEST_F(BootCommandsTest, AnEmptyDatabaseAsksForSetupAndSeedsNothing) {
+  EXPECT_EQ(call("boot"),
+            R"({"ok":{"practiceExists":false,"hasOwner":false,"user":null,"practiceName":null}})");
+  EXPECT_TRUE(backend.rows().empty());
+}
+
+TEST_F(BootCommandsTest, APracticeWithoutOwnerIsSeededAndReportsNoOwner) {
+  backend.putRow("orgs/local", kPracticeRow);
+  backend.putRow("orgs/local/members/u-sinpin",
+                 R"({"fullName":"Sin PIN","role":"ADMIN","active":true,"dueno":true})");
+  EXPECT_EQ(call("boot"), R"({"ok":{"practiceExists":true,"hasOwner":false,"user":null,)"
+                          R"("practiceName":"Consultorio Paz"}})");
+  EXPECT_TRUE(backend.row("holidays/2026"));
+  EXPECT_TRUE(backend.row("holidays/2028"));
+}
+
+TEST_F(BootCommandsTest, AReloadRestoresTheMemberSignedInOnThisView) {
+  backend.putRow("orgs/local", kPracticeRow);
+  storeOwner("u-duena");
+  call("boot");
+  ASSERT_EQ(call("signInWithPin", R"({"uid":"u-duena","pin":"1234"})"), R"({"ok":true})");
+
+  page.pageReloaded();
+  EXPECT_EQ(call("boot", R"({"uid":"u-duena"})"),
+            R"({"ok":{"practiceExists":true,"hasOwner":true,"user":{"uid":"u-duena","email":"",)"
+            R"("displayName":"Dueña","claims":{"orgId":"local","role":"ADMIN"}},)"
+            R"("practiceName":"Consultorio Paz"}})");
+  EXPECT_EQ(page.memberId, "u-duena");
+}
+
+TEST_F(BootCommandsTest, APageCannotClaimAMemberItDidNotSignIn) {
+  backend.putRow("orgs/local", kPracticeRow);
+  storeOwner("u-duena");
+  EXPECT_EQ(call("boot", R"({"uid":"u-duena"})"),
+            R"({"ok":{"practiceExists":true,"hasOwner":true,"user":null,)"
+            R"("practiceName":"Consultorio Paz"}})");
+  EXPECT_TRUE(page.memberId.empty());
+}
+
+TEST_F(BootCommandsTest, AFailedOpenAnswersTheHostMessageAndSeedsNothing) {
+  backend.putRow("orgs/local", kPracticeRow);
+  backend.failNextLoad("Error de la base local: file is not a database");
+  EXPECT_EQ(call("boot"),
+            R"({"error":{"message":"Error de la base local: file is not a database"}})");
+  EXPECT_EQ(services.store, nullptr);
+  EXPECT_FALSE(backend.row("holidays/2026"));
+}
+
+TEST_F(BootCommandsTest, BootingAgainReadsTheDatabaseAfreshAndEndsOldWatches) {
+  call("boot");
+  bool ended = false;
+  page.watches[1] = [&] { ended = true; };
+  backend.putRow("orgs/local", R"({"name":"Restaurado"})");  // a restored copy
+
+  EXPECT_EQ(call("boot"), R"({"ok":{"practiceExists":true,"hasOwner":false,"user":null,)"
+                          R"("practiceName":"Restaurado"}})");
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(page.watches.empty());
+}
+
+TEST_F(BootCommandsTest, StartsTheAppointmentChangeTrigger) {
+  call("boot");
+  services.store->commit({Write::set("orgs/local/appointments/a1", Map{{"status", "PENDIENTE"}})});
+  services.store->runDeferred();
+  EXPECT_EQ(services.store->list("orgs/local/appointments/a1/events").size(), 1u);
+}
+
+TEST_F(BootCommandsTest, FirstRunSetupEndsWithTheOwnerSignedIn) {
+  ASSERT_EQ(call("boot"),
+            R"({"ok":{"practiceExists":false,"hasOwner":false,"user":null,"practiceName":null}})");
+  EXPECT_EQ(call("createPractice",
+                 R"({"practice":{"name":"Kinesio Paz","phone":"","address":"","email":""},)"
+                 R"("solo":true,"catalog":false,"professional":{"firstName":"Ana",)"
+                 R"("lastName":"Paz","specialty":"","licenseNational":""}})"),
+            R"({"ok":"p1"})");
+  std::string reply =
+      call("createOwner", R"({"fullName":"Ana Paz","pin":"2468","professionalId":"p1"})");
+  ASSERT_EQ(reply.substr(0, 9), R"({"ok":"u-)");
+  std::string ownerId = reply.substr(7, 14);
+  EXPECT_EQ(page.memberId, ownerId);
+  EXPECT_NE(pushes.back().find(R"("professionalId":"p1")"), std::string::npos);
+
+  page.pageReloaded();
+  EXPECT_NE(call("boot", R"({"uid":")" + ownerId + R"("})").find(R"("uid":")" + ownerId),
+            std::string::npos);
+}
+
+struct SetupRefusal {
+  const char* args;
+  const char* reply;
+};
+
+TEST_F(BootCommandsTest, CreatePracticeRefusesBadPayloadsAndWritesNothing) {
+  call("boot");
+  const SetupRefusal cases[] = {
+      {R"({"solo":false,"catalog":true})",
+       R"({"error":{"code":"invalid-argument","message":"Poné el nombre del consultorio."}})"},
+      {R"({"practice":{"name":7},"solo":false,"catalog":true})",
+       R"({"error":{"code":"invalid-argument","message":"Poné el nombre del consultorio."}})"},
+      {R"({"practice":"Consultorio","solo":false,"catalog":true})",
+       R"({"error":{"code":"invalid-argument","message":"El dato \"practice\" tiene que ser un objeto."}})"},
+      {R"({"practice":{"name":"Consultorio","email":5},"solo":false,"catalog":true})",
+       R"({"error":{"code":"invalid-argument","message":"El dato \"practice.email\" tiene que ser un texto."}})"},
+      {R"({"practice":{"name":"Consultorio"},"catalog":true})",
+       R"({"error":{"code":"invalid-argument","message":"El dato \"solo\" tiene que ser verdadero o falso."}})"},
+      {R"({"practice":{"name":"Consultorio"},"solo":true,"catalog":true,"professional":[]})",
+       R"({"error":{"code":"invalid-argument","message":"El dato \"professional\" tiene que ser un objeto."}})"},
+  };
+  for (const SetupRefusal& c : cases) EXPECT_EQ(call("createPractice", c.args), c.reply) << c.args;
+  EXPECT_TRUE(backend.rows().empty());
+}
+
+TEST_F(BootCommandsTest, SetupCannotReplaceAnExistingPractice) {
+  backend.putRow("orgs/local", kPracticeRow);
+  storeOwner("u-duena");
+  call("boot");
+  const auto rows = backend.rows();
+  EXPECT_EQ(
+      call("createPractice", R"({"practice":{"name":"Otro"},"solo":false,"catalog":true})"),
+      R"({"error":{"code":"failed-precondition","message":"El consultorio ya está configurado."}})");
+  EXPECT_EQ(call("createOwner", R"({"fullName":"Intruso","pin":"0000"})"),
+            R"({"error":{"code":"failed-precondition","message":"Este equipo ya tiene dueño."}})");
+  EXPECT_EQ(backend.rows(), rows);
+  EXPECT_TRUE(page.memberId.empty());
+}
+
+TEST_F(BootCommandsTest, CommandsBeforeBootAnswerThatTheDataIsNotOpen) {
+  EXPECT_EQ(
+      call("signInCandidates"),
+      R"({"error":{"code":"failed-precondition","message":"Los datos todavía no están abiertos."}})");
+}
+
+}  // namespace
+}  // namespace quelvo::app

@@ -1,0 +1,40 @@
+#include "core/practice/record_text.h"
+
+#include <gtest/gtest.h>
+
+namespace quelvo::practice {
+namespace {
+
+struct TrimCase {
+  const char* input;
+  const char* trimmed;
+};
+
+class TrimTextTest : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(TrimTextTest, RemovesBlanksAtBothEndsOnly) {
+  EXPECT_EQ(trimText(GetParam().input), GetParam().trimmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrimTextTest,
+                         ::testing::Values(TrimCase{"", ""}, TrimCase{"   ", ""},
+                                           TrimCase{" Ana  Pérez\t\n", "Ana  Pérez"},
+                                           TrimCase{"\xC2\xA0Ñoño\xE2\x80\x83",
+                                                    "Ñoño"},                      // NBSP, em space
+                                           TrimCase{"\xEF\xBB\xBFx", "x"},        // BOM
+                                           TrimCase{"\xC2\x85x", "\xC2\x85x"}));  // NEL stays
+
+TEST(RecordTextTest, LowerCasesAndTrimsEmails) {
+  EXPECT_EQ(trimLowerText("  Consultorio@Ejemplo.COM.AR "), "consultorio@ejemplo.com.ar");
+  EXPECT_EQ(trimLowerText("ÑANDÚ@x.ar"), "ñandú@x.ar");
+}
+
+TEST(RecordTextTest, CountsUtf16Units) {
+  EXPECT_EQ(textLength(""), 0u);
+  EXPECT_EQ(textLength("Ñ"), 1u);  // two UTF-8 bytes, one character
+  EXPECT_EQ(textLength("😀"), 2u);  // outside the BMP: a surrogate pair
+  EXPECT_EQ(textLength("Ana"), 3u);
+}
+
+}  // namespace
+}  // namespace quelvo::practice
