@@ -1,11 +1,48 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and opens Quelvo.
+# Installs what is missing, builds, and opens Quelvo. Arguments go to the program (for example
+# --data-dir DIR). On a machine without a display the window opens inside Xvfb and can be seen
+# and used from a Chromium-based browser through the web view's remote-debugging port
+# (QUELVO_DEBUG_PORT, 9222 unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-if [[ ! -x build/src/host/quelvo ]]; then
-  echo "Quelvo está construido (núcleo y pruebas); la ventana todavía no existe en esta versión."
-  exit 0
+
+quelvo=build/src/host/quelvo
+# Chromium refuses to run its sandbox as root.
+if [[ $(id -u) -eq 0 ]]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
-exec build/src/host/quelvo "$@"
+
+if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+  exec "$quelvo" "$@"
+fi
+
+port=${QUELVO_DEBUG_PORT:-9222}
+echo "No hay pantalla en esta máquina (DISPLAY está vacía): Quelvo se abre dentro de Xvfb."
+display_file=$(mktemp)
+# In its own session, so Ctrl+C reaches Quelvo (which then closes cleanly) but not the display.
+setsid Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do
+  [[ -s $display_file ]] && break
+  sleep 0.1
+done
+if [[ ! -s $display_file ]]; then
+  echo "Xvfb no arrancó; instalalo con scripts/setup.sh." >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$display_file")"
+export QTWEBENGINE_REMOTE_DEBUGGING=$port
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
+echo "Para ver y usar la ventana, abrí http://127.0.0.1:$port en un navegador basado en"
+echo "Chromium (Chrome, Chromium, Edge) y elegí la página «Quelvo». Ctrl+C cierra Quelvo."
+"$quelvo" "$@" &
+quelvo_pid=$!
+trap 'kill -TERM "$quelvo_pid" 2>/dev/null || true' INT TERM
+status=0
+wait "$quelvo_pid" || status=$?
+# A signal interrupts the first wait; the second one lets Quelvo finish closing.
+wait "$quelvo_pid" 2>/dev/null || true
+exit "$status"

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libicu-dev libsimdjson-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
-  libqt6webenginecore6-bin libgl1-mesa-dev
+  libqt6webenginecore6-bin libqt6svg6 libgl1-mesa-dev
   xvfb xauth fonts-noto-color-emoji
   nodejs npm clang-format
 )

@@ -9,10 +9,11 @@ bash scripts/build.sh
 echo "== Pruebas del núcleo"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
-if [[ -x build/src/host/quelvo && -f tests/e2e/package.json ]]; then
-  echo "== Pruebas de punta a punta"
-  bash tests/e2e/run.sh
-fi
+echo "== Pruebas de la interfaz"
+(cd web && QUELVO_BIN="$PWD/../build/src/host/quelvo" node_modules/.bin/vitest run)
+
+echo "== Pruebas de punta a punta"
+QUELVO_BIN="$PWD/build/src/host/quelvo" bash tests/e2e/run.sh
 
 echo "== Mediciones"
 for bench in build/bench/*_bench; do

@@ -1,0 +1,45 @@
+// Platform: what the desktop around the core offers the page — file dialogs, opening a link in
+// the system's own application, showing a file in the file manager, the program's version and
+// relaunching. The host implements it with Qt; tests use a fake, so the command rows that check
+// the page's arguments run without a window. Called on the host's main thread only.
+#ifndef QUELVO_CORE_APP_PLATFORM_H_
+#define QUELVO_CORE_APP_PLATFORM_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelvo::app {
+
+// One file-type filter of a file dialog: a display name and extensions without the dot.
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The chosen full path, or nothing when the user cancels.
+  virtual std::optional<std::string> saveDialog(const std::string& suggestedName,
+                                                const FileFilter& filter) = 0;
+  virtual std::optional<std::string> openDialog(const FileFilter& filter) = 0;
+  // Hands the URL to the system's handler of its scheme. The caller has already checked the
+  // scheme; whether something opens is not reported.
+  virtual void openExternal(const std::string& url) = 0;
+  // Opens the file manager with the item at `path` shown.
+  virtual void revealInFolder(const std::string& path) = 0;
+  virtual std::string appVersion() const = 0;
+  // Ends the program and starts it again, after the current command has answered.
+  virtual void relaunch() = 0;
+};
+
+// True when `url` begins, ignoring case, with "http:", "https:", "mailto:", "tel:", "sms:" or
+// "whatsapp:": the only links the program hands to the system.
+bool isOpenableExternally(std::string_view url);
+
+}  // namespace quelvo::app
+
+#endif  // QUELVO_CORE_APP_PLATFORM_H_

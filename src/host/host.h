@@ -1,0 +1,49 @@
+// Host: the running program — its services, command table, database and window — built in the
+// start-up order: first the application (services, platform, command table), then the data
+// folder and the window, whose page starts loading, then "quelvo.db" and the daily copy. All of
+// it is done before the event loop answers the page's first command. Every failure is thrown;
+// nothing is shown, and the window appears only once everything is in place. Main thread only.
+#ifndef QUELVO_HOST_HOST_H_
+#define QUELVO_HOST_HOST_H_
+
+#include <QString>
+#include <memory>
+
+#include "core/app/clock.h"
+#include "core/app/command_table.h"
+#include "core/app/services.h"
+#include "core/db/local_db.h"
+#include "host/qt_platform.h"
+
+namespace quelvo::host {
+
+class MainWindow;
+
+class Host {
+ public:
+  // Builds the application. `dataFolderOverride` is --data-dir (empty when not given).
+  explicit Host(QString dataFolderOverride);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Creates the data folder and the window, opens the database and shows the window.
+  void start();
+
+  bool relaunchRequested() const { return platform_.relaunchRequested(); }
+
+ private:
+  void openDatabase();
+
+  QString dataFolder_;
+  SystemClock clock_;
+  QtPlatform platform_;
+  std::unique_ptr<LocalDb> db_;
+  app::Services services_;
+  std::unique_ptr<app::CommandTable> table_;
+  std::unique_ptr<MainWindow> window_;  // last: it goes first, while the table still exists
+};
+
+}  // namespace quelvo::host
+
+#endif  // QUELVO_HOST_HOST_H_

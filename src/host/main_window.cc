@@ -1,0 +1,94 @@
+#include "host/main_window.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <iostream>
+
+#include "host/app_identity.h"
+#include "host/app_page.h"
+#include "host/app_scheme.h"
+#include "host/bridge.h"
+
+namespace quelvo::host {
+namespace {
+
+constexpr QSize kInitialSize(1280, 820);
+constexpr QSize kMinimumSize(1024, 640);
+
+void configureProfile(QWebEngineProfile& profile, const QString& dataFolder) {
+  const QString storage = QDir(dataFolder).filePath(QString::fromLatin1(kWebStorageFolderName));
+  profile.setPersistentStoragePath(storage);
+  profile.setCachePath(QDir(storage).filePath(QStringLiteral("cache")));
+  // The files come from inside the executable; a disk cache would only duplicate them.
+  profile.setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+  profile.setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+  profile.setSpellCheckEnabled(false);
+}
+
+void configureSettings(QWebEngineSettings& settings) {
+  settings.setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  settings.setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  settings.setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  settings.setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  settings.setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(app::CommandTable& table, const QString& dataFolder)
+    : profile_(std::make_unique<QWebEngineProfile>(QString::fromLatin1(kAppIdentifier))),
+      schemeHandler_(std::make_unique<AppSchemeHandler>()) {
+  setObjectName(QStringLiteral("main"));
+  setWindowTitle(QString::fromLatin1(kProductName));
+
+  configureProfile(*profile_, dataFolder);
+  profile_->installUrlSchemeHandler(kAppScheme, schemeHandler_.get());
+
+  page_ = std::make_unique<AppPage>(profile_.get());
+  configureSettings(*page_->settings());
+  bridge_ = std::make_unique<Bridge>(table, session_);
+  installBridge(*page_, *bridge_);
+
+  // A new page replaces the old one: its subscriptions end and nobody is signed in on it.
+  connect(page_.get(), &QWebEnginePage::loadStarted, this, [this] { session_.pageReloaded(); });
+  connect(page_.get(), &QWebEnginePage::renderProcessTerminated, this,
+          [this](QWebEnginePage::RenderProcessTerminationStatus, int exitCode) {
+            std::cerr << "quelvo: el proceso de la página terminó (código " << exitCode << ")\n";
+            session_.pageReloaded();
+          });
+
+  view_ = new QWebEngineView(this);
+  view_->setPage(page_.get());
+  setCentralWidget(view_);
+
+  resize(kInitialSize);
+  setMinimumSize(kMinimumSize);
+  placeCentred();
+
+  page_->load(QUrl(QString::fromLatin1(kEntryUrl)));
+}
+
+MainWindow::~MainWindow() {
+  // Order matters to Qt WebEngine: the view lets go of the page, the page goes before its
+  // profile, and the bridge stops answering before either goes.
+  bridge_->detach();
+  delete takeCentralWidget();
+  view_ = nullptr;
+  page_.reset();
+  bridge_.reset();
+  profile_.reset();
+}
+
+void MainWindow::placeCentred() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  setGeometry(
+      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+}
+
+}  // namespace quelvo::host

@@ -1,0 +1,46 @@
+// MainWindow: the program's single window, "main". It holds one web view showing the embedded
+// interface, the persistent web profile whose storage lives in the data folder, and the page's
+// bridge to the command table. The page's session lives as long as the window; every new page
+// load ends the previous page's subscriptions and sign-in. Main thread only.
+#ifndef QUELVO_HOST_MAIN_WINDOW_H_
+#define QUELVO_HOST_MAIN_WINDOW_H_
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+#include "core/app/command_table.h"
+#include "core/app/page_session.h"
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace quelvo::host {
+
+class AppPage;
+class AppSchemeHandler;
+class Bridge;
+
+class MainWindow final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Starts loading the entry page; the page's commands are answered only once the event loop
+  // runs. `table` must outlive the window.
+  MainWindow(app::CommandTable& table, const QString& dataFolder);
+  ~MainWindow() override;
+
+ private:
+  void placeCentred();
+
+  app::PageSession session_;
+  std::unique_ptr<QWebEngineProfile> profile_;
+  std::unique_ptr<AppSchemeHandler> schemeHandler_;
+  std::unique_ptr<AppPage> page_;
+  std::unique_ptr<Bridge> bridge_;
+  QWebEngineView* view_ = nullptr;  // owned by the window
+};
+
+}  // namespace quelvo::host
+
+#endif  // QUELVO_HOST_MAIN_WINDOW_H_

@@ -1,0 +1,165 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app/command_table.h"
+#include "core/app/commands.h"
+#include "core/app/platform.h"
+#include "gtest/gtest.h"
+#include "testing/fake_clock.h"
+
+namespace quelvo::app {
+namespace {
+
+// Records what the rows asked for; dialogs answer `chosenPath`.
+class FakePlatform final : public Platform {
+ public:
+  std::optional<std::string> chosenPath;
+  std::vector<std::string> calls;
+  FileFilter lastFilter;
+
+  std::optional<std::string> saveDialog(const std::string& suggestedName,
+                                        const FileFilter& filter) override {
+    calls.push_back("save " + suggestedName);
+    lastFilter = filter;
+    return chosenPath;
+  }
+  std::optional<std::string> openDialog(const FileFilter& filter) override {
+    calls.push_back("open");
+    lastFilter = filter;
+    return chosenPath;
+  }
+  void openExternal(const std::string& url) override { calls.push_back("external " + url); }
+  void revealInFolder(const std::string& path) override { calls.push_back("reveal " + path); }
+  std::string appVersion() const override { return "1.0.1"; }
+  void relaunch() override { calls.push_back("relaunch"); }
+};
+
+std::string invalid(const std::string& message) {
+  return R"({"error":{"code":"invalid-argument","message":")" + message + R"("}})";
+}
+
+class PlatformCommandsTest : public ::testing::Test {
+ protected:
+  PlatformCommandsTest() { addPlatformCommands(table_); }
+
+  std::string call(const std::string& name, const std::string& args) {
+    return table_.call(page_, name, args);
+  }
+
+  testing::FakeClock clock_;
+  FakePlatform platform_;
+  Services services_{&clock_, nullptr, &platform_, nullptr};
+  CommandTable table_{services_};
+  PageSession page_;
+};
+
+TEST_F(PlatformCommandsTest, OpensLinksOfTheAllowedSchemesIgnoringCase) {
+  const std::vector<std::string> urls = {
+      "http://example.com", "HTTPS://example.com/a?b=c",   "mailto:turnos@example.com",
+      "tel:+541145678900",  "sms:+541145678900?body=Hola", "WhatsApp://send?phone=54911",
+      "whatsapp:+54911"};
+  for (const std::string& url : urls) {
+    platform_.calls.clear();
+    EXPECT_EQ(call("open_external", R"({"url":")" + url + R"("})"), R"({"ok":null})") << url;
+    EXPECT_EQ(platform_.calls, std::vector<std::string>{"external " + url}) << url;
+  }
+}
+
+TEST_F(PlatformCommandsTest, RefusesOtherLinksAndOpensNothing) {
+  const std::vector<std::string> urls = {"javascript:alert(1)",
+                                         "JavaScript:alert(1)",
+                                         "file:///etc/passwd",
+                                         "data:text/html,hola",
+                                         "ftp://example.com",
+                                         " https://example.com",
+                                         "/agenda",
+                                         "#ayuda",
+                                         "httpx://example.com",
+                                         "tel"};
+  for (const std::string& url : urls) {
+    EXPECT_EQ(call("open_external", R"({"url":")" + url + R"("})"),
+              invalid("No se puede abrir ese enlace."))
+        << url;
+  }
+  EXPECT_TRUE(platform_.calls.empty());
+}
+
+TEST_F(PlatformCommandsTest, TextArgumentsMustBeNonEmptyTexts) {
+  struct Case {
+    std::string name, args, message;
+  };
+  const std::vector<Case> cases = {
+      {"open_external", "{}", R"(El dato \"url\" tiene que ser un texto.)"},
+      {"open_external", R"({"url":5})", R"(El dato \"url\" tiene que ser un texto.)"},
+      {"open_external", R"({"url":""})", R"(El dato \"url\" tiene que ser un texto.)"},
+      {"reveal_in_folder", R"({"path":null})", R"(El dato \"path\" tiene que ser un texto.)"},
+      {"reveal_in_folder", R"({"path":["/tmp"]})", R"(El dato \"path\" tiene que ser un texto.)"},
+      {"dialog_save", R"({"filter":{"name":"Copia","extensions":["db"]}})",
+       R"(El dato \"suggestedName\" tiene que ser un texto.)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(call(c.name, c.args), invalid(c.message)) << c.name << " " << c.args;
+  }
+  EXPECT_TRUE(platform_.calls.empty());
+}
+
+TEST_F(PlatformCommandsTest, SaveDialogGetsTheSuggestedNameAndFilter) {
+  platform_.chosenPath = "/home/ana/Quelvo-copia-2026-03-07.db";
+  EXPECT_EQ(call("dialog_save", R"({"suggestedName":"Quelvo-copia-2026-03-07.db",)"
+                                R"("filter":{"name":"Copia de Quelvo","extensions":["db"]}})"),
+            R"({"ok":"/home/ana/Quelvo-copia-2026-03-07.db"})");
+  EXPECT_EQ(platform_.calls, std::vector<std::string>{"save Quelvo-copia-2026-03-07.db"});
+  EXPECT_EQ(platform_.lastFilter.name, "Copia de Quelvo");
+  EXPECT_EQ(platform_.lastFilter.extensions, std::vector<std::string>{"db"});
+}
+
+TEST_F(PlatformCommandsTest, CancelledDialogsAnswerNull) {
+  platform_.chosenPath.reset();
+  const std::string filter = R"("filter":{"name":"Copia de Quelvo","extensions":["db","sqlite"]})";
+  EXPECT_EQ(call("dialog_save", R"({"suggestedName":"a.db",)" + filter + "}"), R"({"ok":null})");
+  EXPECT_EQ(call("dialog_open", "{" + filter + "}"), R"({"ok":null})");
+  EXPECT_EQ(platform_.calls, (std::vector<std::string>{"save a.db", "open"}));
+  EXPECT_EQ(platform_.lastFilter.extensions, (std::vector<std::string>{"db", "sqlite"}));
+}
+
+TEST_F(PlatformCommandsTest, MalformedFiltersShowNoDialog) {
+  const std::vector<std::string> filters = {
+      "",
+      R"(,"filter":"db")",
+      R"(,"filter":{"extensions":["db"]})",
+      R"(,"filter":{"name":"Copia","extensions":[]})",
+      R"(,"filter":{"name":"Copia","extensions":"db"})",
+      R"(,"filter":{"name":"Copia","extensions":["*.db"]})",
+      R"(,"filter":{"name":"Copia","extensions":["db);;Todo (*"]})",
+      R"(,"filter":{"name":"Copia","extensions":[""]})",
+      R"(,"filter":{"name":"Copia","extensions":[7]})",
+  };
+  for (const std::string& filter : filters) {
+    EXPECT_EQ(call("dialog_open", R"({"x":1)" + filter + "}"),
+              invalid("El filtro de archivos no es válido."))
+        << filter;
+  }
+  EXPECT_TRUE(platform_.calls.empty());
+}
+
+TEST_F(PlatformCommandsTest, RevealVersionAndRelaunchReachThePlatform) {
+  EXPECT_EQ(call("reveal_in_folder", R"({"path":"/datos/copias"})"), R"({"ok":null})");
+  EXPECT_EQ(call("app_version", ""), R"({"ok":"1.0.1"})");
+  EXPECT_EQ(call("relaunch", "{}"), R"({"ok":null})");
+  EXPECT_EQ(platform_.calls, (std::vector<std::string>{"reveal /datos/copias", "relaunch"}));
+}
+
+TEST(PlatformCommandsWithoutPlatformTest, AnswerUnavailable) {
+  testing::FakeClock clock;
+  Services services{&clock, nullptr, nullptr, nullptr};
+  CommandTable table(services);
+  addPlatformCommands(table);
+  PageSession page;
+  EXPECT_EQ(table.call(page, "app_version", "{}"),
+            R"({"error":{"code":"unavailable","message":"Esta función es de la versión web y )"
+            R"(no está en la versión de escritorio."}})");
+}
+
+}  // namespace
+}  // namespace quelvo::app

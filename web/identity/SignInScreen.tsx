@@ -1,0 +1,169 @@
+// The shared computer's front door: pick your name, type your PIN. A right PIN changes the
+// signed-in person in the core, whose push makes the root show the main frame.
+
+import { useEffect, useRef, useState } from 'preact/hooks';
+
+import { errorText } from '../shell/errorText';
+import { Modal } from '../shell/Modal';
+import { PinPad } from '../shell/PinPad';
+import { ORG_ID } from '../shell/session';
+import { SupportLine } from '../shell/SupportLine';
+import { fetchDoc, doc, db } from '../store';
+import { identityCall, type SignInCandidate } from './calls';
+
+/** The line under a person's name: the owner reads "Dueño" whatever their role. */
+export function candidateLabel(candidate: SignInCandidate): string {
+  if (candidate.dueno) return 'Dueño';
+  if (candidate.role === 'MEDICO') return 'Profesional';
+  if (candidate.role === 'ADMIN') return 'Administración';
+  return 'Secretaría';
+}
+
+export function initialOf(fullName: string): string {
+  const first = Array.from(fullName.trim())[0] ?? '';
+  return first.toLocaleUpperCase('es-AR');
+}
+
+export function SignInScreen() {
+  const [candidates, setCandidates] = useState<SignInCandidate[] | null>(null);
+  const [heading, setHeading] = useState<string | null>(null);
+  const [selected, setSelected] = useState<SignInCandidate | null>(null);
+  const [error, setError] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [forgotOpen, setForgotOpen] = useState(false);
+  const mounted = useRef(true);
+
+  useEffect(() => {
+    mounted.current = true;
+    identityCall('signInCandidates', {})
+      .then((list) => {
+        if (!mounted.current) return;
+        setCandidates(list);
+        if (list.length === 1) setSelected(list[0] ?? null);
+      })
+      .catch((failure: unknown) => {
+        if (!mounted.current) return;
+        setCandidates([]);
+        setError(errorText(failure));
+      });
+    fetchDoc(doc(db, `orgs/${ORG_ID}`))
+      .then((snapshot) => {
+        const name = snapshot.get('name');
+        if (mounted.current) setHeading(typeof name === 'string' && name !== '' ? name : 'Quelvo');
+      })
+      .catch(() => {
+        if (mounted.current) setHeading('Quelvo');
+      });
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  const attempt = async (pin: string) => {
+    if (selected === null) return;
+    setBusy(true);
+    setError('');
+    try {
+      const signedIn = await identityCall('signInWithPin', { uid: selected.id, pin });
+      if (!signedIn && mounted.current) setError('PIN incorrecto.');
+    } catch (failure) {
+      if (mounted.current) setError(errorText(failure));
+    } finally {
+      if (mounted.current) setBusy(false);
+    }
+  };
+
+  const pickAnother = () => {
+    setSelected(null);
+    setError('');
+  };
+
+  const loaded = candidates !== null && heading !== null;
+  return (
+    <div class="center-screen">
+      <div class="card desk-card">
+        <img class="app-icon" src="/icon.svg" alt="" width={48} height={48} />
+        <h1 class="desk-title">{heading ?? '\u00a0'}</h1>
+        {loaded && selected === null && (
+          <PersonPicker candidates={candidates} error={error} onPick={setSelected} />
+        )}
+        {loaded && selected !== null && (
+          <>
+            <p class="desk-prompt">
+              Hola, <strong>{selected.fullName}</strong>. Tu PIN:
+            </p>
+            {/* while the dialog is open, typed digits are not meant for the keypad behind it */}
+            <PinPad onComplete={attempt} disabled={busy} error={error} autoFocus={!forgotOpen} />
+            <div class="desk-links">
+              {candidates.length > 1 ? (
+                <button type="button" class="link" onClick={pickAnother}>
+                  ← Otra persona
+                </button>
+              ) : (
+                <span />
+              )}
+              <button type="button" class="link" onClick={() => setForgotOpen(true)}>
+                ¿Te olvidaste el PIN?
+              </button>
+            </div>
+          </>
+        )}
+      </div>
+      {forgotOpen && selected !== null && (
+        <ForgotPinDialog owner={selected.dueno} onClose={() => setForgotOpen(false)} />
+      )}
+    </div>
+  );
+}
+
+interface PersonPickerProps {
+  candidates: SignInCandidate[];
+  error: string;
+  onPick: (candidate: SignInCandidate) => void;
+}
+
+function PersonPicker({ candidates, error, onPick }: PersonPickerProps) {
+  return (
+    <>
+      <p class="muted desk-prompt">¿Quién atiende?</p>
+      {error && <p class="error desk-prompt">{error}</p>}
+      <div class="people">
+        {candidates.map((candidate) => (
+          <button key={candidate.id} type="button" class="person" onClick={() => onPick(candidate)}>
+            <span class="avatar" aria-hidden="true">
+              {initialOf(candidate.fullName)}
+            </span>
+            <span class="person-text">
+              <span class="person-name">{candidate.fullName}</span>
+              <span class="muted small">{candidateLabel(candidate)}</span>
+            </span>
+          </button>
+        ))}
+      </div>
+    </>
+  );
+}
+
+// Nobody can reset their own PIN here: an administrator does it from "Usuarios". The owner is the
+// one person whose way back depends on another administrator existing, so they also get support.
+const FORGOT_TEXT =
+  'Pedile al dueño (o a Administración) que te ponga un PIN nuevo: Administración › Usuarios › botón PIN en tu fila.';
+const OWNER_FORGOT_TEXT =
+  'Otra persona de Administración te puede poner un PIN nuevo: Administración › Usuarios › botón PIN en tu fila.';
+
+function ForgotPinDialog({ owner, onClose }: { owner: boolean; onClose: () => void }) {
+  return (
+    <Modal title="Me olvidé el PIN" onClose={onClose}>
+      {owner ? (
+        <>
+          <p>{OWNER_FORGOT_TEXT}</p>
+          <p class="muted">
+            Si no hay nadie más en Administración, escribinos: <SupportLine />
+          </p>
+        </>
+      ) : (
+        <p>{FORGOT_TEXT}</p>
+      )}
+    </Modal>
+  );
+}

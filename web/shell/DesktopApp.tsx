@@ -1,0 +1,107 @@
+// The interface's root, alive for the whole run. It boots the core, follows who is signed in,
+// and shows one stage: loading, the error card, first-run setup, sign-in or the main frame.
+// The toast host sits above every stage.
+
+import './styles.css';
+
+import { useEffect, useRef, useState } from 'preact/hooks';
+
+import { identityCall, type BootResult, type CurrentUser } from '../identity/calls';
+import { noteCurrentUser, rememberedUid, watchCurrentUser } from '../identity/currentUser';
+import { SignInScreen } from '../identity/SignInScreen';
+import { SetupWizard } from '../practice/SetupWizard';
+import { hostCall } from '../store';
+import { errorText } from './errorText';
+import { interceptExternalLinks } from './links';
+import { SignedInFrame } from './SignedInFrame';
+import { SUPPORT_EMAIL, SUPPORT_MAIL_URL, SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from './support';
+import { ToastHost } from './ToastHost';
+
+export type Stage = 'cargando' | 'error' | 'primer-ingreso' | 'ingreso' | 'adentro';
+
+export function stageAfterBoot(boot: BootResult): Stage {
+  if (!boot.practiceExists || !boot.hasOwner) return 'primer-ingreso';
+  return boot.user ? 'adentro' : 'ingreso';
+}
+
+function openOutside(url: string): void {
+  // a link the system cannot open simply does nothing
+  hostCall('open_external', { url }).catch(() => undefined);
+}
+
+export function DesktopApp() {
+  const [stage, setStage] = useState<Stage>('cargando');
+  const [bootError, setBootError] = useState('');
+  const [boot, setBoot] = useState<BootResult | null>(null);
+  const [user, setUser] = useState<CurrentUser | null>(null);
+
+  // The sign-in listener reads the stage at the moment a push arrives, not the one it was made in.
+  const stageRef = useRef<Stage>(stage);
+  const goTo = (next: Stage) => {
+    stageRef.current = next;
+    setStage(next);
+  };
+
+  useEffect(() => {
+    let mounted = true;
+    const stopLinks = interceptExternalLinks(openOutside);
+    const stopUser = watchCurrentUser((delivered) => {
+      setUser(delivered);
+      const now = stageRef.current;
+      // setup and the error card keep their stage whatever happens to the session meanwhile
+      if (now === 'adentro' || now === 'ingreso') goTo(delivered ? 'adentro' : 'ingreso');
+    });
+
+    const uid = rememberedUid();
+    identityCall('boot', uid ? { uid } : {})
+      .then((result) => {
+        if (!mounted) return;
+        // The core restores only a member it signed in on this very window before a reload, so
+        // that person goes straight back in.
+        noteCurrentUser(result.user);
+        setUser(result.user);
+        setBoot(result);
+        goTo(stageAfterBoot(result));
+      })
+      .catch((failure: unknown) => {
+        if (!mounted) return;
+        setBootError(errorText(failure));
+        goTo('error');
+      });
+
+    return () => {
+      mounted = false;
+      stopUser();
+      stopLinks();
+    };
+  }, []);
+
+  return (
+    <>
+      {stage === 'cargando' && <p class="qv-loading">Abriendo Quelvo…</p>}
+      {stage === 'error' && <BootErrorCard message={bootError} />}
+      {stage === 'primer-ingreso' && (
+        <SetupWizard practiceExists={boot?.practiceExists ?? false} onDone={() => goTo('adentro')} />
+      )}
+      {stage === 'ingreso' && <SignInScreen />}
+      {stage === 'adentro' && (user ? <SignedInFrame key={user.uid} user={user} /> : <SignInScreen />)}
+      {/* The update banner is drawn here, above the toast host, while an update is pending. */}
+      <ToastHost />
+    </>
+  );
+}
+
+function BootErrorCard({ message }: { message: string }) {
+  return (
+    <div class="center-screen">
+      <div class="card stack message-card" role="alert">
+        <h1>No se pudo abrir la base de datos</h1>
+        <p class="error">{message}</p>
+        <p class="muted small">
+          Cerrá y volvé a abrir Quelvo. Si sigue, escribinos: WhatsApp{' '}
+          <a href={SUPPORT_WHATSAPP_URL}>{SUPPORT_PHONE_DISPLAY}</a> · <a href={SUPPORT_MAIL_URL}>{SUPPORT_EMAIL}</a>
+        </p>
+      </div>
+    </div>
+  );
+}

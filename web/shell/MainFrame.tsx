@@ -1,0 +1,146 @@
+// What a signed-in person sees: the top bar and one screen below it. The frame watches the
+// practice document so its name, its suspension and its way of working show at once.
+
+import { useState } from 'preact/hooks';
+
+import { identityCall } from '../identity/calls';
+import { roleLabel } from '../identity/roles';
+import { liveDocument } from '../store';
+import { AdminContainer } from './AdminContainer';
+import { errorText } from './errorText';
+import { useLazyComponent } from './lazy';
+import { ScreenSlot } from './ScreenSlot';
+import { ORG_ID, type FrameTab, type Session, type SessionBase } from './session';
+import { SupportLine } from './SupportLine';
+import { showToast } from './toast';
+
+interface PracticeFields {
+  name?: unknown;
+  active?: unknown;
+  settings?: { soloProfesional?: unknown };
+}
+
+export interface PracticeSummary {
+  name: string;
+  active: boolean;
+  solo: boolean;
+}
+
+/** The frame's view of the practice; null before the first reading, when missing or unreadable. */
+export function practiceSummary(practice: PracticeFields | null | undefined): PracticeSummary | null {
+  if (!practice) return null;
+  return {
+    name: typeof practice.name === 'string' ? practice.name : '',
+    active: practice.active !== false,
+    solo: practice.settings?.soloProfesional === true,
+  };
+}
+
+const TABS: ReadonlyArray<{ key: FrameTab; label: string }> = [
+  { key: 'agenda', label: 'Agenda' },
+  { key: 'admin', label: 'Administración' },
+  { key: 'equipo', label: 'Este equipo' },
+];
+
+function endSession(): void {
+  identityCall('endSession', {}).catch((failure: unknown) => showToast(errorText(failure)));
+}
+
+export function MainFrame({ base }: { base: SessionBase }) {
+  const [tab, setTab] = useState<FrameTab>('agenda');
+  const summary = practiceSummary(liveDocument<PracticeFields>(`orgs/${ORG_ID}`));
+  const session: Session = { ...base, solo: summary?.solo ?? false };
+
+  if (summary && !summary.active) return <SuspendedScreen />;
+
+  const isAdmin = session.role === 'ADMIN';
+  const shownTab: FrameTab = isAdmin ? tab : 'agenda';
+  return (
+    <div class="frame">
+      <TopBar session={session} practiceName={summary?.name ?? null} tab={shownTab} onTab={setTab} />
+      <main class="frame-body">
+        {shownTab === 'equipo' && (
+          <div class="frame-scroll">
+            <ScreenSlot name="este-equipo" />
+          </div>
+        )}
+        {shownTab === 'admin' && <AdminContainer />}
+        {shownTab === 'agenda' && (
+          // rebuilt from scratch when the way of working or the person's reach changes
+          <ScreenSlot
+            key={`${session.role}-${session.professionalId ?? ''}-${session.solo}`}
+            name="agenda"
+          />
+        )}
+      </main>
+    </div>
+  );
+}
+
+interface TopBarProps {
+  session: Session;
+  practiceName: string | null;
+  tab: FrameTab;
+  onTab: (tab: FrameTab) => void;
+}
+
+function TopBar({ session, practiceName, tab, onTab }: TopBarProps) {
+  const MyPinButton = useLazyComponent(() =>
+    import('../identity/MyPinButton').then((module) => module.MyPinButton),
+  );
+  const who = session.user.email || session.user.displayName;
+  return (
+    <header class="topbar">
+      <strong class="product-name">Quelvo</strong>
+      {practiceName !== null && <span class="practice-name">{practiceName}</span>}
+      {session.role === 'ADMIN' && (
+        <nav class="tabs" role="tablist" aria-label="Secciones">
+          {TABS.map(({ key, label }) => (
+            <button
+              key={key}
+              type="button"
+              role="tab"
+              aria-selected={tab === key}
+              class={tab === key ? 'current' : undefined}
+              onClick={() => onTab(key)}
+            >
+              {label}
+            </button>
+          ))}
+        </nav>
+      )}
+      <span class="topbar-gap" />
+      <ScreenSlot name="help-button" class="topbar-slot" />
+      <ScreenSlot name="tour-button" class="topbar-slot" />
+      <span class="muted person-line">
+        {who} · {roleLabel(session.role)}
+      </span>
+      {MyPinButton && <MyPinButton />}
+      <button type="button" class="link" onClick={endSession}>
+        Cambiar de persona
+      </button>
+    </header>
+  );
+}
+
+function SuspendedScreen() {
+  return (
+    <div class="center-screen">
+      <div class="card stack message-card">
+        <div class="big-mark" aria-hidden="true">
+          ⏸️
+        </div>
+        <h1>El acceso está suspendido</h1>
+        <p class="muted">
+          El acceso de este consultorio está suspendido. Los datos están guardados y no se perdió nada.
+        </p>
+        <p class="muted small">
+          Consultas: <SupportLine />
+        </p>
+        <button type="button" class="link" onClick={endSession}>
+          Salir
+        </button>
+      </div>
+    </div>
+  );
+}

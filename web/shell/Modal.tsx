@@ -1,0 +1,64 @@
+// The one dialog frame every screen uses. It never closes itself: Escape, a press on the backdrop
+// and the ✕ button all ask the owner (onClose), who stops showing it.
+
+import type { ComponentChildren } from 'preact';
+import { useEffect, useRef } from 'preact/hooks';
+
+export interface ModalProps {
+  title: string;
+  children?: ComponentChildren;
+  footer?: ComponentChildren;
+  onClose: () => void;
+  wide?: boolean;
+}
+
+// Modals open over modals (a confirmation over an editor); Escape belongs to the topmost only.
+const openModals: object[] = [];
+let nextTitleId = 0;
+
+export function Modal({ title, children, footer, onClose, wide = false }: ModalProps) {
+  const onCloseRef = useRef(onClose);
+  onCloseRef.current = onClose;
+  const titleId = useRef(`qv-modal-title-${++nextTitleId}`).current;
+
+  useEffect(() => {
+    const token = {};
+    openModals.push(token);
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || openModals[openModals.length - 1] !== token) return;
+      event.preventDefault();
+      onCloseRef.current();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      openModals.splice(openModals.indexOf(token), 1);
+    };
+  }, []);
+
+  // Only a press that starts on the backdrop closes: a text selection dragged from inside the
+  // dialog and released outside must not throw the form away.
+  const onBackdropDown = (event: MouseEvent) => {
+    if (event.target === event.currentTarget) onCloseRef.current();
+  };
+
+  return (
+    <div class="modal-backdrop" onMouseDown={onBackdropDown}>
+      <div
+        class={`card modal ${wide ? 'wide' : 'compact'}`}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+      >
+        <div class="modal-head">
+          <h2 id={titleId}>{title}</h2>
+          <button type="button" class="link" aria-label="Cerrar" onClick={() => onCloseRef.current()}>
+            ✕
+          </button>
+        </div>
+        <div class="modal-body">{children}</div>
+        {footer !== undefined && footer !== null && <div class="modal-foot">{footer}</div>}
+      </div>
+    </div>
+  );
+}

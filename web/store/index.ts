@@ -1,0 +1,31 @@
+// The page's access to the program: reads, live bindings and commands through the host.
+export { callable } from './callable';
+export * from './commands';
+export { StoreError, toStoreError, type ErrorCode } from './errors';
+export { hostCall, isInHost, onHostPush, type Pushes, type PushType } from './host';
+export { autoId } from './ids';
+export { liveCollection, liveDocument, type LiveCollection, type LiveDocument, type Row } from './live';
+export { fieldValue, isDocumentPath, joinPath, lastSegment, parentPath, pathSegments } from './paths';
+export { fetchDoc, fetchQuery, watch, type ErrorCallback } from './reads';
+export {
+  collection,
+  CollectionReference,
+  db,
+  DatabaseHandle,
+  doc,
+  DocumentReference,
+  limit,
+  orderBy,
+  query,
+  Query,
+  where,
+  type OrderDirection,
+  type QueryClause,
+  type QueryFilter,
+  type QueryOrder,
+  type QuerySpec,
+  type WhereOp,
+} from './refs';
+export { DocSnapshot, QueryResult } from './snapshots';
+export { Timestamp } from './timestamp';
+export { isPlainMap, reviveTimestamps, type DocumentData, type StoreValue } from './values';

@@ -1,0 +1,81 @@
+// Screen bindings: a live subscription tied to the life of the component that uses it. Each
+// delivery renders the component again; the subscription ends when the component goes away.
+import { useEffect, useState } from 'preact/hooks';
+
+import { toStoreError } from './errors';
+import { watch } from './reads';
+import { collection, db, doc, query, type QueryClause } from './refs';
+import type { DocumentData } from './values';
+
+export type Row = DocumentData & { id: string };
+
+export interface LiveCollection<T> {
+  data: T[];
+  loading: boolean;
+  error: string | null;
+}
+
+function startingCollection<T>(): LiveCollection<T> {
+  return { data: [], loading: true, error: null };
+}
+
+// The rows of a collection path (each document's fields with its `id`), in result order.
+// It subscribes again only when the path or one of `extraKeys` changes: the clauses are taken
+// when the subscription is made. While a new subscription waits for its first delivery the
+// previous rows stay. With no path nothing is watched and the state stays as it is.
+export function liveCollection<T = Row>(
+  path: string | null | undefined,
+  clauses: readonly QueryClause[] = [],
+  extraKeys: readonly unknown[] = [],
+): LiveCollection<T> {
+  const [state, setState] = useState<LiveCollection<T>>(startingCollection);
+
+  useEffect(() => {
+    if (!path) return undefined;
+    const fail = (failure: unknown) =>
+      setState({ data: [], loading: false, error: toStoreError(failure).message });
+    setState((current) => (current.loading ? current : { ...current, loading: true }));
+    try {
+      return watch(
+        query(collection(db, path), ...clauses),
+        (result) =>
+          setState({
+            data: result.docs.map((snapshot) => ({ ...snapshot.data, id: snapshot.id }) as T),
+            loading: false,
+            error: null,
+          }),
+        fail,
+      );
+    } catch (failure) {
+      fail(failure);
+      return undefined;
+    }
+    // The clauses are deliberately not a dependency.
+  }, [path, ...extraKeys]);
+
+  return state;
+}
+
+// undefined while not yet known, null when the document is missing (or cannot be read), or
+// the document's fields.
+export type LiveDocument<T> = T | null | undefined;
+
+export function liveDocument<T = DocumentData>(path: string | null | undefined): LiveDocument<T> {
+  const [value, setValue] = useState<LiveDocument<T>>(undefined);
+
+  useEffect(() => {
+    if (!path) return undefined;
+    try {
+      return watch(
+        doc(db, path),
+        (snapshot) => setValue(() => (snapshot.exists ? (snapshot.data as T) : null)),
+        () => setValue(null),
+      );
+    } catch {
+      setValue(null);
+      return undefined;
+    }
+  }, [path]);
+
+  return value;
+}
