@@ -2,7 +2,7 @@
 // on demand and takes the mount over once it is ready, so the line never blinks.
 import { render } from 'preact';
 
-import './styles.css';
+import './shell/styles.css';
 
 const mount = document.getElementById('root');
 if (mount) {

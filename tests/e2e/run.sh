@@ -29,4 +29,4 @@ if [[ ! -s $display_file ]]; then
 fi
 export DISPLAY=":$(head -n1 "$display_file")"
 
-node --test --test-concurrency=1
+node --test --test-concurrency=1 "$@"

@@ -21,7 +21,7 @@ test('a first launch creates the data folder and quelvo.db and shows the loading
     await app.page.reload({ waitUntil: 'load' });
     const line = await app.page.$eval('#root', (root) => {
       const probe = document.createElement('span');
-      probe.style.color = 'var(--qv-muted)';
+      probe.style.color = 'var(--muted)';
       document.body.append(probe);
       const box = root.firstElementChild.getBoundingClientRect();
       return {
