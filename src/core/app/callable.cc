@@ -37,9 +37,11 @@ Caller requireCaller(CommandContext& context) {
   return caller;
 }
 
-Caller requireAdmin(CommandContext& context) {
+Caller requireAdmin(CommandContext& context) { return requireAdmin(context, kAdminOnlyMessage); }
+
+Caller requireAdmin(CommandContext& context, const char* refusal) {
   Caller caller = requireCaller(context);
-  if (caller.role != "ADMIN") throw StoreError("permission-denied", kAdminOnlyMessage);
+  if (caller.role != "ADMIN") throw StoreError("permission-denied", refusal);
   return caller;
 }
 

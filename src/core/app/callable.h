@@ -33,8 +33,7 @@ using CallableHandler =
     std::function<Value(CommandContext& context, const Caller& caller, const Map& payload)>;
 
 // Adds the row `name` to the table.
-void addCallable(CommandTable& table, std::string name, CallerCheck check,
-                 CallableHandler handler);
+void addCallable(CommandTable& table, std::string name, CallerCheck check, CallableHandler handler);
 
 // "permission-denied" "Ingresá con tu PIN." when nobody is signed in on the page or the member
 // is missing or inactive.
@@ -42,6 +41,9 @@ Caller requireCaller(CommandContext& context);
 // requireCaller, then "permission-denied" "Solo Administración maneja los usuarios." unless the
 // role is "ADMIN".
 Caller requireAdmin(CommandContext& context);
+// requireCaller, then "permission-denied" with `refusal` unless the role is "ADMIN": for
+// administration-only commands that are not about people.
+Caller requireAdmin(CommandContext& context, const char* refusal);
 
 }  // namespace quelvo::app
 

@@ -30,10 +30,13 @@ std::filesystem::path pathArgument(const CommandContext& context, std::string_vi
   return textToPath(value->asString());
 }
 
+// Copies and restores replace or carry the whole practice: Administration's job only.
+constexpr char kCopiesAdminOnly[] = "Solo Administración maneja las copias de la base.";
+
 Value dbInfo(CommandContext& context) { return Value(infoToMap(localDb(context).info())); }
 
 Value dbBackup(CommandContext& context) {
-  requireAdmin(context);
+  requireAdmin(context, kCopiesAdminOnly);
   std::filesystem::path dest =
       pathArgument(context, "dest", "Indicá el archivo donde guardar la copia.");
   vacuumInto(localDb(context), dest);
@@ -41,7 +44,7 @@ Value dbBackup(CommandContext& context) {
 }
 
 Value dbRestore(CommandContext& context) {
-  requireAdmin(context);
+  requireAdmin(context, kCopiesAdminOnly);
   std::filesystem::path src =
       pathArgument(context, "src", "Indicá el archivo de la copia que querés restaurar.");
   restoreFrom(localDb(context), src, *context.services.clock);

@@ -61,9 +61,10 @@ TEST_F(DbCommandsTest, BackupAndRestoreAreForAdministrationOnly) {
   EXPECT_EQ(call("db_backup", pathArg("dest", dest)),
             R"({"error":{"code":"permission-denied","message":"Ingresá con tu PIN."}})");
   page_.memberId = "sec";
-  const std::string refused = R"({"error":{"code":"permission-denied")";
-  EXPECT_TRUE(call("db_backup", pathArg("dest", dest)).starts_with(refused));
-  EXPECT_TRUE(call("db_restore", pathArg("src", dest)).starts_with(refused));
+  const std::string refused =
+      R"({"error":{"code":"permission-denied","message":"Solo Administración maneja las copias de la base."}})";
+  EXPECT_EQ(call("db_backup", pathArg("dest", dest)), refused);
+  EXPECT_EQ(call("db_restore", pathArg("src", dest)), refused);
   EXPECT_FALSE(fs::exists(dest));
   EXPECT_FALSE(fs::exists(copias()));
 }
