@@ -61,6 +61,8 @@ struct Store::Collection {
   // so pointing at them is safe until they are erased.
   std::vector<Ids::value_type*> order;
   size_t holes = 0;
+  // Equality indexes declared for this collection (Store::addEqualityIndex).
+  std::vector<FieldIndex> indexes;
 
   template <typename Visit>
   void forEach(Visit visit) const {
@@ -71,6 +73,7 @@ struct Store::Collection {
 
   void put(std::string_view id, DocumentPtr document) {
     auto [it, added] = ids.try_emplace(std::string(id), Slot{nullptr, order.size()});
+    for (FieldIndex& index : indexes) index.update(id, it->second.document.get(), document.get());
     it->second.document = std::move(document);
     if (added) order.push_back(&*it);
   }
@@ -78,6 +81,7 @@ struct Store::Collection {
   void erase(std::string_view id) {
     auto it = ids.find(id);
     if (it == ids.end()) return;
+    for (FieldIndex& index : indexes) index.update(id, it->second.document.get(), nullptr);
     order[it->second.position] = nullptr;
     ids.erase(it);
     if (++holes > 32 && holes > order.size() / 2) compact();
@@ -279,12 +283,24 @@ std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
   if (collection == nullptr) return out;
   std::vector<QueryCandidate> candidates;
   std::vector<const DocumentPtr*> documents;
-  candidates.reserve(collection->ids.size());
-  documents.reserve(collection->ids.size());
-  collection->forEach([&](const std::string& id, const DocumentPtr& document) {
+  auto take = [&](std::string_view id, const DocumentPtr& document) {
     candidates.push_back({id, document.get()});
     documents.push_back(&document);
-  });
+  };
+  // Candidates only narrow the scan: evaluateQuery filters and sorts them fully, so the result
+  // does not depend on where they came from or in which order.
+  if (const FieldIndex::Ids* group = narrowestGroup(collection->indexes, spec)) {
+    candidates.reserve(group->size());
+    documents.reserve(group->size());
+    for (const std::string& id : *group) {
+      auto slot = collection->ids.find(id);
+      if (slot != collection->ids.end()) take(slot->first, slot->second.document);
+    }
+  } else {
+    candidates.reserve(collection->ids.size());
+    documents.reserve(collection->ids.size());
+    collection->forEach(take);
+  }
   std::vector<size_t> result = evaluateQuery(spec, candidates);
   out.reserve(result.size());
   for (size_t i : result) {
@@ -316,8 +332,25 @@ Store::Collection& Store::collectionFor(std::string_view collectionPath) {
   if (it == collections_.end()) {
     // A collection, once seen, stays (also when its last document goes).
     it = collections_.emplace(std::string(collectionPath), std::make_unique<Collection>()).first;
+    for (const auto& [indexedPath, field] : indexedFields_) {
+      if (indexedPath == collectionPath) it->second->indexes.emplace_back(field);
+    }
   }
   return *it->second;
+}
+
+void Store::addEqualityIndex(std::string collectionPath, std::string field) {
+  for (const auto& declared : indexedFields_) {
+    if (declared.first == collectionPath && declared.second == field) return;
+  }
+  auto it = collections_.find(collectionPath);
+  if (it != collections_.end()) {
+    FieldIndex& index = it->second->indexes.emplace_back(field);
+    it->second->forEach([&](std::string_view id, const DocumentPtr& document) {
+      index.update(id, nullptr, document.get());
+    });
+  }
+  indexedFields_.emplace_back(std::move(collectionPath), std::move(field));
 }
 
 void Store::index(const std::string& path, DocumentPtr document) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/app/clock.h"
+#include "core/store/field_index.h"
 #include "core/store/memory_backend.h"
 #include "core/store/paths.h"
 #include "core/store/query.h"
@@ -104,6 +105,12 @@ class Store {
   // ending in "/" is taken as it is). Order not significant.
   std::vector<std::string> allUnder(std::string_view path) const;
 
+  // Keeps an equality index on `field` (a dotted field path) of the documents directly inside
+  // `collectionPath`: a query with an "==" filter on it and a text operand then reads only the
+  // documents holding that text, with the same result and order. Kept across `open`; may be
+  // declared before or after it.
+  void addEqualityIndex(std::string collectionPath, std::string field);
+
   // Puts `document` at `path` in memory only (null removes it). For open and commit; not a
   // way to write.
   void index(const std::string& path, DocumentPtr document);
@@ -178,6 +185,8 @@ class Store {
   StoreBackend* backend_;
   bool ready_ = false;
   CollectionMap collections_;
+  // (collection path, field) of every equality index, for collections made later.
+  std::vector<std::pair<std::string, std::string>> indexedFields_;
 
   uint64_t nextListenerId_ = 0;
   std::vector<std::pair<uint64_t, std::shared_ptr<const Listener>>> listeners_;
