@@ -8,6 +8,7 @@
 #include "core/app/commands.h"
 #include "core/appointments/change_trigger.h"
 #include "core/appointments/holiday_seed.h"
+#include "core/appointments/store_indexes.h"
 #include "core/db/connection_slot.h"
 #include "core/db/local_db.h"
 #include "core/identity/members.h"
@@ -40,6 +41,8 @@ Value boot(CommandContext& context) {
   context.page.endWatches();
   services.store.reset();
   auto store = std::make_shared<Store>(*services.clock);
+  // Indexes are declared before loading so the first load fills them.
+  appointments::declareStoreIndexes(*store);
   store->open(storeBackend(services));
   services.store = store;
 

@@ -31,6 +31,13 @@ Map parseArguments(std::string_view argsJson) {
 
 }  // namespace
 
+Store& openStore(CommandContext& context) {
+  if (!context.services.store) {
+    throw StoreError("failed-precondition", "Los datos todavía no están abiertos.");
+  }
+  return *context.services.store;
+}
+
 std::string okReply(const Value& result) {
   std::string out = "{\"ok\":";
   appendEncoded(result, out);

@@ -16,6 +16,10 @@
 #include "core/app/services.h"
 #include "core/store/value.h"
 
+namespace quelvo {
+class Store;
+}  // namespace quelvo
+
 namespace quelvo::app {
 
 // What a handler gets: the process-wide services, the calling page and its arguments (always a
@@ -25,6 +29,9 @@ struct CommandContext {
   PageSession& page;
   const Map& args;
 };
+
+// The store `boot` opened; "failed-precondition" before the page has booted.
+Store& openStore(CommandContext& context);
 
 using Handler = std::function<Value(CommandContext&)>;
 
@@ -60,7 +67,7 @@ class CommandTable {
 
 // Reply text builders, shared by the table and the host's own failures.
 std::string okReply(const Value& result);
-std::string errorReply(const std::string& message);                      // no code
+std::string errorReply(const std::string& message);  // no code
 std::string errorReply(const std::string& code, const std::string& message);
 std::string errorReply(int code, const std::string& message);
 

@@ -10,6 +10,12 @@
 namespace quelvo::app {
 
 void addDbCommands(CommandTable& table);
+void addStoreCommands(CommandTable& table);
+void addPlatformCommands(CommandTable& table);
+void addAppointmentCommands(CommandTable& table);
+void addIdentityCommands(CommandTable& table);
+void addPracticeCommands(CommandTable& table);
+void addBootCommands(CommandTable& table);
 
 // Every command of the program.
 std::unique_ptr<CommandTable> buildCommandTable(Services& services);

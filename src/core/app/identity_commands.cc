@@ -14,13 +14,6 @@
 namespace quelvo::app {
 namespace {
 
-Store& openStore(CommandContext& context) {
-  if (!context.services.store) {
-    throw StoreError("failed-precondition", "Los datos todavía no están abiertos.");
-  }
-  return *context.services.store;
-}
-
 // The text argument `key`; anything else (missing, another type) reads as the empty text, which
 // every check below refuses with its own message.
 std::string_view textOrEmpty(const Map& args, std::string_view key) {

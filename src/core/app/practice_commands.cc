@@ -9,13 +9,6 @@
 namespace quelvo::app {
 namespace {
 
-Store& openStore(CommandContext& context) {
-  if (!context.services.store) {
-    throw StoreError("failed-precondition", "Los datos todavía no están abiertos.");
-  }
-  return *context.services.store;
-}
-
 // The map at `key`; an empty one when it is missing or null.
 const Map& mapArgument(const Map& args, std::string_view key) {
   static const Map kEmpty;

@@ -16,13 +16,6 @@
 namespace quelvo::app {
 namespace {
 
-Store& openStore(CommandContext& context) {
-  if (!context.services.store) {
-    throw StoreError("failed-precondition", "Los datos todavía no están abiertos.");
-  }
-  return *context.services.store;
-}
-
 // Refuses any path whose first segment is `_auth`.
 void checkReadable(std::string_view normalizedPath) {
   std::string_view first = normalizedPath.substr(0, normalizedPath.find('/'));

@@ -1,0 +1,315 @@
+#include "core/appointments/booking.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/appointments/booking_context.h"
+#include "core/appointments/form_input.h"
+#include "core/appointments/records.h"
+#include "core/appointments/slot_locks.h"
+#include "core/appointments/status.h"
+#include "core/locale/practice_time.h"
+#include "core/store/ids.h"
+#include "core/store/store_error.h"
+
+namespace quelvo::appointments {
+namespace {
+
+constexpr int64_t kMinuteMillis = 60'000;
+constexpr int64_t kHourMillis = 60 * kMinuteMillis;
+constexpr size_t kPublicTokenBytes = 24;
+const std::string kMissingData = "Faltan datos: profesional, paciente u horario";
+const std::string kBadLength = "Duración inválida (5 a 240 minutos, múltiplo de 5)";
+const std::string kBadField = "Los datos del turno no son válidos.";
+const std::string kTaken = "El horario ya está ocupado";
+
+[[noreturn]] void refuse(const char* code, const std::string& message) {
+  throw StoreError(code, message);
+}
+
+Value textOrNull(const Map& document, std::string_view key) {
+  const Value* value = document.find(key);
+  return value != nullptr && value->isString() ? *value : Value();
+}
+
+bool isTrue(const Map& document, std::string_view key) {
+  const Value* value = document.find(key);
+  return value != nullptr && value->isBool() && value->asBool();
+}
+
+std::optional<double> numberIn(const Map& document, std::string_view key) {
+  const Value* value = document.find(key);
+  if (value == nullptr || !value->isNumber()) return std::nullopt;
+  return value->asNumber();
+}
+
+Value timestampOf(int64_t millis) { return Timestamp::fromMillis(static_cast<double>(millis)); }
+
+// What the request asks for, read and type-checked before any rule is applied.
+struct BookingRequest {
+  std::string professionalId;
+  std::string patientDni;
+  std::string startsAt;
+  std::string typeId;
+  std::optional<double> durationMin;
+  bool isOverbook = false;
+  std::optional<std::string> reason;
+  std::optional<std::string> source;
+};
+
+BookingRequest readBookingRequest(const Map& request) {
+  BookingRequest booking;
+  booking.professionalId = textField(request, "professionalId", kMissingData).value_or("");
+  booking.patientDni = textField(request, "patientDni", kMissingData).value_or("");
+  booking.startsAt = textField(request, "startsAt", kMissingData).value_or("");
+  if (booking.professionalId.empty() || booking.patientDni.empty() || booking.startsAt.empty()) {
+    refuse("invalid-argument", kMissingData);
+  }
+  booking.typeId = textField(request, "typeId", kBadField).value_or("");
+  booking.durationMin = numberField(request, "durationMin", kBadLength);
+  booking.isOverbook = boolField(request, "isOverbook", kBadField).value_or(false);
+  booking.reason = textField(request, "reason", kBadField);
+  booking.source = textField(request, "source", kBadField);
+  return booking;
+}
+
+int64_t parseStart(const std::string& text) {
+  const auto start = locale::parseIsoStart(text);
+  if (!start) refuse("invalid-argument", "Horario inválido");
+  const bool wholeMinute = ((*start % kMinuteMillis) + kMinuteMillis) % kMinuteMillis == 0;
+  if (!wholeMinute || locale::minuteOfDay(*start) % 5 != 0) {
+    refuse("invalid-argument", "El horario debe caer en múltiplos de 5 minutos");
+  }
+  return *start;
+}
+
+// The type's length wins over the request's; 5 to 240 minutes in steps of 5.
+int64_t bookingLength(const BookingContext& context, const BookingRequest& booking) {
+  std::optional<double> minutes =
+      context.type != nullptr ? numberIn(*context.type, "durationMin") : std::nullopt;
+  if (!minutes) minutes = booking.durationMin;
+  if (!minutes || *minutes < 5 || *minutes > 240 || std::fmod(*minutes, 5) != 0) {
+    refuse("invalid-argument", kBadLength);
+  }
+  return static_cast<int64_t>(*minutes) * kMinuteMillis;
+}
+
+void checkTypeFits(const BookingContext& context) {
+  if (context.type == nullptr) return;
+  const std::string owner = storedText(*context.type, "professionalId");
+  if (!owner.empty() && owner != context.professionalId) {
+    refuse("invalid-argument", "Ese tipo de turno no corresponde al profesional");
+  }
+}
+
+// Hours, extra hours and blocks; answers the rule that holds the appointment, if any.
+std::optional<ScheduleRule> checkOpening(const ServerDb& db, const BookingContext& context,
+                                         int64_t start, int64_t end) {
+  const auto exceptions = exceptionsOverlapping(db, context.professionalId, start, end);
+  auto rule = ruleCovering(context.schedule, start, end);
+  bool inExtraHours = false;
+  for (const ScheduleException& exception : exceptions) {
+    if (exception.isExtra() && exception.startMillis <= start && exception.endMillis >= end) {
+      inExtraHours = true;
+      break;
+    }
+  }
+  if (!rule && !inExtraHours) refuse("failed-precondition", "Fuera del horario de atención");
+  for (const ScheduleException& exception : exceptions) {
+    if (exception.isExtra()) continue;
+    std::string message = "Agenda bloqueada";
+    if (!exception.reason.empty()) message += ": " + exception.reason;
+    refuse("failed-precondition", message);
+  }
+  return rule;
+}
+
+// Overbooks of the day count whichever rule they lie in; cancelled ones do not.
+void checkOverbookQuota(const ServerDb& db, const BookingContext& context,
+                        const std::optional<ScheduleRule>& rule, const std::string& localDate) {
+  const double quota = rule && rule->maxOverbooks ? *rule->maxOverbooks : 0;
+  int taken = 0;
+  for (const DocSnapshot& snapshot :
+       appointmentsOfDay(db, context.professionalId, localDate).docs) {
+    const Map& appointment = *snapshot.data;
+    if (isTrue(appointment, "isOverbook") && !isCancelled(storedText(appointment, "status"))) {
+      ++taken;
+    }
+  }
+  if (taken >= quota) refuse("failed-precondition", "No quedan sobreturnos para ese día");
+}
+
+struct NewAppointment {
+  std::string id;
+  int64_t start = 0;
+  int64_t end = 0;
+  std::string localDate;
+  std::optional<std::string> room;
+  std::vector<std::string> lockIds;
+};
+
+// The copay of the professional's accepted-insurer entry for the insurer, or null.
+Value copayFor(const Map& professional, const Value& insurerId) {
+  if (!insurerId.isString()) return Value();
+  const Value* accepted = professional.find("insurers");
+  if (accepted == nullptr || !accepted->isMap()) return Value();
+  const Value* entry = accepted->asMap().find(insurerId.asString());
+  if (entry == nullptr || !entry->isMap()) return Value();
+  const auto amount = numberIn(entry->asMap(), "copay");
+  return amount ? Value(*amount) : Value();
+}
+
+// The practice's reminder lead in hours; 24 when the setting is absent.
+double reminderHoursBefore(const Map& practice) {
+  const Value* settings = practice.find("settings");
+  if (settings == nullptr || !settings->isMap()) return 24;
+  return numberIn(settings->asMap(), "reminderHoursBefore").value_or(24);
+}
+
+Map appointmentRecord(const NewAppointment& fresh, const BookingRequest& booking,
+                      const BookingContext& context, const app::Caller& caller, const Map& patient,
+                      int64_t now) {
+  const bool isPrivate = isTrue(patient, "isPrivate");
+  const Value insurerId = isPrivate ? Value() : textOrNull(patient, "insurerId");
+  const int64_t reminderDue =
+      fresh.start - std::llround(reminderHoursBefore(*context.practice) * kHourMillis);
+  Array lockIds(fresh.lockIds.begin(), fresh.lockIds.end());
+  std::string source = booking.source.value_or("");
+  if (source.empty()) source = caller.role == "MEDICO" ? "MEDICO" : "SECRETARIA";
+
+  return Map{
+      {"professionalId", context.professionalId},
+      {"professionalName", storedName(*context.professional)},
+      {"patientDni", booking.patientDni},
+      {"patientName", storedName(patient)},
+      {"patientPhone", textOrNull(patient, "phoneE164")},
+      {"typeId", context.type != nullptr ? Value(context.typeId) : Value()},
+      {"typeName", context.type != nullptr ? textOrNull(*context.type, "name") : Value()},
+      {"room", fresh.room ? Value(*fresh.room) : Value()},
+      {"startsAt", timestampOf(fresh.start)},
+      {"endsAt", timestampOf(fresh.end)},
+      {"localDate", fresh.localDate},
+      {"status", kReservado},
+      {"source", source},
+      {"isOverbook", booking.isOverbook},
+      {"lockIds", std::move(lockIds)},
+      {"insurerId", insurerId},
+      {"insurerName", isPrivate ? Value("Particular") : textOrNull(patient, "insurerName")},
+      {"memberNumber", textOrNull(patient, "memberNumber")},
+      {"copay", copayFor(*context.professional, insurerId)},
+      {"reason", booking.reason ? Value(*booking.reason) : Value()},
+      {"reminderDueAt", timestampOf(reminderDue)},
+      // Booked inside the reminder window: it counts as reminded, so no reminder goes out.
+      {"reminderSentAt", reminderDue > now ? Value() : timestampOf(now)},
+      {"createdBy", caller.uid},
+      {"updatedBy", caller.uid},
+      {"createdAt", FieldTransform::serverTimestamp()},
+      {"updatedAt", FieldTransform::serverTimestamp()},
+  };
+}
+
+}  // namespace
+
+void assertCanManageAppointments(const app::Caller& caller, std::string_view professionalId) {
+  if (caller.role == "ADMIN" || caller.role == "SECRETARIA") return;
+  if (caller.role == "MEDICO" && caller.professionalId == professionalId) return;
+  refuse("permission-denied", "No tenés permiso para gestionar turnos de este profesional");
+}
+
+Value bookAppointment(const ServerDb& db, const app::Caller& caller, const Map& request,
+                      int64_t nowMillis) {
+  const BookingRequest booking = readBookingRequest(request);
+  assertCanManageAppointments(caller, booking.professionalId);
+  NewAppointment fresh;
+  fresh.start = parseStart(booking.startsAt);
+  if (fresh.start < nowMillis) {
+    refuse("failed-precondition", "No se pueden dar turnos en el pasado");
+  }
+  const BookingContext context = loadBookingContext(db, booking.professionalId, booking.typeId);
+  checkTypeFits(context);
+  fresh.end = fresh.start + bookingLength(context, booking);
+  fresh.localDate = locale::isoDateOf(fresh.start);
+  if (auto holiday = holidayName(db, fresh.localDate)) {
+    refuse("failed-precondition", "Es feriado: " + *holiday);
+  }
+  const auto rule = checkOpening(db, context, fresh.start, fresh.end);
+  if (rule) fresh.room = rule->room;
+  if (booking.isOverbook) {
+    checkOverbookQuota(db, context, rule, fresh.localDate);
+  } else {
+    fresh.lockIds = slotLockIds(booking.professionalId, fresh.start, fresh.end);
+  }
+  fresh.id = autoId();
+  const std::string token = randomToken(kPublicTokenBytes, "base64url");
+
+  try {
+    db.runTransaction([&](Transaction& transaction) {
+      if (!isDocumentId(booking.patientDni)) refuse("not-found", "Paciente inexistente");
+      std::vector<DocRef> reads = {db.doc(documentPath(kPatients, booking.patientDni))};
+      for (const std::string& lockId : fresh.lockIds) {
+        reads.push_back(db.doc(documentPath(kSlotLocks, lockId)));
+      }
+      const std::vector<DocSnapshot> found = transaction.getAll(reads);
+      if (!found[0].exists()) refuse("not-found", "Paciente inexistente");
+      for (size_t i = 1; i < found.size(); ++i) {
+        if (found[i].exists()) refuse("already-exists", kTaken);
+      }
+      transaction.create(
+          db.doc(documentPath(kAppointments, fresh.id)),
+          appointmentRecord(fresh, booking, context, caller, *found[0].data, nowMillis));
+      for (size_t i = 1; i < reads.size(); ++i) {
+        transaction.create(reads[i], slotLockRecord(fresh.id));
+      }
+      transaction.create(db.doc(documentPath(kPublicLinks, token)),
+                         publicLinkRecord(fresh.id, locale::plusPracticeDays(fresh.end, 1)));
+      transaction.create(db.collection(kAuditLog).doc(),
+                         auditRecord(caller.uid, "appointment.create", fresh.id));
+    });
+  } catch (const StoreError& error) {
+    // A cell taken between our read and the commit shows up as a create of an existing lock.
+    if (error.hasCode(StoreError::kAlreadyExistsOnCreate)) refuse("already-exists", kTaken);
+    throw;
+  }
+  return Map{{"appointmentId", fresh.id}, {"publicToken", token}};
+}
+
+Value cancelAppointment(const ServerDb& db, const app::Caller& caller, const Map& request) {
+  const auto appointmentId = textField(request, "appointmentId", "Falta el turno");
+  if (!appointmentId || appointmentId->empty()) refuse("invalid-argument", "Falta el turno");
+  const auto reason = textField(request, "reason", kBadField);
+  const bool byPatient = boolField(request, "byPatient", kBadField).value_or(false);
+
+  db.runTransaction([&](Transaction& transaction) {
+    if (!isDocumentId(*appointmentId)) refuse("not-found", "Turno inexistente");
+    const DocRef ref = db.doc(documentPath(kAppointments, *appointmentId));
+    const DocSnapshot snapshot = transaction.get(ref);
+    if (!snapshot.exists()) refuse("not-found", "Turno inexistente");
+    const Map& appointment = *snapshot.data;
+    assertCanManageAppointments(caller, storedText(appointment, "professionalId"));
+    const std::string status = storedText(appointment, "status");
+    if (isCancelled(status)) refuse("failed-precondition", "El turno ya estaba cancelado");
+    if (status == kEnAtencion || status == kAtendido) {
+      refuse("failed-precondition", "No se puede cancelar un turno ya atendido");
+    }
+    transaction.update(ref, Map{{"status", byPatient ? kCanceladoPaciente : kCanceladoConsultorio},
+                                {"cancelReason", reason ? Value(*reason) : Value()},
+                                {"lockIds", Array()},
+                                {"updatedBy", caller.uid},
+                                {"updatedAt", FieldTransform::serverTimestamp()}});
+    const Value* lockIds = appointment.find("lockIds");
+    if (lockIds != nullptr && lockIds->isArray()) {
+      for (const Value& lockId : lockIds->asArray()) {
+        if (lockId.isString() && isDocumentId(lockId.asString())) {
+          transaction.remove(db.doc(documentPath(kSlotLocks, lockId.asString())));
+        }
+      }
+    }
+    transaction.create(db.collection(kAuditLog).doc(),
+                       auditRecord(caller.uid, "appointment.cancel", *appointmentId));
+  });
+  return Value();
+}
+
+}  // namespace quelvo::appointments

@@ -1,0 +1,97 @@
+#include "core/appointments/notice_panel.h"
+
+#include <string>
+
+#include "core/appointments/booking_context.h"
+#include "core/appointments/form_input.h"
+#include "core/appointments/notices.h"
+#include "core/appointments/records.h"
+#include "core/store/store_error.h"
+
+namespace quelvo::appointments {
+namespace {
+
+constexpr int64_t kSampleLeadMillis = 72LL * 60 * 60 * 1000;
+const std::string kBadNotice = "Los datos del aviso no son válidos.";
+
+std::string firstSpecialty(const DocumentPtr& professional) {
+  if (professional == nullptr) return {};
+  const Value* specialties = professional->find("specialties");
+  if (specialties == nullptr || !specialties->isArray() || specialties->asArray().empty()) {
+    return {};
+  }
+  const Value& first = specialties->asArray().front();
+  return first.isString() ? first.asString() : std::string();
+}
+
+void fillPractice(PatientNoticeValues& values, const Map& practice) {
+  values.practiceName = storedText(practice, "name");
+  values.address = storedText(practice, "address");
+  values.mapsUrl = storedText(practice, "mapsUrl");
+  values.phone = storedText(practice, "phone");
+}
+
+}  // namespace
+
+Value appointmentNotice(const ServerDb& db, const Map& request, int64_t nowMillis) {
+  const std::string appointmentId = textField(request, "appointmentId", kBadNotice).value_or("");
+  if (!isDocumentId(appointmentId)) throw StoreError("invalid-argument", "Falta el turno");
+  const DocSnapshot snapshot = db.doc(documentPath(kAppointments, appointmentId)).get();
+  if (!snapshot.exists()) throw StoreError("not-found", "Turno inexistente");
+  const Map& appointment = *snapshot.data;
+
+  PatientNoticeValues values;
+  values.patientName = storedText(appointment, "patientName");
+  values.professionalName = storedText(appointment, "professionalName");
+  values.typeName = storedText(appointment, "typeName");
+  values.startsAtMillis = timestampField(appointment, "startsAt").value_or(0);
+  const std::string professionalId = storedText(appointment, "professionalId");
+  if (isDocumentId(professionalId)) {
+    values.specialty =
+        firstSpecialty(db.doc(documentPath(kProfessionals, professionalId)).get().data);
+  }
+  if (DocumentPtr practice = db.doc(kPracticePath).get().data) fillPractice(values, *practice);
+
+  const NoticeKind kind =
+      chooseNotice(storedText(appointment, "status"), values.startsAtMillis, nowMillis);
+  const Notice notice = patientNotice(kind, values);
+
+  Map links;
+  const std::string dni = storedText(appointment, "patientDni");
+  if (isDocumentId(dni)) {
+    if (DocumentPtr patient = db.doc(documentPath(kPatients, dni)).get().data) {
+      const std::string email = storedText(*patient, "email");
+      if (!email.empty()) links.set("mail", mailLink(email, notice.subject, notice.text));
+    }
+  }
+  const std::string phone = storedText(appointment, "patientPhone");
+  if (!phone.empty()) {
+    links.set("whatsapp", whatsappLink(phone, notice.text));
+    links.set("sms", smsLink(phone, notice.text));
+  }
+  return Map{{"kind", noticeKindName(kind)},
+             {"subject", notice.subject},
+             {"text", notice.text},
+             {"links", std::move(links)}};
+}
+
+Value sampleNotice(const Map& request, int64_t nowMillis) {
+  PatientNoticeValues values;
+  values.patientName = "Pérez, María";
+  values.professionalName = "Gómez, Laura";
+  values.specialty = "Kinesiología";
+  values.startsAtMillis = nowMillis + kSampleLeadMillis;
+  values.practiceName = trimText(textField(request, "name", kBadNotice).value_or(""));
+  if (values.practiceName.empty()) values.practiceName = "Tu consultorio";
+  values.address = trimText(textField(request, "address", kBadNotice).value_or(""));
+  values.mapsUrl = trimText(textField(request, "mapsUrl", kBadNotice).value_or(""));
+  values.phone = trimText(textField(request, "phone", kBadNotice).value_or(""));
+
+  const Notice notice = patientNotice(NoticeKind::kConfirmacion, values);
+  const auto link = mapLink(values.address, values.mapsUrl);
+  return Map{{"subject", notice.subject},
+             {"text", notice.text},
+             {"mapLink", link ? Value(*link) : Value()}};
+}
+
+}  // namespace quelvo::appointments

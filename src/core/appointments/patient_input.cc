@@ -1,0 +1,40 @@
+#include "core/appointments/patient_input.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+
+#include "core/appointments/form_input.h"
+
+namespace quelvo::appointments {
+namespace {
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<std::string> normalizePhone(std::string_view typed) {
+  std::string kept;
+  for (char c : typed) {
+    if (isAsciiDigit(c) || c == '+') kept += c;
+  }
+  if (kept.empty()) return std::nullopt;
+  if (kept.front() == '+') return kept;
+  return "+549" + kept;
+}
+
+std::optional<std::string> normalizeEmail(std::string_view typed) {
+  const std::string trimmed = trimText(typed);
+  if (trimmed.empty()) return std::nullopt;
+  std::string lower;
+  icu::UnicodeString::fromUTF8(trimmed).toLower(icu::Locale::getRoot()).toUTF8String(lower);
+  return lower;
+}
+
+bool isDniText(std::string_view text) {
+  return text.size() >= 6 && text.size() <= 9 &&
+         std::all_of(text.begin(), text.end(), isAsciiDigit);
+}
+
+}  // namespace quelvo::appointments

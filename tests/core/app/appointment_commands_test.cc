@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "appointments/practice_fixture.h"
+#include "core/app/command_table.h"
+#include "core/app/commands.h"
+#include "core/appointments/change_trigger.h"
+#include "core/store/json.h"
+
+namespace quelvo::app {
+namespace {
+
+class AppointmentCommandsTest : public testing::PracticeFixture {
+ protected:
+  AppointmentCommandsTest() {
+    services_.store = std::shared_ptr<Store>(&store, [](Store*) {});
+    addAppointmentCommands(table_);
+    commit({Write::set("orgs/local/members/u-desk",
+                       Map{{"displayName", "Recepción"}, {"role", "SECRETARIA"}, {"active", true}}),
+            Write::set("orgs/local/members/u-off",
+                       Map{{"displayName", "Ex"}, {"role", "ADMIN"}, {"active", false}})});
+    page_.memberId = "u-desk";
+  }
+  ~AppointmentCommandsTest() override { stopTrigger_(); }
+
+  std::string call(const std::string& name, const std::string& args) {
+    return table_.call(page_, name, args);
+  }
+  // The "ok" result of a call, failing the test on an error reply.
+  Value ok(const std::string& name, const std::string& args) {
+    const std::string reply = call(name, args);
+    const Map decoded = decodeDocument(reply);
+    const Value* result = decoded.find("ok");
+    EXPECT_NE(result, nullptr) << name << ": " << reply;
+    return result != nullptr ? *result : Value();
+  }
+
+  Services services_{&clock, nullptr, nullptr, nullptr};
+  CommandTable table_{services_};
+  PageSession page_;
+  std::function<void()> stopTrigger_ = appointments::startAppointmentChangeTrigger(store);
+};
+
+TEST_F(AppointmentCommandsTest, EveryCommandNeedsAnActiveSignedInMember) {
+  const std::string denied =
+      R"({"error":{"code":"permission-denied","message":"Ingresá con tu PIN."}})";
+  for (const char* name :
+       {"getAvailability", "bookAppointment", "cancelAppointment", "changeAppointmentStatus",
+        "searchPatients", "registerPatient", "appointmentNotice", "sampleNotice"}) {
+    SCOPED_TRACE(name);
+    page_.memberId.clear();
+    EXPECT_EQ(call(name, "{}"), denied);
+    page_.memberId = "u-off";
+    EXPECT_EQ(call(name, "{}"), denied);
+  }
+}
+
+TEST_F(AppointmentCommandsTest, AvailabilityIgnoresTheOrgIdThePageSends) {
+  const Value answer =
+      ok("getAvailability", R"({"orgId":"otra","professionalId":"p1","date":"2026-03-02"})");
+  EXPECT_EQ(answer.asMap().find("slots")->asArray().size(), 16u);
+  EXPECT_EQ(call("getAvailability", R"({"professionalId":"p1"})"),
+            R"({"error":{"code":"invalid-argument","message":"Profesional o fecha inválidos"}})");
+}
+
+TEST_F(AppointmentCommandsTest, BookMoveAndCancelThroughTheTable) {
+  const Value booked =
+      ok("bookAppointment", R"({"professionalId":"p1","patientDni":"30111222",)"
+                            R"("startsAt":"2026-03-02T09:00:00-03:00","typeId":"control"})");
+  const std::string id = booked.asMap().find("appointmentId")->asString();
+  // The trigger's commit ran before the reply.
+  EXPECT_EQ(store.list("orgs/local/appointments/" + id + "/events").size(), 1u);
+
+  ok("changeAppointmentStatus", R"({"appointmentId":")" + id + R"(","status":"AUSENTE"})");
+  EXPECT_EQ(store.get("orgs/local/patients/30111222")->find("noShowCount")->asNumber(), 1);
+  EXPECT_EQ(appointment(id)->find("updatedBy")->asString(), "u-desk");
+  EXPECT_EQ(call("changeAppointmentStatus", R"({"appointmentId":"nada","status":"EN_SALA"})"),
+            R"({"error":{"code":5,"message":"No existe el documento a actualizar: )"
+            R"(orgs/local/appointments/nada"}})");
+
+  EXPECT_EQ(call("cancelAppointment", R"({"appointmentId":")" + id + R"("})"), R"({"ok":null})");
+  EXPECT_EQ(store.get("orgs/local/patients/30111222")->find("noShowCount")->asNumber(), 0);
+  EXPECT_EQ(call("bookAppointment", R"({"professionalId":"p1"})"),
+            R"({"error":{"code":"invalid-argument",)"
+            R"("message":"Faltan datos: profesional, paciente u horario"}})");
+}
+
+TEST_F(AppointmentCommandsTest, PatientsAndNoticesThroughTheTable) {
+  const Value registered =
+      ok("registerPatient", R"({"dni":"40123456","firstName":"Ana","lastName":"Núñez",)"
+                            R"("phone":"11 2345-6789","email":"","insurerId":"","plan":"",)"
+                            R"("memberNumber":"","whatsappConsent":true})");
+  EXPECT_EQ(registered.asMap().find("phoneE164")->asString(), "+5491123456789");
+  const Value found = ok("searchPatients", R"({"text":"nuñez"})");
+  EXPECT_EQ(found.asMap().find("patients")->asArray().size(), 1u);
+  EXPECT_EQ(call("searchPatients", R"({"text":5})"),
+            R"({"error":{"code":"invalid-argument","message":"La búsqueda no es válida."}})");
+
+  const Value booked =
+      ok("bookAppointment", R"({"professionalId":"p1","patientDni":"40123456",)"
+                            R"("startsAt":"2026-03-02T09:00:00-03:00","typeId":"control"})");
+  const Value notice =
+      ok("appointmentNotice",
+         R"({"appointmentId":")" + booked.asMap().find("appointmentId")->asString() + R"("})");
+  EXPECT_EQ(notice.asMap().find("kind")->asString(), "CONFIRMACION");
+  EXPECT_TRUE(notice.asMap().find("links")->asMap().contains("whatsapp"));
+  const Value sample = ok("sampleNotice", R"({"name":"Centro"})");
+  EXPECT_EQ(sample.asMap().find("text")->asString().substr(0, 12), "Hola María:");
+}
+
+}  // namespace
+}  // namespace quelvo::app

@@ -1,0 +1,317 @@
+#include "core/appointments/booking.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "appointments/practice_fixture.h"
+#include "core/store/json.h"
+
+namespace quelvo::appointments {
+namespace {
+
+using testing::baMillis;
+using testing::kHourMillis;
+using testing::kMinuteMillis;
+
+class BookingTest : public testing::PracticeFixture {
+ protected:
+  std::string bookOutcome(const Map& request, const app::Caller& caller) {
+    return outcome([&] { book(request, caller); });
+  }
+  std::string bookOutcome(const Map& request) { return bookOutcome(request, desk); }
+  std::string cancel(const std::string& id, Map extra = {}) {
+    extra.set("appointmentId", id);
+    return outcome([&] { cancelAppointment(db, desk, extra); });
+  }
+  size_t count(std::string_view collection) const { return store.list(collection).size(); }
+};
+
+TEST_F(BookingTest, WritesTheAppointmentWithEveryFieldItsLocksLinkAndAudit) {
+  const Value answer = bookAppointment(db, desk, with(bookingAt(9, 0), "reason", "Control anual"),
+                                       clock.nowMillis());
+  const std::string id = answer.asMap().find("appointmentId")->asString();
+  const std::string token = answer.asMap().find("publicToken")->asString();
+  EXPECT_EQ(id.size(), 20u);
+  EXPECT_EQ(token.size(), 32u);
+  EXPECT_EQ(
+      token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+      std::string::npos);
+
+  const std::string now = std::to_string(clock.nowMillis());
+  const int64_t start = baMillis(2026, 3, 2, 9);
+  EXPECT_EQ(json("orgs/local/appointments/" + id),
+            R"({"professionalId":"p1","professionalName":"Gómez, Laura","patientDni":"30111222",)"
+            R"("patientName":"Pérez, María José","patientPhone":"+5491123456789",)"
+            R"("typeId":"control","typeName":"Control","room":"Consultorio 1",)"
+            R"("startsAt":{"__ts":)" +
+                std::to_string(start) + R"(},"endsAt":{"__ts":)" +
+                std::to_string(start + 15 * kMinuteMillis) +
+                R"(},"localDate":"2026-03-02","status":"RESERVADO","source":"SECRETARIA",)"
+                R"("isOverbook":false,"lockIds":["p1_202603021200","p1_202603021205",)"
+                R"("p1_202603021210"],"insurerId":"osde","insurerName":"OSDE",)"
+                R"("memberNumber":"123-45","copay":1500,"reason":"Control anual",)"
+                R"("reminderDueAt":{"__ts":)" +
+                std::to_string(start - 24 * kHourMillis) +
+                R"(},"reminderSentAt":null,"createdBy":"u-desk","updatedBy":"u-desk",)"
+                R"("createdAt":{"__ts":)" +
+                now + R"(},"updatedAt":{"__ts":)" + now + "}}");
+  for (const char* cell : {"202603021200", "202603021205", "202603021210"}) {
+    EXPECT_EQ(json(std::string("orgs/local/slotLocks/p1_") + cell),
+              R"({"appointmentId":")" + id + R"(","createdAt":{"__ts":)" + now + "}}");
+  }
+  EXPECT_EQ(count("orgs/local/slotLocks"), 3u);
+  // The link expires a calendar day after the end.
+  EXPECT_EQ(json("publicLinks/" + token), R"({"orgId":"local","appointmentId":")" + id +
+                                              R"(","expiresAt":{"__ts":)" +
+                                              std::to_string(baMillis(2026, 3, 3, 9, 15)) + "}}");
+  const auto audit = store.list("orgs/local/auditLog");
+  ASSERT_EQ(audit.size(), 1u);
+  EXPECT_EQ(encodeDocument(*audit[0].data),
+            R"({"uid":"u-desk","action":"appointment.create","entity":"appointment",)"
+            R"("entityId":")" +
+                id + R"(","at":{"__ts":)" + now + "}}");
+}
+
+TEST_F(BookingTest, PrivatePatientsSourceAndTheReminderWindow) {
+  // Booked ten hours ahead: inside the 24-hour reminder window, so it counts as reminded.
+  clock.set(baMillis(2026, 3, 1, 23));
+  Map request = with(bookingAt(9, 0), "patientDni", testing::kPrivateDni);
+  request.set("source", "WEB");
+  const DocumentPtr booked = appointment(book(request, doctor));
+  EXPECT_TRUE(booked->find("insurerId")->isNull());
+  EXPECT_EQ(booked->find("insurerName")->asString(), "Particular");
+  EXPECT_TRUE(booked->find("copay")->isNull());
+  EXPECT_TRUE(booked->find("memberNumber")->isNull());
+  EXPECT_TRUE(booked->find("patientPhone")->isNull());
+  EXPECT_TRUE(booked->find("reason")->isNull());
+  EXPECT_EQ(booked->find("source")->asString(), "WEB");
+  EXPECT_EQ(booked->find("reminderSentAt")->asTimestamp().toMillis(), clock.nowMillis());
+
+  const DocumentPtr byDoctor = appointment(book(bookingAt(10, 0), doctor));
+  EXPECT_EQ(byDoctor->find("source")->asString(), "MEDICO");
+}
+
+TEST_F(BookingTest, TheMomentOfBookingIsTheRequestsClockReading) {
+  const Value answer = bookAppointment(db, desk, bookingAt(9, 0), baMillis(2026, 3, 2, 8));
+  clock.advance(5000);  // the commit happens later than the reading
+  const DocumentPtr booked = appointment(answer.asMap().find("appointmentId")->asString());
+  EXPECT_EQ(booked->find("reminderSentAt")->asTimestamp().toMillis(), baMillis(2026, 3, 2, 8));
+}
+
+TEST_F(BookingTest, ChecksRunInOrderAndTheFirstFailureAnswers) {
+  Map lateRule = testing::scheduleRule(1, "16:00", "24:00").asMap();
+  setSchedule("p1", {testing::scheduleRule(1, "09:00", "13:00"), lateRule});
+  addException("b1", "BLOQUEO", baMillis(2026, 3, 2, 16), baMillis(2026, 3, 2, 17), "p1",
+               "Congreso");
+  addException("b2", "BLOQUEO", baMillis(2026, 3, 2, 18), baMillis(2026, 3, 2, 19), "p1");
+  addException("b3", "BLOQUEO", baMillis(2026, 3, 2, 13), baMillis(2026, 3, 2, 14), "p1");
+
+  struct Case {
+    const char* name;
+    Map request;
+    const app::Caller* caller;
+    std::string expected;
+  };
+  const Map base = bookingAt(9, 0);
+  const Case cases[] = {
+      {"no professional", without(base, "professionalId"), &desk,
+       "invalid-argument Faltan datos: profesional, paciente u horario"},
+      {"empty patient", with(base, "patientDni", ""), &desk,
+       "invalid-argument Faltan datos: profesional, paciente u horario"},
+      {"doctor of another professional, before the time is read",
+       with(with(base, "professionalId", "p2"), "startsAt", "cualquiera"), &doctor,
+       "permission-denied No tenés permiso para gestionar turnos de este profesional"},
+      {"doctor without professional", base, &unlinkedDoctor,
+       "permission-denied No tenés permiso para gestionar turnos de este profesional"},
+      {"unreadable time", with(base, "startsAt", "2026-03-02"), &desk,
+       "invalid-argument Horario inválido"},
+      {"minute 03", bookingAt(9, 3), &desk,
+       "invalid-argument El horario debe caer en múltiplos de 5 minutos"},
+      {"thirty seconds", with(base, "startsAt", "2026-03-02T09:05:30-03:00"), &desk,
+       "invalid-argument El horario debe caer en múltiplos de 5 minutos"},
+      {"the past", with(base, "startsAt", "2026-02-23T09:00:00-03:00"), &desk,
+       "failed-precondition No se pueden dar turnos en el pasado"},
+      {"past and unknown professional",
+       with(with(base, "professionalId", "x"), "startsAt", "2026-02-23T09:00:00-03:00"), &desk,
+       "failed-precondition No se pueden dar turnos en el pasado"},
+      {"unknown professional", with(base, "professionalId", "x"), &desk,
+       "not-found Profesional inexistente"},
+      {"unknown type", with(base, "typeId", "x"), &desk, "not-found Tipo de turno inexistente"},
+      {"type of another professional", with(base, "typeId", "ajena"), &desk,
+       "invalid-argument Ese tipo de turno no corresponde al profesional"},
+      {"7 minutes", with(without(base, "typeId"), "durationMin", 7), &desk,
+       "invalid-argument Duración inválida (5 a 240 minutos, múltiplo de 5)"},
+      {"245 minutes", with(without(base, "typeId"), "durationMin", 245), &desk,
+       "invalid-argument Duración inválida (5 a 240 minutos, múltiplo de 5)"},
+      {"no length", without(base, "typeId"), &desk,
+       "invalid-argument Duración inválida (5 a 240 minutos, múltiplo de 5)"},
+      {"holiday before hours", with(base, "startsAt", "2026-12-25T03:00:00-03:00"), &desk,
+       "failed-precondition Es feriado: Navidad"},
+      {"past the rule's end", bookingAt(12, 50), &desk,
+       "failed-precondition Fuera del horario de atención"},
+      {"blocked with reason", bookingAt(16, 30), &desk,
+       "failed-precondition Agenda bloqueada: Congreso"},
+      {"blocked without reason", bookingAt(18, 0), &desk, "failed-precondition Agenda bloqueada"},
+      {"outside and blocked", bookingAt(13, 0), &desk,
+       "failed-precondition Fuera del horario de atención"},
+      {"missing patient last", with(base, "patientDni", "99999999"), &desk,
+       "not-found Paciente inexistente"},
+      {"patient id with a slash", with(base, "patientDni", "30111222/events/x"), &desk,
+       "not-found Paciente inexistente"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bookOutcome(c.request, *c.caller), c.expected);
+  }
+  EXPECT_EQ(count("orgs/local/appointments"), 0u);
+  EXPECT_EQ(count("orgs/local/slotLocks"), 0u);
+  EXPECT_EQ(count("publicLinks"), 0u);
+  EXPECT_EQ(count("orgs/local/auditLog"), 0u);
+}
+
+TEST_F(BookingTest, AcceptedEdgesOfTheHours) {
+  setSchedule("p1", {testing::scheduleRule(1, "09:00", "13:00"),
+                     testing::scheduleRule(1, "16:00", "24:00")});
+  EXPECT_EQ(bookOutcome(bookingAt(12, 45)), "ok");
+  EXPECT_EQ(bookOutcome(bookingAt(23, 45)), "ok");
+  EXPECT_EQ(bookOutcome(bookingAt(23, 50)), "failed-precondition Fuera del horario de atención");
+  // A start equal to now passes; the type's length wins over the request's.
+  clock.set(baMillis(2026, 3, 2, 9));
+  EXPECT_EQ(bookOutcome(with(bookingAt(9, 0), "durationMin", 7)), "ok");
+  EXPECT_EQ(bookOutcome(with(without(bookingAt(10, 0), "typeId"), "durationMin", 240)),
+            "failed-precondition Fuera del horario de atención");
+  EXPECT_EQ(bookOutcome(with(without(bookingAt(10, 0), "typeId"), "durationMin", 60)), "ok");
+}
+
+TEST_F(BookingTest, ExtraHoursAloneAllowRegularBookingsButNoOverbooks) {
+  setSchedule("p1", {});
+  addException("x1", "EXTRA", baMillis(2026, 3, 2, 14), baMillis(2026, 3, 2, 16), "");
+  const std::string id = book(bookingAt(15, 45));
+  EXPECT_TRUE(appointment(id)->find("room")->isNull());
+  EXPECT_EQ(bookOutcome(bookingAt(15, 50)), "failed-precondition Fuera del horario de atención");
+  EXPECT_EQ(bookOutcome(with(bookingAt(14, 0), "isOverbook", true)),
+            "failed-precondition No quedan sobreturnos para ese día");
+}
+
+TEST_F(BookingTest, OverbookQuotaCountsLiveOverbooksOfTheDay) {
+  const Map overbook = with(bookingAt(9, 0), "isOverbook", true);
+  const std::string first = book(overbook);
+  book(with(bookingAt(11, 0), "isOverbook", true));
+  EXPECT_EQ(bookOutcome(with(bookingAt(12, 0), "isOverbook", true)),
+            "failed-precondition No quedan sobreturnos para ese día");
+  EXPECT_EQ(cancel(first), "ok");
+  EXPECT_EQ(bookOutcome(with(bookingAt(12, 0), "isOverbook", true)), "ok");
+  EXPECT_EQ(count("orgs/local/slotLocks"), 0u);
+}
+
+TEST_F(BookingTest, AnOverbookMayShareTheTimeOfARegularBookingAndTakesNoLocks) {
+  book(bookingAt(9, 0));
+  const std::string overbook = book(with(bookingAt(9, 0), "isOverbook", true));
+  EXPECT_TRUE(appointment(overbook)->find("isOverbook")->asBool());
+  EXPECT_TRUE(appointment(overbook)->find("lockIds")->asArray().empty());
+  EXPECT_EQ(count("orgs/local/slotLocks"), 3u);
+}
+
+TEST_F(BookingTest, OverlappingRegularBookingsCollideUntilTheFirstIsCancelled) {
+  const std::string first = book(with(bookingAt(9, 0), "typeId", "larga"));
+  EXPECT_EQ(bookOutcome(bookingAt(9, 15)), "already-exists El horario ya está ocupado");
+  EXPECT_EQ(bookOutcome(with(bookingAt(9, 15), "patientDni", "99999999")),
+            "not-found Paciente inexistente");
+  // Another professional's cells are their own.
+  setSchedule("p2", {testing::scheduleRule(1, "09:00", "13:00")});
+  EXPECT_EQ(bookOutcome(with(bookingAt(9, 15), "professionalId", "p2")), "ok");
+  EXPECT_EQ(cancel(first), "ok");
+  EXPECT_EQ(bookOutcome(bookingAt(9, 15)), "ok");
+}
+
+TEST_F(BookingTest, DoctorsManageOnlyTheirOwnAppointments) {
+  setSchedule("p2", {testing::scheduleRule(1, "09:00", "13:00")});
+  EXPECT_EQ(bookOutcome(bookingAt(9, 0), doctor), "ok");
+  EXPECT_EQ(bookOutcome(bookingAt(9, 30), admin), "ok");
+  const std::string ofP2 = book(with(bookingAt(10, 0), "professionalId", "p2"));
+  EXPECT_EQ(outcome([&] {
+              cancelAppointment(db, doctor, Map{{"appointmentId", ofP2}});
+            }),
+            "permission-denied No tenés permiso para gestionar turnos de este profesional");
+}
+
+TEST_F(BookingTest, AFailedCommitWritesNothing) {
+  backend.failNextCommit("disco lleno");
+  EXPECT_THROW(book(bookingAt(9, 0)), HostError);
+  EXPECT_EQ(count("orgs/local/appointments"), 0u);
+  EXPECT_EQ(count("orgs/local/slotLocks"), 0u);
+  EXPECT_EQ(count("publicLinks"), 0u);
+  EXPECT_EQ(bookOutcome(bookingAt(9, 0)), "ok");
+}
+
+TEST_F(BookingTest, CancellationDependsOnTheStatus) {
+  struct Case {
+    const char* status;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"RESERVADO", "ok"},
+      {"CONFIRMADO", "ok"},
+      {"EN_SALA", "ok"},
+      {"AUSENTE", "ok"},
+      {"EN_ATENCION", "failed-precondition No se puede cancelar un turno ya atendido"},
+      {"ATENDIDO", "failed-precondition No se puede cancelar un turno ya atendido"},
+      {"CANCELADO_PACIENTE", "failed-precondition El turno ya estaba cancelado"},
+      {"CANCELADO_CONSULTORIO", "failed-precondition El turno ya estaba cancelado"},
+  };
+  int minute = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    const std::string id = book(bookingAt(9 + minute / 60, minute % 60));
+    minute += 15;
+    commit({Write::update("orgs/local/appointments/" + id,
+                          {FieldUpdate{{"status"}, Value(c.status)}})});
+    EXPECT_EQ(cancel(id), c.expected);
+    if (c.expected != "ok") {
+      EXPECT_EQ(appointment(id)->find("status")->asString(), c.status);
+    }
+  }
+  // Only the four cancellations released their cells.
+  EXPECT_EQ(count("orgs/local/slotLocks"), 4u * 3u);
+}
+
+TEST_F(BookingTest, CancellationReleasesTheLocksAndKeepsTheLink) {
+  const Value answer = bookAppointment(db, desk, bookingAt(9, 0), clock.nowMillis());
+  const std::string id = answer.asMap().find("appointmentId")->asString();
+  const std::string token = answer.asMap().find("publicToken")->asString();
+  clock.advance(60000);
+  EXPECT_EQ(cancel(id, {{"reason", "Viaje"}, {"byPatient", true}}), "ok");
+  const DocumentPtr cancelled = appointment(id);
+  EXPECT_EQ(cancelled->find("status")->asString(), "CANCELADO_PACIENTE");
+  EXPECT_EQ(cancelled->find("cancelReason")->asString(), "Viaje");
+  EXPECT_TRUE(cancelled->find("lockIds")->asArray().empty());
+  EXPECT_EQ(cancelled->find("updatedAt")->asTimestamp().toMillis(), clock.nowMillis());
+  EXPECT_FALSE(cancelled->find("isOverbook")->asBool());
+  EXPECT_TRUE(cancelled->find("startsAt")->isTimestamp());
+  EXPECT_EQ(count("orgs/local/slotLocks"), 0u);
+  EXPECT_NE(store.get("publicLinks/" + token), nullptr);
+  const auto audit = store.list("orgs/local/auditLog");
+  ASSERT_EQ(audit.size(), 2u);
+  bool cancelEntry = false;
+  for (const auto& entry : audit) {
+    cancelEntry = cancelEntry || entry.data->find("action")->asString() == "appointment.cancel";
+  }
+  EXPECT_TRUE(cancelEntry);
+
+  const std::string other = book(bookingAt(9, 0));
+  EXPECT_EQ(cancel(other), "ok");
+  EXPECT_EQ(appointment(other)->find("status")->asString(), "CANCELADO_CONSULTORIO");
+  EXPECT_TRUE(appointment(other)->find("cancelReason")->isNull());
+}
+
+TEST_F(BookingTest, CancellationRefusesMissingAppointments) {
+  EXPECT_EQ(cancel(""), "invalid-argument Falta el turno");
+  EXPECT_EQ(outcome([&] { cancelAppointment(db, desk, Map{}); }),
+            "invalid-argument Falta el turno");
+  EXPECT_EQ(cancel("nada"), "not-found Turno inexistente");
+  const std::string id = book(bookingAt(9, 0));
+  EXPECT_EQ(cancel(id + "/events/x"), "not-found Turno inexistente");
+}
+
+}  // namespace
+}  // namespace quelvo::appointments

@@ -1,0 +1,216 @@
+#include "core/appointments/change_trigger.h"
+
+#include <gtest/gtest.h>
+
+#include "appointments/practice_fixture.h"
+#include "core/appointments/status_change.h"
+#include "core/store/json.h"
+
+namespace quelvo::appointments {
+namespace {
+
+class ChangeTriggerTest : public testing::PracticeFixture {
+ protected:
+  ChangeTriggerTest() : stop_(startAppointmentChangeTrigger(store)) {}
+  ~ChangeTriggerTest() override { stop_(); }
+
+  // Booking as the front desk, with the trigger's queued commit run.
+  std::string bookAndSettle(const Map& request) {
+    std::string id = book(request);
+    store.runDeferred();
+    return id;
+  }
+  void move(const std::string& id, const char* status) {
+    changeAppointmentStatus(db, "u-desk", Map{{"appointmentId", id}, {"status", status}});
+    store.runDeferred();
+  }
+  // The appointment's events as "from>to actor kind", in commit order.
+  std::vector<std::string> events(const std::string& id) const {
+    std::vector<std::pair<int64_t, std::string>> found;
+    for (const auto& event : store.list("orgs/local/appointments/" + id + "/events")) {
+      const Map& e = *event.data;
+      const Value* from = e.find("from");
+      const Value* actor = e.find("actorUid");
+      found.emplace_back(e.find("at")->asTimestamp().toMillis(),
+                         (from ? from->asString() : "") + ">" + e.find("to")->asString() + " " +
+                             (actor ? actor->asString() : "-") + " " +
+                             e.find("actorKind")->asString());
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    for (auto& [at, text] : found) out.push_back(std::move(text));
+    return out;
+  }
+  double noShows(const char* dni = testing::kPatientDni) const {
+    return store.get(std::string("orgs/local/patients/") + dni)->find("noShowCount")->asNumber();
+  }
+
+ private:
+  std::function<void()> stop_;
+};
+
+TEST_F(ChangeTriggerTest, BookingRecordsTheCreationEventAtItsOwnCommit) {
+  const std::string id = bookAndSettle(bookingAt(9, 0));
+  EXPECT_EQ(events(id), std::vector<std::string>{">RESERVADO u-desk USER"});
+  const auto listed = store.list("orgs/local/appointments/" + id + "/events");
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_FALSE(listed[0].data->contains("from"));
+  EXPECT_EQ(listed[0].data->find("at")->asTimestamp().toMillis(), clock.nowMillis());
+}
+
+TEST_F(ChangeTriggerTest, TheTriggerCommitsAfterTheChangeNotInsideIt) {
+  const std::string id = book(bookingAt(9, 0));
+  EXPECT_TRUE(events(id).empty());
+  store.runDeferred();
+  EXPECT_EQ(events(id).size(), 1u);
+}
+
+TEST_F(ChangeTriggerTest, AbsenceRaisesTheCountAndArrivalLowersIt) {
+  const std::string id = bookAndSettle(bookingAt(9, 0));
+  clock.advance(1000);
+  move(id, "CONFIRMADO");
+  clock.advance(1000);
+  move(id, "AUSENTE");
+  EXPECT_EQ(noShows(), 1);
+  clock.advance(1000);
+  move(id, "EN_SALA");
+  EXPECT_EQ(noShows(), 0);
+  EXPECT_EQ(events(id), (std::vector<std::string>{
+                            ">RESERVADO u-desk USER", "RESERVADO>CONFIRMADO u-desk USER",
+                            "CONFIRMADO>AUSENTE u-desk USER", "AUSENTE>EN_SALA u-desk USER"}));
+}
+
+TEST_F(ChangeTriggerTest, CancellingAnAbsentAppointmentLowersTheCountOthersDoNot) {
+  const std::string absent = bookAndSettle(bookingAt(9, 0));
+  const std::string other = bookAndSettle(bookingAt(10, 0));
+  move(absent, "AUSENTE");
+  move(other, "AUSENTE");
+  EXPECT_EQ(noShows(), 2);
+  cancelAppointment(db, desk, Map{{"appointmentId", absent}});
+  store.runDeferred();
+  EXPECT_EQ(noShows(), 1);
+  move(other, "EN_SALA");
+  cancelAppointment(db, desk, Map{{"appointmentId", other}});
+  store.runDeferred();
+  EXPECT_EQ(noShows(), 0);
+  EXPECT_EQ(events(other).back(), "EN_SALA>CANCELADO_CONSULTORIO u-desk USER");
+}
+
+TEST_F(ChangeTriggerTest, WritesThatKeepTheStatusMakeNoEvent) {
+  const std::string id = bookAndSettle(bookingAt(9, 0));
+  commit({Write::update("orgs/local/appointments/" + id, {FieldUpdate{{"reason"}, Value("x")}})});
+  commit({Write::update("orgs/local/appointments/" + id,
+                        {FieldUpdate{{"status"}, Value("RESERVADO")}})});
+  store.runDeferred();
+  EXPECT_EQ(events(id).size(), 1u);
+}
+
+TEST_F(ChangeTriggerTest, AMissingPatientGetsTheEventButNoCount) {
+  const std::string id = bookAndSettle(bookingAt(9, 0));
+  commit({Write::remove(std::string("orgs/local/patients/") + testing::kPatientDni)});
+  move(id, "AUSENTE");
+  EXPECT_EQ(events(id).size(), 2u);
+  EXPECT_EQ(store.get(std::string("orgs/local/patients/") + testing::kPatientDni), nullptr);
+}
+
+TEST_F(ChangeTriggerTest, DeletionsAndOtherDocumentsAreIgnored) {
+  const std::string id = bookAndSettle(bookingAt(9, 0));
+  const int commitsBefore = backend.commitCount();
+  commit({Write::remove("orgs/local/appointments/" + id)});
+  commit({Write::set("orgs/local/appointments/" + id + "/events/manual",
+                     Map{{"status", "AUSENTE"}, {"patientDni", testing::kPatientDni}})});
+  commit({Write::set("orgs/local/other/" + id, Map{{"status", "AUSENTE"}})});
+  store.runDeferred();
+  EXPECT_EQ(backend.commitCount(), commitsBefore + 3);
+  EXPECT_EQ(noShows(), 0);
+}
+
+TEST_F(ChangeTriggerTest, AChangeWithoutUpdatedByIsTheSystems) {
+  commit({Write::set(
+      "orgs/local/appointments/a1",
+      Map{{"status", "AUSENTE"}, {"patientDni", testing::kPrivateDni}, {"updatedBy", ""}})});
+  store.runDeferred();
+  EXPECT_EQ(events("a1"), std::vector<std::string>{">AUSENTE - SYSTEM"});
+  EXPECT_EQ(noShows(testing::kPrivateDni), 1);
+}
+
+TEST_F(ChangeTriggerTest, OneCommitPerNotificationAndFailuresAreOnlyLogged) {
+  const int commitsBefore = backend.commitCount();
+  commit({Write::set("orgs/local/appointments/a1",
+                     Map{{"status", "AUSENTE"}, {"patientDni", testing::kPatientDni}}),
+          Write::set("orgs/local/appointments/a2",
+                     Map{{"status", "AUSENTE"}, {"patientDni", testing::kPatientDni}})});
+  store.runDeferred();
+  EXPECT_EQ(backend.commitCount(), commitsBefore + 2);
+  EXPECT_EQ(noShows(), 2);
+
+  commit(
+      {Write::update("orgs/local/appointments/a1", {FieldUpdate{{"status"}, Value("EN_SALA")}})});
+  backend.failNextCommit("disco lleno");
+  ::testing::internal::CaptureStderr();
+  store.runDeferred();
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(logged.find("trigger turnos"), std::string::npos);
+  EXPECT_NE(logged.find("disco lleno"), std::string::npos);
+  EXPECT_EQ(noShows(), 2);
+  EXPECT_EQ(events("a1").size(), 1u);
+}
+
+class StatusChangeTest : public testing::PracticeFixture {};
+
+TEST_F(StatusChangeTest, WritesTheStatusItsStampAndWhoChangedIt) {
+  const std::string id = book(bookingAt(9, 0));
+  const std::string path = "orgs/local/appointments/" + id;
+  clock.advance(1000);
+  changeAppointmentStatus(db, "u-doc", Map{{"appointmentId", id}, {"status", "EN_SALA"}});
+  DocumentPtr now = store.get(path);
+  EXPECT_EQ(now->find("status")->asString(), "EN_SALA");
+  EXPECT_EQ(now->find("arrivedAt")->asTimestamp().toMillis(), clock.nowMillis());
+  EXPECT_EQ(now->find("updatedAt")->asTimestamp().toMillis(), clock.nowMillis());
+  EXPECT_EQ(now->find("updatedBy")->asString(), "u-doc");
+  EXPECT_EQ(now->find("lockIds")->asArray().size(), 3u);
+  const int64_t arrived = clock.nowMillis();
+
+  // "Deshacer llegada": a new confirmedAt, the old arrivedAt kept.
+  clock.advance(1000);
+  changeAppointmentStatus(db, "u-doc", Map{{"appointmentId", id}, {"status", "CONFIRMADO"}});
+  now = store.get(path);
+  EXPECT_EQ(now->find("confirmedAt")->asTimestamp().toMillis(), clock.nowMillis());
+  EXPECT_EQ(now->find("arrivedAt")->asTimestamp().toMillis(), arrived);
+  clock.advance(1000);
+  changeAppointmentStatus(db, "u-doc", Map{{"appointmentId", id}, {"status", "AUSENTE"}});
+  now = store.get(path);
+  EXPECT_EQ(now->find("status")->asString(), "AUSENTE");
+  EXPECT_FALSE(now->contains("finishedAt"));
+  EXPECT_EQ(now->find("confirmedAt")->asTimestamp().toMillis(), clock.nowMillis() - 1000);
+}
+
+TEST_F(StatusChangeTest, RefusesBadRequestsAndMissingAppointments) {
+  const std::string id = book(bookingAt(9, 0));
+  const std::string before = json("orgs/local/appointments/" + id);
+  struct Case {
+    Map request;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{{"status", "EN_SALA"}}, "invalid-argument Falta el turno"},
+      {{{"appointmentId", id}, {"status", "LLEGO"}}, "invalid-argument Estado de turno inválido"},
+      {{{"appointmentId", id}}, "invalid-argument Estado de turno inválido"},
+      {{{"appointmentId", id}, {"status", "CANCELADO_CONSULTORIO"}},
+       "invalid-argument Para cancelar un turno usá «Cancelar turno»."},
+      {{{"appointmentId", id + "/events/e1"}, {"status", "EN_SALA"}},
+       "invalid-argument Falta el turno"},
+      {{{"appointmentId", "nada"}, {"status", "EN_SALA"}},
+       "5 No existe el documento a actualizar: orgs/local/appointments/nada"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(outcome([&] { changeAppointmentStatus(db, "u-desk", c.request); }), c.expected);
+  }
+  EXPECT_EQ(json("orgs/local/appointments/" + id), before);
+  EXPECT_EQ(store.get("orgs/local/appointments/nada"), nullptr);
+}
+
+}  // namespace
+}  // namespace quelvo::appointments

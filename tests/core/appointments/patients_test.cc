@@ -1,0 +1,147 @@
+#include "core/appointments/patients.h"
+
+#include <gtest/gtest.h>
+
+#include "appointments/practice_fixture.h"
+#include "core/store/json.h"
+
+namespace quelvo::appointments {
+namespace {
+
+class PatientsTest : public testing::PracticeFixture {
+ protected:
+  Map search(std::string_view text) { return searchPatients(db, text).asMap(); }
+  std::vector<std::string> ids(const Map& answer) {
+    std::vector<std::string> out;
+    for (const Value& patient : answer.find("patients")->asArray()) {
+      out.push_back(patient.asMap().find("id")->asString());
+    }
+    return out;
+  }
+  Map registration(const Map& fields) {
+    Map request{{"dni", "40123456"},
+                {"firstName", " Ana Sol "},
+                {"lastName", " Núñez "},
+                {"phone", "11 2345-6789"},
+                {"email", ""},
+                {"insurerId", ""},
+                {"plan", ""},
+                {"memberNumber", ""},
+                {"whatsappConsent", true}};
+    for (const auto& [key, value] : fields) request.set(key, value);
+    return request;
+  }
+  DocumentPtr registered(Map fields) {
+    registerPatient(db, registration(std::move(fields)));
+    return store.get("orgs/local/patients/40123456");
+  }
+};
+
+TEST_F(PatientsTest, ADniIsLookedUpDirectly) {
+  Map found = search(" 30111222 ");
+  EXPECT_EQ(found.find("mode")->asString(), "dni");
+  EXPECT_EQ(ids(found), std::vector<std::string>{"30111222"});
+  EXPECT_FALSE(found.contains("newPatientDni"));
+
+  Map missing = search("40123456");
+  EXPECT_TRUE(ids(missing).empty());
+  EXPECT_EQ(missing.find("newPatientDni")->asString(), "40123456");
+  EXPECT_FALSE(missing.contains("message"));
+  EXPECT_EQ(search("   ").find("mode")->asString(), "empty");
+}
+
+TEST_F(PatientsTest, NamesAreSearchedByTheirFirstWordAtMostEightInIdOrder) {
+  for (int i = 0; i < 10; ++i) {
+    registerPatient(db, registration({{"dni", std::to_string(20000000 + (9 - i) * 7)},
+                                      {"firstName", "Ana"},
+                                      {"lastName", "Pérez López"}}));
+  }
+  registerPatient(db, registration({{"dni", "1234567"}, {"lastName", "Lopez"}}));
+  const Map answer = search("PÉREZ López");
+  EXPECT_EQ(answer.find("mode")->asString(), "name");
+  const auto found = ids(answer);
+  ASSERT_EQ(found.size(), 8u);
+  EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+  EXPECT_EQ(found.front(), "20000000");
+  EXPECT_EQ(ids(search("lopez")).size(), 8u);
+  // A run of digits finds the DNIs that begin with it.
+  EXPECT_EQ(ids(search("12345")), std::vector<std::string>{"1234567"});
+}
+
+TEST_F(PatientsTest, NoMatchSuggestsSearchingByDni) {
+  for (std::string_view text : {"Zapata", "a", "12"}) {
+    SCOPED_TRACE(text);
+    const Map answer = search(text);
+    EXPECT_TRUE(ids(answer).empty());
+    EXPECT_EQ(answer.find("message")->asString(),
+              "No se encontraron pacientes. Buscá por DNI para darlo de alta.");
+  }
+}
+
+TEST_F(PatientsTest, RegistrationWritesTheWholeRecord) {
+  clock.advance(1234);
+  const Value answer = registerPatient(db, registration({{"email", "  Ana.NUNEZ@Mail.com "},
+                                                         {"insurerId", "osde"},
+                                                         {"plan", "310"},
+                                                         {"memberNumber", " 99-1 "}}));
+  const std::string now = std::to_string(clock.nowMillis());
+  EXPECT_EQ(json("orgs/local/patients/40123456"),
+            R"({"dni":"40123456","firstName":"Ana Sol","lastName":"Núñez",)"
+            R"("phoneE164":"+5491123456789","email":"ana.nunez@mail.com","insurerId":"osde",)"
+            R"("insurerName":"OSDE","plan":"310","memberNumber":" 99-1 ","isPrivate":false,)"
+            R"("searchTokens":["an","ana","so","sol","nu","nun","nune","nunez","40","401",)"
+            R"("4012","40123","401234","4012345","40123456"],"whatsappOptInAt":{"__ts":)" +
+                now + R"(},"dataConsentAt":{"__ts":)" + now +
+                R"(},"noShowCount":0,"createdAt":{"__ts":)" + now + "}}");
+  EXPECT_EQ(answer.asMap().find("id")->asString(), "40123456");
+  EXPECT_EQ(answer.asMap().find("lastName")->asString(), "Núñez");
+}
+
+TEST_F(PatientsTest, PhonesConsentAndInsurers) {
+  DocumentPtr patient = registered({{"phone", "+54 9 11 2345 6789"}});
+  EXPECT_EQ(patient->find("phoneE164")->asString(), "+5491123456789");
+  EXPECT_TRUE(patient->find("whatsappOptInAt")->isTimestamp());
+  EXPECT_TRUE(patient->find("isPrivate")->asBool());
+  EXPECT_TRUE(patient->find("insurerId")->isNull());
+  EXPECT_TRUE(patient->find("email")->isNull());
+  EXPECT_TRUE(patient->find("memberNumber")->isNull());
+  commit({Write::remove("orgs/local/patients/40123456")});
+
+  // No phone: no consent time even with the box ticked. An inactive insurer counts as none.
+  patient = registered({{"phone", " "}, {"insurerId", "vieja"}, {"plan", "x"}});
+  EXPECT_TRUE(patient->find("phoneE164")->isNull());
+  EXPECT_TRUE(patient->find("whatsappOptInAt")->isNull());
+  EXPECT_TRUE(patient->find("isPrivate")->asBool());
+  EXPECT_TRUE(patient->find("insurerName")->isNull());
+  EXPECT_TRUE(patient->find("plan")->isNull());
+  commit({Write::remove("orgs/local/patients/40123456")});
+
+  patient = registered({{"whatsappConsent", false}});
+  EXPECT_TRUE(patient->find("whatsappOptInAt")->isNull());
+}
+
+TEST_F(PatientsTest, RegistrationRefusesBadInputAndKnownDnis) {
+  struct Case {
+    Map fields;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{{"dni", "12345"}}, "invalid-argument El DNI debe tener de 6 a 9 dígitos."},
+      {{{"dni", "30/11"}}, "invalid-argument El DNI debe tener de 6 a 9 dígitos."},
+      {{{"firstName", "  "}}, "invalid-argument Completá nombre y apellido del paciente."},
+      {{{"lastName", Value()}}, "invalid-argument Completá nombre y apellido del paciente."},
+      {{{"phone", 1122}}, "invalid-argument Los datos del paciente no son válidos."},
+      {{{"whatsappConsent", "sí"}}, "invalid-argument Los datos del paciente no son válidos."},
+      {{{"dni", testing::kPatientDni}}, "already-exists Ya hay un paciente cargado con ese DNI."},
+  };
+  const std::string before = json("orgs/local/patients/" + std::string(testing::kPatientDni));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(outcome([&] { registerPatient(db, registration(c.fields)); }), c.expected);
+  }
+  EXPECT_EQ(json("orgs/local/patients/40123456"), "missing");
+  EXPECT_EQ(json("orgs/local/patients/" + std::string(testing::kPatientDni)), before);
+}
+
+}  // namespace
+}  // namespace quelvo::appointments
