@@ -45,7 +45,7 @@ describe('doc and collection', () => {
 });
 
 describe('query', () => {
-  test('copies the spec, applies clauses in order and leaves its base alone', () => {
+  test('copies the query spec, applies clauses in order and leaves its base alone', () => {
     const appointments = collection(db, 'orgs/local/appointments');
     const first = query(appointments, where('status', '==', 'RESERVADO'), limit(5));
     const second = query(first, orderBy('startsAt'), where('professionalId', '==', 'p1'), limit(8));
