@@ -1,7 +1,7 @@
 // The on-screen keypad for a PIN, which also takes digits and Backspace from the keyboard
 // anywhere in the window, except while the person types into a text field.
 
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { isTextEntryTarget, PIN_LENGTH, PinEntry, pinKeyOf } from './pin';
 
 export interface PinPadProps {
@@ -28,8 +28,10 @@ export function PinPad({ onComplete, disabled = false, error, autoFocus = true }
   }
   const entry = entryRef.current;
 
-  // Renewed with `disabled`, so the keyboard follows what the buttons show.
-  useEffect(() => {
+  // Renewed with `disabled`, so the keyboard follows what the buttons show. A layout effect, so
+  // the keys are heard from the moment the pad is on screen: a quick typist picking a name and
+  // typing at once loses no digit.
+  useLayoutEffect(() => {
     if (!autoFocus) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented || isTextEntryTarget(event.target)) return;
