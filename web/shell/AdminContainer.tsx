@@ -4,10 +4,11 @@
 import { useState } from 'preact/hooks';
 
 import { ScreenSlot } from './ScreenSlot';
+import { type TabItem, TabButtons } from './TabButtons';
 
 export type AdminTab = 'profs' | 'insurers' | 'types' | 'users' | 'org';
 
-export const ADMIN_TABS: ReadonlyArray<{ key: AdminTab; label: string }> = [
+export const ADMIN_TABS: readonly TabItem<AdminTab>[] = [
   { key: 'profs', label: 'Profesionales' },
   { key: 'insurers', label: 'Obras sociales' },
   { key: 'types', label: 'Tipos de turno' },
@@ -20,18 +21,7 @@ export function AdminContainer() {
   return (
     <div class="admin">
       <div class="subtabs" role="tablist" aria-label="Administración">
-        {ADMIN_TABS.map(({ key, label }) => (
-          <button
-            key={key}
-            type="button"
-            role="tab"
-            aria-selected={tab === key}
-            class={tab === key ? 'current' : undefined}
-            onClick={() => setTab(key)}
-          >
-            {label}
-          </button>
-        ))}
+        <TabButtons tabs={ADMIN_TABS} current={tab} onPick={setTab} />
       </div>
       <div class="admin-body" role="tabpanel">
         <AdminScreen tab={tab} />

@@ -10,6 +10,7 @@ import { AdminContainer } from './AdminContainer';
 import { errorText } from './errorText';
 import { useLazyComponent } from './lazy';
 import { ScreenSlot } from './ScreenSlot';
+import { type TabItem, TabButtons } from './TabButtons';
 import { ORG_ID, type FrameTab, type Session, type SessionBase } from './session';
 import { SupportLine } from './SupportLine';
 import { showToast } from './toast';
@@ -36,7 +37,7 @@ export function practiceSummary(practice: PracticeFields | null | undefined): Pr
   };
 }
 
-const TABS: ReadonlyArray<{ key: FrameTab; label: string }> = [
+const TABS: readonly TabItem<FrameTab>[] = [
   { key: 'agenda', label: 'Agenda' },
   { key: 'admin', label: 'Administración' },
   { key: 'equipo', label: 'Este equipo' },
@@ -95,18 +96,7 @@ function TopBar({ session, practiceName, tab, onTab }: TopBarProps) {
       {practiceName !== null && <span class="practice-name">{practiceName}</span>}
       {session.role === 'ADMIN' && (
         <nav class="tabs" role="tablist" aria-label="Secciones">
-          {TABS.map(({ key, label }) => (
-            <button
-              key={key}
-              type="button"
-              role="tab"
-              aria-selected={tab === key}
-              class={tab === key ? 'current' : undefined}
-              onClick={() => onTab(key)}
-            >
-              {label}
-            </button>
-          ))}
+          <TabButtons tabs={TABS} current={tab} onPick={onTab} />
         </nav>
       )}
       <span class="topbar-gap" />
