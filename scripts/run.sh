@@ -20,20 +20,8 @@ fi
 
 port=${QUELVO_DEBUG_PORT:-9222}
 echo "No hay pantalla en esta máquina (DISPLAY está vacía): Quelvo se abre dentro de Xvfb."
-display_file=$(mktemp)
-# In its own session, so Ctrl+C reaches Quelvo (which then closes cleanly) but not the display.
-setsid Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do
-  [[ -s $display_file ]] && break
-  sleep 0.1
-done
-if [[ ! -s $display_file ]]; then
-  echo "Xvfb no arrancó; instalalo con scripts/setup.sh." >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$display_file")"
+source scripts/xvfb.sh
+start_xvfb
 export QTWEBENGINE_REMOTE_DEBUGGING=$port
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
 echo "Para ver y usar la ventana, abrí http://127.0.0.1:$port en un navegador basado en"

@@ -15,18 +15,7 @@ if [[ ! -d node_modules/puppeteer-core ]]; then
   npm ci --no-audit --no-fund
 fi
 
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do
-  [[ -s $display_file ]] && break
-  sleep 0.1
-done
-if [[ ! -s $display_file ]]; then
-  echo "Xvfb no arrancó." >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$display_file")"
+source "$root/scripts/xvfb.sh"
+start_xvfb
 
 node --test --test-concurrency=1 "$@"
