@@ -16,17 +16,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using std::chrono::March;
 using testing::execOn;
+using testing::hostErrorOf;
 using testing::queryOn;
 using testing::utcMillis;
-
-std::string hostErrorOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const HostError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;

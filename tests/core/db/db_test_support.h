@@ -10,7 +10,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+
+#include "core/store/store_error.h"
 
 namespace quelvo::testing {
 
@@ -76,6 +79,16 @@ inline void writeFile(const std::filesystem::path& file, const std::string& cont
 inline int64_t utcMillis(std::chrono::year_month_day date, std::chrono::milliseconds time) {
   using namespace std::chrono;
   return duration_cast<milliseconds>(sys_days(date).time_since_epoch()).count() + time.count();
+}
+
+// The message of the HostError that `run` throws, or "(no error)".
+inline std::string hostErrorOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const HostError& e) {
+    return e.what();
+  }
+  return "(no error)";
 }
 
 }  // namespace quelvo::testing

@@ -14,16 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::execOn;
+using testing::hostErrorOf;
 using testing::queryOn;
-
-std::string hostErrorOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const HostError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 std::map<std::string, std::string> rowsOf(LocalDb& db) {
   std::map<std::string, std::string> rows;
