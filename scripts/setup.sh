@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
   libqt6webenginecore6-bin libqt6svg6 libgl1-mesa-dev
   xvfb xauth fonts-noto-color-emoji
-  nodejs npm clang-format
+  nodejs npm clang-format ccache
 )
 
 missing=()
