@@ -150,7 +150,7 @@ struct Practice {
   std::shared_ptr<Store> store;
   app::Services services{&clock, nullptr, nullptr, nullptr};
   std::unique_ptr<app::CommandTable> table;
-  app::PageSession page;
+  identity::PageSession page;
   std::function<void()> stopTrigger;
   int bookings = 0;
 

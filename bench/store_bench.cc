@@ -17,8 +17,8 @@
 #include <map>
 #include <string>
 
-#include "core/app/clock.h"
 #include "core/db/local_db.h"
+#include "core/store/clock.h"
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"

@@ -21,7 +21,7 @@ QString readResource(const QString& path) {
 
 }  // namespace
 
-Bridge::Bridge(app::CommandTable& table, app::PageSession& page, QObject* parent)
+Bridge::Bridge(app::CommandTable& table, identity::PageSession& page, QObject* parent)
     : QObject(parent), table_(table), page_(page) {
   page_.push = [this](const std::string& json) {
     if (attached_) emit pushed(QString::fromStdString(json));

@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "core/app/command_table.h"
-#include "core/app/page_session.h"
+#include "core/identity/page_session.h"
 
 class QWebEnginePage;
 
@@ -21,7 +21,7 @@ class Bridge final : public QObject {
 
  public:
   // `table` and `page` must outlive the bridge; the bridge becomes the page's push target.
-  Bridge(app::CommandTable& table, app::PageSession& page, QObject* parent = nullptr);
+  Bridge(app::CommandTable& table, identity::PageSession& page, QObject* parent = nullptr);
   ~Bridge() override;
 
   Q_INVOKABLE QString call(const QString& name, const QString& argsJson);
@@ -33,7 +33,7 @@ class Bridge final : public QObject {
 
  private:
   app::CommandTable& table_;
-  app::PageSession& page_;
+  identity::PageSession& page_;
   bool attached_ = true;
 };
 

@@ -9,10 +9,10 @@
 #include <QString>
 #include <memory>
 
-#include "core/app/clock.h"
 #include "core/app/command_table.h"
 #include "core/app/services.h"
 #include "core/db/local_db.h"
+#include "core/store/clock.h"
 #include "host/qt_platform.h"
 
 namespace quelvo::host {

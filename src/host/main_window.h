@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/app/command_table.h"
-#include "core/app/page_session.h"
+#include "core/identity/page_session.h"
 
 class QWebEngineProfile;
 class QWebEngineView;
@@ -33,7 +33,7 @@ class MainWindow final : public QMainWindow {
  private:
   void placeCentred();
 
-  app::PageSession session_;
+  identity::PageSession session_;
   std::unique_ptr<QWebEngineProfile> profile_;
   std::unique_ptr<AppSchemeHandler> schemeHandler_;
   std::unique_ptr<AppPage> page_;

@@ -81,7 +81,7 @@ std::vector<std::string> CommandTable::names() const {
   return out;
 }
 
-std::string CommandTable::call(PageSession& page, std::string_view name,
+std::string CommandTable::call(identity::PageSession& page, std::string_view name,
                                std::string_view argsJson) {
   try {
     auto it = commands_.find(name);

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/page_session.h"
 #include "core/app/services.h"
+#include "core/identity/page_session.h"
 #include "core/store/value.h"
 
 namespace quelvo {
@@ -26,7 +26,7 @@ namespace quelvo::app {
 // JSON object; an empty one when the page sent none).
 struct CommandContext {
   Services& services;
-  PageSession& page;
+  identity::PageSession& page;
   const Map& args;
 };
 
@@ -56,7 +56,7 @@ class CommandTable {
   // Sorted command names, for --list-commands.
   std::vector<std::string> names() const;
 
-  std::string call(PageSession& page, std::string_view name, std::string_view argsJson);
+  std::string call(identity::PageSession& page, std::string_view name, std::string_view argsJson);
 
  private:
   void runDeferred();

@@ -2,6 +2,7 @@
 // before anyone can sign in, so it refuses once the practice exists: setup can create a
 // practice, never replace one.
 #include "core/app/commands.h"
+#include "core/appointments/holiday_seed.h"
 #include "core/practice/practice_setup.h"
 #include "core/store/store.h"
 #include "core/store/store_error.h"
@@ -68,6 +69,7 @@ Value createPractice(CommandContext& context) {
   Store& store = openStore(context);
   std::optional<std::string> professionalId =
       practice::createPractice(store, setupRequest(context.args));
+  appointments::seedHolidays(store, context.services.clock->nowMillis());
   return professionalId ? Value(*professionalId) : Value(nullptr);
 }
 

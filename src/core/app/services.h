@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "core/app/clock.h"
 #include "core/identity/pin_lockout.h"
+#include "core/store/clock.h"
 
 namespace quelvo {
 class LocalDb;

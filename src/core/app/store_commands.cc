@@ -96,7 +96,7 @@ Value storeWatch(CommandContext& context) {
   }
 
   // The page outlives its subscriptions: it ends them all when it reloads or goes away.
-  PageSession& page = context.page;
+  identity::PageSession& page = context.page;
   auto onError = [&page, id](const std::exception& error) { page.send(watchErrorPush(id, error)); };
   WatchEnd end;
   if (const Value* path = target.asMap().find("path")) {

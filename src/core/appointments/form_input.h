@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/practice/record_text.h"
+#include "core/locale/typed_text.h"
 #include "core/store/value.h"
 
 namespace quelvo::appointments {
@@ -23,7 +23,7 @@ std::optional<double> numberField(const Map& request, std::string_view key,
 std::optional<bool> boolField(const Map& request, std::string_view key, const std::string& message);
 
 // Typed texts are trimmed the way every record does it.
-using practice::trimText;
+using locale::trimText;
 
 // The text field of a stored document, or empty when it is missing or not a text.
 std::string storedText(const Map& document, std::string_view key);

@@ -4,17 +4,6 @@
 
 namespace quelvo::appointments {
 
-bool isDocumentId(std::string_view id) {
-  return !id.empty() && id.find('/') == std::string_view::npos;
-}
-
-std::string documentPath(std::string_view collection, std::string_view id) {
-  std::string path(collection);
-  path += '/';
-  path += id;
-  return path;
-}
-
 std::string storedName(const Map& person) {
   return storedText(person, "lastName") + ", " + storedText(person, "firstName");
 }

@@ -1,35 +1,32 @@
 // Where the appointment book keeps its documents, and the small records that travel with an
 // appointment: its slot locks, its public link and the audit entries of booking and
-// cancellation. Ids that come from a page are checked to be one path segment before they are
-// put in a path, so no request can reach a document outside the collection it names.
-// Pure functions; thread-safe.
+// cancellation. Ids that come from a page are checked with isDocumentId (core/store/paths.h)
+// before they are put in a path. Pure functions; thread-safe.
 #ifndef QUELVO_CORE_APPOINTMENTS_RECORDS_H_
 #define QUELVO_CORE_APPOINTMENTS_RECORDS_H_
 
 #include <string>
 #include <string_view>
 
+#include "core/practice/collections.h"
+#include "core/store/paths.h"
 #include "core/store/value.h"
 
 namespace quelvo::appointments {
 
-inline constexpr std::string_view kPracticePath = "orgs/local";
+// The practice's records that the appointment book reads.
+using practice::kAppointmentTypes;
+using practice::kInsurers;
+using practice::kPracticePath;
+using practice::kProfessionals;
+
 inline constexpr std::string_view kAppointments = "orgs/local/appointments";
 inline constexpr std::string_view kPatients = "orgs/local/patients";
-inline constexpr std::string_view kProfessionals = "orgs/local/professionals";
-inline constexpr std::string_view kAppointmentTypes = "orgs/local/appointmentTypes";
-inline constexpr std::string_view kInsurers = "orgs/local/insurers";
 inline constexpr std::string_view kExceptions = "orgs/local/exceptions";
 inline constexpr std::string_view kSlotLocks = "orgs/local/slotLocks";
 inline constexpr std::string_view kAuditLog = "orgs/local/auditLog";
 inline constexpr std::string_view kPublicLinks = "publicLinks";
 inline constexpr std::string_view kHolidays = "holidays";
-
-// A non-empty id without "/": one path segment.
-bool isDocumentId(std::string_view id);
-
-// "{collection}/{id}"; the caller has checked the id with isDocumentId.
-std::string documentPath(std::string_view collection, std::string_view id);
 
 // The stored copy of a person's name: "{lastName}, {firstName}" of the record's fields.
 std::string storedName(const Map& person);

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app/clock.h"
 #include "core/db/local_db.h"
+#include "core/store/clock.h"
 
 namespace quelvo {
 

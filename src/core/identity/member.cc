@@ -1,8 +1,8 @@
 #include "core/identity/member.h"
 
-#include "core/appointments/records.h"
-#include "core/practice/record_text.h"
+#include "core/locale/typed_text.h"
 #include "core/store/ids.h"
+#include "core/store/paths.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::identity {
@@ -36,18 +36,16 @@ Member memberFromDocument(std::string id, const Map& document) {
 
 std::string newMemberId() { return "u-" + autoId().substr(0, kMemberIdRandomChars); }
 
-std::string memberPath(std::string_view id) { return appointments::documentPath(kMembers, id); }
+std::string memberPath(std::string_view id) { return documentPath(kMembers, id); }
 
-std::string pinRecordPath(std::string_view id) {
-  return appointments::documentPath(kPinRecords, id);
-}
+std::string pinRecordPath(std::string_view id) { return documentPath(kPinRecords, id); }
 
 bool isRole(std::string_view role) {
   return role == kRoleAdmin || role == kRoleFrontDesk || role == kRoleProfessional;
 }
 
 void checkFullName(std::string_view fullName) {
-  if (practice::textLength(practice::trimText(fullName)) < 2) {
+  if (locale::textLength(locale::trimText(fullName)) < 2) {
     throw StoreError("invalid-argument", "Poné el nombre de la persona.");
   }
 }

@@ -15,6 +15,10 @@ namespace quelvo::identity {
 
 inline constexpr std::string_view kMembers = "orgs/local/members";
 inline constexpr std::string_view kPinRecords = "_auth";
+// The practice's professionals, to which a "MEDICO" member is linked. Identity sits beside the
+// practice's records, not above them, so it names the collection itself; the command table
+// checks that the name agrees with practice::kProfessionals.
+inline constexpr std::string_view kProfessionals = "orgs/local/professionals";
 
 inline constexpr std::string_view kRoleAdmin = "ADMIN";
 inline constexpr std::string_view kRoleFrontDesk = "SECRETARIA";

@@ -9,7 +9,7 @@
 #include "core/identity/pin.h"
 #include "core/identity/session.h"
 #include "core/identity/sign_in.h"
-#include "core/practice/record_text.h"
+#include "core/locale/typed_text.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::identity {
@@ -70,7 +70,7 @@ std::string inviteMember(Store& store, const Map& payload) {
 
   std::string id = newMemberId();
   Map member{{"email", Value("")},
-             {"fullName", Value(practice::trimText(fullName))},
+             {"fullName", Value(locale::trimText(fullName))},
              {"role", Value(role)},
              {"active", Value(true)}};
   if (professionalId) member.appendUnique("professionalId", Value(*professionalId));
@@ -80,7 +80,7 @@ std::string inviteMember(Store& store, const Map& payload) {
   return id;
 }
 
-void updateMember(Store& store, PinLockout& lockout, app::PageSession& page, const Map& payload) {
+void updateMember(Store& store, PinLockout& lockout, PageSession& page, const Map& payload) {
   const Value* uidValue = payload.find("uid");
   std::optional<Member> member;
   if (uidValue != nullptr && uidValue->isString()) member = memberById(store, uidValue->asString());
@@ -106,7 +106,7 @@ void updateMember(Store& store, PinLockout& lockout, app::PageSession& page, con
   if (const Value* value = payload.find("fullName")) {
     if (!value->isString()) refuse("invalid-argument", kNameMessage);
     checkFullName(value->asString());
-    changes.appendUnique("fullName", Value(practice::trimText(value->asString())));
+    changes.appendUnique("fullName", Value(locale::trimText(value->asString())));
   }
   if (active) changes.appendUnique("active", Value(*active));
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/app/page_session.h"
+#include "core/identity/page_session.h"
 #include "core/identity/pin_lockout.h"
 #include "core/store/store.h"
 #include "core/store/value.h"
@@ -22,7 +22,7 @@ std::string inviteMember(Store& store, const Map& payload);
 // committed before the field changes, so a failure of the second commit leaves the new PIN in
 // place. When the member is the one signed in on `page`, the page's current user is refreshed,
 // or signed out when the change deactivates them.
-void updateMember(Store& store, PinLockout& lockout, app::PageSession& page, const Map& payload);
+void updateMember(Store& store, PinLockout& lockout, PageSession& page, const Map& payload);
 
 }  // namespace quelvo::identity
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/appointments/records.h"
+#include "core/store/paths.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::identity {
@@ -35,7 +35,7 @@ bool nameBefore(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::optional<Member> memberById(const Store& store, std::string_view id) {
-  if (!appointments::isDocumentId(id)) return std::nullopt;
+  if (!isDocumentId(id)) return std::nullopt;
   DocumentPtr document = store.get(memberPath(id));
   if (document == nullptr) return std::nullopt;
   return memberFromDocument(std::string(id), *document);
@@ -54,7 +54,7 @@ std::vector<Member> listMembers(const Store& store) {
 }
 
 std::optional<std::string> storedPinHash(const Store& store, std::string_view id) {
-  if (!appointments::isDocumentId(id)) return std::nullopt;
+  if (!isDocumentId(id)) return std::nullopt;
   DocumentPtr record = store.get(pinRecordPath(id));
   if (record == nullptr) return std::nullopt;
   const Value* hash = record->find("hash");
@@ -81,9 +81,8 @@ std::vector<Member> signInCandidates(const Store& store) {
 }
 
 void checkProfessionalExists(const Store& store, std::string_view professionalId) {
-  if (!appointments::isDocumentId(professionalId) ||
-      store.get(appointments::documentPath(appointments::kProfessionals, professionalId)) ==
-          nullptr) {
+  if (!isDocumentId(professionalId) ||
+      store.get(documentPath(kProfessionals, professionalId)) == nullptr) {
     throw StoreError("not-found", "Profesional inexistente.");
   }
 }

@@ -6,7 +6,7 @@
 namespace quelvo::identity {
 namespace {
 
-void pushUser(const app::PageSession& page, const Value& user) {
+void pushUser(const PageSession& page, const Value& user) {
   page.send(encodeValue(Value(Map{{"type", Value("user")}, {"user", user}})));
 }
 
@@ -21,13 +21,13 @@ Value currentUserValue(const Member& member) {
                    {"claims", Value(std::move(claims))}});
 }
 
-Value currentUserOf(const Store& store, const app::PageSession& page) {
+Value currentUserOf(const Store& store, const PageSession& page) {
   if (page.memberId.empty()) return Value(nullptr);
   std::optional<Member> member = memberById(store, page.memberId);
   return member ? currentUserValue(*member) : Value(nullptr);
 }
 
-void setCurrentMember(app::PageSession& page, const Member* member) {
+void setCurrentMember(PageSession& page, const Member* member) {
   if (member == nullptr) {
     page.memberId.clear();
     page.signedInHere.clear();
@@ -39,7 +39,7 @@ void setCurrentMember(app::PageSession& page, const Member* member) {
   pushUser(page, currentUserValue(*member));
 }
 
-void restoreSession(const Store& store, app::PageSession& page, std::string_view uid) {
+void restoreSession(const Store& store, PageSession& page, std::string_view uid) {
   std::optional<Member> member;
   if (!uid.empty() && uid == page.signedInHere) member = memberById(store, uid);
   if (member && member->active) {
@@ -50,6 +50,6 @@ void restoreSession(const Store& store, app::PageSession& page, std::string_view
   page.signedInHere.clear();
 }
 
-void endSession(app::PageSession& page) { setCurrentMember(page, nullptr); }
+void endSession(PageSession& page) { setCurrentMember(page, nullptr); }
 
 }  // namespace quelvo::identity

@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "core/app/page_session.h"
 #include "core/identity/member.h"
+#include "core/identity/page_session.h"
 #include "core/store/store.h"
 #include "core/store/value.h"
 
@@ -20,19 +20,19 @@ namespace quelvo::identity {
 Value currentUserValue(const Member& member);
 
 // The page's current user, or null when nobody is signed in there or the member is gone.
-Value currentUserOf(const Store& store, const app::PageSession& page);
+Value currentUserOf(const Store& store, const PageSession& page);
 
 // Signs `member` in on the page (null signs the page out) and pushes the new current user.
-void setCurrentMember(app::PageSession& page, const Member* member);
+void setCurrentMember(PageSession& page, const Member* member);
 
 // After a reload: `uid` is the page's "qv-local-uid". The page is signed in again only when
 // `uid` names the member this process last signed in on this view and that member still
 // exists and is active; otherwise nobody is signed in on it. Pushes nothing: boot answers the
 // user.
-void restoreSession(const Store& store, app::PageSession& page, std::string_view uid);
+void restoreSession(const Store& store, PageSession& page, std::string_view uid);
 
 // Signs the page out.
-void endSession(app::PageSession& page);
+void endSession(PageSession& page);
 
 }  // namespace quelvo::identity
 

@@ -8,7 +8,7 @@
 #include "core/identity/members.h"
 #include "core/identity/pin.h"
 #include "core/identity/session.h"
-#include "core/practice/record_text.h"
+#include "core/locale/typed_text.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::identity {
@@ -26,7 +26,7 @@ Write pinRecordWrite(std::string_view memberId, std::string_view pin) {
 
 }  // namespace
 
-std::string createOwner(Store& store, app::PageSession& page, std::string_view fullName,
+std::string createOwner(Store& store, PageSession& page, std::string_view fullName,
                         std::string_view pin, const std::optional<std::string>& professionalId) {
   checkFullName(fullName);
   checkPinFormat(pin);
@@ -35,7 +35,7 @@ std::string createOwner(Store& store, app::PageSession& page, std::string_view f
 
   std::string id = newMemberId();
   Map member{{"email", Value("")},
-             {"fullName", Value(practice::trimText(fullName))},
+             {"fullName", Value(locale::trimText(fullName))},
              {"role", Value(kRoleAdmin)},
              {"active", Value(true)},
              {"dueno", Value(true)}};
@@ -48,8 +48,8 @@ std::string createOwner(Store& store, app::PageSession& page, std::string_view f
   return id;
 }
 
-bool signInWithPin(Store& store, PinLockout& lockout, app::PageSession& page,
-                   std::string_view memberId, std::string_view pin) {
+bool signInWithPin(Store& store, PinLockout& lockout, PageSession& page, std::string_view memberId,
+                   std::string_view pin) {
   const int64_t now = store.clock().nowMillis();
   const std::string id(memberId);
   if (int64_t left = lockout.secondsLeft(id, now); left > 0) {
@@ -75,7 +75,7 @@ int64_t lockoutSecondsLeft(const PinLockout& lockout, int64_t nowMillis,
   return lockout.secondsLeft(std::string(memberId), nowMillis);
 }
 
-void changeMyPin(Store& store, const app::PageSession& page, std::string_view currentPin,
+void changeMyPin(Store& store, const PageSession& page, std::string_view currentPin,
                  std::string_view newPin) {
   if (page.memberId.empty()) throw StoreError("permission-denied", "Ingresá primero.");
   checkPinFormat(newPin);

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app/page_session.h"
+#include "core/identity/page_session.h"
 #include "core/identity/pin_lockout.h"
 #include "core/store/store.h"
 
@@ -18,21 +18,21 @@ namespace quelvo::identity {
 // Creates the owner ("ADMIN", `dueno`) with its PIN record in one commit and signs them in on
 // the page; answers the new id. Refuses with "Este equipo ya tiene dueño." while an active
 // owner with a PIN exists. `professionalId` (a professional working alone) must exist.
-std::string createOwner(Store& store, app::PageSession& page, std::string_view fullName,
+std::string createOwner(Store& store, PageSession& page, std::string_view fullName,
                         std::string_view pin, const std::optional<std::string>& professionalId);
 
 // True and the member signed in on the page when the PIN is right; false (one more wrong PIN
 // counted) when it is wrong. Throws "resource-exhausted" while the member is locked (the PIN is
 // then not checked) and "permission-denied" for a member who cannot sign in.
-bool signInWithPin(Store& store, PinLockout& lockout, app::PageSession& page,
-                   std::string_view memberId, std::string_view pin);
+bool signInWithPin(Store& store, PinLockout& lockout, PageSession& page, std::string_view memberId,
+                   std::string_view pin);
 
 // Whole seconds of lock left for the member, rounded up; 0 when not locked.
 int64_t lockoutSecondsLeft(const PinLockout& lockout, int64_t nowMillis, std::string_view memberId);
 
 // The member signed in on the page changes their own PIN. A wrong current PIN is refused but
 // never counted towards the lockout: the person is already in.
-void changeMyPin(Store& store, const app::PageSession& page, std::string_view currentPin,
+void changeMyPin(Store& store, const PageSession& page, std::string_view currentPin,
                  std::string_view newPin);
 
 // Sets the member's PIN (an administrator's reset) and ends any count or lock on it.

@@ -9,8 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-
-#include "core/store/store_error.h"
+#include <stdexcept>
 
 namespace quelvo::locale {
 namespace {
@@ -123,7 +122,7 @@ std::optional<std::chrono::year_month_day> parseDate(std::string_view text) {
 
 std::chrono::year_month_day requireDate(std::string_view isoDate) {
   const auto date = parseDate(isoDate);
-  if (!date) throw StoreError(std::string("invalid-argument"), "La fecha no es válida.");
+  if (!date) throw std::invalid_argument("La fecha no es válida.");
   return *date;
 }
 

@@ -7,8 +7,9 @@
 // text. Instants are milliseconds since 1970-01-01T00:00:00Z.
 //
 // Functions that take an ISO date require a real one (see isIsoDate) and throw
-// StoreError{"invalid-argument", "La fecha no es válida."} otherwise, so a caller that wants its
-// own message checks isIsoDate first. Thread-safe: no function keeps mutable state.
+// std::invalid_argument("La fecha no es válida.") otherwise: a caller checks outside input with
+// isIsoDate first and refuses it with its own message. Thread-safe: no function keeps mutable
+// state.
 #ifndef QUELVO_CORE_LOCALE_PRACTICE_TIME_H_
 #define QUELVO_CORE_LOCALE_PRACTICE_TIME_H_
 

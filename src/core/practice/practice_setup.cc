@@ -2,11 +2,10 @@
 
 #include <vector>
 
-#include "core/appointments/holiday_seed.h"
-#include "core/appointments/records.h"
 #include "core/locale/practice_time.h"
-#include "core/practice/record_text.h"
+#include "core/locale/typed_text.h"
 #include "core/practice/starter_catalog.h"
+#include "core/store/paths.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::practice {
@@ -31,12 +30,12 @@ Map practiceDocument(const PracticeForm& form, bool workingAlone) {
                {"notify", Value(std::move(notify))},
                {"professionalNotify", Value(std::move(professionalNotify))},
                {"soloProfesional", Value(workingAlone)}};
-  return Map{{"name", Value(trimText(form.name))},
+  return Map{{"name", Value(locale::trimText(form.name))},
              {"active", Value(true)},
              {"slug", Value("local")},
-             {"phone", Value(trimText(form.phone))},
-             {"address", Value(trimText(form.address))},
-             {"email", Value(trimLowerText(form.email))},
+             {"phone", Value(locale::trimText(form.phone))},
+             {"address", Value(locale::trimText(form.address))},
+             {"email", Value(locale::trimLowerText(form.email))},
              {"timezone", Value(locale::kPracticeZone)},
              {"modules", Value(std::move(modules))},
              {"settings", Value(std::move(settings))},
@@ -58,11 +57,11 @@ Array sampleSchedule(const std::string& today) {
 }
 
 Map soloProfessional(const ProfessionalForm& form, const std::string& today) {
-  Map professional{{"firstName", Value(trimText(form.firstName))},
-                   {"lastName", Value(trimText(form.lastName))}};
-  std::string license = trimText(form.licenseNational);
+  Map professional{{"firstName", Value(locale::trimText(form.firstName))},
+                   {"lastName", Value(locale::trimText(form.lastName))}};
+  std::string license = locale::trimText(form.licenseNational);
   if (!license.empty()) professional.appendUnique("licenseNational", Value(std::move(license)));
-  std::string specialty = trimText(form.specialty);
+  std::string specialty = locale::trimText(form.specialty);
   Array specialties;
   if (!specialty.empty()) specialties.push_back(Value(std::move(specialty)));
   professional.appendUnique("specialties", Value(std::move(specialties)));
@@ -79,7 +78,7 @@ Map soloProfessional(const ProfessionalForm& form, const std::string& today) {
 bool practiceExists(const Store& store) { return store.get(kPracticePath) != nullptr; }
 
 std::optional<std::string> createPractice(Store& store, const SetupRequest& request) {
-  if (textLength(trimText(request.practice.name)) < 2) {
+  if (locale::textLength(locale::trimText(request.practice.name)) < 2) {
     throw StoreError("invalid-argument", "Poné el nombre del consultorio.");
   }
   if (practiceExists(store)) {
@@ -91,26 +90,22 @@ std::optional<std::string> createPractice(Store& store, const SetupRequest& requ
                               practiceDocument(request.practice, request.workingAlone)));
   if (request.starterCatalog) {
     for (CatalogRecord& insurer : starterInsurers()) {
-      writes.push_back(Write::set(appointments::documentPath(appointments::kInsurers, insurer.id),
-                                  std::move(insurer.fields)));
+      writes.push_back(Write::set(documentPath(kInsurers, insurer.id), std::move(insurer.fields)));
     }
     for (CatalogRecord& type : starterAppointmentTypes()) {
       writes.push_back(
-          Write::set(appointments::documentPath(appointments::kAppointmentTypes, type.id),
-                     std::move(type.fields)));
+          Write::set(documentPath(kAppointmentTypes, type.id), std::move(type.fields)));
     }
   }
   const int64_t now = store.clock().nowMillis();
   const bool writesProfessional =
-      request.workingAlone && !trimText(request.professional.lastName).empty();
+      request.workingAlone && !locale::trimText(request.professional.lastName).empty();
   if (writesProfessional) {
     writes.push_back(
-        Write::set(appointments::documentPath(appointments::kProfessionals, kSoloProfessionalId),
+        Write::set(documentPath(kProfessionals, kSoloProfessionalId),
                    soloProfessional(request.professional, locale::computerIsoDate(now))));
   }
   store.commit(writes);
-
-  appointments::seedHolidays(store, now);
   if (!writesProfessional) return std::nullopt;
   return std::string(kSoloProfessionalId);
 }

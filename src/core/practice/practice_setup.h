@@ -1,7 +1,7 @@
 // Practice setup: what first-run setup writes before the owner exists. The practice document
 // orgs/local, optionally the starter catalog, and for a professional working alone that
-// professional ("p1") with a sample week, all in one commit; then the holiday calendar.
-// Single-threaded, like the Store.
+// professional ("p1") with a sample week, all in one commit. (The setup command then seeds the
+// holiday calendar.) Single-threaded, like the Store.
 #ifndef QUELVO_CORE_PRACTICE_PRACTICE_SETUP_H_
 #define QUELVO_CORE_PRACTICE_PRACTICE_SETUP_H_
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/practice/collections.h"
 #include "core/store/store.h"
 
 namespace quelvo::practice {
 
-inline constexpr std::string_view kPracticePath = "orgs/local";
 // The id of the professional that setup writes for someone working alone.
 inline constexpr std::string_view kSoloProfessionalId = "p1";
 
@@ -42,7 +42,7 @@ struct SetupRequest {
 // Whether orgs/local exists.
 bool practiceExists(const Store& store);
 
-// Writes the practice (and catalog, and "p1") in one commit, then seeds the holidays. Answers
+// Writes the practice (and catalog, and "p1") in one commit. Answers
 // "p1" when it wrote the professional: working alone with a last name. Refuses with
 // "invalid-argument" "Poné el nombre del consultorio." for a name shorter than 2 characters,
 // and with "failed-precondition" once the practice exists, so setup can never replace a

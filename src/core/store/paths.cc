@@ -61,6 +61,17 @@ std::string_view lastSegment(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+bool isDocumentId(std::string_view id) {
+  return !id.empty() && id.find('/') == std::string_view::npos;
+}
+
+std::string documentPath(std::string_view collection, std::string_view id) {
+  std::string path(collection);
+  path += '/';
+  path += id;
+  return path;
+}
+
 FieldPath splitFieldPath(std::string_view dotted) {
   FieldPath names;
   size_t start = 0;

@@ -36,6 +36,14 @@ std::string parentPath(std::string_view path);
 // The last segment (a document or collection id); a view into `path`.
 std::string_view lastSegment(std::string_view path);
 
+// A non-empty id without "/": one path segment. Ids that come from a page are checked with it
+// before they are put in a path, so no request can reach a document outside the collection it
+// names.
+bool isDocumentId(std::string_view id);
+
+// "{collection}/{id}"; the caller has checked the id with isDocumentId.
+std::string documentPath(std::string_view collection, std::string_view id);
+
 // The names of a dotted field path: "a.b.c" gives a, b, c.
 using FieldPath = std::vector<std::string>;
 FieldPath splitFieldPath(std::string_view dotted);

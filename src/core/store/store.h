@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/app/clock.h"
+#include "core/store/clock.h"
 #include "core/store/field_index.h"
 #include "core/store/memory_backend.h"
 #include "core/store/paths.h"

@@ -39,7 +39,7 @@ class AppointmentCommandsTest : public testing::PracticeFixture {
 
   Services services_{&clock, nullptr, nullptr, nullptr};
   CommandTable table_{services_};
-  PageSession page_;
+  identity::PageSession page_;
   std::function<void()> stopTrigger_ = appointments::startAppointmentChangeTrigger(store);
 };
 

@@ -39,7 +39,7 @@ class BootCommandsTest : public ::testing::Test {
   MemoryBackend backend;
   Services services;
   CommandTable table{services};
-  PageSession page;
+  identity::PageSession page;
   std::vector<std::string> pushes;
 };
 
@@ -128,6 +128,22 @@ TEST_F(BootCommandsTest, FirstRunSetupEndsWithTheOwnerSignedIn) {
   page.pageReloaded();
   EXPECT_NE(call("boot", R"({"uid":")" + ownerId + R"("})").find(R"("uid":")" + ownerId),
             std::string::npos);
+}
+
+TEST_F(BootCommandsTest, SetupSeedsTheHolidaysAfterThePracticesOwnCommit) {
+  call("boot");
+  std::vector<std::vector<std::string>> commits;
+  auto stop = services.store->subscribe([&](const std::vector<Change>& changes) {
+    std::vector<std::string> paths;
+    for (const Change& change : changes) paths.push_back(change.path);
+    commits.push_back(std::move(paths));
+  });
+  EXPECT_EQ(call("createPractice", R"({"practice":{"name":"Kinesio Paz"},"solo":false,)"
+                                   R"("catalog":false})"),
+            R"({"ok":null})");
+  stop();
+  EXPECT_EQ(commits, (std::vector<std::vector<std::string>>{
+                         {"orgs/local"}, {"holidays/2026", "holidays/2027", "holidays/2028"}}));
 }
 
 struct SetupRefusal {

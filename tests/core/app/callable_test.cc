@@ -44,7 +44,7 @@ class CallableTest : public ::testing::Test {
   std::shared_ptr<Store> store = std::make_shared<Store>(clock);
   Services services;
   CommandTable table{services};
-  PageSession page;
+  identity::PageSession page;
   Caller seen;
 };
 

@@ -41,7 +41,7 @@ class IdentityCommandsTest : public ::testing::Test {
   MemoryBackend backend;
   Services services;
   CommandTable table{services};
-  PageSession page;
+  identity::PageSession page;
   std::vector<std::string> pushes;
   std::vector<std::string> replies;
 };

@@ -51,7 +51,7 @@ class PlatformCommandsTest : public ::testing::Test {
   FakePlatform platform_;
   Services services_{&clock_, nullptr, &platform_, nullptr};
   CommandTable table_{services_};
-  PageSession page_;
+  identity::PageSession page_;
 };
 
 TEST_F(PlatformCommandsTest, OpensLinksOfTheAllowedSchemesIgnoringCase) {
@@ -155,7 +155,7 @@ TEST(PlatformCommandsWithoutPlatformTest, AnswerUnavailable) {
   Services services{&clock, nullptr, nullptr, nullptr};
   CommandTable table(services);
   addPlatformCommands(table);
-  PageSession page;
+  identity::PageSession page;
   EXPECT_EQ(table.call(page, "app_version", "{}"),
             R"({"error":{"code":"unavailable","message":"Esta función es de la versión web y )"
             R"(no está en la versión de escritorio."}})");

@@ -32,7 +32,7 @@ class StoreCommandsTest : public ::testing::Test {
   std::shared_ptr<Store> store = std::make_shared<Store>(clock);
   Services services;
   CommandTable table{services};
-  PageSession page;
+  identity::PageSession page;
   std::vector<std::string> pushes;
 };
 

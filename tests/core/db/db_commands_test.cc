@@ -41,7 +41,7 @@ class DbCommandsTest : public ::testing::Test {
   MemoryBackend members_;
   Services services_{&clock_, db_.get(), nullptr, nullptr};
   CommandTable table_{services_};
-  PageSession page_;
+  identity::PageSession page_;
 };
 
 TEST_F(DbCommandsTest, InfoAnswersTheRecordWithoutSignIn) {

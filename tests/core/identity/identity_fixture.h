@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/page_session.h"
 #include "core/identity/member.h"
+#include "core/identity/page_session.h"
 #include "core/identity/pin.h"
 #include "core/identity/pin_lockout.h"
 #include "store/store_fixture.h"
@@ -64,7 +64,7 @@ class IdentityFixture : public StoreFixture {
     return "ok";
   }
 
-  app::PageSession page;
+  identity::PageSession page;
   std::vector<std::string> pushes;
   identity::PinLockout lockout;
 };

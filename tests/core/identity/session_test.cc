@@ -57,7 +57,7 @@ TEST_F(SessionTest, RestoresNobodyOtherwise) {
 }
 
 TEST_F(SessionTest, ANewProgramRunRestoresNobody) {
-  app::PageSession freshView;  // a restart: nothing was signed in on this view
+  identity::PageSession freshView;  // a restart: nothing was signed in on this view
   restoreSession(store, freshView, "u-ana");
   EXPECT_TRUE(freshView.memberId.empty());
 }

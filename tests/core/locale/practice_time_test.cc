@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/store/store_error.h"
+#include <stdexcept>
+
 #include "locale/zone_override.h"
 
 namespace quelvo::locale {
@@ -116,13 +117,12 @@ TEST(PracticeTimeTest, DateFunctionsRefuseInvalidDates) {
     try {
       weekdayOf(bad);
       FAIL() << bad;
-    } catch (const StoreError& e) {
-      EXPECT_TRUE(e.hasCode("invalid-argument"));
+    } catch (const std::invalid_argument& e) {
       EXPECT_STREQ(e.what(), "La fecha no es válida.");
     }
-    EXPECT_THROW(addDays(bad, 1), StoreError);
-    EXPECT_THROW(practiceMidnight(bad), StoreError);
-    EXPECT_THROW(practiceInstant(bad, 540), StoreError);
+    EXPECT_THROW(addDays(bad, 1), std::invalid_argument);
+    EXPECT_THROW(practiceMidnight(bad), std::invalid_argument);
+    EXPECT_THROW(practiceInstant(bad, 540), std::invalid_argument);
   }
 }
 

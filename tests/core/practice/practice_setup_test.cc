@@ -46,7 +46,7 @@ class PracticeSetupTest : public testing::StoreFixture {
 
 TEST_F(PracticeSetupTest, FrontDeskWithCatalogWritesTenDocumentsInOneCommit) {
   EXPECT_EQ(createPractice(store, request(false, true)), std::nullopt);
-  ASSERT_GE(commits.size(), 1u);
+  ASSERT_EQ(commits.size(), 1u);
   EXPECT_EQ(commits[0], (std::vector<std::string>{
                             "orgs/local",
                             "orgs/local/insurers/osde",
@@ -116,13 +116,6 @@ TEST_F(PracticeSetupTest, WorkingAloneWithoutALastNameWritesNoProfessional) {
   alone.professional.lastName = "   ";
   EXPECT_EQ(createPractice(store, alone), std::nullopt);
   EXPECT_EQ(json("orgs/local/professionals/p1"), "missing");
-}
-
-TEST_F(PracticeSetupTest, SeedsTheHolidaysAfterItsOwnCommit) {
-  createPractice(store, request(false, false));
-  ASSERT_EQ(commits.size(), 2u);
-  EXPECT_EQ(commits[1],
-            (std::vector<std::string>{"holidays/2026", "holidays/2027", "holidays/2028"}));
 }
 
 TEST_F(PracticeSetupTest, RefusesAShortNameAndAnExistingPractice) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/app/clock.h"
+#include "core/store/clock.h"
 
 namespace quelvo::testing {
 

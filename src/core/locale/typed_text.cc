@@ -1,11 +1,11 @@
-#include "core/practice/record_text.h"
+#include "core/locale/typed_text.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-namespace quelvo::practice {
+namespace quelvo::locale {
 namespace {
 
 bool isTrimmedSpace(UChar32 c) { return c == 0xFEFF || (c != 0x85 && u_isUWhiteSpace(c)); }
@@ -47,4 +47,4 @@ size_t textLength(std::string_view utf8) {
   return static_cast<size_t>(icu::UnicodeString::fromUTF8(utf8).length());
 }
 
-}  // namespace quelvo::practice
+}  // namespace quelvo::locale

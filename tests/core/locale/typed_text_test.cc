@@ -1,8 +1,8 @@
-#include "core/practice/record_text.h"
+#include "core/locale/typed_text.h"
 
 #include <gtest/gtest.h>
 
-namespace quelvo::practice {
+namespace quelvo::locale {
 namespace {
 
 struct TrimCase {
@@ -24,12 +24,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimTextTest,
                                            TrimCase{"\xEF\xBB\xBFx", "x"},        // BOM
                                            TrimCase{"\xC2\x85x", "\xC2\x85x"}));  // NEL stays
 
-TEST(RecordTextTest, LowerCasesAndTrimsEmails) {
+TEST(TypedTextTest, LowerCasesAndTrimsEmails) {
   EXPECT_EQ(trimLowerText("  Consultorio@Ejemplo.COM.AR "), "consultorio@ejemplo.com.ar");
   EXPECT_EQ(trimLowerText("ÑANDÚ@x.ar"), "ñandú@x.ar");
 }
 
-TEST(RecordTextTest, CountsUtf16Units) {
+TEST(TypedTextTest, CountsUtf16Units) {
   EXPECT_EQ(textLength(""), 0u);
   EXPECT_EQ(textLength("Ñ"), 1u);  // two UTF-8 bytes, one character
   EXPECT_EQ(textLength("😀"), 2u);  // outside the BMP: a surrogate pair
@@ -37,4 +37,4 @@ TEST(RecordTextTest, CountsUtf16Units) {
 }
 
 }  // namespace
-}  // namespace quelvo::practice
+}  // namespace quelvo::locale

@@ -1,15 +1,15 @@
-// Record text: how typed texts are tidied before a record stores them, the same way the
+// Typed text: how typed texts are tidied before a record stores them, the same way the
 // screens' own checks see them. Trimming removes the blanks a JavaScript `trim` removes, and a
 // length is counted in UTF-16 units like a JavaScript `length`, so "at least 2 characters" means
 // the same on both sides of the bridge. Pure functions; thread-safe.
-#ifndef QUELVO_CORE_PRACTICE_RECORD_TEXT_H_
-#define QUELVO_CORE_PRACTICE_RECORD_TEXT_H_
+#ifndef QUELVO_CORE_LOCALE_TYPED_TEXT_H_
+#define QUELVO_CORE_LOCALE_TYPED_TEXT_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace quelvo::practice {
+namespace quelvo::locale {
 
 // The UTF-8 text without white space (Unicode White_Space except U+0085, and U+FEFF) at either
 // end.
@@ -19,6 +19,6 @@ std::string trimLowerText(std::string_view utf8);
 // The number of UTF-16 code units of the UTF-8 text.
 size_t textLength(std::string_view utf8);
 
-}  // namespace quelvo::practice
+}  // namespace quelvo::locale
 
-#endif  // QUELVO_CORE_PRACTICE_RECORD_TEXT_H_
+#endif  // QUELVO_CORE_LOCALE_TYPED_TEXT_H_

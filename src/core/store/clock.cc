@@ -1,4 +1,4 @@
-#include "core/app/clock.h"
+#include "core/store/clock.h"
 
 #include <chrono>
 

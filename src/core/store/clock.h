@@ -1,8 +1,8 @@
 // Clock: where the core reads the current time. Everything that needs "now" takes a Clock so
 // tests can set it (see tests/core/testing/fake_clock.h). Not thread-safe; the core is
 // single-threaded.
-#ifndef QUELVO_CORE_APP_CLOCK_H_
-#define QUELVO_CORE_APP_CLOCK_H_
+#ifndef QUELVO_CORE_STORE_CLOCK_H_
+#define QUELVO_CORE_STORE_CLOCK_H_
 
 #include <cstdint>
 
@@ -23,4 +23,4 @@ class SystemClock final : public Clock {
 
 }  // namespace quelvo
 
-#endif  // QUELVO_CORE_APP_CLOCK_H_
+#endif  // QUELVO_CORE_STORE_CLOCK_H_

@@ -1,15 +1,15 @@
 // PageSession: what the core knows of the page in one web view: who is signed in there and how
 // to push to it. The host keeps one per web view for the view's whole life and calls
 // `pageReloaded` whenever the view starts loading a page again. Single-threaded.
-#ifndef QUELVO_CORE_APP_PAGE_SESSION_H_
-#define QUELVO_CORE_APP_PAGE_SESSION_H_
+#ifndef QUELVO_CORE_IDENTITY_PAGE_SESSION_H_
+#define QUELVO_CORE_IDENTITY_PAGE_SESSION_H_
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 
-namespace quelvo::app {
+namespace quelvo::identity {
 
 struct PageSession {
   // Sends one push (JSON text) to this page; empty when the page cannot be reached.
@@ -44,6 +44,6 @@ struct PageSession {
   }
 };
 
-}  // namespace quelvo::app
+}  // namespace quelvo::identity
 
-#endif  // QUELVO_CORE_APP_PAGE_SESSION_H_
+#endif  // QUELVO_CORE_IDENTITY_PAGE_SESSION_H_
