@@ -245,7 +245,8 @@ Practice& practice(int past) {
 void BM_Availability(benchmark::State& state) {
   Practice& p = practice(static_cast<int>(state.range(0)));
   const ServerDb db(*p.store);
-  const Map request{{"professionalId", "p0"}, {"date", kTargetDate}, {"typeId", "control"}};
+  const appointments::AvailabilityRequest request{
+      .professionalId = "p0", .date = kTargetDate, .typeId = "control"};
   size_t slots = 0;
   for (auto _ : state) {
     const Value answer = appointments::getAvailability(db, request, p.clock.nowMillis());

@@ -1,6 +1,9 @@
 // quelvo: the desktop program. Usage:
 //   quelvo [--data-dir DIR]   opens the window on the data folder (DIR instead of the usual one)
-//   quelvo --list-commands    prints the command table's names, one per line, and exits
+//   quelvo --list-commands    prints the command table, one row per line, and exits: the name,
+//                             who may call it (anyone, member, admin) and each argument as
+//                             name:kind, with "?" after an optional one; the page's command
+//                             types are checked against it
 // A failure while starting prints "error al iniciar Quelvo: <description>" on standard error
 // and exits with status 1; no dialog is shown.
 #include <QApplication>
@@ -59,8 +62,8 @@ std::optional<Options> parseOptions(int argc, char* argv[], std::string& problem
 
 int listCommands() {
   quelvo::app::Services services;
-  for (const std::string& name : quelvo::app::buildCommandTable(services)->names()) {
-    std::cout << name << '\n';
+  for (const quelvo::app::RowInfo& row : quelvo::app::buildCommandTable(services)->rows()) {
+    std::cout << quelvo::app::describeRow(row) << '\n';
   }
   return 0;
 }

@@ -1,77 +1,169 @@
-// The appointment book's rows of the command table: availability, booking and cancellation as
-// callables (the member checked on every call), and the status change, patient search and
-// registration and the notices as rows for a signed-in member. Each request reads the clock
-// once; that reading is its "now".
+// The appointment book's rows of the command table: availability, booking and cancellation,
+// the status change, patient search and registration, and the notices, all for a signed-in
+// active member. Each request reads the clock once; that reading is its "now".
 #include <string>
 
-#include "core/app/callable.h"
 #include "core/app/commands.h"
 #include "core/appointments/availability.h"
 #include "core/appointments/booking.h"
 #include "core/appointments/notice_panel.h"
 #include "core/appointments/patients.h"
+#include "core/appointments/records.h"
 #include "core/appointments/status_change.h"
 #include "core/store/server_db.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::app {
 namespace {
 
-ServerDb serverDb(CommandContext& context) { return ServerDb(openStore(context)); }
+struct AppointmentArgs {
+  std::string appointmentId;
+};
 
-int64_t now(const CommandContext& context) { return context.services.clock->nowMillis(); }
+struct StatusArgs {
+  std::string appointmentId;
+  std::string status;
+};
 
-// A row for a signed-in, active member.
-void addMemberCommand(CommandTable& table, std::string name,
-                      std::function<Value(CommandContext&, const Caller&)> handler) {
-  table.add(Command{std::move(name),
-                    [handler = std::move(handler)](CommandContext& context) {
-                      const Caller caller = requireCaller(context);
-                      return handler(context, caller);
-                    },
-                    true});
-}
+struct SearchArgs {
+  std::string text;  // as typed in "DNI o apellido"; nothing typed when left out
+};
+
+constexpr char kBadPatient[] = "Los datos del paciente no son válidos.";
+constexpr char kBadNotice[] = "Los datos del aviso no son válidos.";
 
 }  // namespace
 
 void addAppointmentCommands(CommandTable& table) {
-  addCallable(table, "getAvailability", CallerCheck::kMember,
-              [](CommandContext& context, const Caller&, const Map& payload) {
-                const int64_t requestNow = now(context);
-                return appointments::getAvailability(serverDb(context), payload, requestNow);
-              });
-  addCallable(table, "bookAppointment", CallerCheck::kMember,
-              [](CommandContext& context, const Caller& caller, const Map& payload) {
-                const int64_t requestNow = now(context);
-                return appointments::bookAppointment(serverDb(context), caller, payload,
-                                                     requestNow);
-              });
-  addCallable(table, "cancelAppointment", CallerCheck::kMember,
-              [](CommandContext& context, const Caller& caller, const Map& payload) {
-                return appointments::cancelAppointment(serverDb(context), caller, payload);
-              });
+  using appointments::AvailabilityRequest;
+  using appointments::BookingRequest;
+  using appointments::CancelRequest;
+  using appointments::PatientForm;
+  using appointments::SampleNoticeForm;
 
-  addMemberCommand(
-      table, "changeAppointmentStatus", [](CommandContext& context, const Caller& caller) {
-        return appointments::changeAppointmentStatus(serverDb(context), caller.uid, context.args);
-      });
-  addMemberCommand(table, "searchPatients", [](CommandContext& context, const Caller&) {
-    const Value* text = context.args.find("text");
-    if (text != nullptr && !text->isNull() && !text->isString()) {
-      throw StoreError("invalid-argument", "La búsqueda no es válida.");
-    }
-    return appointments::searchPatients(
-        serverDb(context), text != nullptr && text->isString() ? text->asString() : "");
+  table.add(Row<AvailabilityRequest>{
+      .name = "getAvailability",
+      .access = Access::member(),
+      .args = {Arg<AvailabilityRequest>("professionalId", &AvailabilityRequest::professionalId)
+                   .refusal(appointments::kBadAvailabilityRequest),
+               Arg<AvailabilityRequest>("date", &AvailabilityRequest::date)
+                   .refusal(appointments::kBadAvailabilityRequest),
+               Arg<AvailabilityRequest>("typeId", &AvailabilityRequest::typeId)
+                   .refusal(appointments::kBadAvailabilityLength),
+               {"durationMin", &AvailabilityRequest::durationMin}},
+      .run =
+          [](CommandContext& call, const AvailabilityRequest& request) {
+            return appointments::getAvailability(ServerDb(call.store()), request, call.now());
+          },
   });
-  addMemberCommand(table, "registerPatient", [](CommandContext& context, const Caller&) {
-    return appointments::registerPatient(serverDb(context), context.args);
+  // Only the three required fields are checked here; booking checks the others at their own
+  // steps, after who may book and the time.
+  table.add(Row<BookingRequest>{
+      .name = "bookAppointment",
+      .access = Access::member(),
+      .args = {Arg<BookingRequest>("professionalId", &BookingRequest::professionalId)
+                   .refusal(appointments::kBookingMissingData),
+               Arg<BookingRequest>("patientDni", &BookingRequest::patientDni)
+                   .refusal(appointments::kBookingMissingData),
+               Arg<BookingRequest>("startsAt", &BookingRequest::startsAt)
+                   .refusal(appointments::kBookingMissingData),
+               {"typeId", &BookingRequest::typeId},
+               {"durationMin", &BookingRequest::durationMin},
+               {"isOverbook", &BookingRequest::isOverbook},
+               {"reason", &BookingRequest::reason},
+               {"source", &BookingRequest::source}},
+      .run =
+          [](CommandContext& call, const BookingRequest& request) {
+            return appointments::bookAppointment(ServerDb(call.store()), call.caller(), request,
+                                                 call.now());
+          },
   });
-  addMemberCommand(table, "appointmentNotice", [](CommandContext& context, const Caller&) {
-    const int64_t requestNow = now(context);
-    return appointments::appointmentNotice(serverDb(context), context.args, requestNow);
+  table.add(Row<CancelRequest>{
+      .name = "cancelAppointment",
+      .access = Access::member(),
+      .args = {Arg<CancelRequest>("appointmentId", &CancelRequest::appointmentId)
+                   .refusal(appointments::kNoAppointmentMessage),
+               {"reason", &CancelRequest::reason},
+               {"byPatient", &CancelRequest::byPatient}},
+      .run =
+          [](CommandContext& call, const CancelRequest& request) {
+            return appointments::cancelAppointment(ServerDb(call.store()), call.caller(), request);
+          },
   });
-  addMemberCommand(table, "sampleNotice", [](CommandContext& context, const Caller&) {
-    return appointments::sampleNotice(context.args, now(context));
+  table.add(Row<StatusArgs>{
+      .name = "changeAppointmentStatus",
+      .access = Access::member(),
+      .args =
+          {Arg<StatusArgs>("appointmentId", &StatusArgs::appointmentId)
+               .refusal(appointments::kNoAppointmentMessage),
+           Arg<StatusArgs>("status", &StatusArgs::status).refusal(appointments::kBadStatusMessage)},
+      .run =
+          [](CommandContext& call, const StatusArgs& args) {
+            return appointments::changeAppointmentStatus(ServerDb(call.store()), call.caller().uid,
+                                                         args.appointmentId, args.status);
+          },
+  });
+  table.add(Row<SearchArgs>{
+      .name = "searchPatients",
+      .access = Access::member(),
+      .args = {Arg<SearchArgs>("text", &SearchArgs::text)
+                   .optional()
+                   .refusal("La búsqueda no es válida.")},
+      .run =
+          [](CommandContext& call, const SearchArgs& args) {
+            return appointments::searchPatients(ServerDb(call.store()), args.text);
+          },
+  });
+  table.add(Row<PatientForm>{
+      .name = "registerPatient",
+      .access = Access::member(),
+      .args =
+          {Arg<PatientForm>("dni", &PatientForm::dni).refusal(appointments::kBadDniMessage),
+           Arg<PatientForm>("firstName", &PatientForm::firstName)
+               .refusal(appointments::kPatientNamesMessage),
+           Arg<PatientForm>("lastName", &PatientForm::lastName)
+               .refusal(appointments::kPatientNamesMessage),
+           Arg<PatientForm>("phone", &PatientForm::phone).optional().refusal(kBadPatient),
+           Arg<PatientForm>("email", &PatientForm::email).optional().refusal(kBadPatient),
+           Arg<PatientForm>("insurerId", &PatientForm::insurerId).optional().refusal(kBadPatient),
+           Arg<PatientForm>("plan", &PatientForm::plan).optional().refusal(kBadPatient),
+           Arg<PatientForm>("memberNumber", &PatientForm::memberNumber)
+               .optional()
+               .refusal(kBadPatient),
+           Arg<PatientForm>("whatsappConsent", &PatientForm::whatsappConsent)
+               .optional()
+               .refusal(kBadPatient)},
+      .run =
+          [](CommandContext& call, const PatientForm& form) {
+            return appointments::registerPatient(ServerDb(call.store()), form);
+          },
+  });
+  table.add(Row<AppointmentArgs>{
+      .name = "appointmentNotice",
+      .access = Access::member(),
+      .args = {Arg<AppointmentArgs>("appointmentId", &AppointmentArgs::appointmentId)
+                   .refusal(appointments::kNoAppointmentMessage)},
+      .run =
+          [](CommandContext& call, const AppointmentArgs& args) {
+            return appointments::appointmentNotice(ServerDb(call.store()), args.appointmentId,
+                                                   call.now());
+          },
+  });
+  table.add(Row<SampleNoticeForm>{
+      .name = "sampleNotice",
+      .access = Access::member(),
+      .args =
+          {Arg<SampleNoticeForm>("name", &SampleNoticeForm::name).optional().refusal(kBadNotice),
+           Arg<SampleNoticeForm>("address", &SampleNoticeForm::address)
+               .optional()
+               .refusal(kBadNotice),
+           Arg<SampleNoticeForm>("mapsUrl", &SampleNoticeForm::mapsUrl)
+               .optional()
+               .refusal(kBadNotice),
+           Arg<SampleNoticeForm>("phone", &SampleNoticeForm::phone).optional().refusal(kBadNotice)},
+      .run =
+          [](CommandContext& call, const SampleNoticeForm& form) {
+            return appointments::sampleNotice(form, call.now());
+          },
   });
 }
 

@@ -32,9 +32,12 @@ Value practiceName(const Store& store) {
   return name != nullptr && name->isString() ? *name : Value(nullptr);
 }
 
-Value boot(CommandContext& context) {
+struct BootArgs {
+  std::string uid;  // the page's "qv-local-uid"; empty when it has none
+};
+
+Value boot(CommandContext& context, const BootArgs& args) {
   Services& services = context.services;
-  const Value* uid = context.args.find("uid");
 
   // The old page's subscriptions and the old store (with the trigger listening to it) go first:
   // nothing may keep answering from data the file no longer holds.
@@ -48,10 +51,9 @@ Value boot(CommandContext& context) {
 
   // The trigger is a listener of this store and ends with it; its stop handle is not needed.
   appointments::startAppointmentChangeTrigger(*store);
-  identity::restoreSession(*store, context.page,
-                           uid != nullptr && uid->isString() ? uid->asString() : std::string());
+  identity::restoreSession(*store, context.page, args.uid);
   const bool practiceExists = practice::practiceExists(*store);
-  if (practiceExists) appointments::seedHolidays(*store, services.clock->nowMillis());
+  if (practiceExists) appointments::seedHolidays(*store, context.now());
 
   return Value(Map{{"practiceExists", Value(practiceExists)},
                    {"hasOwner", Value(identity::hasOwner(*store))},
@@ -61,6 +63,13 @@ Value boot(CommandContext& context) {
 
 }  // namespace
 
-void addBootCommands(CommandTable& table) { table.add(Command{"boot", boot, false}); }
+void addBootCommands(CommandTable& table) {
+  table.add(Row<BootArgs>{
+      .name = "boot",
+      .access = Access::anyone(),
+      .args = {Arg<BootArgs>("uid", &BootArgs::uid).optional()},
+      .run = boot,
+  });
+}
 
 }  // namespace quelvo::app

@@ -1,6 +1,5 @@
 #include "core/app/command_table.h"
 
-#include <cmath>
 #include <iostream>
 #include <stdexcept>
 
@@ -31,11 +30,47 @@ Map parseArguments(std::string_view argsJson) {
 
 }  // namespace
 
-Store& openStore(CommandContext& context) {
-  if (!context.services.store) {
+std::string_view Access::name() const {
+  switch (level_) {
+    case Level::kAnyone:
+      return "anyone";
+    case Level::kMember:
+      return "member";
+    case Level::kAdmin:
+      return "admin";
+  }
+  return "admin";
+}
+
+const identity::Caller& CommandContext::caller() const {
+  if (!caller_) throw std::logic_error("este comando no pide quién llama");
+  return *caller_;
+}
+
+Store& CommandContext::store() const {
+  if (!services.store) {
     throw StoreError("failed-precondition", "Los datos todavía no están abiertos.");
   }
-  return *context.services.store;
+  return *services.store;
+}
+
+int64_t CommandContext::now() {
+  if (!now_) now_ = services.clock->nowMillis();
+  return *now_;
+}
+
+std::string describeRow(const RowInfo& row) {
+  std::string line = row.name;
+  line += ' ';
+  line += row.access.name();
+  for (const ArgInfo& arg : row.args) {
+    line += ' ';
+    line += arg.name;
+    line += ':';
+    line += kindName(arg.kind);
+    if (!arg.required) line += '?';
+  }
+  return line;
 }
 
 std::string okReply(const Value& result) {
@@ -59,26 +94,50 @@ std::string errorReply(int code, const std::string& message) {
          ",\"message\":" + encodeValue(Value(message)) + "}}";
 }
 
-void CommandTable::add(Command command) {
-  std::string name = command.name;
-  if (!commands_.emplace(name, std::move(command)).second) {
+void CommandTable::addRow(RowInfo info, std::function<Value(CommandContext&, const Map&)> run) {
+  for (size_t i = 0; i < info.args.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (info.args[i].name == info.args[j].name) {
+        throw std::logic_error("argumento repetido en " + info.name + ": " + info.args[i].name);
+      }
+    }
+  }
+  std::string name = info.name;
+  if (!commands_.emplace(name, Command{std::move(info), std::move(run)}).second) {
     throw std::logic_error("comando repetido: " + name);
   }
+}
+
+bool CommandTable::has(std::string_view name) const { return commands_.contains(name); }
+
+std::vector<RowInfo> CommandTable::rows() const {
+  std::vector<RowInfo> out;
+  out.reserve(commands_.size());
+  for (const auto& [name, command] : commands_) out.push_back(command.info);
+  return out;
+}
+
+std::optional<identity::Caller> CommandTable::checkAccess(const Access& access,
+                                                          const identity::PageSession& page) const {
+  if (access.level() == Access::Level::kAnyone) return std::nullopt;
+  // Read on every call: a member deactivated after signing in is refused at once.
+  std::optional<identity::Caller> caller;
+  if (services_.store) caller = identity::activeCaller(*services_.store, page.memberId);
+  if (!caller) {
+    throw StoreError("permission-denied", access.level() == Access::Level::kMember
+                                              ? access.refusal()
+                                              : std::string(kSignInMessage));
+  }
+  if (access.level() == Access::Level::kAdmin && caller->role != "ADMIN") {
+    throw StoreError("permission-denied", access.refusal());
+  }
+  return caller;
 }
 
 void CommandTable::runDeferred() {
   // Work that listeners and new watches queued during the command runs before the reply goes
   // back, so the page sees its effects (and first deliveries) in order.
   if (services_.store) services_.store->runDeferred();
-}
-
-bool CommandTable::has(std::string_view name) const { return commands_.contains(name); }
-
-std::vector<std::string> CommandTable::names() const {
-  std::vector<std::string> out;
-  out.reserve(commands_.size());
-  for (const auto& [name, command] : commands_) out.push_back(name);
-  return out;
 }
 
 std::string CommandTable::call(identity::PageSession& page, std::string_view name,
@@ -91,11 +150,8 @@ std::string CommandTable::call(identity::PageSession& page, std::string_view nam
     }
     const Command& command = it->second;
     Map args = parseArguments(argsJson);
-    if (command.needsMember && page.memberId.empty()) {
-      throw StoreError("permission-denied", "Ingresá con tu PIN.");
-    }
-    CommandContext context{services_, page, args};
-    Value result = command.handler(context);
+    CommandContext context(services_, page, checkAccess(command.info.access, page));
+    Value result = command.run(context, args);
     runDeferred();
     return okReply(result);
   } catch (const StoreError& e) {

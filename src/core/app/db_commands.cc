@@ -4,59 +4,86 @@
 // committing are not page commands: the store is their only user.
 #include <filesystem>
 
-#include "core/app/callable.h"
 #include "core/app/commands.h"
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
 #include "core/db/path_text.h"
-#include "core/db/wire_records.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::app {
 namespace {
+
+// Copies and restores replace or carry the whole practice: Administration's job only.
+constexpr char kCopiesAdminOnly[] = "Solo Administración maneja las copias de la base.";
+
+struct BackupArgs {
+  std::string dest;  // the file name the user's dialog gave
+};
+
+struct RestoreArgs {
+  std::string src;
+};
 
 LocalDb& localDb(CommandContext& context) {
   if (context.services.db == nullptr) throw HostError(ConnectionSlot::kClosedMessage);
   return *context.services.db;
 }
 
-// The path argument `key`: a non-empty text, taken as the file name the user's dialog gave.
-std::filesystem::path pathArgument(const CommandContext& context, std::string_view key,
-                                   const char* missingMessage) {
-  const Value* value = context.args.find(key);
-  if (value == nullptr || !value->isString() || value->asString().empty()) {
-    throw StoreError("invalid-argument", missingMessage);
+Value number(uint64_t n) { return Value(static_cast<double>(n)); }
+Value number(int64_t n) { return Value(static_cast<double>(n)); }
+
+// {path, dir, size, backupsDir, backups: [{name, size, modified}]}, keys in that order.
+Value infoValue(const Info& info) {
+  Array backups;
+  backups.reserve(info.backups.size());
+  for (const BackupEntry& entry : info.backups) {
+    backups.emplace_back(Map{{"name", Value(entry.name)},
+                             {"size", number(entry.size)},
+                             {"modified", number(entry.modified)}});
   }
-  return textToPath(value->asString());
+  return Map{{"path", Value(info.path)},
+             {"dir", Value(info.dir)},
+             {"size", number(info.size)},
+             {"backupsDir", Value(info.backupsDir)},
+             {"backups", Value(std::move(backups))}};
 }
 
-// Copies and restores replace or carry the whole practice: Administration's job only.
-constexpr char kCopiesAdminOnly[] = "Solo Administración maneja las copias de la base.";
+Value dbInfo(CommandContext& context, const NoArgs&) { return infoValue(localDb(context).info()); }
 
-Value dbInfo(CommandContext& context) { return Value(infoToMap(localDb(context).info())); }
-
-Value dbBackup(CommandContext& context) {
-  requireAdmin(context, kCopiesAdminOnly);
-  std::filesystem::path dest =
-      pathArgument(context, "dest", "Indicá el archivo donde guardar la copia.");
-  vacuumInto(localDb(context), dest);
+Value dbBackup(CommandContext& context, const BackupArgs& args) {
+  vacuumInto(localDb(context), textToPath(args.dest));
   return Value(nullptr);
 }
 
-Value dbRestore(CommandContext& context) {
-  requireAdmin(context, kCopiesAdminOnly);
-  std::filesystem::path src =
-      pathArgument(context, "src", "Indicá el archivo de la copia que querés restaurar.");
-  restoreFrom(localDb(context), src, *context.services.clock);
+Value dbRestore(CommandContext& context, const RestoreArgs& args) {
+  restoreFrom(localDb(context), textToPath(args.src), *context.services.clock);
   return Value(nullptr);
 }
 
 }  // namespace
 
 void addDbCommands(CommandTable& table) {
-  table.add(Command{"db_info", dbInfo, false});
-  table.add(Command{"db_backup", dbBackup, true});
-  table.add(Command{"db_restore", dbRestore, true});
+  table.add(Row<NoArgs>{
+      .name = "db_info",
+      .access = Access::anyone(),
+      .run = dbInfo,
+  });
+  table.add(Row<BackupArgs>{
+      .name = "db_backup",
+      .access = Access::admin(kCopiesAdminOnly),
+      .args = {Arg<BackupArgs>("dest", &BackupArgs::dest)
+                   .nonEmpty()
+                   .refusal("Indicá el archivo donde guardar la copia.")},
+      .run = dbBackup,
+  });
+  table.add(Row<RestoreArgs>{
+      .name = "db_restore",
+      .access = Access::admin(kCopiesAdminOnly),
+      .args = {Arg<RestoreArgs>("src", &RestoreArgs::src)
+                   .nonEmpty()
+                   .refusal("Indicá el archivo de la copia que querés restaurar.")},
+      .run = dbRestore,
+  });
 }
 
 }  // namespace quelvo::app

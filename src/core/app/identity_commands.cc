@@ -1,11 +1,12 @@
 // The identity rows of the command table: who may sign in, signing in with a PIN, the own PIN
-// change, signing out, first-run owner creation, and the two member callables. No reply ever
+// change, signing out, first-run owner creation, and adding and changing people. No reply ever
 // carries a PIN hash, and a page becomes a member only through a PIN checked here or the owner
 // that setup creates.
-#include "core/app/callable.h"
 #include "core/app/commands.h"
+#include "core/identity/member.h"
 #include "core/identity/member_admin.h"
 #include "core/identity/members.h"
+#include "core/identity/pin.h"
 #include "core/identity/session.h"
 #include "core/identity/sign_in.h"
 #include "core/store/store.h"
@@ -14,17 +15,35 @@
 namespace quelvo::app {
 namespace {
 
-// The text argument `key`; anything else (missing, another type) reads as the empty text, which
-// every check below refuses with its own message.
-std::string_view textOrEmpty(const Map& args, std::string_view key) {
-  const Value* value = args.find(key);
-  return value != nullptr && value->isString() ? std::string_view(value->asString())
-                                               : std::string_view();
+struct UidArgs {
+  std::string uid;
+};
+
+struct SignInArgs {
+  std::string uid;
+  std::string pin;
+};
+
+struct PinChangeArgs {
+  std::string currentPin;
+  std::string newPin;
+};
+
+struct OwnerArgs {
+  std::string fullName;
+  std::string pin;
+  std::optional<std::string> professionalId;  // empty counts as none
+};
+
+// A malformed member id names nobody who can sign in; a malformed PIN is not a PIN.
+Arg<SignInArgs> signInUid() {
+  return Arg<SignInArgs>("uid", &SignInArgs::uid)
+      .refusal("permission-denied", identity::kCannotSignInMessage);
 }
 
-Value signInCandidates(CommandContext& context) {
+Value signInCandidates(CommandContext& context, const NoArgs&) {
   Array candidates;
-  for (const identity::Member& member : identity::signInCandidates(openStore(context))) {
+  for (const identity::Member& member : identity::signInCandidates(context.store())) {
     candidates.push_back(Value(Map{{"id", Value(member.id)},
                                    {"fullName", Value(member.fullName)},
                                    {"role", Value(member.role)},
@@ -33,70 +52,118 @@ Value signInCandidates(CommandContext& context) {
   return Value(std::move(candidates));
 }
 
-Value signInWithPin(CommandContext& context) {
-  Store& store = openStore(context);
-  const Value* pin = context.args.find("pin");
-  if (pin == nullptr || !pin->isString()) {
-    throw StoreError("invalid-argument", "El PIN tiene que tener 4 números.");
-  }
-  return Value(identity::signInWithPin(store, context.services.pinLockout, context.page,
-                                       textOrEmpty(context.args, "uid"), pin->asString()));
+Value signInWithPin(CommandContext& context, const SignInArgs& args) {
+  return Value(identity::signInWithPin(context.store(), context.services.pinLockout, context.page,
+                                       args.uid, args.pin));
 }
 
-Value lockoutSecondsLeft(CommandContext& context) {
-  return Value(identity::lockoutSecondsLeft(context.services.pinLockout,
-                                            context.services.clock->nowMillis(),
-                                            textOrEmpty(context.args, "uid")));
+Value lockoutSecondsLeft(CommandContext& context, const UidArgs& args) {
+  return Value(identity::lockoutSecondsLeft(context.services.pinLockout, context.now(), args.uid));
 }
 
-Value changeMyPin(CommandContext& context) {
-  identity::changeMyPin(openStore(context), context.page, textOrEmpty(context.args, "currentPin"),
-                        textOrEmpty(context.args, "newPin"));
+Value changeMyPin(CommandContext& context, const PinChangeArgs& args) {
+  identity::changeMyPin(context.store(), context.page, args.currentPin, args.newPin);
   return Value(nullptr);
 }
 
-Value endSession(CommandContext& context) {
+Value endSession(CommandContext& context, const NoArgs&) {
   identity::endSession(context.page);
   return Value(nullptr);
 }
 
-Value createOwner(CommandContext& context) {
-  Store& store = openStore(context);
-  std::optional<std::string> professionalId;
-  if (const Value* value = context.args.find("professionalId");
-      value != nullptr && !value->isNull()) {
-    if (!value->isString()) {
-      throw StoreError("invalid-argument", "El dato \"professionalId\" tiene que ser un texto.");
-    }
-    if (!value->asString().empty()) professionalId = value->asString();
-  }
-  return Value(identity::createOwner(store, context.page, textOrEmpty(context.args, "fullName"),
-                                     textOrEmpty(context.args, "pin"), professionalId));
+Value createOwner(CommandContext& context, const OwnerArgs& args) {
+  std::optional<std::string> professionalId = args.professionalId;
+  if (professionalId && professionalId->empty()) professionalId.reset();
+  return Value(identity::createOwner(context.store(), context.page, args.fullName, args.pin,
+                                     professionalId));
 }
 
-Value inviteMember(CommandContext& context, const Caller&, const Map& payload) {
-  std::string id = identity::inviteMember(openStore(context), payload);
+Value inviteMember(CommandContext& context, const identity::Invitation& invitation) {
+  std::string id = identity::inviteMember(context.store(), invitation);
   return Value(Map{{"uid", Value(std::move(id))}});
 }
 
-Value updateMember(CommandContext& context, const Caller&, const Map& payload) {
-  identity::updateMember(openStore(context), context.services.pinLockout, context.page, payload);
+Value updateMember(CommandContext& context, const identity::MemberChange& change) {
+  identity::updateMember(context.store(), context.services.pinLockout, context.page, change);
   return Value(nullptr);
 }
 
 }  // namespace
 
 void addIdentityCommands(CommandTable& table) {
+  using identity::Invitation;
+  using identity::MemberChange;
+
   // Reached before anyone is signed in: the sign-in screen and first-run setup use them.
-  table.add(Command{"signInCandidates", signInCandidates, false});
-  table.add(Command{"signInWithPin", signInWithPin, false});
-  table.add(Command{"lockoutSecondsLeft", lockoutSecondsLeft, false});
-  table.add(Command{"createOwner", createOwner, false});
-  // These answer for themselves when nobody is signed in ("Ingresá primero.", or nothing to do).
-  table.add(Command{"changeMyPin", changeMyPin, false});
-  table.add(Command{"endSession", endSession, false});
-  addCallable(table, "inviteMember", CallerCheck::kAdmin, inviteMember);
-  addCallable(table, "updateMember", CallerCheck::kAdmin, updateMember);
+  table.add(Row<NoArgs>{
+      .name = "signInCandidates",
+      .access = Access::anyone(),
+      .run = signInCandidates,
+  });
+  table.add(Row<SignInArgs>{
+      .name = "signInWithPin",
+      .access = Access::anyone(),
+      .args = {signInUid(),
+               Arg<SignInArgs>("pin", &SignInArgs::pin).refusal(identity::kPinFormatMessage)},
+      .run = signInWithPin,
+  });
+  table.add(Row<UidArgs>{
+      .name = "lockoutSecondsLeft",
+      .access = Access::anyone(),
+      .args = {{"uid", &UidArgs::uid}},
+      .run = lockoutSecondsLeft,
+  });
+  table.add(Row<OwnerArgs>{
+      .name = "createOwner",
+      .access = Access::anyone(),
+      .args = {Arg<OwnerArgs>("fullName", &OwnerArgs::fullName).refusal(identity::kFullNameMessage),
+               Arg<OwnerArgs>("pin", &OwnerArgs::pin).refusal(identity::kPinFormatMessage),
+               {"professionalId", &OwnerArgs::professionalId}},
+      .run = createOwner,
+  });
+  // Signing out with nobody signed in has nothing to do.
+  table.add(Row<NoArgs>{
+      .name = "endSession",
+      .access = Access::anyone(),
+      .run = endSession,
+  });
+
+  table.add(Row<PinChangeArgs>{
+      .name = "changeMyPin",
+      .access = Access::member(identity::kSignInFirstMessage),
+      // The new PIN's format is checked before the current PIN, as the change itself does.
+      .args = {Arg<PinChangeArgs>("newPin", &PinChangeArgs::newPin)
+                   .refusal(identity::kPinFormatMessage),
+               Arg<PinChangeArgs>("currentPin", &PinChangeArgs::currentPin)
+                   .refusal("permission-denied", identity::kWrongCurrentPinMessage)},
+      .run = changeMyPin,
+  });
+  table.add(Row<Invitation>{
+      .name = "inviteMember",
+      .access = Access::admin(),
+      .args =
+          {Arg<Invitation>("fullName", &Invitation::fullName).refusal(identity::kFullNameMessage),
+           Arg<Invitation>("pin", &Invitation::pin).refusal(identity::kPinFormatMessage),
+           Arg<Invitation>("role", &Invitation::role).refusal(identity::kInvalidRoleMessage),
+           Arg<Invitation>("professionalId", &Invitation::professionalId)
+               .refusal(identity::kChooseProfessionalMessage)},
+      .run = inviteMember,
+  });
+  table.add(Row<MemberChange>{
+      .name = "updateMember",
+      .access = Access::admin(),
+      .args =
+          {Arg<MemberChange>("uid", &MemberChange::uid)
+               .refusal("not-found", identity::kNoSuchMemberMessage),
+           Arg<MemberChange>("role", &MemberChange::role).refusal(identity::kInvalidRoleMessage),
+           Arg<MemberChange>("fullName", &MemberChange::fullName)
+               .refusal(identity::kFullNameMessage),
+           Arg<MemberChange>("active", &MemberChange::active).refusal(identity::kActiveFlagMessage),
+           Arg<MemberChange>("professionalId", &MemberChange::professionalId)
+               .refusal(identity::kChooseProfessionalMessage),
+           Arg<MemberChange>("pin", &MemberChange::pin).refusal(identity::kPinFormatMessage)},
+      .run = updateMember,
+  });
 }
 
 }  // namespace quelvo::app

@@ -28,15 +28,6 @@ Platform& platformOf(CommandContext& context) {
   return *context.services.platform;
 }
 
-const std::string& requireText(const Map& args, std::string_view key) {
-  const Value* value = args.find(key);
-  if (value == nullptr || !value->isString() || value->asString().empty()) {
-    throw StoreError("invalid-argument",
-                     "El dato \"" + std::string(key) + "\" tiene que ser un texto.");
-  }
-  return value->asString();
-}
-
 // Extensions become part of a dialog's filter pattern, so only plain letters and digits pass.
 bool isPlainExtension(const std::string& extension) {
   if (extension.empty() || extension.size() > 16) return false;
@@ -46,59 +37,69 @@ bool isPlainExtension(const std::string& extension) {
   return true;
 }
 
-FileFilter requireFilter(const Map& args) {
-  const Value* value = args.find("filter");
-  const Value* name = value != nullptr && value->isMap() ? value->asMap().find("name") : nullptr;
-  const Value* extensions =
-      value != nullptr && value->isMap() ? value->asMap().find("extensions") : nullptr;
-  FileFilter filter;
-  bool valid = name != nullptr && name->isString() && extensions != nullptr &&
-               extensions->isArray() && !extensions->asArray().empty();
-  if (valid) {
-    filter.name = name->asString();
-    for (const Value& extension : extensions->asArray()) {
-      if (!extension.isString() || !isPlainExtension(extension.asString())) {
-        valid = false;
-        break;
-      }
-      filter.extensions.push_back(extension.asString());
-    }
+// {name: text, extensions: [plain extension, …]} with at least one extension; nothing else.
+std::optional<FileFilter> parseFilter(const Value& value) {
+  const Value* name = value.isMap() ? value.asMap().find("name") : nullptr;
+  const Value* extensions = value.isMap() ? value.asMap().find("extensions") : nullptr;
+  if (name == nullptr || !name->isString() || extensions == nullptr || !extensions->isArray() ||
+      extensions->asArray().empty()) {
+    return std::nullopt;
   }
-  if (!valid) throw StoreError("invalid-argument", "El filtro de archivos no es válido.");
+  FileFilter filter{name->asString(), {}};
+  for (const Value& extension : extensions->asArray()) {
+    if (!extension.isString() || !isPlainExtension(extension.asString())) return std::nullopt;
+    filter.extensions.push_back(extension.asString());
+  }
   return filter;
 }
 
+constexpr char kBadFilter[] = "El filtro de archivos no es válido.";
+
+struct SaveDialogArgs {
+  std::string suggestedName;
+  FileFilter filter;
+};
+
+struct OpenDialogArgs {
+  FileFilter filter;
+};
+
+struct UrlArgs {
+  std::string url;
+};
+
+struct PathArgs {
+  std::string path;
+};
+
 Value pathOrNull(const std::optional<std::string>& path) { return path ? Value(*path) : Value(); }
 
-Value dialogSave(CommandContext& context) {
-  const std::string& suggestedName = requireText(context.args, "suggestedName");
-  FileFilter filter = requireFilter(context.args);
-  return pathOrNull(platformOf(context).saveDialog(suggestedName, filter));
+Value dialogSave(CommandContext& context, const SaveDialogArgs& args) {
+  return pathOrNull(platformOf(context).saveDialog(args.suggestedName, args.filter));
 }
 
-Value dialogOpen(CommandContext& context) {
-  FileFilter filter = requireFilter(context.args);
-  return pathOrNull(platformOf(context).openDialog(filter));
+Value dialogOpen(CommandContext& context, const OpenDialogArgs& args) {
+  return pathOrNull(platformOf(context).openDialog(args.filter));
 }
 
-Value openExternal(CommandContext& context) {
-  const std::string& url = requireText(context.args, "url");
-  if (!isOpenableExternally(url)) {
+Value openExternal(CommandContext& context, const UrlArgs& args) {
+  if (!isOpenableExternally(args.url)) {
     throw StoreError("invalid-argument", "No se puede abrir ese enlace.");
   }
-  platformOf(context).openExternal(url);
+  platformOf(context).openExternal(args.url);
   return Value();
 }
 
-Value revealInFolder(CommandContext& context) {
-  const std::string& path = requireText(context.args, "path");
-  platformOf(context).revealInFolder(path);
+Value revealInFolder(CommandContext& context, const PathArgs& args) {
+  platformOf(context).revealInFolder(args.path);
   return Value();
 }
 
-Value appVersion(CommandContext& context) { return Value(platformOf(context).appVersion()); }
+Value appVersion(CommandContext& context, const NoArgs&) {
+  return Value(platformOf(context).appVersion());
+}
 
-Value relaunch(CommandContext& context) {
+Value relaunch(CommandContext& context, const NoArgs&) {
   platformOf(context).relaunch();
   return Value();
 }
@@ -113,12 +114,43 @@ bool isOpenableExternally(std::string_view url) {
 }
 
 void addPlatformCommands(CommandTable& table) {
-  table.add({"dialog_save", dialogSave});
-  table.add({"dialog_open", dialogOpen});
-  table.add({"open_external", openExternal});
-  table.add({"reveal_in_folder", revealInFolder});
-  table.add({"app_version", appVersion});
-  table.add({"relaunch", relaunch});
+  table.add(Row<SaveDialogArgs>{
+      .name = "dialog_save",
+      .access = Access::anyone(),
+      .args = {Arg<SaveDialogArgs>("suggestedName", &SaveDialogArgs::suggestedName).nonEmpty(),
+               Arg<SaveDialogArgs>("filter", &SaveDialogArgs::filter, ArgKind::kObject, parseFilter)
+                   .refusal(kBadFilter)},
+      .run = dialogSave,
+  });
+  table.add(Row<OpenDialogArgs>{
+      .name = "dialog_open",
+      .access = Access::anyone(),
+      .args = {Arg<OpenDialogArgs>("filter", &OpenDialogArgs::filter, ArgKind::kObject, parseFilter)
+                   .refusal(kBadFilter)},
+      .run = dialogOpen,
+  });
+  table.add(Row<UrlArgs>{
+      .name = "open_external",
+      .access = Access::anyone(),
+      .args = {Arg<UrlArgs>("url", &UrlArgs::url).nonEmpty()},
+      .run = openExternal,
+  });
+  table.add(Row<PathArgs>{
+      .name = "reveal_in_folder",
+      .access = Access::anyone(),
+      .args = {Arg<PathArgs>("path", &PathArgs::path).nonEmpty()},
+      .run = revealInFolder,
+  });
+  table.add(Row<NoArgs>{
+      .name = "app_version",
+      .access = Access::anyone(),
+      .run = appVersion,
+  });
+  table.add(Row<NoArgs>{
+      .name = "relaunch",
+      .access = Access::anyone(),
+      .run = relaunch,
+  });
 }
 
 }  // namespace quelvo::app

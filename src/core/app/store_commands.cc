@@ -24,22 +24,11 @@ void checkReadable(std::string_view normalizedPath) {
   }
 }
 
-const Value& argument(const Map& args, std::string_view key) {
-  const Value* value = args.find(key);
-  if (value == nullptr) {
-    throw StoreError("invalid-argument", "Falta el dato \"" + std::string(key) + "\".");
-  }
-  return *value;
-}
-
 // A document path given by the page, normalised and checked.
-std::string documentPathArgument(const Value& value) {
-  if (!value.isString()) {
-    throw StoreError("invalid-argument", "La ruta del documento tiene que ser un texto.");
-  }
-  std::string path = joinPath(value.asString());
+std::string documentPathArgument(const std::string& given) {
+  std::string path = joinPath(given);
   if (path.empty() || !isDocumentPath(path)) {
-    throw StoreError("invalid-argument", "Ruta de documento inválida: " + value.asString());
+    throw StoreError("invalid-argument", "Ruta de documento inválida: " + given);
   }
   checkReadable(path);
   return path;
@@ -51,25 +40,34 @@ QuerySpec querySpecArgument(const Value& value) {
   return spec;
 }
 
+struct GetArgs {
+  std::string path;
+};
+
+struct QueryArgs {
+  QuerySpec spec;
+};
+
 // Watch ids are the page's own numbers: whole, and small enough to be exact in JavaScript.
-int64_t watchIdArgument(const Map& args) {
-  const Value& id = argument(args, "id");
-  constexpr double kMaxExact = 9007199254740991.0;
-  if (!id.isNumber() || std::floor(id.asNumber()) != id.asNumber() ||
-      std::fabs(id.asNumber()) > kMaxExact) {
-    throw StoreError("invalid-argument", "El número de suscripción tiene que ser un entero.");
-  }
-  return static_cast<int64_t>(id.asNumber());
+struct WatchArgs {
+  int64_t id = 0;
+  Map target;  // {path} or {spec}
+};
+
+struct UnwatchArgs {
+  int64_t id = 0;
+};
+
+constexpr char kWatchIdRefusal[] = "El número de suscripción tiene que ser un entero.";
+
+Value storeGet(CommandContext& context, const GetArgs& args) {
+  std::string path = documentPathArgument(args.path);
+  return snapshotToValue(DocSnapshot{path, context.store().get(path)});
 }
 
-Value storeGet(CommandContext& context) {
-  std::string path = documentPathArgument(argument(context.args, "path"));
-  return snapshotToValue(DocSnapshot{path, openStore(context).get(path)});
-}
-
-Value storeQuery(CommandContext& context) {
-  QuerySpec spec = querySpecArgument(argument(context.args, "spec"));
-  return queryResultToValue(toQueryResult(openStore(context).query(spec)));
+Value storeQuery(CommandContext& context, const QueryArgs& args) {
+  checkReadable(args.spec.collection);
+  return queryResultToValue(toQueryResult(context.store().query(args.spec)));
 }
 
 std::string watchPush(int64_t id, Value snapshot) {
@@ -80,12 +78,11 @@ std::string watchErrorPush(int64_t id, const std::exception& error) {
   return encodeValue(Map{{"type", "watchError"}, {"id", id}, {"message", error.what()}});
 }
 
-Value storeWatch(CommandContext& context) {
-  Store& store = openStore(context);
-  int64_t id = watchIdArgument(context.args);
-  const Value& target = argument(context.args, "target");
-  if (!target.isMap() || target.asMap().size() != 1 ||
-      (!target.asMap().contains("path") && !target.asMap().contains("spec"))) {
+Value storeWatch(CommandContext& context, const WatchArgs& args) {
+  Store& store = context.store();
+  const int64_t id = args.id;
+  const Map& target = args.target;
+  if (target.size() != 1 || (!target.contains("path") && !target.contains("spec"))) {
     throw StoreError("invalid-argument",
                      "La suscripción tiene que indicar un documento (path) o una consulta "
                      "(spec).");
@@ -99,16 +96,19 @@ Value storeWatch(CommandContext& context) {
   identity::PageSession& page = context.page;
   auto onError = [&page, id](const std::exception& error) { page.send(watchErrorPush(id, error)); };
   WatchEnd end;
-  if (const Value* path = target.asMap().find("path")) {
+  if (const Value* path = target.find("path")) {
+    if (!path->isString()) {
+      throw StoreError("invalid-argument", "La ruta del documento tiene que ser un texto.");
+    }
     end = watchDocument(
-        store, documentPathArgument(*path),
+        store, documentPathArgument(path->asString()),
         [&page, id](const DocSnapshot& snapshot) {
           page.send(watchPush(id, snapshotToValue(snapshot)));
         },
         onError);
   } else {
     end = watchQuery(
-        store, querySpecArgument(*target.asMap().find("spec")),
+        store, querySpecArgument(*target.find("spec")),
         [&page, id](const QueryResult& result) {
           page.send(watchPush(id, queryResultToValue(result)));
         },
@@ -118,8 +118,8 @@ Value storeWatch(CommandContext& context) {
   return Value();
 }
 
-Value storeUnwatch(CommandContext& context) {
-  int64_t id = watchIdArgument(context.args);
+Value storeUnwatch(CommandContext& context, const UnwatchArgs& args) {
+  const int64_t id = args.id;
   auto it = context.page.watches.find(id);
   if (it == context.page.watches.end()) {
     throw StoreError("invalid-argument",
@@ -134,11 +134,38 @@ Value storeUnwatch(CommandContext& context) {
 }  // namespace
 
 void addStoreCommands(CommandTable& table) {
-  // None needs a signed-in member: the sign-in screen reads the member list first.
-  table.add(Command{"store.get", storeGet, false});
-  table.add(Command{"store.query", storeQuery, false});
-  table.add(Command{"store.watch", storeWatch, false});
-  table.add(Command{"store.unwatch", storeUnwatch, false});
+  // Anyone may read: the sign-in screen reads the member list first. `_auth` stays unreadable.
+  table.add(Row<GetArgs>{
+      .name = "store.get",
+      .access = Access::anyone(),
+      .args = {Arg<GetArgs>("path", &GetArgs::path)
+                   .refusal("La ruta del documento tiene que ser un texto.")},
+      .run = storeGet,
+  });
+  table.add(Row<QueryArgs>{
+      .name = "store.query",
+      .access = Access::anyone(),
+      .args = {{"spec", &QueryArgs::spec, ArgKind::kObject,
+                [](const Value& value) {
+                  return std::optional<QuerySpec>(decodeQuerySpec(value));
+                }}},
+      .run = storeQuery,
+  });
+  table.add(Row<WatchArgs>{
+      .name = "store.watch",
+      .access = Access::anyone(),
+      .args = {Arg<WatchArgs>("id", &WatchArgs::id).refusal(kWatchIdRefusal),
+               Arg<WatchArgs>("target", &WatchArgs::target)
+                   .refusal("La suscripción tiene que indicar un documento (path) o una consulta "
+                            "(spec).")},
+      .run = storeWatch,
+  });
+  table.add(Row<UnwatchArgs>{
+      .name = "store.unwatch",
+      .access = Access::anyone(),
+      .args = {Arg<UnwatchArgs>("id", &UnwatchArgs::id).refusal(kWatchIdRefusal)},
+      .run = storeUnwatch,
+  });
 }
 
 }  // namespace quelvo::app

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/appointments/booking_context.h"
-#include "core/appointments/form_input.h"
 #include "core/appointments/free_starts.h"
+#include "core/appointments/records.h"
 #include "core/appointments/status.h"
 #include "core/locale/practice_time.h"
 #include "core/store/store_error.h"
@@ -18,8 +18,6 @@ namespace {
 
 constexpr int64_t kMinuteMillis = 60'000;
 constexpr double kDefaultLengthMin = 15;
-const std::string kBadRequest = "Profesional o fecha inválidos";
-const std::string kBadLength = "Tipo de turno o duración inválidos";
 
 // Lengths beyond a year offer nothing anyway; the bound keeps the conversion defined.
 int64_t minutesToMillis(double minutes) {
@@ -28,12 +26,12 @@ int64_t minutesToMillis(double minutes) {
 }
 
 // The type's length, else the request's, else 15 minutes; not range-checked here.
-double appointmentLength(const BookingContext& context, const Map& request) {
+double appointmentLength(const BookingContext& context, const AvailabilityRequest& request) {
   if (context.type != nullptr) {
     const Value* typeLength = context.type->find("durationMin");
     if (typeLength != nullptr && typeLength->isNumber()) return typeLength->asNumber();
   }
-  return numberField(request, "durationMin", kBadLength).value_or(kDefaultLengthMin);
+  return request.durationMin.read(kBadAvailabilityLength).value_or(kDefaultLengthMin);
 }
 
 std::vector<BusyInterval> busyTimes(const QueryResult& appointments,
@@ -77,27 +75,27 @@ std::vector<OpeningWindow> openingWindows(const BookingContext& context, const s
 
 }  // namespace
 
-Value getAvailability(const ServerDb& db, const Map& request, int64_t nowMillis) {
-  const auto professionalId = textField(request, "professionalId", kBadRequest);
-  const auto date = textField(request, "date", kBadRequest);
-  if (!professionalId || professionalId->empty() || !date || !locale::isIsoDate(*date)) {
-    throw StoreError("invalid-argument", kBadRequest);
+Value getAvailability(const ServerDb& db, const AvailabilityRequest& request, int64_t nowMillis) {
+  const std::string& professionalId = request.professionalId;
+  const std::string& date = request.date;
+  if (professionalId.empty() || !locale::isIsoDate(date)) {
+    throw StoreError("invalid-argument", kBadAvailabilityRequest);
   }
-  const auto typeId = textField(request, "typeId", kBadLength);
-  const BookingContext context = loadBookingContext(db, *professionalId, typeId.value_or(""));
+  const BookingContext context =
+      loadBookingContext(db, professionalId, request.typeId.value_or(""));
   const double lengthMin = appointmentLength(context, request);
 
-  if (auto holiday = holidayName(db, *date)) {
+  if (auto holiday = holidayName(db, date)) {
     return Map{{"slots", Array()}, {"closedReason", "Feriado: " + *holiday}};
   }
 
-  const int64_t dayStart = locale::practiceMidnight(*date);
-  const int64_t dayEnd = locale::practiceMidnight(locale::addDays(*date, 1));
-  const auto exceptions = exceptionsOverlapping(db, *professionalId, dayStart, dayEnd);
-  const QueryResult appointments = appointmentsOfDay(db, *professionalId, *date);
+  const int64_t dayStart = locale::practiceMidnight(date);
+  const int64_t dayEnd = locale::practiceMidnight(locale::addDays(date, 1));
+  const auto exceptions = exceptionsOverlapping(db, professionalId, dayStart, dayEnd);
+  const QueryResult appointments = appointmentsOfDay(db, professionalId, date);
 
   const int64_t lengthMillis = minutesToMillis(lengthMin);
-  const auto starts = freeStarts(openingWindows(context, *date, exceptions, lengthMillis),
+  const auto starts = freeStarts(openingWindows(context, date, exceptions, lengthMillis),
                                  busyTimes(appointments, exceptions), lengthMillis, nowMillis);
   // A start offered by two windows is listed once; texts sort in time order within one offset.
   std::set<std::string> texts;

@@ -7,14 +7,29 @@
 #define QUELVO_CORE_APPOINTMENTS_AVAILABILITY_H_
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
+#include "core/store/deferred_arg.h"
 #include "core/store/server_db.h"
 
 namespace quelvo::appointments {
 
-// Request {professionalId, date (ISO), typeId?, durationMin?}. Answers {slots: [ISO starts with
-// the zone's offset, ascending]} and, on a holiday, {slots: [], closedReason: "Feriado: …"}.
-Value getAvailability(const ServerDb& db, const Map& request, int64_t nowMillis);
+inline constexpr char kBadAvailabilityRequest[] = "Profesional o fecha inválidos";
+inline constexpr char kBadAvailabilityLength[] = "Tipo de turno o duración inválidos";
+
+struct AvailabilityRequest {
+  std::string professionalId;
+  std::string date;  // ISO
+  std::optional<std::string> typeId;
+  // Read only when the type gives no length; 15 minutes when neither does.
+  DeferredArg<double> durationMin;
+};
+
+// Answers {slots: [ISO starts with the zone's offset, ascending]} and, on a holiday,
+// {slots: [], closedReason: "Feriado: …"}. An empty professional or a date that is not a real
+// ISO date is refused with kBadAvailabilityRequest.
+Value getAvailability(const ServerDb& db, const AvailabilityRequest& request, int64_t nowMillis);
 
 }  // namespace quelvo::appointments
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/appointments/booking_context.h"
-#include "core/appointments/form_input.h"
 #include "core/appointments/records.h"
 #include "core/appointments/slot_locks.h"
 #include "core/appointments/status.h"
@@ -20,7 +19,6 @@ namespace {
 constexpr int64_t kMinuteMillis = 60'000;
 constexpr int64_t kHourMillis = 60 * kMinuteMillis;
 constexpr size_t kPublicTokenBytes = 24;
-const std::string kMissingData = "Faltan datos: profesional, paciente u horario";
 const std::string kBadLength = "Duración inválida (5 a 240 minutos, múltiplo de 5)";
 const std::string kBadField = "Los datos del turno no son válidos.";
 const std::string kTaken = "El horario ya está ocupado";
@@ -47,33 +45,13 @@ std::optional<double> numberIn(const Map& document, std::string_view key) {
 
 Value timestampOf(int64_t millis) { return Timestamp::fromMillis(static_cast<double>(millis)); }
 
-// What the request asks for, read and type-checked before any rule is applied.
-struct BookingRequest {
-  std::string professionalId;
-  std::string patientDni;
-  std::string startsAt;
-  std::string typeId;
-  std::optional<double> durationMin;
+// The request's optional fields that only shape the written appointment, read after every
+// rule has passed.
+struct BookingDetails {
   bool isOverbook = false;
   std::optional<std::string> reason;
   std::optional<std::string> source;
 };
-
-BookingRequest readBookingRequest(const Map& request) {
-  BookingRequest booking;
-  booking.professionalId = textField(request, "professionalId", kMissingData).value_or("");
-  booking.patientDni = textField(request, "patientDni", kMissingData).value_or("");
-  booking.startsAt = textField(request, "startsAt", kMissingData).value_or("");
-  if (booking.professionalId.empty() || booking.patientDni.empty() || booking.startsAt.empty()) {
-    refuse("invalid-argument", kMissingData);
-  }
-  booking.typeId = textField(request, "typeId", kBadField).value_or("");
-  booking.durationMin = numberField(request, "durationMin", kBadLength);
-  booking.isOverbook = boolField(request, "isOverbook", kBadField).value_or(false);
-  booking.reason = textField(request, "reason", kBadField);
-  booking.source = textField(request, "source", kBadField);
-  return booking;
-}
 
 int64_t parseStart(const std::string& text) {
   const auto start = locale::parseIsoStart(text);
@@ -85,11 +63,12 @@ int64_t parseStart(const std::string& text) {
   return *start;
 }
 
-// The type's length wins over the request's; 5 to 240 minutes in steps of 5.
+// The type's length wins over the request's, which is only read without one; 5 to 240 minutes
+// in steps of 5.
 int64_t bookingLength(const BookingContext& context, const BookingRequest& booking) {
   std::optional<double> minutes =
       context.type != nullptr ? numberIn(*context.type, "durationMin") : std::nullopt;
-  if (!minutes) minutes = booking.durationMin;
+  if (!minutes) minutes = booking.durationMin.read(kBadLength);
   if (!minutes || *minutes < 5 || *minutes > 240 || std::fmod(*minutes, 5) != 0) {
     refuse("invalid-argument", kBadLength);
   }
@@ -169,14 +148,14 @@ double reminderHoursBefore(const Map& practice) {
 }
 
 Map appointmentRecord(const NewAppointment& fresh, const BookingRequest& booking,
-                      const BookingContext& context, const app::Caller& caller, const Map& patient,
-                      int64_t now) {
+                      const BookingDetails& details, const BookingContext& context,
+                      const identity::Caller& caller, const Map& patient, int64_t now) {
   const bool isPrivate = isTrue(patient, "isPrivate");
   const Value insurerId = isPrivate ? Value() : textOrNull(patient, "insurerId");
   const int64_t reminderDue =
       fresh.start - std::llround(reminderHoursBefore(*context.practice) * kHourMillis);
   Array lockIds(fresh.lockIds.begin(), fresh.lockIds.end());
-  std::string source = booking.source.value_or("");
+  std::string source = details.source.value_or("");
   if (source.empty()) source = caller.role == "MEDICO" ? "MEDICO" : "SECRETARIA";
 
   return Map{
@@ -193,13 +172,13 @@ Map appointmentRecord(const NewAppointment& fresh, const BookingRequest& booking
       {"localDate", fresh.localDate},
       {"status", kReservado},
       {"source", source},
-      {"isOverbook", booking.isOverbook},
+      {"isOverbook", details.isOverbook},
       {"lockIds", std::move(lockIds)},
       {"insurerId", insurerId},
       {"insurerName", isPrivate ? Value("Particular") : textOrNull(patient, "insurerName")},
       {"memberNumber", textOrNull(patient, "memberNumber")},
       {"copay", copayFor(*context.professional, insurerId)},
-      {"reason", booking.reason ? Value(*booking.reason) : Value()},
+      {"reason", details.reason ? Value(*details.reason) : Value()},
       {"reminderDueAt", timestampOf(reminderDue)},
       // Booked inside the reminder window: it counts as reminded, so no reminder goes out.
       {"reminderSentAt", reminderDue > now ? Value() : timestampOf(now)},
@@ -212,22 +191,25 @@ Map appointmentRecord(const NewAppointment& fresh, const BookingRequest& booking
 
 }  // namespace
 
-void assertCanManageAppointments(const app::Caller& caller, std::string_view professionalId) {
+void assertCanManageAppointments(const identity::Caller& caller, std::string_view professionalId) {
   if (caller.role == "ADMIN" || caller.role == "SECRETARIA") return;
   if (caller.role == "MEDICO" && caller.professionalId == professionalId) return;
   refuse("permission-denied", "No tenés permiso para gestionar turnos de este profesional");
 }
 
-Value bookAppointment(const ServerDb& db, const app::Caller& caller, const Map& request,
-                      int64_t nowMillis) {
-  const BookingRequest booking = readBookingRequest(request);
+Value bookAppointment(const ServerDb& db, const identity::Caller& caller,
+                      const BookingRequest& booking, int64_t nowMillis) {
+  if (booking.professionalId.empty() || booking.patientDni.empty() || booking.startsAt.empty()) {
+    refuse("invalid-argument", kBookingMissingData);
+  }
   assertCanManageAppointments(caller, booking.professionalId);
   NewAppointment fresh;
   fresh.start = parseStart(booking.startsAt);
   if (fresh.start < nowMillis) {
     refuse("failed-precondition", "No se pueden dar turnos en el pasado");
   }
-  const BookingContext context = loadBookingContext(db, booking.professionalId, booking.typeId);
+  const BookingContext context =
+      loadBookingContext(db, booking.professionalId, booking.typeId.read(kBadField).value_or(""));
   checkTypeFits(context);
   fresh.end = fresh.start + bookingLength(context, booking);
   fresh.localDate = locale::isoDateOf(fresh.start);
@@ -236,11 +218,15 @@ Value bookAppointment(const ServerDb& db, const app::Caller& caller, const Map& 
   }
   const auto rule = checkOpening(db, context, fresh.start, fresh.end);
   if (rule) fresh.room = rule->room;
-  if (booking.isOverbook) {
+  BookingDetails details;
+  details.isOverbook = booking.isOverbook.read(kBadField).value_or(false);
+  if (details.isOverbook) {
     checkOverbookQuota(db, context, rule, fresh.localDate);
   } else {
     fresh.lockIds = slotLockIds(booking.professionalId, fresh.start, fresh.end);
   }
+  details.reason = booking.reason.read(kBadField);
+  details.source = booking.source.read(kBadField);
   fresh.id = autoId();
   const std::string token = randomToken(kPublicTokenBytes, "base64url");
 
@@ -258,7 +244,7 @@ Value bookAppointment(const ServerDb& db, const app::Caller& caller, const Map& 
       }
       transaction.create(
           db.doc(documentPath(kAppointments, fresh.id)),
-          appointmentRecord(fresh, booking, context, caller, *found[0].data, nowMillis));
+          appointmentRecord(fresh, booking, details, context, caller, *found[0].data, nowMillis));
       for (size_t i = 1; i < reads.size(); ++i) {
         transaction.create(reads[i], slotLockRecord(fresh.id));
       }
@@ -275,15 +261,14 @@ Value bookAppointment(const ServerDb& db, const app::Caller& caller, const Map& 
   return Map{{"appointmentId", fresh.id}, {"publicToken", token}};
 }
 
-Value cancelAppointment(const ServerDb& db, const app::Caller& caller, const Map& request) {
-  const auto appointmentId = textField(request, "appointmentId", "Falta el turno");
-  if (!appointmentId || appointmentId->empty()) refuse("invalid-argument", "Falta el turno");
-  const auto reason = textField(request, "reason", kBadField);
-  const bool byPatient = boolField(request, "byPatient", kBadField).value_or(false);
+Value cancelAppointment(const ServerDb& db, const identity::Caller& caller,
+                        const CancelRequest& request) {
+  const std::string& appointmentId = request.appointmentId;
+  if (appointmentId.empty()) refuse("invalid-argument", kNoAppointmentMessage);
 
   db.runTransaction([&](Transaction& transaction) {
-    if (!isDocumentId(*appointmentId)) refuse("not-found", "Turno inexistente");
-    const DocRef ref = db.doc(documentPath(kAppointments, *appointmentId));
+    if (!isDocumentId(appointmentId)) refuse("not-found", "Turno inexistente");
+    const DocRef ref = db.doc(documentPath(kAppointments, appointmentId));
     const DocSnapshot snapshot = transaction.get(ref);
     if (!snapshot.exists()) refuse("not-found", "Turno inexistente");
     const Map& appointment = *snapshot.data;
@@ -293,6 +278,8 @@ Value cancelAppointment(const ServerDb& db, const app::Caller& caller, const Map
     if (status == kEnAtencion || status == kAtendido) {
       refuse("failed-precondition", "No se puede cancelar un turno ya atendido");
     }
+    const auto reason = request.reason.read(kBadField);
+    const bool byPatient = request.byPatient.read(kBadField).value_or(false);
     transaction.update(ref, Map{{"status", byPatient ? kCanceladoPaciente : kCanceladoConsultorio},
                                 {"cancelReason", reason ? Value(*reason) : Value()},
                                 {"lockIds", Array()},
@@ -307,7 +294,7 @@ Value cancelAppointment(const ServerDb& db, const app::Caller& caller, const Map
       }
     }
     transaction.create(db.collection(kAuditLog).doc(),
-                       auditRecord(caller.uid, "appointment.cancel", *appointmentId));
+                       auditRecord(caller.uid, "appointment.cancel", appointmentId));
   });
   return Value();
 }

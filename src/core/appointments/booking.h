@@ -8,24 +8,48 @@
 #define QUELVO_CORE_APPOINTMENTS_BOOKING_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "core/app/callable.h"
+#include "core/identity/caller.h"
+#include "core/store/deferred_arg.h"
 #include "core/store/server_db.h"
 
 namespace quelvo::appointments {
 
+inline constexpr char kBookingMissingData[] = "Faltan datos: profesional, paciente u horario";
+
+// The optional fields are checked at the step that reads them, so an earlier refusal (who may
+// book, the time, the type) answers first and a type's length wins over a malformed one.
+struct BookingRequest {
+  std::string professionalId;
+  std::string patientDni;
+  std::string startsAt;  // ISO 8601
+  DeferredArg<std::string> typeId;
+  DeferredArg<double> durationMin;  // read only when the type gives no length
+  DeferredArg<bool> isOverbook;
+  DeferredArg<std::string> reason;
+  DeferredArg<std::string> source;  // the caller's role decides when absent
+};
+
+struct CancelRequest {
+  std::string appointmentId;
+  DeferredArg<std::string> reason;
+  DeferredArg<bool> byPatient;
+};
+
 // Administration and the front desk manage every professional's appointments; a professional
 // only their own. Otherwise "permission-denied".
-void assertCanManageAppointments(const app::Caller& caller, std::string_view professionalId);
+void assertCanManageAppointments(const identity::Caller& caller, std::string_view professionalId);
 
-// Request {professionalId, patientDni, startsAt (ISO 8601), typeId?, durationMin?, isOverbook?,
-// reason?, source?}; `nowMillis` is the moment of booking. Answers {appointmentId, publicToken}.
-Value bookAppointment(const ServerDb& db, const app::Caller& caller, const Map& request,
-                      int64_t nowMillis);
+// `nowMillis` is the moment of booking. Answers {appointmentId, publicToken}.
+Value bookAppointment(const ServerDb& db, const identity::Caller& caller,
+                      const BookingRequest& request, int64_t nowMillis);
 
-// Request {appointmentId, reason?, byPatient?}. Answers null.
-Value cancelAppointment(const ServerDb& db, const app::Caller& caller, const Map& request);
+// Answers null. The appointment is read, and who may cancel it checked, before the optional
+// fields.
+Value cancelAppointment(const ServerDb& db, const identity::Caller& caller,
+                        const CancelRequest& request);
 
 }  // namespace quelvo::appointments
 

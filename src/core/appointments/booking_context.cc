@@ -1,6 +1,5 @@
 #include "core/appointments/booking_context.h"
 
-#include "core/appointments/form_input.h"
 #include "core/appointments/holidays.h"
 #include "core/appointments/records.h"
 #include "core/store/store_error.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/appointments/form_input.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
 #include "core/store/ids.h"

@@ -3,16 +3,15 @@
 #include <string>
 
 #include "core/appointments/booking_context.h"
-#include "core/appointments/form_input.h"
 #include "core/appointments/notices.h"
 #include "core/appointments/records.h"
+#include "core/locale/typed_text.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::appointments {
 namespace {
 
 constexpr int64_t kSampleLeadMillis = 72LL * 60 * 60 * 1000;
-const std::string kBadNotice = "Los datos del aviso no son válidos.";
 
 std::string firstSpecialty(const DocumentPtr& professional) {
   if (professional == nullptr) return {};
@@ -33,9 +32,8 @@ void fillPractice(PatientNoticeValues& values, const Map& practice) {
 
 }  // namespace
 
-Value appointmentNotice(const ServerDb& db, const Map& request, int64_t nowMillis) {
-  const std::string appointmentId = textField(request, "appointmentId", kBadNotice).value_or("");
-  if (!isDocumentId(appointmentId)) throw StoreError("invalid-argument", "Falta el turno");
+Value appointmentNotice(const ServerDb& db, std::string_view appointmentId, int64_t nowMillis) {
+  if (!isDocumentId(appointmentId)) throw StoreError("invalid-argument", kNoAppointmentMessage);
   const DocSnapshot snapshot = db.doc(documentPath(kAppointments, appointmentId)).get();
   if (!snapshot.exists()) throw StoreError("not-found", "Turno inexistente");
   const Map& appointment = *snapshot.data;
@@ -75,17 +73,17 @@ Value appointmentNotice(const ServerDb& db, const Map& request, int64_t nowMilli
              {"links", std::move(links)}};
 }
 
-Value sampleNotice(const Map& request, int64_t nowMillis) {
+Value sampleNotice(const SampleNoticeForm& form, int64_t nowMillis) {
   PatientNoticeValues values;
   values.patientName = "Pérez, María";
   values.professionalName = "Gómez, Laura";
   values.specialty = "Kinesiología";
   values.startsAtMillis = nowMillis + kSampleLeadMillis;
-  values.practiceName = trimText(textField(request, "name", kBadNotice).value_or(""));
+  values.practiceName = locale::trimText(form.name);
   if (values.practiceName.empty()) values.practiceName = "Tu consultorio";
-  values.address = trimText(textField(request, "address", kBadNotice).value_or(""));
-  values.mapsUrl = trimText(textField(request, "mapsUrl", kBadNotice).value_or(""));
-  values.phone = trimText(textField(request, "phone", kBadNotice).value_or(""));
+  values.address = locale::trimText(form.address);
+  values.mapsUrl = locale::trimText(form.mapsUrl);
+  values.phone = locale::trimText(form.phone);
 
   const Notice notice = patientNotice(NoticeKind::kConfirmacion, values);
   const auto link = mapLink(values.address, values.mapsUrl);

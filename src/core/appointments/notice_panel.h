@@ -6,18 +6,27 @@
 #define QUELVO_CORE_APPOINTMENTS_NOTICE_PANEL_H_
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/store/server_db.h"
 
 namespace quelvo::appointments {
 
-// Request {appointmentId}. Answers {kind, subject, text, links: {mail?, whatsapp?, sms?}}.
-Value appointmentNotice(const ServerDb& db, const Map& request, int64_t nowMillis);
+// The practice's fields as typed in the settings form; blanks count as none.
+struct SampleNoticeForm {
+  std::string name;
+  std::string address;
+  std::string mapsUrl;
+  std::string phone;
+};
 
-// Request {name, address, mapsUrl, phone} as typed in the settings form. Answers the
-// confirmation for a sample patient and professional three days from now, {subject, text,
-// mapLink (null when none)}.
-Value sampleNotice(const Map& request, int64_t nowMillis);
+// Answers {kind, subject, text, links: {mail?, whatsapp?, sms?}}.
+Value appointmentNotice(const ServerDb& db, std::string_view appointmentId, int64_t nowMillis);
+
+// Answers the confirmation for a sample patient and professional three days from now,
+// {subject, text, mapLink (null when none)}.
+Value sampleNotice(const SampleNoticeForm& form, int64_t nowMillis);
 
 }  // namespace quelvo::appointments
 

@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "core/appointments/form_input.h"
+#include "core/appointments/records.h"
 #include "core/locale/date_format.h"
+#include "core/locale/typed_text.h"
 
 namespace quelvo::appointments {
 namespace {
@@ -139,10 +140,10 @@ std::string firstLastName(std::string_view storedName) {
   const size_t comma = storedName.find(',');
   if (comma == std::string_view::npos) return std::string(storedName);
   const size_t nextComma = storedName.find(',', comma + 1);
-  std::string last = trimText(storedName.substr(0, comma));
-  std::string first = trimText(storedName.substr(comma + 1, nextComma == std::string_view::npos
-                                                                ? std::string_view::npos
-                                                                : nextComma - comma - 1));
+  std::string last = locale::trimText(storedName.substr(0, comma));
+  std::string first = locale::trimText(
+      storedName.substr(comma + 1, nextComma == std::string_view::npos ? std::string_view::npos
+                                                                       : nextComma - comma - 1));
   if (first.empty()) return std::string(storedName);
   return first + " " + last;
 }

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "core/appointments/form_input.h"
+#include "core/appointments/records.h"
+#include "core/locale/typed_text.h"
 
 namespace quelvo::appointments {
 namespace {
@@ -25,7 +26,7 @@ std::optional<std::string> normalizePhone(std::string_view typed) {
 }
 
 std::optional<std::string> normalizeEmail(std::string_view typed) {
-  const std::string trimmed = trimText(typed);
+  const std::string trimmed = locale::trimText(typed);
   if (trimmed.empty()) return std::nullopt;
   std::string lower;
   icu::UnicodeString::fromUTF8(trimmed).toLower(icu::Locale::getRoot()).toUTF8String(lower);

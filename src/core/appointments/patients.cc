@@ -6,16 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "core/appointments/form_input.h"
 #include "core/appointments/patient_input.h"
 #include "core/appointments/records.h"
 #include "core/appointments/search_text.h"
+#include "core/locale/typed_text.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::appointments {
 namespace {
-
-const std::string kBadPatient = "Los datos del paciente no son válidos.";
 
 Value withId(std::string_view id, const Map& document) {
   Map row = document;
@@ -44,9 +42,9 @@ Value nullable(const std::optional<std::string>& text) {
 }
 
 // The active insurer the form names, or nothing ("Particular").
-DocumentPtr activeInsurer(const ServerDb& db, const std::optional<std::string>& insurerId) {
-  if (!insurerId || !isDocumentId(*insurerId)) return nullptr;
-  DocumentPtr insurer = db.doc(documentPath(kInsurers, *insurerId)).get().data;
+DocumentPtr activeInsurer(const ServerDb& db, const std::string& insurerId) {
+  if (!isDocumentId(insurerId)) return nullptr;
+  DocumentPtr insurer = db.doc(documentPath(kInsurers, insurerId)).get().data;
   if (insurer == nullptr) return nullptr;
   const Value* active = insurer->find("active");
   return active != nullptr && active->isBool() && active->asBool() ? insurer : nullptr;
@@ -55,7 +53,7 @@ DocumentPtr activeInsurer(const ServerDb& db, const std::optional<std::string>& 
 }  // namespace
 
 Value searchPatients(const ServerDb& db, std::string_view text) {
-  const std::string typed = trimText(text);
+  const std::string typed = locale::trimText(text);
   if (typed.empty()) return Map{{"mode", "empty"}, {"patients", Array()}};
   if (isDniText(typed)) {
     const DocSnapshot patient = db.doc(documentPath(kPatients, typed)).get();
@@ -78,22 +76,19 @@ Value searchPatients(const ServerDb& db, std::string_view text) {
   return answer;
 }
 
-Value registerPatient(const ServerDb& db, const Map& request) {
-  const std::string dni = textField(request, "dni", kBadPatient).value_or("");
-  if (!isDniText(dni)) throw StoreError("invalid-argument", "El DNI debe tener de 6 a 9 dígitos.");
-  const std::string firstName = trimText(textField(request, "firstName", kBadPatient).value_or(""));
-  const std::string lastName = trimText(textField(request, "lastName", kBadPatient).value_or(""));
+Value registerPatient(const ServerDb& db, const PatientForm& form) {
+  const std::string& dni = form.dni;
+  if (!isDniText(dni)) throw StoreError("invalid-argument", kBadDniMessage);
+  const std::string firstName = locale::trimText(form.firstName);
+  const std::string lastName = locale::trimText(form.lastName);
   if (firstName.empty() || lastName.empty()) {
-    throw StoreError("invalid-argument", "Completá nombre y apellido del paciente.");
+    throw StoreError("invalid-argument", kPatientNamesMessage);
   }
-  const auto phone = normalizePhone(textField(request, "phone", kBadPatient).value_or(""));
-  const auto email = normalizeEmail(textField(request, "email", kBadPatient).value_or(""));
-  const auto insurerId = textField(request, "insurerId", kBadPatient);
-  const auto plan = textField(request, "plan", kBadPatient);
-  const auto memberNumber = textField(request, "memberNumber", kBadPatient);
-  const bool consent = boolField(request, "whatsappConsent", kBadPatient).value_or(false);
+  const auto phone = normalizePhone(form.phone);
+  const auto email = normalizeEmail(form.email);
+  const bool consent = form.whatsappConsent;
 
-  const DocumentPtr insurer = activeInsurer(db, insurerId);
+  const DocumentPtr insurer = activeInsurer(db, form.insurerId);
   const std::string path = documentPath(kPatients, dni);
   Map patient{
       {"dni", dni},
@@ -101,10 +96,10 @@ Value registerPatient(const ServerDb& db, const Map& request) {
       {"lastName", lastName},
       {"phoneE164", nullable(phone)},
       {"email", nullable(email)},
-      {"insurerId", insurer != nullptr ? Value(*insurerId) : Value()},
+      {"insurerId", insurer != nullptr ? Value(form.insurerId) : Value()},
       {"insurerName", insurer != nullptr ? Value(storedText(*insurer, "name")) : Value()},
-      {"plan", insurer != nullptr ? nullable(plan) : Value()},
-      {"memberNumber", nullable(memberNumber)},
+      {"plan", insurer != nullptr ? nullable(form.plan) : Value()},
+      {"memberNumber", nullable(form.memberNumber)},
       {"isPrivate", insurer == nullptr},
       {"searchTokens", Value()},
       {"whatsappOptInAt", consent && phone ? Value(FieldTransform::serverTimestamp()) : Value()},

@@ -4,6 +4,7 @@
 #ifndef QUELVO_CORE_APPOINTMENTS_PATIENTS_H_
 #define QUELVO_CORE_APPOINTMENTS_PATIENTS_H_
 
+#include <string>
 #include <string_view>
 
 #include "core/store/server_db.h"
@@ -22,10 +23,26 @@ inline constexpr size_t kSearchLimit = 8;
 // Each patient is its document's fields plus "id".
 Value searchPatients(const ServerDb& db, std::string_view text);
 
-// Request {dni, firstName, lastName, phone, email, insurerId, plan, memberNumber,
-// whatsappConsent}. Writes the patient and answers it (fields plus "id"). A DNI already on file
-// is refused rather than overwritten, so its history (absences, dates) is never lost.
-Value registerPatient(const ServerDb& db, const Map& request);
+inline constexpr char kBadDniMessage[] = "El DNI debe tener de 6 a 9 dígitos.";
+inline constexpr char kPatientNamesMessage[] = "Completá nombre y apellido del paciente.";
+
+// The quick registration form, as typed; empty texts count as none. An insurer that is not an
+// active insurer makes the patient private ("Particular").
+struct PatientForm {
+  std::string dni;
+  std::string firstName;
+  std::string lastName;
+  std::string phone;
+  std::string email;
+  std::string insurerId;
+  std::string plan;
+  std::string memberNumber;
+  bool whatsappConsent = false;
+};
+
+// Writes the patient and answers it (fields plus "id"). A DNI already on file is refused rather
+// than overwritten, so its history (absences, dates) is never lost.
+Value registerPatient(const ServerDb& db, const PatientForm& form);
 
 }  // namespace quelvo::appointments
 

@@ -1,8 +1,11 @@
 #include "core/appointments/records.h"
 
-#include "core/appointments/form_input.h"
-
 namespace quelvo::appointments {
+
+std::string storedText(const Map& document, std::string_view key) {
+  const Value* value = document.find(key);
+  return value != nullptr && value->isString() ? value->asString() : std::string();
+}
 
 std::string storedName(const Map& person) {
   return storedText(person, "lastName") + ", " + storedText(person, "firstName");

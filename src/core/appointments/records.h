@@ -28,6 +28,12 @@ inline constexpr std::string_view kAuditLog = "orgs/local/auditLog";
 inline constexpr std::string_view kPublicLinks = "publicLinks";
 inline constexpr std::string_view kHolidays = "holidays";
 
+// The refusal of a request that names no appointment.
+inline constexpr char kNoAppointmentMessage[] = "Falta el turno";
+
+// The text field of a stored document, or empty when it is missing or not a text.
+std::string storedText(const Map& document, std::string_view key);
+
 // The stored copy of a person's name: "{lastName}, {firstName}" of the record's fields.
 std::string storedName(const Map& person);
 

@@ -2,38 +2,27 @@
 
 #include <string>
 
-#include "core/appointments/form_input.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::appointments {
-namespace {
-
-const std::string kMissingAppointment = "Falta el turno";
-const std::string kBadStatus = "Estado de turno inválido";
-
-}  // namespace
-
-Value changeAppointmentStatus(const ServerDb& db, std::string_view memberId, const Map& request) {
-  const auto appointmentId = textField(request, "appointmentId", kMissingAppointment);
-  if (!appointmentId || !isDocumentId(*appointmentId)) {
-    throw StoreError("invalid-argument", kMissingAppointment);
-  }
-  const auto status = textField(request, "status", kBadStatus);
-  if (!status || !isKnownStatus(*status)) throw StoreError("invalid-argument", kBadStatus);
+Value changeAppointmentStatus(const ServerDb& db, std::string_view memberId,
+                              std::string_view appointmentId, std::string_view status) {
+  if (!isDocumentId(appointmentId)) throw StoreError("invalid-argument", kNoAppointmentMessage);
+  if (!isKnownStatus(status)) throw StoreError("invalid-argument", kBadStatusMessage);
   // A cancelled status written here would keep the slot locks and hold the time forever.
-  if (isCancelled(*status)) {
+  if (isCancelled(status)) {
     throw StoreError("invalid-argument", "Para cancelar un turno usá «Cancelar turno».");
   }
 
-  Map fields{{"status", *status}};
-  if (auto stamp = stampFieldFor(*status); !stamp.empty()) {
+  Map fields{{"status", status}};
+  if (auto stamp = stampFieldFor(status); !stamp.empty()) {
     fields.set(std::string(stamp), FieldTransform::serverTimestamp());
   }
   fields.set("updatedAt", FieldTransform::serverTimestamp());
   fields.set("updatedBy", memberId);
-  db.doc(documentPath(kAppointments, *appointmentId)).update(fields);
+  db.doc(documentPath(kAppointments, appointmentId)).update(fields);
   return Value();
 }
 

@@ -11,9 +11,12 @@
 
 namespace quelvo::appointments {
 
-// Request {appointmentId, status}. An appointment that no longer exists fails with the store's
-// code 5. Answers null.
-Value changeAppointmentStatus(const ServerDb& db, std::string_view memberId, const Map& request);
+inline constexpr char kBadStatusMessage[] = "Estado de turno inválido";
+
+// Moves the appointment into `status` on behalf of `memberId`. An appointment that no longer
+// exists fails with the store's code 5. Answers null.
+Value changeAppointmentStatus(const ServerDb& db, std::string_view memberId,
+                              std::string_view appointmentId, std::string_view status);
 
 }  // namespace quelvo::appointments
 

@@ -46,7 +46,7 @@ bool isRole(std::string_view role) {
 
 void checkFullName(std::string_view fullName) {
   if (locale::textLength(locale::trimText(fullName)) < 2) {
-    throw StoreError("invalid-argument", "Poné el nombre de la persona.");
+    throw StoreError("invalid-argument", kFullNameMessage);
   }
 }
 

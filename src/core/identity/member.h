@@ -47,8 +47,9 @@ std::string pinRecordPath(std::string_view id);
 // "ADMIN", "SECRETARIA" or "MEDICO".
 bool isRole(std::string_view role);
 
-// Throws StoreError("invalid-argument", "Poné el nombre de la persona.") when the trimmed name
-// has fewer than 2 characters.
+inline constexpr char kFullNameMessage[] = "Poné el nombre de la persona.";
+// Throws StoreError("invalid-argument", kFullNameMessage) when the trimmed name has fewer than 2
+// characters.
 void checkFullName(std::string_view fullName);
 
 }  // namespace quelvo::identity

@@ -30,7 +30,7 @@ bool isValidPin(std::string_view pin) {
 
 void checkPinFormat(std::string_view pin) {
   if (!isValidPin(pin)) {
-    throw StoreError("invalid-argument", "El PIN tiene que tener 4 números.");
+    throw StoreError("invalid-argument", kPinFormatMessage);
   }
 }
 

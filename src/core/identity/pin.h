@@ -15,7 +15,8 @@ std::string pinHash(std::string_view memberId, std::string_view pin);
 // True for exactly four ASCII digits; digits of other scripts do not count.
 bool isValidPin(std::string_view pin);
 
-// Throws StoreError("invalid-argument", "El PIN tiene que tener 4 números.") unless isValidPin.
+inline constexpr char kPinFormatMessage[] = "El PIN tiene que tener 4 números.";
+// Throws StoreError("invalid-argument", kPinFormatMessage) unless isValidPin.
 void checkPinFormat(std::string_view pin);
 
 }  // namespace quelvo::identity

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "core/appointments/records.h"
 #include "core/identity/members.h"
 #include "core/identity/pin.h"
 #include "core/identity/session.h"
@@ -59,7 +58,7 @@ bool signInWithPin(Store& store, PinLockout& lockout, PageSession& page, std::st
   std::optional<Member> member = memberById(store, id);
   std::optional<std::string> stored = storedPinHash(store, id);
   if (!member || !member->active || !stored) {
-    throw StoreError("permission-denied", "Esa persona no puede ingresar.");
+    throw StoreError("permission-denied", kCannotSignInMessage);
   }
   if (!sameHash(pinHash(id, pin), *stored)) {
     lockout.recordWrongPin(id, now);
@@ -77,11 +76,11 @@ int64_t lockoutSecondsLeft(const PinLockout& lockout, int64_t nowMillis,
 
 void changeMyPin(Store& store, const PageSession& page, std::string_view currentPin,
                  std::string_view newPin) {
-  if (page.memberId.empty()) throw StoreError("permission-denied", "Ingresá primero.");
+  if (page.memberId.empty()) throw StoreError("permission-denied", kSignInFirstMessage);
   checkPinFormat(newPin);
   std::optional<std::string> stored = storedPinHash(store, page.memberId);
   if (!stored || !sameHash(pinHash(page.memberId, currentPin), *stored)) {
-    throw StoreError("permission-denied", "El PIN actual no es correcto.");
+    throw StoreError("permission-denied", kWrongCurrentPinMessage);
   }
   store.commit({pinRecordWrite(page.memberId, newPin)});
 }

@@ -15,6 +15,10 @@
 
 namespace quelvo::identity {
 
+inline constexpr char kCannotSignInMessage[] = "Esa persona no puede ingresar.";
+inline constexpr char kSignInFirstMessage[] = "Ingresá primero.";
+inline constexpr char kWrongCurrentPinMessage[] = "El PIN actual no es correcto.";
+
 // Creates the owner ("ADMIN", `dueno`) with its PIN record in one commit and signs them in on
 // the page; answers the new id. Refuses with "Este equipo ya tiene dueño." while an active
 // owner with a PIN exists. `professionalId` (a professional working alone) must exist.

@@ -79,7 +79,7 @@ bool practiceExists(const Store& store) { return store.get(kPracticePath) != nul
 
 std::optional<std::string> createPractice(Store& store, const SetupRequest& request) {
   if (locale::textLength(locale::trimText(request.practice.name)) < 2) {
-    throw StoreError("invalid-argument", "Poné el nombre del consultorio.");
+    throw StoreError("invalid-argument", kPracticeNameMessage);
   }
   if (practiceExists(store)) {
     throw StoreError("failed-precondition", "El consultorio ya está configurado.");

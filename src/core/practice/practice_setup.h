@@ -14,6 +14,7 @@
 
 namespace quelvo::practice {
 
+inline constexpr char kPracticeNameMessage[] = "Poné el nombre del consultorio.";
 // The id of the professional that setup writes for someone working alone.
 inline constexpr std::string_view kSoloProfessionalId = "p1";
 
@@ -44,7 +45,7 @@ bool practiceExists(const Store& store);
 
 // Writes the practice (and catalog, and "p1") in one commit. Answers
 // "p1" when it wrote the professional: working alone with a last name. Refuses with
-// "invalid-argument" "Poné el nombre del consultorio." for a name shorter than 2 characters,
+// "invalid-argument" kPracticeNameMessage for a name shorter than 2 characters,
 // and with "failed-precondition" once the practice exists, so setup can never replace a
 // practice's data or catalog.
 std::optional<std::string> createPractice(Store& store, const SetupRequest& request);

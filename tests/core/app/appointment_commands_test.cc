@@ -61,8 +61,11 @@ TEST_F(AppointmentCommandsTest, AvailabilityIgnoresTheOrgIdThePageSends) {
   const Value answer =
       ok("getAvailability", R"({"orgId":"otra","professionalId":"p1","date":"2026-03-02"})");
   EXPECT_EQ(answer.asMap().find("slots")->asArray().size(), 16u);
-  EXPECT_EQ(call("getAvailability", R"({"professionalId":"p1"})"),
-            R"({"error":{"code":"invalid-argument","message":"Profesional o fecha inválidos"}})");
+  for (const char* args :
+       {R"({"professionalId":"p1"})", R"({"professionalId":7,"date":"2026-03-02"})"}) {
+    EXPECT_EQ(call("getAvailability", args),
+              R"({"error":{"code":"invalid-argument","message":"Profesional o fecha inválidos"}})");
+  }
 }
 
 TEST_F(AppointmentCommandsTest, BookMoveAndCancelThroughTheTable) {
@@ -97,6 +100,13 @@ TEST_F(AppointmentCommandsTest, PatientsAndNoticesThroughTheTable) {
   EXPECT_EQ(found.asMap().find("patients")->asArray().size(), 1u);
   EXPECT_EQ(call("searchPatients", R"({"text":5})"),
             R"({"error":{"code":"invalid-argument","message":"La búsqueda no es válida."}})");
+  for (const char* field : {R"("phone":1122)", R"("whatsappConsent":"sí")"}) {
+    EXPECT_EQ(call("registerPatient", R"({"dni":"40999888","firstName":"Ana","lastName":"Paz",)" +
+                                          std::string(field) + "}"),
+              R"({"error":{"code":"invalid-argument",)"
+              R"("message":"Los datos del paciente no son válidos."}})");
+  }
+  EXPECT_EQ(store.get("orgs/local/patients/40999888"), nullptr);
 
   const Value booked =
       ok("bookAppointment", R"({"professionalId":"p1","patientDni":"40123456",)"

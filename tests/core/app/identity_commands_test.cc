@@ -124,6 +124,34 @@ TEST_F(IdentityCommandsTest, MemberCallablesNeedAnAdministrator) {
             R"("message":"Al dueño no se lo puede desactivar ni cambiar de rol."}})");
 }
 
+TEST_F(IdentityCommandsTest, MemberPayloadsOfAnotherKindGetTheMessagesOfTheirFields) {
+  call("signInWithPin", R"({"uid":"u-duena","pin":"1234"})");
+  const auto rows = backend.rows();
+  const Refusal cases[] = {
+      {"inviteMember", R"({"fullName":5,"pin":"1234","role":"ADMIN"})",
+       R"({"error":{"code":"invalid-argument","message":"Poné el nombre de la persona."}})"},
+      {"inviteMember", R"({"fullName":"Beto","pin":1234,"role":"ADMIN"})",
+       R"({"error":{"code":"invalid-argument","message":"El PIN tiene que tener 4 números."}})"},
+      {"inviteMember", R"({"fullName":"Beto","pin":"1234"})",
+       R"({"error":{"code":"invalid-argument","message":"Rol inválido."}})"},
+      {"updateMember", R"({"uid":7})",
+       R"({"error":{"code":"not-found","message":"Esa persona no existe."}})"},
+      {"updateMember", R"({"uid":"u-sec","active":"no","pin":"9999"})",
+       R"({"error":{"code":"invalid-argument",)"
+       R"("message":"Indicá si la persona queda activa o no."}})"},
+  };
+  for (const Refusal& c : cases) EXPECT_EQ(call(c.name, c.args), c.reply) << c.name << c.args;
+  EXPECT_EQ(backend.rows(), rows);
+}
+
+TEST_F(IdentityCommandsTest, TheOwnersProfessionalSentAsNullIsUnlinked) {
+  call("signInWithPin", R"({"uid":"u-duena","pin":"1234"})");
+  ASSERT_EQ(call("updateMember", R"({"uid":"u-duena","professionalId":"p1"})"), R"({"ok":null})");
+  ASSERT_EQ(call("updateMember", R"({"uid":"u-duena","professionalId":null})"), R"({"ok":null})");
+  EXPECT_TRUE(
+      services.store->get(identity::memberPath("u-duena"))->find("professionalId")->isNull());
+}
+
 TEST_F(IdentityCommandsTest, NoReplyOrPushEverCarriesAPinHash) {
   call("signInCandidates");
   call("signInWithPin", R"({"uid":"u-duena","pin":"1234"})");

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fake_platform.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
 #include "core/app/platform.h"
@@ -10,30 +11,6 @@
 
 namespace quelvo::app {
 namespace {
-
-// Records what the rows asked for; dialogs answer `chosenPath`.
-class FakePlatform final : public Platform {
- public:
-  std::optional<std::string> chosenPath;
-  std::vector<std::string> calls;
-  FileFilter lastFilter;
-
-  std::optional<std::string> saveDialog(const std::string& suggestedName,
-                                        const FileFilter& filter) override {
-    calls.push_back("save " + suggestedName);
-    lastFilter = filter;
-    return chosenPath;
-  }
-  std::optional<std::string> openDialog(const FileFilter& filter) override {
-    calls.push_back("open");
-    lastFilter = filter;
-    return chosenPath;
-  }
-  void openExternal(const std::string& url) override { calls.push_back("external " + url); }
-  void revealInFolder(const std::string& path) override { calls.push_back("reveal " + path); }
-  std::string appVersion() const override { return "1.0.1"; }
-  void relaunch() override { calls.push_back("relaunch"); }
-};
 
 std::string invalid(const std::string& message) {
   return R"({"error":{"code":"invalid-argument","message":")" + message + R"("}})";

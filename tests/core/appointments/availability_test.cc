@@ -15,10 +15,14 @@ using ::testing::Not;
 
 class AvailabilityTest : public testing::PracticeFixture {
  protected:
+  // Asks for p1 on 2026-03-02 unless the request says otherwise; fields as a page sends them.
   Map ask(Map request) {
     if (!request.contains("professionalId")) request.set("professionalId", "p1");
     if (!request.contains("date")) request.set("date", "2026-03-02");
-    return getAvailability(db, request, clock.nowMillis()).asMap();
+    AvailabilityRequest typed{text(request, "professionalId"), text(request, "date"), std::nullopt,
+                              deferred<double>(request, "durationMin")};
+    if (request.contains("typeId")) typed.typeId = text(request, "typeId");
+    return getAvailability(db, typed, clock.nowMillis()).asMap();
   }
   // The offered starts as "HH:mm" (all on 2026-03-02 at -03:00).
   std::vector<std::string> clocks(Map request) {
@@ -165,7 +169,6 @@ TEST_F(AvailabilityTest, RefusesBadRequestsWithTheirMessages) {
   };
   const Case cases[] = {
       {{{"professionalId", ""}}, "invalid-argument Profesional o fecha inválidos"},
-      {{{"professionalId", 7}}, "invalid-argument Profesional o fecha inválidos"},
       {{{"date", "2026-02-30"}}, "invalid-argument Profesional o fecha inválidos"},
       {{{"date", "mañana"}}, "invalid-argument Profesional o fecha inválidos"},
       {{{"professionalId", "nadie"}}, "not-found Profesional inexistente"},

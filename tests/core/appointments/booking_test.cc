@@ -15,20 +15,21 @@ using testing::kMinuteMillis;
 
 class BookingTest : public testing::PracticeFixture {
  protected:
-  std::string bookOutcome(const Map& request, const app::Caller& caller) {
+  std::string bookOutcome(const Map& request, const identity::Caller& caller) {
     return outcome([&] { book(request, caller); });
   }
   std::string bookOutcome(const Map& request) { return bookOutcome(request, desk); }
   std::string cancel(const std::string& id, Map extra = {}) {
     extra.set("appointmentId", id);
-    return outcome([&] { cancelAppointment(db, desk, extra); });
+    return outcome([&] { cancelAppointment(db, desk, cancelRequest(extra)); });
   }
   size_t count(std::string_view collection) const { return store.list(collection).size(); }
 };
 
 TEST_F(BookingTest, WritesTheAppointmentWithEveryFieldItsLocksLinkAndAudit) {
-  const Value answer = bookAppointment(db, desk, with(bookingAt(9, 0), "reason", "Control anual"),
-                                       clock.nowMillis());
+  const Value answer =
+      bookAppointment(db, desk, bookingRequest(with(bookingAt(9, 0), "reason", "Control anual")),
+                      clock.nowMillis());
   const std::string id = answer.asMap().find("appointmentId")->asString();
   const std::string token = answer.asMap().find("publicToken")->asString();
   EXPECT_EQ(id.size(), 20u);
@@ -92,7 +93,8 @@ TEST_F(BookingTest, PrivatePatientsSourceAndTheReminderWindow) {
 }
 
 TEST_F(BookingTest, TheMomentOfBookingIsTheRequestsClockReading) {
-  const Value answer = bookAppointment(db, desk, bookingAt(9, 0), baMillis(2026, 3, 2, 8));
+  const Value answer =
+      bookAppointment(db, desk, bookingRequest(bookingAt(9, 0)), baMillis(2026, 3, 2, 8));
   clock.advance(5000);  // the commit happens later than the reading
   const DocumentPtr booked = appointment(answer.asMap().find("appointmentId")->asString());
   EXPECT_EQ(booked->find("reminderSentAt")->asTimestamp().toMillis(), baMillis(2026, 3, 2, 8));
@@ -109,7 +111,7 @@ TEST_F(BookingTest, ChecksRunInOrderAndTheFirstFailureAnswers) {
   struct Case {
     const char* name;
     Map request;
-    const app::Caller* caller;
+    const identity::Caller* caller;
     std::string expected;
   };
   const Map base = bookingAt(9, 0);
@@ -167,6 +169,72 @@ TEST_F(BookingTest, ChecksRunInOrderAndTheFirstFailureAnswers) {
   EXPECT_EQ(count("orgs/local/slotLocks"), 0u);
   EXPECT_EQ(count("publicLinks"), 0u);
   EXPECT_EQ(count("orgs/local/auditLog"), 0u);
+}
+
+// Optional fields are checked at the step that reads them: the earlier steps answer first, and
+// a type's length is used without looking at the request's.
+TEST_F(BookingTest, MalformedOptionalFieldsAnswerAtTheirOwnStep) {
+  const Map base = bookingAt(9, 0);
+  const Map untyped = with(without(base, "typeId"), "durationMin", 15);
+  struct Case {
+    const char* name;
+    Map request;
+    const identity::Caller* caller;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"another professional's doctor, malformed length, overbook and reason",
+       with(with(with(with(base, "professionalId", "p2"), "durationMin", "treinta"), "isOverbook",
+                 "sí"),
+            "reason", 5),
+       &doctor, "permission-denied No tenés permiso para gestionar turnos de este profesional"},
+      {"the past before a malformed type",
+       with(with(base, "startsAt", "2026-02-23T09:00:00-03:00"), "typeId", 7), &desk,
+       "failed-precondition No se pueden dar turnos en el pasado"},
+      {"a malformed type", with(base, "typeId", 7), &desk,
+       "invalid-argument Los datos del turno no son válidos."},
+      {"a malformed length without a type", with(untyped, "durationMin", "30"), &desk,
+       "invalid-argument Duración inválida (5 a 240 minutos, múltiplo de 5)"},
+      {"hours before a malformed overbook", with(bookingAt(13, 0), "isOverbook", "sí"), &desk,
+       "failed-precondition Fuera del horario de atención"},
+      {"a malformed overbook", with(base, "isOverbook", "sí"), &desk,
+       "invalid-argument Los datos del turno no son válidos."},
+      {"a malformed reason", with(base, "reason", 5), &desk,
+       "invalid-argument Los datos del turno no son válidos."},
+      {"a malformed source", with(base, "source", false), &desk,
+       "invalid-argument Los datos del turno no son válidos."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bookOutcome(c.request, *c.caller), c.expected);
+  }
+  EXPECT_EQ(count("orgs/local/appointments"), 0u);
+  EXPECT_EQ(count("orgs/local/slotLocks"), 0u);
+
+  // The type's 15 minutes win over a length that is not even a number.
+  const std::string id = book(with(base, "durationMin", "treinta"));
+  EXPECT_EQ(appointment(id)->find("endsAt")->asTimestamp().toMillis(), baMillis(2026, 3, 2, 9, 15));
+}
+
+TEST_F(BookingTest, CancellationReadsTheAppointmentBeforeItsOptionalFields) {
+  setSchedule("p2", {testing::scheduleRule(1, "09:00", "13:00")});
+  const std::string ofP2 = book(with(bookingAt(10, 0), "professionalId", "p2"));
+  const std::string mine = book(bookingAt(9, 0));
+  const std::string cancelled = book(bookingAt(11, 0));
+  EXPECT_EQ(cancel(cancelled), "ok");
+  EXPECT_EQ(cancel("nada", {{"reason", 5}}), "not-found Turno inexistente");
+  EXPECT_EQ(cancel(cancelled, {{"byPatient", "sí"}}),
+            "failed-precondition El turno ya estaba cancelado");
+  EXPECT_EQ(
+      outcome([&] {
+        cancelAppointment(db, doctor, cancelRequest(Map{{"appointmentId", ofP2}, {"reason", 5}}));
+      }),
+      "permission-denied No tenés permiso para gestionar turnos de este profesional");
+  EXPECT_EQ(cancel(mine, {{"reason", 5}}), "invalid-argument Los datos del turno no son válidos.");
+  EXPECT_EQ(cancel(mine, {{"byPatient", "sí"}}),
+            "invalid-argument Los datos del turno no son válidos.");
+  EXPECT_EQ(appointment(mine)->find("status")->asString(), "RESERVADO");
+  EXPECT_EQ(count("orgs/local/slotLocks"), 2u * 3u);
 }
 
 TEST_F(BookingTest, AcceptedEdgesOfTheHours) {
@@ -230,7 +298,7 @@ TEST_F(BookingTest, DoctorsManageOnlyTheirOwnAppointments) {
   EXPECT_EQ(bookOutcome(bookingAt(9, 30), admin), "ok");
   const std::string ofP2 = book(with(bookingAt(10, 0), "professionalId", "p2"));
   EXPECT_EQ(outcome([&] {
-              cancelAppointment(db, doctor, Map{{"appointmentId", ofP2}});
+              cancelAppointment(db, doctor, cancelRequest(Map{{"appointmentId", ofP2}}));
             }),
             "permission-denied No tenés permiso para gestionar turnos de este profesional");
 }
@@ -276,7 +344,8 @@ TEST_F(BookingTest, CancellationDependsOnTheStatus) {
 }
 
 TEST_F(BookingTest, CancellationReleasesTheLocksAndKeepsTheLink) {
-  const Value answer = bookAppointment(db, desk, bookingAt(9, 0), clock.nowMillis());
+  const Value answer =
+      bookAppointment(db, desk, bookingRequest(bookingAt(9, 0)), clock.nowMillis());
   const std::string id = answer.asMap().find("appointmentId")->asString();
   const std::string token = answer.asMap().find("publicToken")->asString();
   clock.advance(60000);
@@ -306,7 +375,7 @@ TEST_F(BookingTest, CancellationReleasesTheLocksAndKeepsTheLink) {
 
 TEST_F(BookingTest, CancellationRefusesMissingAppointments) {
   EXPECT_EQ(cancel(""), "invalid-argument Falta el turno");
-  EXPECT_EQ(outcome([&] { cancelAppointment(db, desk, Map{}); }),
+  EXPECT_EQ(outcome([&] { cancelAppointment(db, desk, cancelRequest(Map{})); }),
             "invalid-argument Falta el turno");
   EXPECT_EQ(cancel("nada"), "not-found Turno inexistente");
   const std::string id = book(bookingAt(9, 0));

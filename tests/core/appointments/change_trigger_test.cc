@@ -21,7 +21,7 @@ class ChangeTriggerTest : public testing::PracticeFixture {
     return id;
   }
   void move(const std::string& id, const char* status) {
-    changeAppointmentStatus(db, "u-desk", Map{{"appointmentId", id}, {"status", status}});
+    changeAppointmentStatus(db, "u-desk", id, status);
     store.runDeferred();
   }
   // The appointment's events as "from>to actor kind", in commit order.
@@ -87,11 +87,11 @@ TEST_F(ChangeTriggerTest, CancellingAnAbsentAppointmentLowersTheCountOthersDoNot
   move(absent, "AUSENTE");
   move(other, "AUSENTE");
   EXPECT_EQ(noShows(), 2);
-  cancelAppointment(db, desk, Map{{"appointmentId", absent}});
+  cancelAppointment(db, desk, cancelRequest(Map{{"appointmentId", absent}}));
   store.runDeferred();
   EXPECT_EQ(noShows(), 1);
   move(other, "EN_SALA");
-  cancelAppointment(db, desk, Map{{"appointmentId", other}});
+  cancelAppointment(db, desk, cancelRequest(Map{{"appointmentId", other}}));
   store.runDeferred();
   EXPECT_EQ(noShows(), 0);
   EXPECT_EQ(events(other).back(), "EN_SALA>CANCELADO_CONSULTORIO u-desk USER");
@@ -163,7 +163,7 @@ TEST_F(StatusChangeTest, WritesTheStatusItsStampAndWhoChangedIt) {
   const std::string id = book(bookingAt(9, 0));
   const std::string path = "orgs/local/appointments/" + id;
   clock.advance(1000);
-  changeAppointmentStatus(db, "u-doc", Map{{"appointmentId", id}, {"status", "EN_SALA"}});
+  changeAppointmentStatus(db, "u-doc", id, "EN_SALA");
   DocumentPtr now = store.get(path);
   EXPECT_EQ(now->find("status")->asString(), "EN_SALA");
   EXPECT_EQ(now->find("arrivedAt")->asTimestamp().toMillis(), clock.nowMillis());
@@ -174,12 +174,12 @@ TEST_F(StatusChangeTest, WritesTheStatusItsStampAndWhoChangedIt) {
 
   // "Deshacer llegada": a new confirmedAt, the old arrivedAt kept.
   clock.advance(1000);
-  changeAppointmentStatus(db, "u-doc", Map{{"appointmentId", id}, {"status", "CONFIRMADO"}});
+  changeAppointmentStatus(db, "u-doc", id, "CONFIRMADO");
   now = store.get(path);
   EXPECT_EQ(now->find("confirmedAt")->asTimestamp().toMillis(), clock.nowMillis());
   EXPECT_EQ(now->find("arrivedAt")->asTimestamp().toMillis(), arrived);
   clock.advance(1000);
-  changeAppointmentStatus(db, "u-doc", Map{{"appointmentId", id}, {"status", "AUSENTE"}});
+  changeAppointmentStatus(db, "u-doc", id, "AUSENTE");
   now = store.get(path);
   EXPECT_EQ(now->find("status")->asString(), "AUSENTE");
   EXPECT_FALSE(now->contains("finishedAt"));
@@ -190,23 +190,23 @@ TEST_F(StatusChangeTest, RefusesBadRequestsAndMissingAppointments) {
   const std::string id = book(bookingAt(9, 0));
   const std::string before = json("orgs/local/appointments/" + id);
   struct Case {
-    Map request;
+    std::string appointmentId;
+    std::string status;
     std::string expected;
   };
   const Case cases[] = {
-      {{{"status", "EN_SALA"}}, "invalid-argument Falta el turno"},
-      {{{"appointmentId", id}, {"status", "LLEGO"}}, "invalid-argument Estado de turno inválido"},
-      {{{"appointmentId", id}}, "invalid-argument Estado de turno inválido"},
-      {{{"appointmentId", id}, {"status", "CANCELADO_CONSULTORIO"}},
+      {"", "EN_SALA", "invalid-argument Falta el turno"},
+      {id, "LLEGO", "invalid-argument Estado de turno inválido"},
+      {id, "", "invalid-argument Estado de turno inválido"},
+      {id, "CANCELADO_CONSULTORIO",
        "invalid-argument Para cancelar un turno usá «Cancelar turno»."},
-      {{{"appointmentId", id + "/events/e1"}, {"status", "EN_SALA"}},
-       "invalid-argument Falta el turno"},
-      {{{"appointmentId", "nada"}, {"status", "EN_SALA"}},
-       "5 No existe el documento a actualizar: orgs/local/appointments/nada"},
+      {id + "/events/e1", "EN_SALA", "invalid-argument Falta el turno"},
+      {"nada", "EN_SALA", "5 No existe el documento a actualizar: orgs/local/appointments/nada"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    EXPECT_EQ(outcome([&] { changeAppointmentStatus(db, "u-desk", c.request); }), c.expected);
+    EXPECT_EQ(outcome([&] { changeAppointmentStatus(db, "u-desk", c.appointmentId, c.status); }),
+              c.expected);
   }
   EXPECT_EQ(json("orgs/local/appointments/" + id), before);
   EXPECT_EQ(store.get("orgs/local/appointments/nada"), nullptr);

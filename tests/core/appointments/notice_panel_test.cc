@@ -12,9 +12,7 @@ using testing::kHourMillis;
 
 class NoticePanelTest : public testing::PracticeFixture {
  protected:
-  Map notice(const std::string& id) {
-    return appointmentNotice(db, Map{{"appointmentId", id}}, clock.nowMillis()).asMap();
-  }
+  Map notice(const std::string& id) { return appointmentNotice(db, id, clock.nowMillis()).asMap(); }
   static std::vector<std::string> linkNames(const Map& answer) {
     std::vector<std::string> names;
     for (const auto& [name, link] : answer.find("links")->asMap()) names.push_back(name);
@@ -39,7 +37,7 @@ TEST_F(NoticePanelTest, TheNoticeFollowsTheStatusAndTheTimeLeft) {
     clock.set(c.now);
     EXPECT_EQ(notice(id).find("kind")->asString(), c.kind);
   }
-  cancelAppointment(db, desk, Map{{"appointmentId", id}});
+  cancelAppointment(db, desk, cancelRequest(Map{{"appointmentId", id}}));
   clock.set(start - 200 * kHourMillis);
   const Map cancelled = notice(id);
   EXPECT_EQ(cancelled.find("kind")->asString(), "CANCELACION");
@@ -93,9 +91,7 @@ TEST_F(NoticePanelTest, RefusesUnknownAppointments) {
 
 TEST_F(NoticePanelTest, SampleConfirmationFollowsTheTypedFields) {
   clock.set(baMillis(2026, 2, 27, 10));  // three days later: Monday 2 March, 10:00
-  Map answer = sampleNotice(Map{{"name", " "}, {"address", ""}, {"mapsUrl", ""}, {"phone", ""}},
-                            clock.nowMillis())
-                   .asMap();
+  Map answer = sampleNotice({.name = " "}, clock.nowMillis()).asMap();
   EXPECT_EQ(answer.find("text")->asString(),
             "Hola María:\n\nTu turno quedó reservado:\n\n"
             "📅 Lunes 2 de marzo a las 10:00 hs\n"
@@ -105,10 +101,10 @@ TEST_F(NoticePanelTest, SampleConfirmationFollowsTheTypedFields) {
             "Tu consultorio");
   EXPECT_TRUE(answer.find("mapLink")->isNull());
 
-  answer = sampleNotice(Map{{"name", "Centro"},
-                            {"address", "Calle 1"},
-                            {"mapsUrl", "https://maps.app.goo.gl/x"},
-                            {"phone", "4444"}},
+  answer = sampleNotice({.name = "Centro",
+                         .address = "Calle 1",
+                         .mapsUrl = "https://maps.app.goo.gl/x",
+                         .phone = "4444"},
                         clock.nowMillis())
                .asMap();
   EXPECT_EQ(answer.find("mapLink")->asString(), "https://maps.app.goo.gl/x");

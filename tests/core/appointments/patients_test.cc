@@ -18,7 +18,9 @@ class PatientsTest : public testing::PracticeFixture {
     }
     return out;
   }
-  Map registration(const Map& fields) {
+  // The dialog's form for Ana Sol Núñez with the given fields changed (texts; null reads as
+  // blank).
+  static PatientForm registration(const Map& fields) {
     Map request{{"dni", "40123456"},
                 {"firstName", " Ana Sol "},
                 {"lastName", " Núñez "},
@@ -29,7 +31,15 @@ class PatientsTest : public testing::PracticeFixture {
                 {"memberNumber", ""},
                 {"whatsappConsent", true}};
     for (const auto& [key, value] : fields) request.set(key, value);
-    return request;
+    return PatientForm{text(request, "dni"),
+                       text(request, "firstName"),
+                       text(request, "lastName"),
+                       text(request, "phone"),
+                       text(request, "email"),
+                       text(request, "insurerId"),
+                       text(request, "plan"),
+                       text(request, "memberNumber"),
+                       request.find("whatsappConsent")->asBool()};
   }
   DocumentPtr registered(Map fields) {
     registerPatient(db, registration(std::move(fields)));
@@ -130,8 +140,6 @@ TEST_F(PatientsTest, RegistrationRefusesBadInputAndKnownDnis) {
       {{{"dni", "30/11"}}, "invalid-argument El DNI debe tener de 6 a 9 dígitos."},
       {{{"firstName", "  "}}, "invalid-argument Completá nombre y apellido del paciente."},
       {{{"lastName", Value()}}, "invalid-argument Completá nombre y apellido del paciente."},
-      {{{"phone", 1122}}, "invalid-argument Los datos del paciente no son válidos."},
-      {{{"whatsappConsent", "sí"}}, "invalid-argument Los datos del paciente no son válidos."},
       {{{"dni", testing::kPatientDni}}, "already-exists Ya hay un paciente cargado con ese DNI."},
   };
   const std::string before = json("orgs/local/patients/" + std::string(testing::kPatientDni));

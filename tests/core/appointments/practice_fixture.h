@@ -3,16 +3,19 @@
 // day), a second professional "p2", types "control" (15 min, everyone), "larga" (30 min) and
 // "ajena" (p2 only), insurer "osde" with a copay for p1, patients on OSDE and private, and the
 // 2026 holidays. "Now" is Friday 2026-02-27 10:00 in Buenos Aires; the booked day is Monday
-// 2026-03-02. Helpers book and read, and turn a StoreError into "code message" text.
+// 2026-03-02. Helpers book and read, and turn a StoreError into "code message" text. Booking and
+// cancellation requests are written as the maps a page sends and read the way the command table
+// reads them, so a case can send a field of the wrong kind.
 #ifndef QUELVO_TESTS_CORE_APPOINTMENTS_PRACTICE_FIXTURE_H_
 #define QUELVO_TESTS_CORE_APPOINTMENTS_PRACTICE_FIXTURE_H_
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
-#include "core/app/callable.h"
 #include "core/appointments/booking.h"
 #include "core/appointments/store_indexes.h"
+#include "core/identity/caller.h"
 #include "core/store/server_db.h"
 #include "locale/zone_override.h"
 #include "store/store_fixture.h"
@@ -132,9 +135,44 @@ class PracticeFixture : public StoreFixture {
     return request;
   }
 
+  // The text at `key`; missing (or of another kind, which the table refuses first) reads as "".
+  static std::string text(const Map& request, std::string_view key) {
+    const Value* value = request.find(key);
+    return value != nullptr && value->isString() ? value->asString() : std::string();
+  }
+  // The optional field at `key` as sent: absent or null, a T, or a value of another kind.
+  template <typename T>
+  static DeferredArg<T> deferred(const Map& request, std::string_view key) {
+    const Value* value = request.find(key);
+    if (value == nullptr || value->isNull()) return {};
+    if constexpr (std::is_same_v<T, std::string>) {
+      if (value->isString()) return value->asString();
+    } else if constexpr (std::is_same_v<T, double>) {
+      if (value->isNumber()) return value->asNumber();
+    } else {
+      if (value->isBool()) return value->asBool();
+    }
+    return DeferredArg<T>::wrongKind();
+  }
+  static appointments::BookingRequest bookingRequest(const Map& request) {
+    return {text(request, "professionalId"),
+            text(request, "patientDni"),
+            text(request, "startsAt"),
+            deferred<std::string>(request, "typeId"),
+            deferred<double>(request, "durationMin"),
+            deferred<bool>(request, "isOverbook"),
+            deferred<std::string>(request, "reason"),
+            deferred<std::string>(request, "source")};
+  }
+  static appointments::CancelRequest cancelRequest(const Map& request) {
+    return {text(request, "appointmentId"), deferred<std::string>(request, "reason"),
+            deferred<bool>(request, "byPatient")};
+  }
+
   // Books and answers the new appointment's id.
-  std::string book(const Map& request, const app::Caller& caller) {
-    const Value answer = appointments::bookAppointment(db, caller, request, clock.nowMillis());
+  std::string book(const Map& request, const identity::Caller& caller) {
+    const Value answer =
+        appointments::bookAppointment(db, caller, bookingRequest(request), clock.nowMillis());
     return answer.asMap().find("appointmentId")->asString();
   }
   std::string book(const Map& request) { return book(request, desk); }
@@ -154,10 +192,10 @@ class PracticeFixture : public StoreFixture {
   }
 
   ServerDb db{store};
-  app::Caller desk{"u-desk", "local", "SECRETARIA", std::nullopt};
-  app::Caller admin{"u-admin", "local", "ADMIN", std::nullopt};
-  app::Caller doctor{"u-doc", "local", "MEDICO", std::string("p1")};
-  app::Caller unlinkedDoctor{"u-doc2", "local", "MEDICO", std::nullopt};
+  identity::Caller desk{"u-desk", "local", "SECRETARIA", std::nullopt};
+  identity::Caller admin{"u-admin", "local", "ADMIN", std::nullopt};
+  identity::Caller doctor{"u-doc", "local", "MEDICO", std::string("p1")};
+  identity::Caller unlinkedDoctor{"u-doc2", "local", "MEDICO", std::nullopt};
 };
 
 }  // namespace quelvo::testing

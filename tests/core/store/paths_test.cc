@@ -61,5 +61,13 @@ TEST(FieldValueTest, SplitFieldPathsKeepsKeyOrder) {
   EXPECT_EQ(updates[1].names, (FieldPath{"name"}));
 }
 
+TEST(DocumentIdTest, OnlyOneNonEmptySegmentIsAnId) {
+  EXPECT_TRUE(isDocumentId("30111222"));
+  for (const char* id : {"", "a/b", "/a", "a/", ".."}) {
+    EXPECT_EQ(isDocumentId(id), std::string_view(id) == "..") << id;
+  }
+  EXPECT_EQ(documentPath("orgs/local/patients", "30111222"), "orgs/local/patients/30111222");
+}
+
 }  // namespace
 }  // namespace quelvo

@@ -1,0 +1,263 @@
+// The contract of every row of the program's command table: each command has a sample call
+// that its row accepts, and each argument of it, left out or null when required, or sent with
+// a value of another kind, gets an error reply with a code, while nothing is written, no
+// platform service is asked and the page stays as it was. A new row fails here until it has
+// its sample.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/fake_platform.h"
+#include "core/app/command_table.h"
+#include "core/app/commands.h"
+#include "core/db/backups.h"
+#include "core/db/local_db.h"
+#include "core/identity/member.h"
+#include "core/identity/pin.h"
+#include "core/store/json.h"
+#include "core/store/memory_backend.h"
+#include "core/store/store.h"
+#include "db/db_test_support.h"
+#include "testing/fake_clock.h"
+
+namespace quelvo::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Friday 2026-02-27 10:00 in Buenos Aires; the samples book Monday 2026-03-02.
+constexpr int64_t kNow = 1772197200000;
+
+// One call per command that its row accepts (or refuses for a reason that is not its
+// arguments), in the practice the fixture sets up. {dir} stands for the fixture's folder.
+const std::map<std::string, std::string>& samples() {
+  static const std::map<std::string, std::string> calls = {
+      {"appointmentNotice", R"({"appointmentId":"a1"})"},
+      {"app_version", "{}"},
+      {"bookAppointment", R"({"professionalId":"p1","patientDni":"30111222",)"
+                          R"("startsAt":"2026-03-02T10:00:00-03:00","durationMin":15})"},
+      {"boot", R"({"uid":"u-admin"})"},
+      {"cancelAppointment", R"({"appointmentId":"a1","reason":"Viaje","byPatient":true})"},
+      {"changeAppointmentStatus", R"({"appointmentId":"a1","status":"CONFIRMADO"})"},
+      {"changeMyPin", R"({"currentPin":"1234","newPin":"5678"})"},
+      {"createOwner", R"({"fullName":"Otra Dueña","pin":"1234","professionalId":"p1"})"},
+      {"createPractice", R"({"practice":{"name":"Otro","phone":"","address":"","email":""},)"
+                         R"("solo":true,"catalog":true,"professional":{"firstName":"Ana",)"
+                         R"("lastName":"Paz","specialty":"","licenseNational":""}})"},
+      {"db_backup", R"({"dest":"{dir}/otra.db"})"},
+      {"db_info", "{}"},
+      {"db_restore", R"({"src":"{dir}/copia.db"})"},
+      {"dialog_open", R"({"filter":{"name":"Copia","extensions":["db"]}})"},
+      {"dialog_save", R"({"suggestedName":"a.db","filter":{"name":"Copia","extensions":["db"]}})"},
+      {"endSession", "{}"},
+      {"getAvailability", R"({"professionalId":"p1","date":"2026-03-02","durationMin":30})"},
+      {"inviteMember", R"({"fullName":"Beto Gil","pin":"4321","role":"MEDICO",)"
+                       R"("professionalId":"p2"})"},
+      {"lockoutSecondsLeft", R"({"uid":"u-desk"})"},
+      {"open_external", R"({"url":"https://example.com"})"},
+      {"registerPatient", R"({"dni":"40123456","firstName":"Ana","lastName":"Paz",)"
+                          R"("phone":"11 2345-6789","email":"","insurerId":"","plan":"",)"
+                          R"("memberNumber":"","whatsappConsent":true})"},
+      {"relaunch", "{}"},
+      {"reveal_in_folder", R"({"path":"{dir}"})"},
+      {"sampleNotice", R"({"name":"Centro","address":"","mapsUrl":"","phone":""})"},
+      {"searchPatients", R"({"text":"30111222"})"},
+      {"signInCandidates", "{}"},
+      {"signInWithPin", R"({"uid":"u-desk","pin":"1234"})"},
+      {"store.get", R"({"path":"orgs/local"})"},
+      {"store.query", R"({"spec":{"collection":"orgs/local/patients"}})"},
+      {"store.unwatch", R"({"id":1})"},
+      {"store.watch", R"({"id":2,"target":{"path":"orgs/local"}})"},
+      {"updateMember", R"({"uid":"u-desk","fullName":"Ana Sec","active":true,"pin":"2468",)"
+                       R"("role":"SECRETARIA","professionalId":null})"},
+  };
+  return calls;
+}
+
+// Samples refused for a reason of the practice, not of their arguments.
+const std::map<std::string, std::string>& expectedRefusals() {
+  static const std::map<std::string, std::string> refusals = {
+      {"createOwner", "Este equipo ya tiene dueño."},
+      {"createPractice", "El consultorio ya está configurado."},
+  };
+  return refusals;
+}
+
+// Values of another kind than the argument's.
+std::vector<Value> wrongValues(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::kText:
+      return {Value(5), Value(Array{Value("a")}), Value(true)};
+    case ArgKind::kNumber:
+      return {Value("15"), Value(Map{})};
+    case ArgKind::kInteger:
+      return {Value(1.5), Value("1")};
+    case ArgKind::kBoolean:
+      return {Value("sí"), Value(1)};
+    case ArgKind::kObject:
+      return {Value("x"), Value(Array{}), Value(Timestamp::fromMillis(5))};
+    case ArgKind::kList:
+      return {Value("x"), Value(Map{})};
+  }
+  return {};
+}
+
+std::string withDir(std::string text, const fs::path& dir) {
+  const std::string marker = "{dir}";
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker)) {
+    text.replace(at, marker.size(), dir.string());
+  }
+  return text;
+}
+
+// A practice with an owner administrator signed in, a front desk member, two professionals,
+// a patient and a booked appointment, on a real database file, a fake platform and a page
+// with one live subscription.
+class CommandContractTest : public ::testing::Test {
+ protected:
+  CommandContractTest() {
+    db_ = LocalDb::open(dir_.path());
+    putMember("u-admin", R"("fullName":"Zoe Dueña","role":"ADMIN","active":true,"dueno":true)");
+    putMember("u-desk", R"("fullName":"Ana Sec","role":"SECRETARIA","active":true)");
+    backend_.putRow("orgs/local", R"({"name":"Consultorio Sur","active":true})");
+    const std::string professional =
+        R"({"firstName":"Laura","lastName":"Gómez","active":true,"schedule":[{"weekday":1,)"
+        R"("start":"09:00","end":"13:00","slotMin":15,"maxOverbooks":2,)"
+        R"("validFrom":"2026-01-01"}]})";
+    backend_.putRow("orgs/local/professionals/p1", professional);
+    backend_.putRow("orgs/local/professionals/p2", professional);
+    backend_.putRow("orgs/local/patients/30111222",
+                    R"({"dni":"30111222","firstName":"María","lastName":"Pérez"})");
+    backend_.putRow("orgs/local/appointments/a1",
+                    R"({"professionalId":"p1","patientDni":"30111222","status":"RESERVADO",)"
+                    R"("lockIds":[],"startsAt":{"__ts":1772452800000}})");
+    services_.clock = &clock_;
+    services_.db = db_.get();
+    services_.platform = &platform_;
+    services_.storeBackend = &backend_;
+    table_ = buildCommandTable(services_);
+    page_.push = [this](const std::string& json) { pushes_.push_back(json); };
+
+    call("boot");
+    EXPECT_EQ(call("signInWithPin", R"({"uid":"u-admin","pin":"1234"})"), R"({"ok":true})");
+    EXPECT_EQ(call("store.watch", R"({"id":1,"target":{"path":"orgs/local"}})"), R"({"ok":null})");
+    vacuumInto(*db_, dir_.path() / "copia.db");
+    // What must not change from here on.
+    settled_ = snapshot();
+  }
+
+  void putMember(const std::string& id, const std::string& fields) {
+    backend_.putRow(identity::memberPath(id), "{" + fields + "}");
+    backend_.putRow(identity::pinRecordPath(id),
+                    encodeDocument(Map{{"hash", identity::pinHash(id, "1234")}}));
+  }
+  std::string call(std::string_view name, std::string_view args = "{}") {
+    return table_->call(page_, name, args);
+  }
+
+  // Everything a refused call must leave as it was, as text.
+  std::string snapshot() {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+      files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    std::string text = "store commits " + std::to_string(backend_.commitCount()) +
+                       ", database rows " + std::to_string(db_->load().size()) + ", files";
+    for (const std::string& file : files) text += " " + file;
+    text += ", platform calls " + std::to_string(platform_.calls.size()) + ", signed in '" +
+            page_.memberId + "', watches " + std::to_string(page_.watches.size()) + ", pushes " +
+            std::to_string(pushes_.size());
+    return text;
+  }
+
+  quelvo::testing::TempDir dir_;
+  quelvo::testing::FakeClock clock_{kNow};
+  std::unique_ptr<LocalDb> db_;
+  MemoryBackend backend_;
+  FakePlatform platform_;
+  Services services_;
+  std::unique_ptr<CommandTable> table_;
+  identity::PageSession page_;
+  std::vector<std::string> pushes_;
+  std::string settled_;
+};
+
+std::vector<RowInfo> everyRow() {
+  Services services;
+  return buildCommandTable(services)->rows();
+}
+
+TEST(CommandContractRowsTest, EveryRowHasASampleCall) {
+  std::vector<std::string> names;
+  for (const RowInfo& row : everyRow()) {
+    names.push_back(row.name);
+    EXPECT_TRUE(samples().contains(row.name)) << row.name << " needs a sample call here";
+  }
+  for (const auto& [name, args] : samples()) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " is gone";
+  }
+}
+
+class EveryRowTest : public CommandContractTest,
+                     public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(EveryRowTest, TheSampleCallIsAccepted) {
+  const std::string& name = GetParam();
+  const std::string reply = call(name, withDir(samples().at(name), dir_.path()));
+  if (auto refusal = expectedRefusals().find(name); refusal != expectedRefusals().end()) {
+    EXPECT_NE(reply.find(refusal->second), std::string::npos) << reply;
+  } else {
+    EXPECT_EQ(reply.rfind(R"({"ok":)", 0), 0u) << reply;
+  }
+}
+
+TEST_P(EveryRowTest, BadArgumentsAreRefusedAndChangeNothing) {
+  const std::string& name = GetParam();
+  std::vector<ArgInfo> args;
+  for (const RowInfo& row : everyRow()) {
+    if (row.name == name) args = row.args;
+  }
+  const Map sample = decodeDocument(withDir(samples().at(name), dir_.path()));
+  for (const ArgInfo& arg : args) {
+    std::vector<std::pair<std::string, std::optional<Value>>> sends;  // what, value or left out
+    if (arg.required) {
+      sends.emplace_back("left out", std::nullopt);
+      sends.emplace_back("null", Value(nullptr));
+    }
+    for (Value& wrong : wrongValues(arg.kind)) sends.emplace_back(encodeValue(wrong), wrong);
+    for (const auto& [what, value] : sends) {
+      Map args = sample;
+      if (value) {
+        args.set(arg.name, *value);
+      } else {
+        args.erase(arg.name);
+      }
+      const std::string reply = call(name, encodeDocument(args));
+      EXPECT_EQ(reply.rfind(R"({"error":{"code":)", 0), 0u)
+          << name << " " << arg.name << " " << what << " -> " << reply;
+      EXPECT_EQ(snapshot(), settled_) << name << " " << arg.name << " " << what;
+    }
+  }
+}
+
+std::vector<std::string> rowNames() {
+  std::vector<std::string> names;
+  for (const RowInfo& row : everyRow()) names.push_back(row.name);
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, EveryRowTest, ::testing::ValuesIn(rowNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace quelvo::app

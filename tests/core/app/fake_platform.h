@@ -1,0 +1,39 @@
+// FakePlatform: a Platform that records what the command rows asked of it; its dialogs answer
+// `chosenPath`.
+#ifndef QUELVO_TESTS_CORE_APP_FAKE_PLATFORM_H_
+#define QUELVO_TESTS_CORE_APP_FAKE_PLATFORM_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app/platform.h"
+
+namespace quelvo::app {
+
+class FakePlatform final : public Platform {
+ public:
+  std::optional<std::string> chosenPath;
+  std::vector<std::string> calls;
+  FileFilter lastFilter;
+
+  std::optional<std::string> saveDialog(const std::string& suggestedName,
+                                        const FileFilter& filter) override {
+    calls.push_back("save " + suggestedName);
+    lastFilter = filter;
+    return chosenPath;
+  }
+  std::optional<std::string> openDialog(const FileFilter& filter) override {
+    calls.push_back("open");
+    lastFilter = filter;
+    return chosenPath;
+  }
+  void openExternal(const std::string& url) override { calls.push_back("external " + url); }
+  void revealInFolder(const std::string& path) override { calls.push_back("reveal " + path); }
+  std::string appVersion() const override { return "1.0.1"; }
+  void relaunch() override { calls.push_back("relaunch"); }
+};
+
+}  // namespace quelvo::app
+
+#endif  // QUELVO_TESTS_CORE_APP_FAKE_PLATFORM_H_

@@ -1,0 +1,2 @@
+// A fixture for the include check: the store includes nothing of ours.
+#include <string>
