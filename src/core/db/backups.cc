@@ -18,6 +18,30 @@ bool entryExists(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+// `path` made absolute, with symbolic links, "." and ".." resolved as far as it exists.
+fs::path resolved(const fs::path& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  if (ec) return path.lexically_normal();
+  fs::path canonical = fs::weakly_canonical(absolute, ec);
+  return ec ? absolute.lexically_normal() : canonical;
+}
+
+// Whether `dest` is the live database file or one of its companions, by any path to it.
+// Deleting one of those would leave the connection writing into a deleted file (every later
+// change lost at the next start), and a copy written under a companion's name would be read as
+// its journal.
+bool isLiveDatabaseFile(const LocalDb& db, const fs::path& dest) {
+  const fs::path target = resolved(dest);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    fs::path live = db.file();
+    live += suffix;
+    std::error_code ec;
+    if (target == resolved(live) || fs::equivalent(dest, live, ec)) return true;
+  }
+  return false;
+}
+
 // This SQLite reads a name starting with "file:" as a URI; an absolute path never starts that
 // way and still names the same file.
 std::string sqliteFileName(const fs::path& path) {
@@ -99,6 +123,9 @@ std::string safetyCopyName(int64_t nowMillis) {
 }
 
 void vacuumInto(LocalDb& db, const fs::path& dest) {
+  if (isLiveDatabaseFile(db, dest)) {
+    throw HostError("No pude reemplazar el archivo: es la base de datos en uso.");
+  }
   if (entryExists(dest)) {
     std::error_code ec;
     fs::remove(dest, ec);

@@ -28,9 +28,10 @@ std::string dailyCopyName(int64_t nowMillis);
 std::string safetyCopyName(int64_t nowMillis);
 
 // Writes a copy of the live database to `dest`, first deleting whatever is there (even when a
-// later step fails). Throws HostError "No pude reemplazar el archivo: …" when the existing
-// entry cannot be deleted (nothing else is touched then), the slot's answers, or
-// "Error de la base local: …".
+// later step fails). Throws HostError "No pude reemplazar el archivo: …" when `dest` is, by any
+// path (links, "..", relative parts), the live database file or its "-wal", "-shm" or
+// "-journal" companion, or when the existing entry cannot be deleted (nothing is touched then);
+// otherwise the slot's answers, or "Error de la base local: …".
 void vacuumInto(LocalDb& db, const std::filesystem::path& dest);
 
 // The copy made at each start: when the database holds documents and the day's copy is not

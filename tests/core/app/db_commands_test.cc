@@ -99,5 +99,14 @@ TEST_F(DbCommandsTest, AdministratorSavesAndRestoresACopy) {
             R"({"error":{"message":"No pude abrir ese archivo."}})");
 }
 
+TEST_F(DbCommandsTest, BackupOntoTheLiveFileIsRefused) {
+  page_.memberId = "admin";
+  EXPECT_EQ(
+      call("db_backup", pathArg("dest", dir_.path() / "copias" / ".." / "quelvo.db")),
+      R"({"error":{"message":"No pude reemplazar el archivo: es la base de datos en uso."}})");
+  db_->commit({Op{"orgs/local/patients/p1", "{}"}});
+  EXPECT_EQ(db_->load().size(), 2u);
+}
+
 }  // namespace
 }  // namespace quelvo::app

@@ -183,6 +183,37 @@ TEST_F(BackupsTest, BackupOntoAnUndeletableDestinationWritesNothing) {
   EXPECT_TRUE(fs::exists(dest / "adentro.txt"));
 }
 
+TEST_F(BackupsTest, BackupOntoTheLiveDatabaseIsRefusedAndChangesNothing) {
+  fs::create_directory(dir_.path() / "sub");
+  fs::create_symlink(db_->file(), dir_.path() / "enlace.db");
+  fs::create_symlink(dir_.path(), dir_.path() / "carpeta");
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_.path() / "sub");
+  const std::vector<fs::path> destinations = {
+      db_->file(),
+      fs::path(db_->file()) += "-wal",
+      fs::path(db_->file()) += "-shm",
+      fs::path(db_->file()) += "-journal",
+      dir_.path() / "sub" / ".." / "quelvo.db",
+      dir_.path() / "enlace.db",
+      dir_.path() / "carpeta" / "quelvo.db-wal",
+      fs::path("..") / "quelvo.db",
+  };
+  for (const fs::path& dest : destinations) {
+    EXPECT_EQ(hostErrorOf([&] { vacuumInto(*db_, dest); }),
+              "No pude reemplazar el archivo: es la base de datos en uso.")
+        << dest;
+  }
+  fs::current_path(previous);
+  EXPECT_TRUE(fs::exists(db_->file()));
+  EXPECT_FALSE(fs::exists(fs::path(db_->file()) += "-journal"));
+
+  // Changes still reach the file and are read back by a fresh start.
+  db_->commit({Op{"orgs/local/patients/1", "{}"}});
+  db_.reset();
+  EXPECT_EQ(rowsOf(*LocalDb::open(dir_.path())).size(), 2u);
+}
+
 TEST_F(BackupsTest, RestoreRefusesWhatIsNotACopyOfQuelvo) {
   struct Case {
     const char* name;
