@@ -234,22 +234,4 @@ QuerySpec decodeQuerySpec(const Value& json) {
   return spec;
 }
 
-Value encodeQuerySpec(const QuerySpec& spec) {
-  Array filters;
-  for (const Filter& f : spec.filters) {
-    filters.emplace_back(Map{{"field", f.field}, {"op", f.op}, {"value", f.value}});
-  }
-  Array orders;
-  for (const Order& o : spec.orders) {
-    orders.emplace_back(
-        Map{{"field", o.field}, {"dir", o.dir == Direction::kDesc ? "desc" : "asc"}});
-  }
-  Map out{{"collection", spec.collection},
-          {"filters", std::move(filters)},
-          {"orders", std::move(orders)}};
-  if (spec.limit) out.set("limit", static_cast<double>(*spec.limit));
-  if (spec.limitToLast) out.set("limitToLast", true);
-  return out;
-}
-
 }  // namespace quelvo

@@ -59,7 +59,6 @@ std::vector<size_t> evaluateQuery(const QuerySpec& spec,
 //    "limit"?: n, "limitToLast"?: bool}
 // Throws StoreError("invalid-argument", …) on any other shape.
 QuerySpec decodeQuerySpec(const Value& json);
-Value encodeQuerySpec(const QuerySpec& spec);
 
 }  // namespace quelvo
 

@@ -119,9 +119,9 @@ TEST_F(IndexedStoreTest, QueriesAnswerAsAFullScanDoes) {
       {"c", {{"who", "==", "p2"}, {"n", ">", 4}}},
       {"c", {{"day", "!=", "d1"}}},
   };
-  for (const QuerySpec& spec : queries) {
-    SCOPED_TRACE(encodeValue(encodeQuerySpec(spec)));
-    EXPECT_EQ(text(indexed.query(spec)), text(store.query(spec)));
+  for (size_t i = 0; i < queries.size(); ++i) {
+    SCOPED_TRACE("query " + std::to_string(i));
+    EXPECT_EQ(text(indexed.query(queries[i])), text(store.query(queries[i])));
   }
   EXPECT_FALSE(store.query(queries[0]).empty());
 }

@@ -113,10 +113,6 @@ TEST(QuerySpecWireTest, DecodesTheWireForm) {
   EXPECT_EQ(spec.orders[1].dir, Direction::kAsc);
   EXPECT_EQ(spec.limit, 5u);
   EXPECT_TRUE(spec.limitToLast);
-  EXPECT_EQ(encodeValue(encodeQuerySpec(spec)),
-            R"({"collection":"orgs/local/appointments","filters":[{"field":"localDate",)"
-            R"("op":"==","value":"2026-03-07"}],"orders":[{"field":"startsAt","dir":"desc"},)"
-            R"({"field":"id","dir":"asc"}],"limit":5,"limitToLast":true})");
 }
 
 TEST(QuerySpecWireTest, RefusesOtherShapes) {
