@@ -1,6 +1,7 @@
 // The three roles and how they read on screen.
+import type { Role } from '../store';
 
-export type Role = 'ADMIN' | 'SECRETARIA' | 'MEDICO';
+export type { Role };
 
 const ROLE_LABELS: Record<Role, string> = {
   ADMIN: 'Administración',

@@ -1,9 +1,53 @@
-// Every command the host answers, with its arguments and result as they travel (timestamps
-// already turned into Timestamp objects). This list must name exactly the rows of the host's
-// command table: a test compares it with `quelvo --list-commands`.
-import type { IdentityCommands } from '../identity/calls';
+// Every command the host answers: who may call it, its arguments with their kinds, and its result
+// as it arrives (timestamps already turned into Timestamp objects). The table below is data, so a
+// test compares it row by row with `quelvo --list-commands` (names, access, argument names,
+// kinds and which are optional); the argument types of `hostCall` are derived from it, so they
+// cannot drift from what the host checks. To add a command: add its row here, with `row(access,
+// { name: kind, … }).returns<Result>()`, in the group of its subsystem.
 import type { QuerySpec } from './refs';
-import type { DocumentData, StoreValue } from './values';
+import type { DocumentData } from './values';
+
+// --- Argument kinds, as the host names them ---
+
+export type ArgKind = 'text' | 'number' | 'integer' | 'boolean' | 'object' | 'list';
+
+// One argument: its kind, whether the host requires it, and (for the type checker only) the type
+// of its value on the page.
+export interface Arg<T, Required extends boolean = boolean> {
+  readonly kind: ArgKind;
+  readonly required: Required;
+  readonly value?: T;
+}
+
+const required = <T>(kind: ArgKind): Arg<T, true> => ({ kind, required: true });
+
+export const text = required<string>('text');
+export const number = required<number>('number');
+export const integer = required<number>('integer');
+export const boolean = required<boolean>('boolean');
+export const object = <T>(): Arg<T, true> => required<T>('object');
+export const list = <T>(): Arg<T[], true> => required<T[]>('list');
+// Left out or null: the host reads it as not given.
+export const optional = <T>(arg: Arg<T, true>): Arg<T, false> => ({
+  kind: arg.kind,
+  required: false,
+});
+
+export type Access = 'anyone' | 'member' | 'admin';
+
+type ArgList = Record<string, Arg<unknown>>;
+
+export interface Row<A extends ArgList, R> {
+  readonly access: Access;
+  readonly args: A;
+  readonly result?: R;
+}
+
+function row<A extends ArgList>(access: Access, args: A) {
+  return { returns: <R>(): Row<A, R> => ({ access, args }) };
+}
+
+// --- Records that travel with the commands ---
 
 export type NoArgs = Record<string, never>;
 
@@ -39,51 +83,41 @@ export interface DbInfo {
   backups: BackupEntry[];
 }
 
-// The store's reads.
-interface StoreCommands {
-  // `store.watch` delivers through the "watch" and "watchError" pushes.
-  'store.get': { args: { path: string }; result: DocSnapshotWire };
-  'store.query': { args: { spec: QuerySpec }; result: QueryResultWire };
-  'store.watch': { args: { id: number; target: WatchTarget }; result: null };
-  'store.unwatch': { args: { id: number }; result: null };
+export type Role = 'ADMIN' | 'SECRETARIA' | 'MEDICO';
+
+export interface CurrentUser {
+  uid: string;
+  email: string;
+  displayName: string;
+  claims: { orgId: string; role: Role; professionalId?: string };
 }
 
-// The database file and its copies.
-interface DbCommands {
-  db_info: { args: NoArgs; result: DbInfo };
-  db_backup: { args: { dest: string }; result: null };
-  db_restore: { args: { src: string }; result: null };
+export interface BootResult {
+  practiceExists: boolean;
+  hasOwner: boolean;
+  user: CurrentUser | null;
+  practiceName: string | null;
 }
 
-// The desktop around the page.
-interface PlatformCommands {
-  dialog_save: { args: { suggestedName: string; filter: FileFilter }; result: string | null };
-  dialog_open: { args: { filter: FileFilter }; result: string | null };
-  open_external: { args: { url: string }; result: null };
-  reveal_in_folder: { args: { path: string }; result: null };
-  app_version: { args: NoArgs; result: string };
-  relaunch: { args: NoArgs; result: null };
+export interface SignInCandidate {
+  id: string;
+  fullName: string;
+  role: string;
+  dueno: boolean;
 }
 
-// People who may sign in, beyond the rows of identity/calls.ts.
-interface MemberCommands {
-  lockoutSecondsLeft: { args: { uid: string }; result: number };
-  inviteMember: { args: Payload; result: { uid: string } };
-  updateMember: { args: Payload; result: null };
+export interface PracticeForm {
+  name: string;
+  phone: string;
+  address: string;
+  email: string;
 }
 
-export type Payload = { [key: string]: StoreValue | undefined };
-
-export interface PatientForm {
-  dni: string;
+export interface ProfessionalForm {
   firstName: string;
   lastName: string;
-  phone: string;
-  email: string;
-  insurerId: string | null;
-  plan: string;
-  memberNumber: string;
-  whatsappConsent: boolean;
+  specialty: string;
+  licenseNational: string;
 }
 
 export interface NoticeText {
@@ -93,97 +127,150 @@ export interface NoticeText {
   links: { mail?: string; whatsapp?: string; sms?: string };
 }
 
-// The appointment book. Times travel as ISO 8601 texts with the zone's offset.
-interface AppointmentCommands {
-  getAvailability: {
-    args: { professionalId: string; date: string; typeId?: string; durationMin?: number };
-    result: { slots: string[]; closedReason?: string };
-  };
-  bookAppointment: {
-    args: {
-      professionalId: string;
-      patientDni: string;
-      startsAt: string;
-      typeId?: string;
-      durationMin?: number;
-      isOverbook?: boolean;
-      reason?: string;
-      source?: string;
-    };
-    result: { appointmentId: string; publicToken: string };
-  };
-  cancelAppointment: {
-    args: { appointmentId: string; reason?: string; byPatient?: boolean };
-    result: null;
-  };
-  changeAppointmentStatus: { args: { appointmentId: string; status: string }; result: null };
-  searchPatients: {
-    args: { text?: string | null };
-    result: {
-      mode: 'empty' | 'dni' | 'name';
-      patients: (DocumentData & { id: string })[];
-      newPatientDni?: string;
-      message?: string;
-    };
-  };
-  registerPatient: { args: PatientForm; result: DocumentData & { id: string } };
-  appointmentNotice: { args: { appointmentId: string }; result: NoticeText };
-  sampleNotice: {
-    args: { name: string; address: string; mapsUrl: string; phone: string };
-    result: { subject: string; text: string; mapLink: string | null };
-  };
+export interface PatientSearch {
+  mode: 'empty' | 'dni' | 'name';
+  patients: (DocumentData & { id: string })[];
+  newPatientDni?: string;
+  message?: string;
 }
 
-export interface Commands
-  extends StoreCommands,
-    DbCommands,
-    PlatformCommands,
-    IdentityCommands,
-    MemberCommands,
-    AppointmentCommands {}
+// --- The table ---
 
-export type CommandName = keyof Commands;
-export type ArgsOf<N extends CommandName> = Commands[N]['args'];
-export type ResultOf<N extends CommandName> = Commands[N]['result'];
+export const commandTable = {
+  // The store's reads. `store.watch` delivers through the "watch" and "watchError" pushes.
+  'store.get': row('anyone', { path: text }).returns<DocSnapshotWire>(),
+  'store.query': row('anyone', { spec: object<QuerySpec>() }).returns<QueryResultWire>(),
+  'store.watch': row('anyone', { id: integer, target: object<WatchTarget>() }).returns<null>(),
+  'store.unwatch': row('anyone', { id: integer }).returns<null>(),
 
-// The arguments parameter: optional for commands that take none.
+  // The database file and its copies.
+  db_info: row('anyone', {}).returns<DbInfo>(),
+  db_backup: row('admin', { dest: text }).returns<null>(),
+  db_restore: row('admin', { src: text }).returns<null>(),
+
+  // The desktop around the page.
+  dialog_save: row('anyone', { suggestedName: text, filter: object<FileFilter>() }).returns<
+    string | null
+  >(),
+  dialog_open: row('anyone', { filter: object<FileFilter>() }).returns<string | null>(),
+  open_external: row('anyone', { url: text }).returns<null>(),
+  reveal_in_folder: row('anyone', { path: text }).returns<null>(),
+  app_version: row('anyone', {}).returns<string>(),
+  relaunch: row('anyone', {}).returns<null>(),
+
+  // Boot, sign-in, the PIN and first-run setup.
+  boot: row('anyone', { uid: optional(text) }).returns<BootResult>(),
+  signInCandidates: row('anyone', {}).returns<SignInCandidate[]>(),
+  signInWithPin: row('anyone', { uid: text, pin: text }).returns<boolean>(),
+  lockoutSecondsLeft: row('anyone', { uid: text }).returns<number>(),
+  changeMyPin: row('member', { currentPin: text, newPin: text }).returns<null>(),
+  endSession: row('anyone', {}).returns<null>(),
+  createPractice: row('anyone', {
+    practice: optional(object<PracticeForm>()),
+    solo: boolean,
+    catalog: boolean,
+    professional: optional(object<ProfessionalForm>()),
+  }).returns<string | null>(),
+  createOwner: row('anyone', {
+    fullName: text,
+    pin: text,
+    professionalId: optional(text),
+  }).returns<string>(),
+
+  // People who may sign in.
+  inviteMember: row('admin', {
+    fullName: text,
+    pin: text,
+    role: text,
+    professionalId: optional(text),
+  }).returns<{ uid: string }>(),
+  updateMember: row('admin', {
+    uid: text,
+    role: optional(text),
+    fullName: optional(text),
+    active: optional(boolean),
+    professionalId: optional(text),
+    pin: optional(text),
+  }).returns<null>(),
+
+  // The appointment book. Times travel as ISO 8601 texts with the zone's offset.
+  getAvailability: row('member', {
+    professionalId: text,
+    date: text,
+    typeId: optional(text),
+    durationMin: optional(number),
+  }).returns<{ slots: string[]; closedReason?: string }>(),
+  bookAppointment: row('member', {
+    professionalId: text,
+    patientDni: text,
+    startsAt: text,
+    typeId: optional(text),
+    durationMin: optional(number),
+    isOverbook: optional(boolean),
+    reason: optional(text),
+    source: optional(text),
+  }).returns<{ appointmentId: string; publicToken: string }>(),
+  cancelAppointment: row('member', {
+    appointmentId: text,
+    reason: optional(text),
+    byPatient: optional(boolean),
+  }).returns<null>(),
+  changeAppointmentStatus: row('member', { appointmentId: text, status: text }).returns<null>(),
+  searchPatients: row('member', { text: optional(text) }).returns<PatientSearch>(),
+  // The quick registration form, as typed; blank texts count as none.
+  registerPatient: row('member', {
+    dni: text,
+    firstName: text,
+    lastName: text,
+    phone: optional(text),
+    email: optional(text),
+    insurerId: optional(text),
+    plan: optional(text),
+    memberNumber: optional(text),
+    whatsappConsent: optional(boolean),
+  }).returns<DocumentData & { id: string }>(),
+  appointmentNotice: row('member', { appointmentId: text }).returns<NoticeText>(),
+  sampleNotice: row('member', {
+    name: optional(text),
+    address: optional(text),
+    mapsUrl: optional(text),
+    phone: optional(text),
+  }).returns<{ subject: string; text: string; mapLink: string | null }>(),
+} as const;
+
+// --- Types derived from the table ---
+
+type Table = typeof commandTable;
+export type CommandName = keyof Table;
+
+type ValueOf<X> = X extends Arg<infer T> ? T : never;
+type RequiredKeys<A> = { [K in keyof A]: A[K] extends Arg<unknown, true> ? K : never }[keyof A];
+type OptionalKeys<A> = Exclude<keyof A, RequiredKeys<A>>;
+type Flatten<T> = { [K in keyof T]: T[K] };
+export type ArgsFrom<A> = Flatten<
+  { [K in RequiredKeys<A>]: ValueOf<A[K]> } & { [K in OptionalKeys<A>]?: ValueOf<A[K]> | null }
+>;
+
+export type ArgsOf<N extends CommandName> = ArgsFrom<Table[N]['args']>;
+export type ResultOf<N extends CommandName> = Table[N] extends Row<ArgList, infer R> ? R : never;
+
+// The arguments parameter: optional for commands that require none.
 export type ArgsParam<N extends CommandName> = NoArgs extends ArgsOf<N>
   ? [args?: ArgsOf<N>]
   : [args: ArgsOf<N>];
 
-// One entry per command; the type forces it to match `Commands` key for key.
-const listed: { [N in CommandName]: true } = {
-  'store.get': true,
-  'store.query': true,
-  'store.watch': true,
-  'store.unwatch': true,
-  db_info: true,
-  db_backup: true,
-  db_restore: true,
-  dialog_save: true,
-  dialog_open: true,
-  open_external: true,
-  reveal_in_folder: true,
-  app_version: true,
-  relaunch: true,
-  boot: true,
-  signInCandidates: true,
-  signInWithPin: true,
-  lockoutSecondsLeft: true,
-  changeMyPin: true,
-  endSession: true,
-  createPractice: true,
-  createOwner: true,
-  inviteMember: true,
-  updateMember: true,
-  getAvailability: true,
-  bookAppointment: true,
-  cancelAppointment: true,
-  changeAppointmentStatus: true,
-  searchPatients: true,
-  registerPatient: true,
-  appointmentNotice: true,
-  sampleNotice: true,
-};
+// The registration form as the dialog sends it.
+export type PatientForm = ArgsOf<'registerPatient'>;
 
-export const commandNames: readonly CommandName[] = Object.keys(listed).sort() as CommandName[];
+export const commandNames: readonly CommandName[] = (
+  Object.keys(commandTable) as CommandName[]
+).sort();
+
+// "bookAppointment member professionalId:text … typeId:text?": a row as the host lists it.
+export function describeRow(name: CommandName): string {
+  const { access, args } = commandTable[name] as Row<ArgList, unknown>;
+  const described = Object.entries(args).map(
+    ([arg, spec]) => `${arg}:${spec.kind}${spec.required ? '' : '?'}`,
+  );
+  return [name, access, ...described].join(' ');
+}
