@@ -196,9 +196,13 @@ export class App {
   }
 }
 
-// The command names the executable reports.
+// The command names the executable reports (each line starts with the name, then its access
+// and arguments).
 export async function listCommands() {
   const { code, stdout, stderr } = await runToExit(['--list-commands']);
   if (code !== 0) throw new Error(`--list-commands falló: ${stderr}`);
-  return stdout.split('\n').filter(Boolean);
+  return stdout
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => line.split(' ')[0]);
 }
