@@ -21,30 +21,30 @@ export interface Arg<T, Required extends boolean = boolean> {
 
 const required = <T>(kind: ArgKind): Arg<T, true> => ({ kind, required: true });
 
-export const text = required<string>('text');
-export const number = required<number>('number');
-export const integer = required<number>('integer');
-export const boolean = required<boolean>('boolean');
-export const object = <T>(): Arg<T, true> => required<T>('object');
-export const list = <T>(): Arg<T[], true> => required<T[]>('list');
+const text = required<string>('text');
+const number = required<number>('number');
+const integer = required<number>('integer');
+const boolean = required<boolean>('boolean');
+const object = <T>(): Arg<T, true> => required<T>('object');
+// (A "list" argument gets a builder like `object` the day a row takes one.)
 // Left out or null: the host reads it as not given.
-export const optional = <T>(arg: Arg<T, true>): Arg<T, false> => ({
+const optional = <T>(arg: Arg<T, true>): Arg<T, false> => ({
   kind: arg.kind,
   required: false,
 });
 
-export type Access = 'anyone' | 'member' | 'admin';
+export type CommandAccess = 'anyone' | 'member' | 'admin';
 
 type ArgList = Record<string, Arg<unknown>>;
 
-export interface Row<A extends ArgList, R> {
-  readonly access: Access;
+export interface CommandRow<A extends ArgList, R> {
+  readonly access: CommandAccess;
   readonly args: A;
   readonly result?: R;
 }
 
-function row<A extends ArgList>(access: Access, args: A) {
-  return { returns: <R>(): Row<A, R> => ({ access, args }) };
+function row<A extends ArgList>(access: CommandAccess, args: A) {
+  return { returns: <R>(): CommandRow<A, R> => ({ access, args }) };
 }
 
 // --- Records that travel with the commands ---
@@ -252,7 +252,8 @@ export type ArgsFrom<A> = Flatten<
 >;
 
 export type ArgsOf<N extends CommandName> = ArgsFrom<Table[N]['args']>;
-export type ResultOf<N extends CommandName> = Table[N] extends Row<ArgList, infer R> ? R : never;
+export type ResultOf<N extends CommandName> =
+  Table[N] extends CommandRow<ArgList, infer R> ? R : never;
 
 // The arguments parameter: optional for commands that require none.
 export type ArgsParam<N extends CommandName> = NoArgs extends ArgsOf<N>
@@ -268,7 +269,7 @@ export const commandNames: readonly CommandName[] = (
 
 // "bookAppointment member professionalId:text … typeId:text?": a row as the host lists it.
 export function describeRow(name: CommandName): string {
-  const { access, args } = commandTable[name] as Row<ArgList, unknown>;
+  const { access, args } = commandTable[name] as CommandRow<ArgList, unknown>;
   const described = Object.entries(args).map(
     ([arg, spec]) => `${arg}:${spec.kind}${spec.required ? '' : '?'}`,
   );
