@@ -8,6 +8,8 @@
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
 #include "core/db/path_text.h"
+#include "core/identity/session.h"
+#include "core/store/store.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::app {
@@ -55,8 +57,21 @@ Value dbBackup(CommandContext& context, const BackupArgs& args) {
   return Value(nullptr);
 }
 
+// The restored file has its own people and PINs: nobody stays signed in, not even through a
+// reload, and the old data stop answering; each page boots again on the restored file.
+void signOutEveryPage(CommandContext& context) {
+  std::set<identity::PageSession*> pages = context.services.pages;
+  pages.insert(&context.page);
+  for (identity::PageSession* page : pages) {
+    page->endWatches();
+    identity::endSession(*page);
+  }
+  context.services.store.reset();
+}
+
 Value dbRestore(CommandContext& context, const RestoreArgs& args) {
   restoreFrom(localDb(context), textToPath(args.src), *context.services.clock);
+  signOutEveryPage(context);
   return Value(nullptr);
 }
 

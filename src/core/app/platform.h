@@ -1,10 +1,11 @@
 // Platform: what the desktop around the core offers the page — file dialogs, opening a link in
-// the system's own application, showing a file in the file manager, the program's version and
-// relaunching. The host implements it with Qt; tests use a fake, so the command rows that check
-// the page's arguments run without a window. Called on the host's main thread only.
+// the system's own application, showing a file in the file manager, the program's version,
+// relaunching and updating itself. The host implements it with Qt; tests use a fake, so the command
+// rows that check the page's arguments run without a window. Called on the host's main thread only.
 #ifndef QUELVO_CORE_APP_PLATFORM_H_
 #define QUELVO_CORE_APP_PLATFORM_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,12 @@ namespace quelvo::app {
 struct FileFilter {
   std::string name;
   std::vector<std::string> extensions;
+};
+
+// A newer version that the maker's site offers.
+struct AvailableUpdate {
+  std::string version;
+  std::optional<std::string> notes;
 };
 
 class Platform {
@@ -34,6 +41,13 @@ class Platform {
   virtual std::string appVersion() const = 0;
   // Ends the program and starts it again, after the current command has answered.
   virtual void relaunch() = 0;
+  // Asks the maker's site for a version newer than this one; nothing when there is none.
+  // Throws HostError with the message to show.
+  virtual std::optional<AvailableUpdate> checkForUpdate() = 0;
+  // Downloads the version the last check offered, verifies its signature and installs it;
+  // `progress` receives whole percentages of the download. Throws HostError with the message
+  // to show; nothing is installed then.
+  virtual void installUpdate(const std::function<void(int percent)>& progress) = 0;
 };
 
 // True when `url` begins, ignoring case, with "http:", "https:", "mailto:", "tel:", "sms:" or

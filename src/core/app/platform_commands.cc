@@ -4,6 +4,7 @@
 
 #include "core/app/commands.h"
 #include "core/app/platform.h"
+#include "core/store/json.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::app {
@@ -104,6 +105,26 @@ Value relaunch(CommandContext& context, const NoArgs&) {
   return Value();
 }
 
+Value updateCheck(CommandContext& context, const NoArgs&) {
+  std::optional<AvailableUpdate> update = platformOf(context).checkForUpdate();
+  if (!update) return Value(nullptr);
+  Map offer{{"version", Value(update->version)}};
+  if (update->notes) offer.appendUnique("notes", Value(*update->notes));
+  return Value(std::move(offer));
+}
+
+// The download's progress goes to the page that asked, as {"type": "updateProgress",
+// "percent": n}; when the command answers, the new version is installed and the page asks to
+// relaunch.
+Value updateInstall(CommandContext& context, const NoArgs&) {
+  identity::PageSession& page = context.page;
+  platformOf(context).installUpdate([&page](int percent) {
+    page.send(
+        encodeValue(Value(Map{{"type", Value("updateProgress")}, {"percent", Value(percent)}})));
+  });
+  return Value(nullptr);
+}
+
 }  // namespace
 
 bool isOpenableExternally(std::string_view url) {
@@ -150,6 +171,17 @@ void addPlatformCommands(CommandTable& table) {
       .name = "relaunch",
       .access = Access::anyone(),
       .run = relaunch,
+  });
+  // The update banner may offer a new version before anyone signs in.
+  table.add(Row<NoArgs>{
+      .name = "update_check",
+      .access = Access::anyone(),
+      .run = updateCheck,
+  });
+  table.add(Row<NoArgs>{
+      .name = "update_install",
+      .access = Access::anyone(),
+      .run = updateInstall,
   });
 }
 

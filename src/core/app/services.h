@@ -6,6 +6,7 @@
 #define QUELVO_CORE_APP_SERVICES_H_
 
 #include <memory>
+#include <set>
 
 #include "core/identity/pin_lockout.h"
 #include "core/store/clock.h"
@@ -15,6 +16,10 @@ class LocalDb;
 class Store;
 class StoreBackend;
 }  // namespace quelvo
+
+namespace quelvo::identity {
+struct PageSession;
+}  // namespace quelvo::identity
 
 namespace quelvo::app {
 
@@ -29,6 +34,9 @@ struct Services {
   StoreBackend* storeBackend = nullptr;
   // Wrong PINs per member, for the whole run: a reload of the page must not reset them.
   identity::PinLockout pinLockout;
+  // Every page the host shows, registered for its web view's life (not owned): restoring a
+  // copy signs them all out.
+  std::set<identity::PageSession*> pages;
 };
 
 }  // namespace quelvo::app

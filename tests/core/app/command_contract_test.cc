@@ -73,6 +73,8 @@ const std::map<std::string, std::string>& samples() {
       {"store.query", R"({"spec":{"collection":"orgs/local/patients"}})"},
       {"store.unwatch", R"({"id":1})"},
       {"store.watch", R"({"id":2,"target":{"path":"orgs/local"}})"},
+      {"update_check", "{}"},
+      {"update_install", "{}"},
       {"updateMember", R"({"uid":"u-desk","fullName":"Ana Sec","active":true,"pin":"2468",)"
                        R"("role":"SECRETARIA","professionalId":null})"},
   };

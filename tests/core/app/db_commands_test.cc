@@ -95,8 +95,46 @@ TEST_F(DbCommandsTest, AdministratorSavesAndRestoresACopy) {
   EXPECT_EQ(db_->load().size(), 1u);
   EXPECT_TRUE(fs::exists(copias() / "antes-de-restaurar-1772900000.db"));
 
+  // A restore signs everybody out and the page boots again: the administrator comes back.
+  services_.store = std::make_shared<Store>(clock_);
+  services_.store->open(members_);
+  page_.memberId = "admin";
   EXPECT_EQ(call("db_restore", pathArg("src", dir_.path() / "no-existe.db")),
             R"({"error":{"message":"No pude abrir ese archivo."}})");
+}
+
+TEST_F(DbCommandsTest, RestoringSignsEveryPageOutForGoodAndDropsTheOldData) {
+  fs::path copy = dir_.path() / "copia.db";
+  page_.memberId = "admin";
+  ASSERT_EQ(call("db_backup", pathArg("dest", copy)), R"({"ok":null})");
+
+  // Another window of the program, signed in as someone else, with a live subscription.
+  identity::PageSession other;
+  other.memberId = other.signedInHere = "sec";
+  bool otherWatchEnded = false;
+  other.watches[1] = [&otherWatchEnded] { otherWatchEnded = true; };
+  std::vector<std::string> pushes;
+  other.push = [&pushes](const std::string& json) { pushes.push_back(json); };
+  services_.pages = {&page_, &other};
+  page_.signedInHere = "admin";
+
+  ASSERT_EQ(call("db_restore", pathArg("src", copy)), R"({"ok":null})");
+  for (identity::PageSession* page : {&page_, &other}) {
+    EXPECT_EQ(page->memberId, "");
+    EXPECT_EQ(page->signedInHere, "");  // so a reload cannot restore anyone without a PIN
+  }
+  EXPECT_TRUE(otherWatchEnded);
+  EXPECT_EQ(pushes, std::vector<std::string>{R"({"type":"user","user":null})"});
+  EXPECT_EQ(services_.store, nullptr);
+}
+
+TEST_F(DbCommandsTest, AFailedRestoreSignsNobodyOut) {
+  page_.memberId = page_.signedInHere = "admin";
+  quelvo::testing::writeFile(dir_.path() / "notas.db", "no soy una base");
+  EXPECT_EQ(call("db_restore", pathArg("src", dir_.path() / "notas.db")),
+            R"({"error":{"message":"Ese archivo no es una copia de Quelvo."}})");
+  EXPECT_EQ(page_.memberId, "admin");
+  EXPECT_NE(services_.store, nullptr);
 }
 
 TEST_F(DbCommandsTest, BackupOntoTheLiveFileIsRefused) {

@@ -1,5 +1,6 @@
 // FakePlatform: a Platform that records what the command rows asked of it; its dialogs answer
-// `chosenPath`.
+// `chosenPath`, a check answers `update` (or fails with `updateFailure`), an install reports
+// `progressSteps` and then fails with `updateFailure` when set.
 #ifndef QUELVO_TESTS_CORE_APP_FAKE_PLATFORM_H_
 #define QUELVO_TESTS_CORE_APP_FAKE_PLATFORM_H_
 
@@ -8,12 +9,16 @@
 #include <vector>
 
 #include "core/app/platform.h"
+#include "core/store/store_error.h"
 
 namespace quelvo::app {
 
 class FakePlatform final : public Platform {
  public:
   std::optional<std::string> chosenPath;
+  std::optional<AvailableUpdate> update;
+  std::vector<int> progressSteps;
+  std::string updateFailure;
   std::vector<std::string> calls;
   FileFilter lastFilter;
 
@@ -32,6 +37,16 @@ class FakePlatform final : public Platform {
   void revealInFolder(const std::string& path) override { calls.push_back("reveal " + path); }
   std::string appVersion() const override { return "1.0.1"; }
   void relaunch() override { calls.push_back("relaunch"); }
+  std::optional<AvailableUpdate> checkForUpdate() override {
+    calls.push_back("check");
+    if (!updateFailure.empty()) throw HostError(updateFailure);
+    return update;
+  }
+  void installUpdate(const std::function<void(int)>& progress) override {
+    calls.push_back("install");
+    for (int percent : progressSteps) progress(percent);
+    if (!updateFailure.empty()) throw HostError(updateFailure);
+  }
 };
 
 }  // namespace quelvo::app

@@ -127,6 +127,35 @@ TEST_F(PlatformCommandsTest, RevealVersionAndRelaunchReachThePlatform) {
   EXPECT_EQ(platform_.calls, (std::vector<std::string>{"reveal /datos/copias", "relaunch"}));
 }
 
+TEST_F(PlatformCommandsTest, UpdateCheckAnswersTheOfferWithNotesOnlyWhenThereAreSome) {
+  EXPECT_EQ(call("update_check", "{}"), R"({"ok":null})");
+  platform_.update = AvailableUpdate{"1.0.2", std::nullopt};
+  EXPECT_EQ(call("update_check", "{}"), R"({"ok":{"version":"1.0.2"}})");
+  platform_.update = AvailableUpdate{"1.1.0", "Agenda más rápida"};
+  EXPECT_EQ(call("update_check", "{}"),
+            R"({"ok":{"version":"1.1.0","notes":"Agenda más rápida"}})");
+  platform_.updateFailure = "No se pudo conectar con el servidor de actualizaciones.";
+  EXPECT_EQ(call("update_check", "{}"),
+            R"({"error":{"message":"No se pudo conectar con el servidor de actualizaciones."}})");
+}
+
+TEST_F(PlatformCommandsTest, UpdateInstallPushesItsProgressToTheCallingPage) {
+  std::vector<std::string> pushes;
+  page_.push = [&pushes](const std::string& json) { pushes.push_back(json); };
+  platform_.progressSteps = {0, 57, 100};
+  EXPECT_EQ(call("update_install", "{}"), R"({"ok":null})");
+  EXPECT_EQ(pushes, (std::vector<std::string>{R"({"type":"updateProgress","percent":0})",
+                                              R"({"type":"updateProgress","percent":57})",
+                                              R"({"type":"updateProgress","percent":100})"}));
+
+  pushes.clear();
+  platform_.progressSteps = {12};
+  platform_.updateFailure = "La actualización no está firmada con la clave de Quelvo.";
+  EXPECT_EQ(call("update_install", "{}"),
+            R"({"error":{"message":"La actualización no está firmada con la clave de Quelvo."}})");
+  EXPECT_EQ(pushes.size(), 1u);
+}
+
 TEST(PlatformCommandsWithoutPlatformTest, AnswerUnavailable) {
   testing::FakeClock clock;
   Services services{&clock, nullptr, nullptr, nullptr};
