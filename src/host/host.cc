@@ -12,19 +12,23 @@
 
 namespace quelvo::host {
 
-Host::Host(QString dataFolderOverride) : dataFolder_(resolveDataFolder(dataFolderOverride)) {
+Host::Host(QString dataFolderOverride, UpdateSettings updateSettings)
+    : dataFolder_(resolveDataFolder(dataFolderOverride)), platform_(std::move(updateSettings)) {
   services_.clock = &clock_;
   services_.platform = &platform_;
   table_ = app::buildCommandTable(services_);
 }
 
-Host::~Host() = default;
+Host::~Host() {
+  if (window_) services_.pages.erase(&window_->session());
+}
 
 void Host::start() {
   // The folder comes first because the window's web profile keeps its storage in it.
   createDataFolder(dataFolder_);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/web/icon.svg")));
   window_ = std::make_unique<MainWindow>(*table_, dataFolder_);
+  services_.pages.insert(&window_->session());
   platform_.setDialogParent(window_.get());
   openDatabase();
   window_->show();

@@ -22,7 +22,7 @@ class MainWindow;
 class Host {
  public:
   // Builds the application. `dataFolderOverride` is --data-dir (empty when not given).
-  explicit Host(QString dataFolderOverride);
+  Host(QString dataFolderOverride, UpdateSettings updateSettings);
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;

@@ -4,15 +4,19 @@
 //                             who may call it (anyone, member, admin) and each argument as
 //                             name:kind, with "?" after an optional one; the page's command
 //                             types are checked against it
+// For tests only (the update checks stay on with them):
+//   --update-manifest URL     reads the release manifest from URL instead of the built-in one
+//   --update-test-ca FILE     also trusts the certificate authority in the PEM file FILE
 // A failure while starting prints "error al iniciar Quelvo: <description>" on standard error
 // and exits with status 1; no dialog is shown.
 #include <QApplication>
 #include <QString>
 #include <QStringList>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "core/app/commands.h"
 #include "host/app_identity.h"
@@ -20,6 +24,7 @@
 #include "host/host.h"
 #include "host/quit_on_signal.h"
 #include "host/start_again.h"
+#include "host/update/build_settings.h"
 
 namespace {
 
@@ -27,6 +32,8 @@ using quelvo::host::Host;
 
 struct Options {
   QString dataFolder;
+  QString testManifestUrl;
+  QString testCertificateAuthority;
   bool listCommands = false;
 };
 
@@ -39,22 +46,40 @@ int failToStart(const std::string& description) {
 // know are left alone rather than refused.
 std::optional<Options> parseOptions(int argc, char* argv[], std::string& problem) {
   Options options;
+  struct Valued {
+    const char* name;
+    QString Options::*field;
+    const char* missing;
+  };
+  const Valued valued[] = {
+      {"--data-dir", &Options::dataFolder, "falta la carpeta después de --data-dir"},
+      {"--update-manifest", &Options::testManifestUrl,
+       "falta la dirección después de --update-manifest"},
+      {"--update-test-ca", &Options::testCertificateAuthority,
+       "falta el archivo después de --update-test-ca"},
+  };
   for (int i = 1; i < argc; ++i) {
-    const char* argument = argv[i];
-    if (std::strcmp(argument, "--list-commands") == 0) {
+    const std::string_view argument = argv[i];
+    if (argument == "--list-commands") {
       options.listCommands = true;
-    } else if (std::strcmp(argument, "--data-dir") == 0) {
-      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-        problem = "falta la carpeta después de --data-dir";
+      continue;
+    }
+    for (const auto& [name, field, missing] : valued) {
+      const std::string_view option = name;
+      std::optional<std::string_view> value;
+      if (argument == option) {
+        value = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+      } else if (argument.starts_with(option) && argument.size() > option.size() &&
+                 argument[option.size()] == '=') {
+        value = argument.substr(option.size() + 1);
+      }
+      if (!value) continue;
+      if (value->empty()) {
+        problem = missing;
         return std::nullopt;
       }
-      options.dataFolder = QString::fromLocal8Bit(argv[++i]);
-    } else if (std::strncmp(argument, "--data-dir=", 11) == 0) {
-      options.dataFolder = QString::fromLocal8Bit(argument + 11);
-      if (options.dataFolder.isEmpty()) {
-        problem = "falta la carpeta después de --data-dir";
-        return std::nullopt;
-      }
+      options.*field = QString::fromLocal8Bit(value->data(), static_cast<qsizetype>(value->size()));
+      break;
     }
   }
   return options;
@@ -98,10 +123,14 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   quelvo::host::quitOnTerminationSignals();
 
+  // Taken now: after an update has replaced the executable, the running one's path may no
+  // longer be readable from the system.
+  const QString programPath = QApplication::applicationFilePath();
   bool relaunch = false;
   int status = 0;
   try {
-    Host host(options->dataFolder);
+    Host host(options->dataFolder, quelvo::host::updateSettings(options->testManifestUrl,
+                                                                options->testCertificateAuthority));
     host.start();
     status = QApplication::exec();
     relaunch = host.relaunchRequested();
@@ -110,7 +139,7 @@ int main(int argc, char* argv[]) {
   }
   if (relaunch) {
     QStringList command = QApplication::arguments();
-    command.first() = QApplication::applicationFilePath();
+    command.first() = programPath;
     if (!quelvo::host::startAgain(command)) std::cerr << "quelvo: no pude volver a abrirme\n";
   }
   return status;

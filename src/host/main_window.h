@@ -30,6 +30,9 @@ class MainWindow final : public QMainWindow {
   MainWindow(app::CommandTable& table, const QString& dataFolder);
   ~MainWindow() override;
 
+  // The page shown in this window, for as long as the window lives.
+  app::PageSession& session() { return session_; }
+
  private:
   void placeCentred();
 

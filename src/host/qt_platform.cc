@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "core/store/store_error.h"
 #include "host/app_identity.h"
+#include "host/update/installer.h"
 
 namespace quelvo::host {
 namespace {
@@ -36,6 +38,12 @@ QString documentsFolder() {
 }
 
 }  // namespace
+
+QtPlatform::QtPlatform(UpdateSettings updateSettings)
+    : updates_(std::move(updateSettings), QString::fromLatin1(kAppVersion), makeSystemInstaller()) {
+}
+
+QtPlatform::~QtPlatform() = default;
 
 std::optional<std::string> QtPlatform::saveDialog(const std::string& suggestedName,
                                                   const app::FileFilter& filter) {
@@ -85,6 +93,31 @@ void QtPlatform::relaunch() {
   // its web profile (see main).
   relaunchRequested_ = true;
   QMetaObject::invokeMethod(qApp, "quit", Qt::QueuedConnection);
+}
+
+std::optional<app::AvailableUpdate> QtPlatform::checkForUpdate() {
+  std::optional<UpdateOffer> offer = updates_.check();
+  // Only a running install keeps the offer it started with.
+  if (!installing_) offered_ = offer;
+  if (!offer) return std::nullopt;
+  std::optional<std::string> notes;
+  if (offer->notes) notes = offer->notes->toStdString();
+  return app::AvailableUpdate{offer->version.toStdString(), notes};
+}
+
+void QtPlatform::installUpdate(const std::function<void(int percent)>& progress) {
+  if (!offered_) throw HostError("No hay una versión nueva para instalar.");
+  // The banner and the this-computer screen can both ask; one download is enough.
+  if (installing_) throw HostError("La versión nueva ya se está descargando.");
+  installing_ = true;
+  try {
+    updates_.install(*offered_, progress);
+  } catch (...) {
+    installing_ = false;
+    throw;
+  }
+  installing_ = false;
+  installerRestarts_ = updates_.installerStartsProgramItself();
 }
 
 }  // namespace quelvo::host

@@ -1,0 +1,25 @@
+#include "host/update/build_settings.h"
+
+#include <QSslCertificate>
+
+#include "core/store/store_error.h"
+
+namespace quelvo::host {
+
+UpdateSettings updateSettings(const QString& testManifestUrl,
+                              const QString& testCertificateAuthorityFile) {
+  UpdateSettings settings;
+  settings.manifestUrl = QUrl(testManifestUrl.isEmpty() ? QStringLiteral(QUELVO_UPDATE_MANIFEST_URL)
+                                                        : testManifestUrl);
+  settings.publicKeyText = QStringLiteral(QUELVO_UPDATE_PUBLIC_KEY);
+  if (!testCertificateAuthorityFile.isEmpty()) {
+    settings.extraCertificateAuthorities =
+        QSslCertificate::fromPath(testCertificateAuthorityFile, QSsl::Pem);
+    if (settings.extraCertificateAuthorities.isEmpty()) {
+      throw HostError("no pude leer el certificado " + testCertificateAuthorityFile.toStdString());
+    }
+  }
+  return settings;
+}
+
+}  // namespace quelvo::host
