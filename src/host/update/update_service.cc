@@ -6,10 +6,9 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <cmath>
 
 #include "core/store/store_error.h"
+#include "host/update/download_progress.h"
 #include "host/update/minisign.h"
 
 namespace quelvo::host {
@@ -91,35 +90,30 @@ void requireSuccess(QNetworkReply& reply) {
   }
 }
 
-// Part of an install's download: the file it writes and what it has counted so far.
+// An install's download: the file it writes and what it has counted so far.
 struct Download {
   QFile& file;
   const std::function<void(int)>& progress;
   qint64 maxBytes;
-  qint64 total = 0;  // 0 while the length is unknown
-  qint64 received = 0;
-  int lastPercent = -1;
+  DownloadProgress counted;
   bool tooBig = false;
   bool writeFailed = false;
 
+  // Qt hides the length of a compressed answer (it hands over the expanded bytes), so such a
+  // download counts as one of unknown length.
   void started(QNetworkReply& reply) {
     const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
-    total = length.isValid() ? std::max<qint64>(0, length.toLongLong()) : 0;
-    if (total > maxBytes) tooBig = true;
+    counted.start(length.isValid() ? length.toLongLong() : 0);
+    if (counted.total() > maxBytes) tooBig = true;
   }
 
   void drain(QNetworkReply& reply) {
     const QByteArray chunk = reply.readAll();
     if (chunk.isEmpty()) return;
-    received += chunk.size();
-    if (received > maxBytes) tooBig = true;
     if (file.write(chunk) != chunk.size()) writeFailed = true;
-    if (total == 0 || !progress) return;
-    const double share = static_cast<double>(received) / static_cast<double>(total) * 100.0;
-    const int percent = static_cast<int>(std::min<double>(100.0, std::round(share)));
-    if (percent == lastPercent) return;
-    lastPercent = percent;
-    progress(percent);
+    const std::optional<int> percent = counted.add(chunk.size());
+    if (counted.received() > maxBytes) tooBig = true;
+    if (percent && progress) progress(*percent);
   }
 };
 
