@@ -16,6 +16,8 @@ import { interceptExternalLinks } from './links';
 import { SignedInFrame } from './SignedInFrame';
 import { SUPPORT_EMAIL, SUPPORT_MAIL_URL, SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from './support';
 import { ToastHost } from './ToastHost';
+import { UpdateBanner } from './UpdateBanner';
+import { type PendingUpdate, scheduleUpdateCheck } from './updates';
 
 export type Stage = 'cargando' | 'error' | 'primer-ingreso' | 'ingreso' | 'adentro';
 
@@ -34,6 +36,7 @@ export function DesktopApp() {
   const [bootError, setBootError] = useState('');
   const [boot, setBoot] = useState<BootResult | null>(null);
   const [user, setUser] = useState<CurrentUser | null>(null);
+  const [pendingUpdate, setPendingUpdate] = useState<PendingUpdate | null>(null);
 
   // The sign-in listener reads the stage at the moment a push arrives, not the one it was made in.
   const stageRef = useRef<Stage>(stage);
@@ -45,6 +48,7 @@ export function DesktopApp() {
   useEffect(() => {
     let mounted = true;
     const stopLinks = interceptExternalLinks(openOutside);
+    const stopUpdateCheck = scheduleUpdateCheck(setPendingUpdate);
     const stopUser = watchCurrentUser((delivered) => {
       setUser(delivered);
       const now = stageRef.current;
@@ -73,6 +77,7 @@ export function DesktopApp() {
       mounted = false;
       stopUser();
       stopLinks();
+      stopUpdateCheck();
     };
   }, []);
 
@@ -85,7 +90,7 @@ export function DesktopApp() {
       )}
       {stage === 'ingreso' && <SignInScreen />}
       {stage === 'adentro' && (user ? <SignedInFrame key={user.uid} user={user} /> : <SignInScreen />)}
-      {/* The update banner is drawn here, above the toast host, while an update is pending. */}
+      {pendingUpdate && <UpdateBanner update={pendingUpdate} onClose={() => setPendingUpdate(null)} />}
       <ToastHost />
     </>
   );

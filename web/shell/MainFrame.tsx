@@ -62,7 +62,7 @@ export function MainFrame({ base }: { base: SessionBase }) {
       <main class="frame-body">
         {shownTab === 'equipo' && (
           <div class="frame-scroll">
-            <ScreenSlot name="este-equipo" />
+            <ThisComputerScreen />
           </div>
         )}
         {shownTab === 'admin' && <AdminContainer />}
@@ -76,6 +76,14 @@ export function MainFrame({ base }: { base: SessionBase }) {
       </main>
     </div>
   );
+}
+
+// "Este equipo", loaded the first time it is opened.
+function ThisComputerScreen() {
+  const ThisComputer = useLazyComponent(() =>
+    import('./ThisComputer').then((module) => module.ThisComputer),
+  );
+  return ThisComputer ? <ThisComputer /> : <p class="muted">Cargando…</p>;
 }
 
 interface TopBarProps {

@@ -69,6 +69,11 @@ export interface FileFilter {
   extensions: string[];
 }
 
+export interface UpdateOffer {
+  version: string;
+  notes?: string;
+}
+
 export interface BackupEntry {
   name: string;
   size: number;
@@ -157,6 +162,9 @@ export const commandTable = {
   reveal_in_folder: row('anyone', { path: text }).returns<null>(),
   app_version: row('anyone', {}).returns<string>(),
   relaunch: row('anyone', {}).returns<null>(),
+  // The maker's newer version, or null; installing pushes "updateProgress" while downloading.
+  update_check: row('anyone', {}).returns<UpdateOffer | null>(),
+  update_install: row('anyone', {}).returns<null>(),
 
   // Boot, sign-in, the PIN and first-run setup.
   boot: row('anyone', { uid: optional(text) }).returns<BootResult>(),

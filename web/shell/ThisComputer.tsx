@@ -1,0 +1,227 @@
+// "Este equipo": the installation itself rather than the practice — the version that runs and
+// whether a newer one exists, and the database's copies: saving one, restoring one, and the
+// automatic ones. Administration only; each card fetches its data once when it appears.
+
+import { useEffect, useState } from 'preact/hooks';
+
+import { type DbInfo, hostCall } from '../store';
+import { useConfirmDialog } from './ConfirmDialog';
+import { COPY_FILTER, formatCopyTime, formatSize, pathInFolder, suggestedCopyName } from './copies';
+import { errorText } from './errorText';
+import { SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from './support';
+import { showToast } from './toast';
+import { appVersion, checkForUpdate, revealInFolder } from './updates';
+
+export const DOWNLOADS_PAGE: string =
+  import.meta.env.VITE_QUELVO_DOWNLOADS_PAGE || 'https://quelvo.com.ar/descargas';
+
+export function ThisComputer() {
+  return (
+    <div class="stack equipo">
+      <UpdatesCard />
+      <BackupsCard />
+    </div>
+  );
+}
+
+type UpdateStatus = 'idle' | 'buscando' | 'aldia' | 'error';
+
+function UpdatesCard() {
+  const [installed, setInstalled] = useState('');
+  const [status, setStatus] = useState<UpdateStatus>('idle');
+  const [newVersion, setNewVersion] = useState<string | null>(null);
+  const [progress, setProgress] = useState<number | null>(null);
+  const [error, setError] = useState('');
+
+  useEffect(() => {
+    let shown = true;
+    appVersion()
+      .then((version) => shown && setInstalled(version))
+      .catch(() => undefined);
+    return () => {
+      shown = false;
+    };
+  }, []);
+
+  const search = async () => {
+    setStatus('buscando');
+    setError('');
+    try {
+      const update = await checkForUpdate();
+      if (!update) {
+        setStatus('aldia');
+        return;
+      }
+      setNewVersion(update.version);
+      setStatus('idle');
+      setProgress(0);
+      // the program restarts when this succeeds
+      await update.install((percent) => setProgress(percent));
+    } catch (failure) {
+      setProgress(null);
+      setStatus('error');
+      setError(errorText(failure));
+    }
+  };
+
+  return (
+    <section class="card">
+      <h2>Actualizaciones</h2>
+      <p>
+        Versión instalada: <strong>{installed}</strong>. Quelvo busca versiones nuevas solo, cada vez
+        que se abre con internet.
+      </p>
+      {progress !== null ? (
+        <p>
+          Descargando la versión {newVersion}… {progress}% (se reinicia sola al terminar)
+        </p>
+      ) : (
+        <div class="actions">
+          <button type="button" disabled={status === 'buscando'} onClick={search}>
+            {status === 'buscando' ? 'Buscando…' : 'Buscar actualización'}
+          </button>
+          {status === 'aldia' && <span class="muted">Está al día ✓</span>}
+          <a href={DOWNLOADS_PAGE} target="_blank" rel="noopener noreferrer">
+            Página de descargas
+          </a>
+        </div>
+      )}
+      {status === 'error' && (
+        <p class="error">No se pudo buscar la actualización (¿hay internet?). {error}</p>
+      )}
+    </section>
+  );
+}
+
+function BackupsCard() {
+  const [info, setInfo] = useState<DbInfo | null>(null);
+  const [busy, setBusy] = useState(false);
+  const confirm = useConfirmDialog();
+
+  useEffect(() => {
+    let shown = true;
+    hostCall('db_info')
+      .then((result) => shown && setInfo(result))
+      .catch(() => undefined);
+    return () => {
+      shown = false;
+    };
+  }, []);
+
+  const saveCopy = async () => {
+    const dest = await hostCall('dialog_save', {
+      suggestedName: suggestedCopyName(new Date()),
+      filter: COPY_FILTER,
+    }).catch((failure: unknown) => {
+      showToast(errorText(failure));
+      return null;
+    });
+    if (!dest) return;
+    setBusy(true);
+    try {
+      await hostCall('db_backup', { dest });
+      showToast('Copia guardada. Guardala también en un pendrive o en la nube.');
+    } catch (failure) {
+      showToast(errorText(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const restore = async (rowPath?: string) => {
+    let src = rowPath ?? null;
+    if (src === null) {
+      src = await hostCall('dialog_open', { filter: COPY_FILTER }).catch((failure: unknown) => {
+        showToast(errorText(failure));
+        return null;
+      });
+    }
+    if (!src) return;
+    const yes = await confirm.ask({
+      title: 'Restaurar una copia',
+      text: 'Se reemplazan TODOS los datos actuales por los de la copia.',
+      note: 'Antes se guarda una copia de lo que hay ahora, por las dudas.',
+      ok: 'Restaurar',
+      danger: true,
+    });
+    if (!yes) return;
+    setBusy(true);
+    try {
+      await hostCall('db_restore', { src });
+    } catch (failure) {
+      showToast(errorText(failure));
+      setBusy(false);
+      return;
+    }
+    // The core has already signed everybody out; the page boots again on the restored data.
+    window.location.reload();
+  };
+
+  return (
+    <section class="card">
+      <h2>Copias de seguridad</h2>
+      <p>
+        Quelvo hace <strong>una copia automática por día</strong> (se guardan las últimas 14). Igual
+        conviene guardar una en un pendrive o en la nube cada tanto: si la computadora se rompe, la
+        copia es lo único que salva los datos.
+      </p>
+      <div class="actions">
+        <button type="button" class="primary" disabled={busy} onClick={saveCopy}>
+          💾 Guardar una copia…
+        </button>
+        <button type="button" disabled={busy} onClick={() => restore()}>
+          Restaurar desde un archivo…
+        </button>
+        {info && (
+          <button type="button" onClick={() => revealInFolder(info.backupsDir).catch(() => undefined)}>
+            Abrir la carpeta de copias
+          </button>
+        )}
+      </div>
+      {info && (
+        <p class="muted small">
+          Base de datos: {info.path} ({formatSize(info.size)})
+        </p>
+      )}
+      {info && info.backups.length > 0 && (
+        <div class="table-wrap">
+          <table class="table">
+            <thead>
+              <tr>
+                <th>Copia automática</th>
+                <th>Tamaño</th>
+                <th aria-label="Acciones" />
+              </tr>
+            </thead>
+            <tbody>
+              {info.backups.map((entry) => (
+                <tr key={entry.name}>
+                  <td>
+                    {entry.name} <span class="muted small">{formatCopyTime(entry.modified)}</span>
+                  </td>
+                  <td>{formatSize(entry.size)}</td>
+                  <td class="row-actions">
+                    <button
+                      type="button"
+                      class="link"
+                      disabled={busy}
+                      onClick={() => restore(pathInFolder(info.backupsDir, entry.name))}
+                    >
+                      Restaurar
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+      <p class="muted small">
+        ¿Cambiás de computadora? Guardá una copia, instalá Quelvo en la nueva y restaurá ahí la copia
+        con «Restaurar desde un archivo…». Soporte: WhatsApp{' '}
+        <a href={SUPPORT_WHATSAPP_URL}>{SUPPORT_PHONE_DISPLAY}</a>.
+      </p>
+      {confirm.dialog}
+    </section>
+  );
+}
