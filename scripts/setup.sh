@@ -12,6 +12,9 @@ packages=(
   libqt6webenginecore6-bin libqt6svg6 libgl1-mesa-dev
   xvfb xauth fonts-noto-color-emoji
   nodejs npm clang-format ccache
+  # updates: the update tests' signatures and certificates, the e2e tests' file dialogs, and
+  # the Debian package (dpkg-shlibdeps finds its library dependencies)
+  minisign openssl xdotool dpkg-dev
 )
 
 missing=()
