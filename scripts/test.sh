@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
+# The Debian package, which an end-to-end test extracts and starts.
+bash scripts/package.sh >/dev/null
 
 echo "== Pruebas del núcleo"
 ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -43,9 +43,9 @@ function hostEnvironment(port, extra) {
   };
 }
 
-// Starts quelvo and collects its output; `exited` resolves with {code, signal}.
-function startProcess(args, env) {
-  const child = spawn(quelvoBin, args, { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+// Starts quelvo (or `bin`) and collects its output; `exited` resolves with {code, signal}.
+function startProcess(args, env, bin = quelvoBin) {
+  const child = spawn(bin, args, { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
   const output = { stdout: '', stderr: '' };
   child.stdout.on('data', (chunk) => (output.stdout += chunk));
   child.stderr.on('data', (chunk) => (output.stderr += chunk));
@@ -102,14 +102,16 @@ async function findAppPage(browser) {
 }
 
 // Starts quelvo on `dataDir` (default: a folder that does not exist yet inside a fresh temp
-// folder) and connects to its page once the bridge is there.
-export async function launch({ dataDir, args = [], env = {} } = {}) {
+// folder) and connects to its page once the bridge is there. `bin` runs another copy of the
+// program (the one inside the Debian package).
+export async function launch({ dataDir, args = [], env = {}, bin } = {}) {
   const scratch = freshFolder();
   const folder = dataDir ?? join(scratch, 'datos');
   const port = await freePort();
   const { child, output, exited } = startProcess(
     ['--data-dir', folder, ...args],
     hostEnvironment(port, env),
+    bin,
   );
   let browser;
   try {
