@@ -1,0 +1,124 @@
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+
+import { ThisComputer } from './ThisComputer';
+
+type Answer = (args: unknown) => unknown;
+
+// A host answering from `answers`; it records every call and lets the test push.
+function fakeHost(answers: Record<string, Answer>) {
+  const calls: string[] = [];
+  const listeners = new Map<string, Set<(message: unknown) => void>>();
+  window.quelvoHost = {
+    call: async (name: string, args?: unknown) => {
+      calls.push(name);
+      const answer = answers[name];
+      if (!answer) throw new Error(`sin respuesta para ${name}`);
+      return answer(args);
+    },
+    on: (type, callback) => {
+      const set = listeners.get(type) ?? new Set();
+      set.add(callback);
+      listeners.set(type, set);
+      return () => set.delete(callback);
+    },
+  };
+  const push = (message: { type: string; percent: number }) =>
+    listeners.get(message.type)?.forEach((listener) => listener(message));
+  return { calls, push };
+}
+
+const INFO = {
+  path: '/datos/quelvo.db',
+  dir: '/datos',
+  size: 1572864,
+  backupsDir: '/datos/copias',
+  backups: [{ name: 'quelvo-2026-03-07.db', size: 300, modified: 1772900000 }],
+};
+
+let root: HTMLElement;
+const settle = () => act(async () => new Promise((done) => setTimeout(done, 0)));
+const button = (label: string) =>
+  [...root.querySelectorAll('button')].find((b) => b.textContent === label) as HTMLButtonElement | undefined;
+
+beforeEach(() => {
+  root = document.createElement('div');
+  document.body.appendChild(root);
+});
+
+afterEach(() => {
+  act(() => render(null, root));
+  root.remove();
+  delete window.quelvoHost;
+});
+
+describe('ThisComputer', () => {
+  it('without db_info it keeps the two actions and drops the folder, the database line and the table', async () => {
+    fakeHost({
+      app_version: () => '1.0.1',
+      db_info: () => {
+        throw new Error('La base está cerrada.');
+      },
+    });
+    act(() => render(<ThisComputer />, root));
+    await settle();
+    expect(root.textContent).toContain('Versión instalada: 1.0.1. Quelvo busca versiones nuevas solo');
+    expect(button('💾 Guardar una copia…')).toBeDefined();
+    expect(button('Restaurar desde un archivo…')).toBeDefined();
+    expect(button('Abrir la carpeta de copias')).toBeUndefined();
+    expect(root.querySelector('table')).toBeNull();
+    expect(root.textContent).not.toContain('Base de datos:');
+  });
+
+  it('lists the copies with their sizes, and a cancelled confirmation restores nothing', async () => {
+    const host = fakeHost({ app_version: () => '1.0.1', db_info: () => INFO });
+    act(() => render(<ThisComputer />, root));
+    await settle();
+    expect(root.textContent).toContain('Base de datos: /datos/quelvo.db (1.5 MB)');
+    expect(root.querySelector('tbody td:nth-child(2)')?.textContent).toBe('1 KB');
+
+    act(() => button('Restaurar')!.click());
+    await settle();
+    expect(document.querySelector('.modal')?.textContent).toContain('Restaurar una copia');
+    act(() => button('Cancelar')!.click());
+    await settle();
+    expect(document.querySelector('.modal')).toBeNull();
+    expect(host.calls).not.toContain('db_restore');
+    expect(button('💾 Guardar una copia…')!.disabled).toBe(false);
+    expect(button('Restaurar')!.disabled).toBe(false);
+  });
+
+  it('says it is up to date, shows the download, and prefixes a failed install', async () => {
+    let found: { version: string } | null = null;
+    let failInstall: (error: Error) => void = () => {};
+    const host = fakeHost({
+      app_version: () => '1.0.1',
+      db_info: () => INFO,
+      update_check: () => found,
+      update_install: () => new Promise((_, reject) => (failInstall = reject)),
+    });
+    act(() => render(<ThisComputer />, root));
+    await settle();
+
+    act(() => button('Buscar actualización')!.click());
+    expect(button('Buscando…')!.disabled).toBe(true);
+    await settle();
+    expect(root.textContent).toContain('Buscar actualizaciónEstá al día ✓');
+
+    found = { version: '1.0.2' };
+    act(() => button('Buscar actualización')!.click());
+    await settle();
+    expect(root.textContent).toContain('Descargando la versión 1.0.2… 0% (se reinicia sola al terminar)');
+    act(() => host.push({ type: 'updateProgress', percent: 42 }));
+    expect(root.textContent).toContain('Descargando la versión 1.0.2… 42% (se reinicia sola al terminar)');
+
+    await act(async () => failInstall(new Error('La firma de la actualización no es válida. No se instaló nada.')));
+    await settle();
+    expect(root.querySelector('p.error')?.textContent).toBe(
+      'No se pudo buscar la actualización (¿hay internet?). La firma de la actualización no es válida. No se instaló nada.',
+    );
+    expect(button('Buscar actualización')).toBeDefined();
+    expect(host.calls).not.toContain('relaunch');
+  });
+});
