@@ -31,7 +31,7 @@ class MainWindow final : public QMainWindow {
   ~MainWindow() override;
 
   // The page shown in this window, for as long as the window lives.
-  app::PageSession& session() { return session_; }
+  identity::PageSession& session() { return session_; }
 
  private:
   void placeCentred();
