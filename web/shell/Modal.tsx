@@ -10,15 +10,19 @@ export interface ModalProps {
   footer?: ComponentChildren;
   onClose: () => void;
   wide?: boolean;
+  /** False for a dialog whose typing must never be thrown away by a stray Escape. */
+  escapeCloses?: boolean;
 }
 
 // Modals open over modals (a confirmation over an editor); Escape belongs to the topmost only.
 const openModals: object[] = [];
 let nextTitleId = 0;
 
-export function Modal({ title, children, footer, onClose, wide = false }: ModalProps) {
+export function Modal({ title, children, footer, onClose, wide = false, escapeCloses = true }: ModalProps) {
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
+  const escapeClosesRef = useRef(escapeCloses);
+  escapeClosesRef.current = escapeCloses;
   const titleId = useRef(`qv-modal-title-${++nextTitleId}`).current;
 
   useEffect(() => {
@@ -27,6 +31,7 @@ export function Modal({ title, children, footer, onClose, wide = false }: ModalP
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'Escape' || openModals[openModals.length - 1] !== token) return;
       event.preventDefault();
+      if (!escapeClosesRef.current) return;
       onCloseRef.current();
     };
     window.addEventListener('keydown', onKey);
