@@ -1,0 +1,114 @@
+// The documents the agenda and the booking dialog read, as the screens use them. Rows arrive
+// from the live bindings as plain maps; these types name the fields the screens read, and the
+// accessors tolerate a field that is missing or of another kind (a record written by an older
+// version must not break the day's screen).
+
+import { ORG_ID } from '../shell/session';
+import { Timestamp } from '../store';
+
+export const PRACTICE_PATH = `orgs/${ORG_ID}`;
+export const APPOINTMENTS = `${PRACTICE_PATH}/appointments`;
+export const PROFESSIONALS = `${PRACTICE_PATH}/professionals`;
+export const PATIENTS = `${PRACTICE_PATH}/patients`;
+export const APPOINTMENT_TYPES = `${PRACTICE_PATH}/appointmentTypes`;
+export const INSURERS = `${PRACTICE_PATH}/insurers`;
+
+/** A row of a live binding: the document's fields with its id. */
+export interface Identified {
+  id: string;
+}
+
+export interface ScheduleRule {
+  weekday?: number;
+  start?: string;
+  end?: string;
+}
+
+export interface AcceptedInsurer {
+  name?: string;
+  copay?: number;
+}
+
+export interface Professional extends Identified {
+  firstName?: string;
+  lastName?: string;
+  specialties?: string[];
+  color?: string;
+  active?: boolean;
+  schedule?: ScheduleRule[];
+  insurers?: Record<string, AcceptedInsurer>;
+}
+
+export interface Appointment extends Identified {
+  professionalId?: string;
+  professionalName?: string;
+  patientDni?: string;
+  patientName?: string;
+  patientPhone?: string | null;
+  typeName?: string | null;
+  insurerName?: string | null;
+  memberNumber?: string | null;
+  copay?: number | null;
+  reason?: string | null;
+  startsAt?: Timestamp;
+  endsAt?: Timestamp;
+  localDate?: string;
+  status?: string;
+  isOverbook?: boolean;
+  arrivedAt?: Timestamp;
+  cancelReason?: string | null;
+}
+
+export interface Patient extends Identified {
+  dni?: string;
+  firstName?: string;
+  lastName?: string;
+  email?: string | null;
+  insurerId?: string | null;
+  insurerName?: string | null;
+  isPrivate?: boolean;
+  noShowCount?: number;
+}
+
+export interface AppointmentType extends Identified {
+  name?: string;
+  durationMin?: number;
+  professionalId?: string;
+}
+
+export interface Insurer extends Identified {
+  name?: string;
+  plans?: string[];
+}
+
+export interface Practice {
+  name?: string;
+  address?: string;
+  phone?: string;
+  mapsUrl?: string;
+}
+
+/** Milliseconds of a stored instant; null when the field holds no Timestamp. */
+export function millisOf(value: unknown): number | null {
+  return value instanceof Timestamp ? value.toMillis() : null;
+}
+
+export function textOf(value: unknown): string {
+  return typeof value === 'string' ? value : '';
+}
+
+export function specialtiesOf(professional: Professional): string[] {
+  const list = professional.specialties;
+  return Array.isArray(list) ? list.filter((item): item is string => typeof item === 'string') : [];
+}
+
+export function rulesOf(professional: Professional): ScheduleRule[] {
+  const list = professional.schedule;
+  return Array.isArray(list) ? list.filter((rule) => typeof rule === 'object' && rule !== null) : [];
+}
+
+/** The professional's own colour, or the brand's when the record has none. */
+export function colorOf(professional: Professional | undefined): string {
+  const color = professional?.color;
+  return typeof color === 'string' && /^#[0-9a-fA-F]{6}$/.test(color) ? color : '#0f766e';
+}

@@ -1,0 +1,62 @@
+// The eight appointment statuses as the screens show them, and the moves the agenda's buttons
+// make from each. The core decides what a move writes; this only chooses the buttons.
+
+export type Status =
+  | 'RESERVADO'
+  | 'CONFIRMADO'
+  | 'EN_SALA'
+  | 'EN_ATENCION'
+  | 'ATENDIDO'
+  | 'AUSENTE'
+  | 'CANCELADO_PACIENTE'
+  | 'CANCELADO_CONSULTORIO';
+
+const LABELS: Record<Status, string> = {
+  RESERVADO: 'Reservado',
+  CONFIRMADO: 'Confirmado',
+  EN_SALA: 'En sala',
+  EN_ATENCION: 'En atención',
+  ATENDIDO: 'Atendido',
+  AUSENTE: 'Ausente',
+  CANCELADO_PACIENTE: 'Canceló el paciente',
+  CANCELADO_CONSULTORIO: 'Cancelado',
+};
+
+/** The status's label; the text itself for something that is no status. */
+export function statusLabel(status: string): string {
+  return LABELS[status as Status] ?? status;
+}
+
+export function isCancelled(status: string): boolean {
+  return status === 'CANCELADO_PACIENTE' || status === 'CANCELADO_CONSULTORIO';
+}
+
+export type ActionStyle = 'normal' | 'primary' | 'danger';
+
+export interface StatusAction {
+  label: string;
+  style: ActionStyle;
+  /** The status the button moves to; none for "Cancelar turno", which asks first. */
+  to: Status | null;
+  from: readonly Status[];
+}
+
+// In the order the detail shows them.
+export const STATUS_ACTIONS: readonly StatusAction[] = [
+  { label: 'Confirmó', style: 'normal', to: 'CONFIRMADO', from: ['RESERVADO'] },
+  { label: 'Llegó', style: 'primary', to: 'EN_SALA', from: ['RESERVADO', 'CONFIRMADO', 'AUSENTE'] },
+  { label: 'Hacer pasar', style: 'primary', to: 'EN_ATENCION', from: ['EN_SALA'] },
+  { label: 'Deshacer llegada', style: 'normal', to: 'CONFIRMADO', from: ['EN_SALA'] },
+  { label: 'Finalizar', style: 'primary', to: 'ATENDIDO', from: ['EN_ATENCION'] },
+  { label: 'Ausente', style: 'normal', to: 'AUSENTE', from: ['RESERVADO', 'CONFIRMADO'] },
+  {
+    label: 'Cancelar turno',
+    style: 'danger',
+    to: null,
+    from: ['RESERVADO', 'CONFIRMADO', 'EN_SALA', 'AUSENTE'],
+  },
+];
+
+export function actionsFor(status: string): StatusAction[] {
+  return STATUS_ACTIONS.filter((action) => action.from.includes(status as Status));
+}
