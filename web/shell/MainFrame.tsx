@@ -68,10 +68,7 @@ export function MainFrame({ base }: { base: SessionBase }) {
         {shownTab === 'admin' && <AdminContainer />}
         {shownTab === 'agenda' && (
           // rebuilt from scratch when the way of working or the person's reach changes
-          <ScreenSlot
-            key={`${session.role}-${session.professionalId ?? ''}-${session.solo}`}
-            name="agenda"
-          />
+          <AgendaScreen key={`${session.role}-${session.professionalId ?? ''}-${session.solo}`} session={session} />
         )}
       </main>
     </div>
@@ -119,6 +116,12 @@ function TopBar({ session, practiceName, tab, onTab }: TopBarProps) {
       </button>
     </header>
   );
+}
+
+// The agenda's code arrives on demand, so the sign-in screen never waits for it.
+function AgendaScreen({ session }: { session: Session }) {
+  const Agenda = useLazyComponent(() => import('../appointments/Agenda').then((module) => module.Agenda));
+  return Agenda ? <Agenda session={session} /> : <div class="screen-slot" data-screen="agenda" />;
 }
 
 function SuspendedScreen() {

@@ -1,0 +1,205 @@
+// The agenda: one day of the practice, one column per professional, the day's figures, the
+// selected appointment's detail with its actions and notices, and the waiting room. It reads
+// through live bindings only (the practice, the active professionals, the day's appointments)
+// and changes appointments only through the core's commands.
+
+import './agenda.css';
+
+import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
+
+import { errorText } from '../shell/errorText';
+import { usePromptDialog } from '../shell/PromptDialog';
+import type { Session } from '../shell/session';
+import { callable, hostCall, liveCollection, liveDocument, orderBy, where } from '../store';
+import { AgendaActionsContext, type AgendaActions, type NewAppointmentDefaults } from './agendaActions';
+import { AgendaClock, AgendaClockContext } from './agendaClock';
+import {
+  agendaColumns,
+  agendaReach,
+  dayFigures,
+  dayRangeSpans,
+  shownAppointments,
+  sortProfessionals,
+} from './agendaDay';
+import { AgendaToolbar } from './AgendaToolbar';
+import { timeRange } from './dayGeometry';
+import { DayGrid } from './DayGrid';
+import { DetailCard } from './DetailCard';
+import { NewAppointmentDialog } from './NewAppointmentDialog';
+import { minutesClock, todayInPractice } from './practiceTime';
+import {
+  APPOINTMENTS,
+  PRACTICE_PATH,
+  PROFESSIONALS,
+  textOf,
+  type Appointment,
+  type Practice,
+  type Professional,
+} from './records';
+import type { StatusAction } from './status';
+import { WaitingRoom } from './WaitingRoom';
+
+export interface AgendaProps {
+  session: Session;
+}
+
+const cancelAppointment = callable('cancelAppointment');
+
+export function Agenda({ session }: AgendaProps) {
+  const clock = useMemo(() => new AgendaClock(), []);
+  useEffect(() => clock.start(), [clock]);
+
+  const [date, setDate] = useState(() => todayInPractice());
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [showCancelled, setShowCancelled] = useState(false);
+  const [dialog, setDialog] = useState<NewAppointmentDefaults | null>(null);
+  const [error, setError] = useState('');
+  const [busy, setBusy] = useState(false);
+  const prompt = usePromptDialog();
+
+  const practice = liveDocument<Practice>(PRACTICE_PATH);
+  const professionals = liveCollection<Professional>(PROFESSIONALS, [where('active', '==', true)]);
+  const sorted = useMemo(() => sortProfessionals(professionals.data), [professionals.data]);
+  const reach = agendaReach(session, sorted);
+  const columns = useMemo(() => agendaColumns(sorted, reach), [sorted, reach.professionalId]);
+
+  // Working alone without a link, the column is the first professional: wait for the list
+  // rather than read the whole practice's day for an instant.
+  const filterPending = session.solo && session.role !== 'MEDICO' && !session.professionalId && professionals.loading;
+  const appointmentsPath = reach.noAppointments || filterPending ? null : APPOINTMENTS;
+  const dayClauses = [where('localDate', '==', date)];
+  if (reach.professionalId !== null) dayClauses.push(where('professionalId', '==', reach.professionalId));
+  const appointments = liveCollection<Appointment>(
+    appointmentsPath,
+    [...dayClauses, orderBy('startsAt')],
+    [date, reach.professionalId],
+  );
+  // Until the new day's first delivery the binding still holds the previous day's rows.
+  const day = useMemo(
+    () => (appointmentsPath ? appointments.data.filter((appointment) => appointment.localDate === date) : []),
+    [appointments.data, appointmentsPath, date],
+  );
+  const shown = useMemo(() => shownAppointments(day, showCancelled), [day, showCancelled]);
+  const range = useMemo(() => timeRange(dayRangeSpans(columns, date, shown)), [columns, date, shown]);
+  const selected = selectedId !== null ? (day.find((appointment) => appointment.id === selectedId) ?? null) : null;
+
+  const openNewAppointment = useCallback(
+    (defaults: Partial<NewAppointmentDefaults> = {}) => {
+      setDialog({
+        date: defaults.date ?? date,
+        professionalId: defaults.professionalId ?? columns[0]?.id,
+        time: defaults.time,
+        patientDni: defaults.patientDni,
+      });
+    },
+    [date, columns],
+  );
+  const showAppointment = useCallback((appointmentId: string, isoDate: string) => {
+    setDate(isoDate);
+    setSelectedId(appointmentId);
+  }, []);
+  const actions = useMemo<AgendaActions>(
+    () => ({ openNewAppointment, showAppointment }),
+    [openNewAppointment, showAppointment],
+  );
+
+  const onFreeClick = useCallback(
+    (professionalId: string, minute: number) =>
+      setDialog({ date, professionalId, time: minutesClock(minute) }),
+    [date],
+  );
+
+  const runAction = async (appointment: Appointment, action: StatusAction) => {
+    setError('');
+    try {
+      if (action.to !== null) {
+        setBusy(true);
+        await hostCall('changeAppointmentStatus', { appointmentId: appointment.id, status: action.to });
+        return;
+      }
+      const reason = await prompt.ask({
+        title: 'Cancelar turno',
+        text: `¿Cancelar el turno de ${textOf(appointment.patientName)}? Motivo (opcional):`,
+        ok: 'Cancelar turno',
+        dismiss: 'Volver',
+        danger: true,
+      });
+      if (reason === null) return;
+      setBusy(true);
+      await cancelAppointment(reason !== '' ? { appointmentId: appointment.id, reason } : { appointmentId: appointment.id });
+    } catch (failure) {
+      setError(errorText(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const bindingError = professionals.error ?? appointments.error;
+  const noColumns = !professionals.loading && columns.length === 0;
+
+  return (
+    <AgendaClockContext.Provider value={clock}>
+      <AgendaActionsContext.Provider value={actions}>
+        <div class="agenda" data-screen="agenda">
+          <AgendaToolbar
+            date={date}
+            onDate={setDate}
+            figures={dayFigures(day)}
+            showCancelled={showCancelled}
+            onShowCancelled={setShowCancelled}
+            canBook={reach.canBook}
+            bookingReady={columns.length > 0}
+            onNewAppointment={() => openNewAppointment()}
+          />
+          {bindingError && <p class="error agenda-error">{bindingError}</p>}
+          <div class="agenda-body">
+            <section class="agenda-main" aria-label="Agenda del día">
+              {noColumns ? (
+                <p class="muted agenda-empty">No hay profesionales activos cargados.</p>
+              ) : professionals.loading ? (
+                <p class="muted agenda-empty">Cargando la agenda…</p>
+              ) : (
+                <DayGrid
+                  date={date}
+                  columns={columns}
+                  appointments={shown}
+                  range={range}
+                  selectedId={selectedId}
+                  onSelect={setSelectedId}
+                  onFreeClick={reach.canBook ? onFreeClick : null}
+                />
+              )}
+            </section>
+            <aside class="agenda-side">
+              <DetailCard
+                appointment={selected}
+                error={error}
+                busy={busy}
+                onAction={runAction}
+                showNotices={reach.sidePanels && practice !== undefined}
+                practice={practice ?? null}
+                professional={sorted.find((professional) => professional.id === selected?.professionalId)}
+              />
+              {reach.sidePanels && (
+                <WaitingRoom day={day} singleColumn={columns.length === 1} onSelect={setSelectedId} />
+              )}
+            </aside>
+          </div>
+          {dialog && (
+            <NewAppointmentDialog
+              session={session}
+              professionals={columns}
+              defaults={dialog}
+              onClose={() => setDialog(null)}
+              onCreated={(appointmentId, isoDate) => {
+                setDialog(null);
+                showAppointment(appointmentId, isoDate);
+              }}
+            />
+          )}
+          {prompt.dialog}
+        </div>
+      </AgendaActionsContext.Provider>
+    </AgendaClockContext.Provider>
+  );
+}

@@ -1,0 +1,92 @@
+// The agenda's toolbar: the day's navigation and heading, the day's figures, "Ver cancelados"
+// and "+ Nuevo turno".
+
+import { useNow } from './agendaClock';
+import type { DayFigures } from './agendaDay';
+import { addDays, dayHeading, isIsoDate, todayInPractice } from './practiceTime';
+
+interface AgendaToolbarProps {
+  date: string;
+  onDate: (isoDate: string) => void;
+  figures: DayFigures;
+  showCancelled: boolean;
+  onShowCancelled: (show: boolean) => void;
+  canBook: boolean;
+  bookingReady: boolean;
+  onNewAppointment: () => void;
+}
+
+export function AgendaToolbar(props: AgendaToolbarProps) {
+  const { date, onDate, figures } = props;
+  return (
+    <div class="agenda-toolbar">
+      <div class="date-nav">
+        <button type="button" class="nav-arrow" aria-label="Día anterior" onClick={() => onDate(addDays(date, -1))}>
+          ‹
+        </button>
+        <TodayButton date={date} onDate={onDate} />
+        <button type="button" class="nav-arrow" aria-label="Día siguiente" onClick={() => onDate(addDays(date, 1))}>
+          ›
+        </button>
+        <input
+          type="date"
+          class="date-field"
+          aria-label="Fecha"
+          value={date}
+          onChange={(event) => {
+            // an emptied field changes nothing
+            const picked = event.currentTarget.value;
+            if (isIsoDate(picked)) onDate(picked);
+            else event.currentTarget.value = date;
+          }}
+        />
+        <h1 class="day-heading">{dayHeading(date)}</h1>
+      </div>
+      <div class="agenda-tools">
+        <p class="figures" data-tour="resumen">
+          <span>
+            <strong>{figures.booked}</strong> turnos
+          </span>
+          <span>
+            <strong>{figures.waiting}</strong> en sala
+          </span>
+          <span>
+            <strong>{figures.attended}</strong> atendidos
+          </span>
+          <span>
+            <strong>{figures.absent}</strong> ausentes
+          </span>
+        </p>
+        <label class="check show-cancelled">
+          <input
+            type="checkbox"
+            checked={props.showCancelled}
+            onChange={(event) => props.onShowCancelled(event.currentTarget.checked)}
+          />
+          <span>Ver cancelados</span>
+        </label>
+        {props.canBook && (
+          <button
+            type="button"
+            class="primary"
+            data-tour="nuevo-turno"
+            disabled={!props.bookingReady}
+            onClick={props.onNewAppointment}
+          >
+            + Nuevo turno
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}
+
+// Follows the clock, so that after midnight "Hoy" leads to the new day.
+function TodayButton({ date, onDate }: { date: string; onDate: (isoDate: string) => void }) {
+  const today = todayInPractice(useNow());
+  return (
+    <button type="button" disabled={date === today} onClick={() => onDate(today)}>
+      Hoy
+    </button>
+  );
+}

@@ -1,0 +1,63 @@
+// One appointment on the day grid: placed by its times, coloured by its status, bordered in its
+// professional's colour. A press selects it.
+
+import { appointmentSpan } from './agendaDay';
+import { cardMeta, cardTooltip, startText } from './appointmentText';
+import { cardBox } from './dayGeometry';
+import { memo } from './memo';
+import { textOf, type Appointment } from './records';
+
+interface AppointmentCardProps {
+  appointment: Appointment;
+  rangeStart: number;
+  color: string;
+  selected: boolean;
+  onSelect: (appointmentId: string) => void;
+}
+
+export const AppointmentCard = memo(function AppointmentCard(props: AppointmentCardProps) {
+  const { appointment, rangeStart, color, selected, onSelect } = props;
+  const span = appointmentSpan(appointment);
+  if (span === null) return null;
+  const box = cardBox(span, rangeStart);
+  const status = textOf(appointment.status);
+  const overbook = appointment.isOverbook === true;
+  const meta = box.short ? '' : cardMeta(appointment);
+  const classes = [
+    'appt',
+    `st-${status}`,
+    `tone-${status}`,
+    overbook && 'overbook',
+    box.short && 'short',
+    selected && 'selected',
+  ]
+    .filter(Boolean)
+    .join(' ');
+  const select = () => onSelect(appointment.id);
+
+  return (
+    <div
+      class={classes}
+      role="button"
+      tabIndex={0}
+      aria-pressed={selected}
+      title={cardTooltip(appointment)}
+      data-id={appointment.id}
+      style={{ top: `${box.top}px`, height: `${box.height}px`, borderLeftColor: color }}
+      onClick={select}
+      onKeyDown={(event) => {
+        if (event.key === 'Enter' || event.key === ' ') {
+          event.preventDefault();
+          select();
+        }
+      }}
+    >
+      <div class="appt-line">
+        <strong class="appt-time">{startText(appointment)}</strong>
+        <span class="appt-name">{textOf(appointment.patientName)}</span>
+        {overbook && <span class="tag appt-st">ST</span>}
+      </div>
+      {meta && <div class="appt-meta">{meta}</div>}
+    </div>
+  );
+});

@@ -1,0 +1,109 @@
+// The side column's "Turno" card: the selected appointment's detail, the buttons that move it to
+// its next status, and its notices; a hint on how to start when nothing is selected. A failed
+// action shows its message here.
+
+import { useNow } from './agendaClock';
+import { waitingMinutes } from './agendaDay';
+import { coverageText, hoursText, identityLine } from './appointmentText';
+import { NoticesPanel } from './NoticesPanel';
+import { millisOf, textOf, type Appointment, type Practice, type Professional } from './records';
+import { actionsFor, statusLabel, type StatusAction } from './status';
+
+interface DetailCardProps {
+  appointment: Appointment | null;
+  error: string;
+  busy: boolean;
+  onAction: (appointment: Appointment, action: StatusAction) => void;
+  showNotices: boolean;
+  practice: Practice | null;
+  professional: Professional | undefined;
+}
+
+const BUTTON_CLASS = { normal: undefined, primary: 'primary', danger: 'danger' } as const;
+
+export function DetailCard({ appointment, error, busy, onAction, showNotices, practice, professional }: DetailCardProps) {
+  return (
+    <section class="card turno-card" data-tour="detalle" aria-label="Turno">
+      <h2>Turno</h2>
+      {error && (
+        <p class="error" role="alert">
+          {error}
+        </p>
+      )}
+      {appointment ? (
+        <>
+          <div class="detail">
+            <AppointmentDetail appointment={appointment} />
+            <div class="actions status-actions">
+              {actionsFor(textOf(appointment.status)).map((action) => (
+                <button
+                  key={action.label}
+                  type="button"
+                  class={BUTTON_CLASS[action.style]}
+                  disabled={busy}
+                  onClick={() => onAction(appointment, action)}
+                >
+                  {action.label}
+                </button>
+              ))}
+            </div>
+          </div>
+          {showNotices && <NoticesPanel appointment={appointment} practice={practice} professional={professional} />}
+        </>
+      ) : (
+        <p class="muted">Tocá un turno para ver el detalle. Tocá un espacio libre para dar un turno.</p>
+      )}
+    </section>
+  );
+}
+
+function AppointmentDetail({ appointment }: { appointment: Appointment }) {
+  const status = textOf(appointment.status);
+  const typeName = textOf(appointment.typeName);
+  const reason = textOf(appointment.reason);
+  const cancelReason = textOf(appointment.cancelReason);
+  return (
+    <>
+      <p class="detail-name">{textOf(appointment.patientName)}</p>
+      <p class="muted detail-identity">{identityLine(appointment)}</p>
+      <dl class="detail-rows">
+        <dt>Horario</dt>
+        <dd>
+          {hoursText(appointment)}
+          {appointment.isOverbook === true && <span class="tag keep-case">Sobreturno</span>}
+        </dd>
+        <dt>Profesional</dt>
+        <dd>{textOf(appointment.professionalName)}</dd>
+        {typeName && (
+          <>
+            <dt>Tipo</dt>
+            <dd>{typeName}</dd>
+          </>
+        )}
+        <dt>Cobertura</dt>
+        <dd>{coverageText(appointment)}</dd>
+        {reason && (
+          <>
+            <dt>Motivo</dt>
+            <dd>{reason}</dd>
+          </>
+        )}
+        <dt>Estado</dt>
+        <dd>
+          <span class={`badge tone-${status}`}>{statusLabel(status)}</span>
+          {status === 'EN_SALA' && <WaitedFor arrivedAt={millisOf(appointment.arrivedAt)} />}
+        </dd>
+        {cancelReason && (
+          <>
+            <dt>Motivo cancelación</dt>
+            <dd>{cancelReason}</dd>
+          </>
+        )}
+      </dl>
+    </>
+  );
+}
+
+function WaitedFor({ arrivedAt }: { arrivedAt: number | null }) {
+  return <span class="detail-wait"> · espera {waitingMinutes(arrivedAt, useNow())} min</span>;
+}

@@ -1,0 +1,241 @@
+// "Nuevo turno": where an appointment is given. The person picks professional, type and date,
+// sees the free starts the core offers, finds or registers the patient, and books; an overbook
+// goes at a typed time. A refused booking shows the core's reason and asks for the free starts
+// again, so a time someone else just took disappears. The backdrop and ✕ close it; Escape does
+// not, so a stray key never throws away what was typed.
+
+import { useEffect, useRef, useState } from 'preact/hooks';
+
+import { errorText } from '../shell/errorText';
+import { Modal } from '../shell/Modal';
+import type { Session } from '../shell/session';
+import { callable, hostCall, liveCollection, where } from '../store';
+import type { NewAppointmentDefaults } from './agendaActions';
+import {
+  bookingProblem,
+  bookingStart,
+  pickStart,
+  professionalLabel,
+  startingProfessional,
+  typeInUse,
+  typeLabel,
+  typesFor,
+} from './bookingForm';
+import { usePatientChoice, PatientGroup } from './PatientGroup';
+import { isIsoDate } from './practiceTime';
+import {
+  APPOINTMENT_TYPES,
+  INSURERS,
+  textOf,
+  type AppointmentType,
+  type Insurer,
+  type Patient,
+  type Professional,
+} from './records';
+import { TimeGroup, type FreeStarts } from './TimeGroup';
+
+export interface NewAppointmentDialogProps {
+  session: Session;
+  /** The professionals to choose from: the agenda's columns. */
+  professionals: readonly Professional[];
+  defaults: NewAppointmentDefaults;
+  onClose: () => void;
+  /** The booking went through: the new appointment's id and the dialog's date. */
+  onCreated: (appointmentId: string, isoDate: string) => void;
+}
+
+const REASON_MAX = 140;
+const NOT_LOADED: FreeStarts = { slots: null, closedReason: '' };
+
+const getAvailability = callable('getAvailability');
+const bookAppointment = callable('bookAppointment');
+
+export function NewAppointmentDialog({ session, professionals, defaults, onClose, onCreated }: NewAppointmentDialogProps) {
+  const [professionalId, setProfessionalId] = useState(() =>
+    startingProfessional(session, defaults.professionalId, professionals),
+  );
+  const [date, setDate] = useState(defaults.date);
+  const [chosenType, setChosenType] = useState('');
+  const [chosenStart, setChosenStart] = useState('');
+  const [overbook, setOverbook] = useState(false);
+  const [overbookTime, setOverbookTime] = useState(defaults.time ?? '');
+  const [reason, setReason] = useState('');
+  const [free, setFree] = useState<FreeStarts>(NOT_LOADED);
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState('');
+  const [reloads, setReloads] = useState(0);
+  const patient = usePatientChoice(setError);
+
+  const types = liveCollection<AppointmentType>(APPOINTMENT_TYPES, [where('active', '==', true)]);
+  const insurers = liveCollection<Insurer>(INSURERS, [where('active', '==', true)]);
+  const typeList = typesFor(types.data, professionalId);
+  const typeId = typeInUse(typeList, chosenType);
+  const professional = professionals.find((item) => item.id === professionalId);
+
+  // A patient chosen before the dialog opened (from the patient's card) is read as a DNI search.
+  useEffect(() => {
+    if (!defaults.patientDni) return;
+    patient.setSearchText(defaults.patientDni);
+    void patient.search(defaults.patientDni);
+  }, []);
+
+  // Only the newest request's answer counts; the chosen start is read as it is when it arrives.
+  const latestLoad = useRef(0);
+  const chosenRef = useRef(chosenStart);
+  chosenRef.current = chosenStart;
+  useEffect(
+    () => () => {
+      latestLoad.current = -1;
+    },
+    [],
+  );
+  useEffect(() => {
+    const request = ++latestLoad.current;
+    setFree(NOT_LOADED);
+    if (!professionalId || !date || !typeId) return;
+    getAvailability({ professionalId, date, typeId })
+      .then(({ data }) => {
+        if (request !== latestLoad.current) return;
+        setFree({ slots: data.slots, closedReason: data.closedReason ?? '' });
+        setChosenStart(pickStart(data.slots, chosenRef.current, defaults.time));
+      })
+      .catch((failure: unknown) => {
+        if (request === latestLoad.current) setError(errorText(failure));
+      });
+  }, [professionalId, date, typeId, defaults.time, reloads]);
+
+  const give = async () => {
+    if (saving) return;
+    setError('');
+    const start = bookingStart(overbook, date, overbookTime, chosenStart);
+    const problem = bookingProblem({
+      start,
+      patientChosen: patient.chosen !== null,
+      newPatient: patient.form,
+    });
+    if (problem) {
+      setError(problem);
+      return;
+    }
+    setSaving(true);
+    try {
+      let chosen: Patient | null = patient.chosen;
+      if (chosen === null && patient.form !== null) {
+        // registered once: a booking refused afterwards keeps this patient chosen
+        chosen = (await hostCall('registerPatient', patient.form)) as Patient;
+        patient.choose(chosen);
+      }
+      const trimmedReason = reason.trim();
+      const { data } = await bookAppointment({
+        professionalId,
+        patientDni: textOf(chosen?.dni) || (chosen?.id ?? ''),
+        startsAt: start,
+        typeId,
+        isOverbook: overbook,
+        ...(trimmedReason !== '' ? { reason: trimmedReason } : {}),
+      });
+      onCreated(data.appointmentId, date);
+    } catch (failure) {
+      setError(errorText(failure));
+      if (!overbook) setChosenStart('');
+      setReloads((count) => count + 1);
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const footer = (
+    <>
+      <button type="button" onClick={onClose}>
+        Cancelar
+      </button>
+      <button type="button" class="primary" disabled={saving} onClick={() => void give()}>
+        {saving ? 'Guardando…' : 'Dar turno'}
+      </button>
+    </>
+  );
+
+  return (
+    <Modal title="Nuevo turno" wide escapeCloses={false} onClose={onClose} footer={footer}>
+      <div class="booking">
+        <div class="booking-top">
+          {professionals.length > 1 && (
+            <label class="field">
+              <span class="field-label">Profesional</span>
+              <select
+                value={professionalId}
+                disabled={session.role === 'MEDICO'}
+                onChange={(event) => {
+                  setProfessionalId(event.currentTarget.value);
+                  setChosenType('');
+                  setChosenStart('');
+                }}
+              >
+                {professionals.map((item) => (
+                  <option key={item.id} value={item.id}>
+                    {professionalLabel(item)}
+                  </option>
+                ))}
+              </select>
+            </label>
+          )}
+          <label class="field">
+            <span class="field-label">Tipo</span>
+            <select
+              value={typeId}
+              disabled={typeList.length === 0}
+              onChange={(event) => setChosenType(event.currentTarget.value)}
+            >
+              {typeList.length === 0 && <option value="">{types.loading ? 'Cargando…' : 'Sin tipos de turno'}</option>}
+              {typeList.map((type) => (
+                <option key={type.id} value={type.id}>
+                  {typeLabel(type)}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label class="field">
+            <span class="field-label">Fecha</span>
+            <input
+              type="date"
+              value={date}
+              onChange={(event) => {
+                // an emptied field changes nothing
+                const picked = event.currentTarget.value;
+                if (isIsoDate(picked)) setDate(picked);
+                else event.currentTarget.value = date;
+              }}
+            />
+          </label>
+        </div>
+        <div class="booking-groups">
+          <PatientGroup choice={patient} professional={professional} insurers={insurers.data} />
+          <TimeGroup
+            free={free}
+            chosen={chosenStart}
+            onChoose={setChosenStart}
+            overbook={overbook}
+            onOverbook={setOverbook}
+            overbookTime={overbookTime}
+            onOverbookTime={setOverbookTime}
+          />
+        </div>
+        <label class="field">
+          <span class="field-label">Motivo (opcional)</span>
+          <input
+            type="text"
+            maxLength={REASON_MAX}
+            value={reason}
+            autoComplete="off"
+            onInput={(event) => setReason(event.currentTarget.value)}
+          />
+        </label>
+        {error && (
+          <p class="error form-error" role="alert">
+            {error}
+          </p>
+        )}
+      </div>
+    </Modal>
+  );
+}

@@ -1,0 +1,97 @@
+// "Avisos": the notice that fits the selected appointment now (confirmation, reminder or
+// cancellation, chosen and written by the core) offered as a mail, WhatsApp or SMS message that
+// opens outside the program, ready to send. The patient's e-mail is followed live, and the notice
+// is asked for again at every tick of the agenda's clock, so the choice follows the time.
+
+import { useEffect, useState } from 'preact/hooks';
+
+import { errorText } from '../shell/errorText';
+import { showToast } from '../shell/toast';
+import { hostCall, liveDocument, type NoticeText } from '../store';
+import { useNow } from './agendaClock';
+import {
+  millisOf,
+  PATIENTS,
+  specialtiesOf,
+  textOf,
+  type Appointment,
+  type Patient,
+  type Practice,
+  type Professional,
+} from './records';
+
+interface NoticesPanelProps {
+  appointment: Appointment;
+  practice: Practice | null;
+  professional: Professional | undefined;
+}
+
+interface LoadedNotice {
+  appointmentId: string;
+  notice: NoticeText | null;
+  error: string;
+}
+
+function openOutside(url: string): void {
+  hostCall('open_external', { url }).catch((failure: unknown) => showToast(errorText(failure)));
+}
+
+export function NoticesPanel({ appointment, practice, professional }: NoticesPanelProps) {
+  const now = useNow();
+  const dni = textOf(appointment.patientDni);
+  const patient = liveDocument<Patient>(dni ? `${PATIENTS}/${dni}` : null);
+  const email = textOf(patient?.email);
+  const phone = textOf(appointment.patientPhone);
+  const [loaded, setLoaded] = useState<LoadedNotice | null>(null);
+
+  // Everything the notice is made of: a change of any of them asks the core again.
+  const madeOf = JSON.stringify([
+    appointment.id,
+    appointment.status,
+    millisOf(appointment.startsAt),
+    appointment.patientName,
+    appointment.professionalName,
+    appointment.typeName,
+    phone,
+    email,
+    practice?.name,
+    practice?.address,
+    practice?.mapsUrl,
+    practice?.phone,
+    professional ? specialtiesOf(professional)[0] : null,
+    now,
+  ]);
+  useEffect(() => {
+    let alive = true;
+    const appointmentId = appointment.id;
+    hostCall('appointmentNotice', { appointmentId })
+      .then((notice) => alive && setLoaded({ appointmentId, notice, error: '' }))
+      .catch((failure: unknown) => alive && setLoaded({ appointmentId, notice: null, error: errorText(failure) }));
+    return () => {
+      alive = false;
+    };
+  }, [madeOf]);
+
+  const current = loaded?.appointmentId === appointment.id ? loaded : null;
+  const links = current?.notice?.links ?? {};
+  const linkButton = (label: string, url: string | undefined) => (
+    <button type="button" disabled={!url} onClick={() => url && openOutside(url)}>
+      {label}
+    </button>
+  );
+
+  return (
+    <div class="notices" data-tour="avisos" data-notice={current?.notice?.kind}>
+      <h3>Avisos</h3>
+      {(phone || email) && (
+        <div class="actions notice-links">
+          {email && linkButton('✉️ Mail', links.mail)}
+          {phone && linkButton('💬 Avisar por WhatsApp', links.whatsapp)}
+          {phone && linkButton('📱 SMS', links.sms)}
+        </div>
+      )}
+      {current?.error && <p class="error small">{current.error}</p>}
+      <p class="muted small">WhatsApp y mail se abren con el mensaje ya escrito: solo tocás Enviar. Sin costo.</p>
+    </div>
+  );
+}

@@ -1,0 +1,297 @@
+// The booking dialog's "Paciente" group: finding the patient by DNI or surname, the chosen
+// patient's band with the insurer warning, and the quick registration of a DNI that is not on
+// file. The state lives in usePatientChoice so that "Dar turno" can register and book with it.
+
+import type { Ref } from 'preact';
+import { useEffect, useRef, useState } from 'preact/hooks';
+
+import { errorText } from '../shell/errorText';
+import { hostCall, type PatientForm } from '../store';
+import { insurerWarning, matchLabel, patientCoverage } from './bookingForm';
+import { textOf, type Insurer, type Patient, type Professional } from './records';
+
+export function emptyPatientForm(dni: string): PatientForm {
+  return {
+    dni,
+    firstName: '',
+    lastName: '',
+    phone: '',
+    email: '',
+    insurerId: null,
+    plan: '',
+    memberNumber: '',
+    whatsappConsent: true,
+  };
+}
+
+export interface PatientChoice {
+  searchText: string;
+  setSearchText: (text: string) => void;
+  matches: Patient[];
+  chosen: Patient | null;
+  /** The registration form while a DNI not on file is being registered; null otherwise. */
+  form: PatientForm | null;
+  setForm: (form: PatientForm) => void;
+  search: (text: string) => Promise<void>;
+  choose: (patient: Patient) => void;
+  /** "Cambiar": back to the search and its matches. */
+  change: () => void;
+  /** "volver a buscar": out of the registration. */
+  leaveRegistration: () => void;
+}
+
+/** `setError` receives the search's own message, or "" when a search starts. */
+export function usePatientChoice(setError: (text: string) => void): PatientChoice {
+  const [searchText, setSearchText] = useState('');
+  const [matches, setMatches] = useState<Patient[]>([]);
+  const [chosen, setChosen] = useState<Patient | null>(null);
+  const [form, setForm] = useState<PatientForm | null>(null);
+  // Only the newest search's answer counts.
+  const latest = useRef(0);
+  useEffect(
+    () => () => {
+      latest.current = -1;
+    },
+    [],
+  );
+
+  const search = async (text: string) => {
+    const typed = text.trim();
+    if (typed === '') return;
+    const request = ++latest.current;
+    setError('');
+    setChosen(null);
+    setForm(null);
+    setMatches([]);
+    try {
+      const found = await hostCall('searchPatients', { text: typed });
+      if (request !== latest.current) return;
+      const patients = found.patients as Patient[];
+      if (found.mode === 'dni') {
+        if (patients[0]) setChosen(patients[0]);
+        else if (found.newPatientDni) setForm(emptyPatientForm(found.newPatientDni));
+        return;
+      }
+      setMatches(patients);
+      if (found.message) setError(found.message);
+    } catch (failure) {
+      if (request === latest.current) setError(errorText(failure));
+    }
+  };
+
+  return {
+    searchText,
+    setSearchText,
+    matches,
+    chosen,
+    form,
+    setForm,
+    search,
+    choose: (patient) => {
+      setChosen(patient);
+      setForm(null);
+    },
+    change: () => setChosen(null),
+    leaveRegistration: () => setForm(null),
+  };
+}
+
+interface PatientGroupProps {
+  choice: PatientChoice;
+  professional: Professional | undefined;
+  insurers: readonly Insurer[];
+}
+
+export function PatientGroup({ choice, professional, insurers }: PatientGroupProps) {
+  const { chosen, form } = choice;
+  return (
+    <fieldset class="group patient-group">
+      <legend>Paciente</legend>
+      {chosen ? (
+        <ChosenPatient patient={chosen} professional={professional} onChange={choice.change} />
+      ) : form ? (
+        <Registration form={form} onForm={choice.setForm} insurers={insurers} onLeave={choice.leaveRegistration} />
+      ) : (
+        <PatientSearch choice={choice} />
+      )}
+    </fieldset>
+  );
+}
+
+function PatientSearch({ choice }: { choice: PatientChoice }) {
+  const inputRef = useRef<HTMLInputElement>(null);
+  useEffect(() => inputRef.current?.focus(), []);
+  return (
+    <>
+      <form
+        class="search-row"
+        onSubmit={(event) => {
+          event.preventDefault();
+          void choice.search(choice.searchText);
+        }}
+      >
+        <input
+          ref={inputRef}
+          type="search"
+          class="patient-search"
+          placeholder="DNI o apellido"
+          aria-label="Buscar paciente por DNI o apellido"
+          autoComplete="off"
+          value={choice.searchText}
+          onInput={(event) => choice.setSearchText(event.currentTarget.value)}
+        />
+        <button type="submit">Buscar</button>
+      </form>
+      {choice.matches.length > 0 && (
+        <ul class="matches">
+          {choice.matches.map((patient) => (
+            <li key={patient.id}>
+              <button type="button" class="link" onClick={() => choice.choose(patient)}>
+                {matchLabel(patient)}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </>
+  );
+}
+
+interface ChosenPatientProps {
+  patient: Patient;
+  professional: Professional | undefined;
+  onChange: () => void;
+}
+
+function ChosenPatient({ patient, professional, onChange }: ChosenPatientProps) {
+  const absences = typeof patient.noShowCount === 'number' ? patient.noShowCount : 0;
+  const warning = insurerWarning(patient, professional);
+  return (
+    <>
+      <div class="patient-band">
+        <span class="band-text">
+          <strong>
+            {textOf(patient.lastName)}, {textOf(patient.firstName)}
+          </strong>
+          {` · DNI ${textOf(patient.dni) || patient.id} · ${patientCoverage(patient)}`}
+          {absences > 0 && <span class="tag warn-tag">{absences} ausencias</span>}
+        </span>
+        <button type="button" class="link" onClick={onChange}>
+          Cambiar
+        </button>
+      </div>
+      {warning && <p class="warn small insurer-warning">{warning}</p>}
+    </>
+  );
+}
+
+interface RegistrationProps {
+  form: PatientForm;
+  onForm: (form: PatientForm) => void;
+  insurers: readonly Insurer[];
+  onLeave: () => void;
+}
+
+function Registration({ form, onForm, insurers, onLeave }: RegistrationProps) {
+  const set = (change: Partial<PatientForm>) => onForm({ ...form, ...change });
+  const insurer = insurers.find((item) => item.id === form.insurerId);
+  const plans = Array.isArray(insurer?.plans) ? insurer.plans.filter((plan) => typeof plan === 'string') : [];
+  const firstRef = useRef<HTMLInputElement>(null);
+  useEffect(() => firstRef.current?.focus(), [form.dni]);
+
+  return (
+    <div class="registration">
+      <p class="muted">
+        DNI {form.dni} no está cargado. Alta rápida:{' '}
+        <button type="button" class="link" onClick={onLeave}>
+          volver a buscar
+        </button>
+      </p>
+      <div class="form-row">
+        <TextField label="Nombre" value={form.firstName} onValue={(firstName) => set({ firstName })} inputRef={firstRef} />
+        <TextField label="Apellido" value={form.lastName} onValue={(lastName) => set({ lastName })} />
+      </div>
+      <div class="form-row">
+        <TextField
+          label="Celular (WhatsApp)"
+          type="tel"
+          placeholder="11 2345 6789"
+          value={form.phone}
+          onValue={(phone) => set({ phone })}
+        />
+        <TextField
+          label="Email (para la confirmación)"
+          type="email"
+          placeholder="opcional"
+          value={form.email}
+          onValue={(email) => set({ email })}
+        />
+      </div>
+      <div class="form-row">
+        <label class="field">
+          <span class="field-label">Obra social</span>
+          <select
+            value={form.insurerId ?? ''}
+            onChange={(event) => set({ insurerId: event.currentTarget.value || null, plan: '' })}
+          >
+            <option value="">Particular</option>
+            {insurers.map((item) => (
+              <option key={item.id} value={item.id}>
+                {textOf(item.name)}
+              </option>
+            ))}
+          </select>
+        </label>
+        {insurer && (
+          <label class="field">
+            <span class="field-label">Plan</span>
+            <select value={form.plan} onChange={(event) => set({ plan: event.currentTarget.value })}>
+              <option value="">—</option>
+              {plans.map((plan) => (
+                <option key={plan} value={plan}>
+                  {plan}
+                </option>
+              ))}
+            </select>
+          </label>
+        )}
+        {insurer && (
+          <TextField label="Nº afiliado" value={form.memberNumber} onValue={(memberNumber) => set({ memberNumber })} />
+        )}
+      </div>
+      <label class="check">
+        <input
+          type="checkbox"
+          checked={form.whatsappConsent}
+          onChange={(event) => set({ whatsappConsent: event.currentTarget.checked })}
+        />
+        <span>Acepta recibir recordatorios por WhatsApp</span>
+      </label>
+    </div>
+  );
+}
+
+interface TextFieldProps {
+  label: string;
+  value: string;
+  onValue: (value: string) => void;
+  type?: string;
+  placeholder?: string;
+  inputRef?: Ref<HTMLInputElement>;
+}
+
+function TextField({ label, value, onValue, type = 'text', placeholder, inputRef }: TextFieldProps) {
+  return (
+    <label class="field">
+      <span class="field-label">{label}</span>
+      <input
+        ref={inputRef}
+        type={type}
+        value={value}
+        placeholder={placeholder}
+        autoComplete="off"
+        onInput={(event) => onValue(event.currentTarget.value)}
+      />
+    </label>
+  );
+}

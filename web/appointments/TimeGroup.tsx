@@ -1,0 +1,62 @@
+// The booking dialog's "Horario" group: the free starts of the day as buttons (or why there are
+// none), or, for an overbook, a typed time.
+
+import { slotClock } from './bookingForm';
+
+export interface FreeStarts {
+  /** null while not loaded. */
+  slots: string[] | null;
+  closedReason: string;
+}
+
+interface TimeGroupProps {
+  free: FreeStarts;
+  chosen: string;
+  onChoose: (slot: string) => void;
+  overbook: boolean;
+  onOverbook: (on: boolean) => void;
+  overbookTime: string;
+  onOverbookTime: (time: string) => void;
+}
+
+export function TimeGroup(props: TimeGroupProps) {
+  const { free, chosen, onChoose, overbook } = props;
+  return (
+    <fieldset class="group time-group">
+      <legend>Horario</legend>
+      <label class="check">
+        <input type="checkbox" checked={overbook} onChange={(event) => props.onOverbook(event.currentTarget.checked)} />
+        <span>Sobreturno</span>
+      </label>
+      {overbook ? (
+        <label class="field overbook-time">
+          <span class="field-label">Hora del sobreturno</span>
+          <input
+            type="time"
+            step={300}
+            value={props.overbookTime}
+            onInput={(event) => props.onOverbookTime(event.currentTarget.value)}
+          />
+        </label>
+      ) : free.slots === null ? (
+        <p class="muted slots-note">Buscando horarios…</p>
+      ) : free.slots.length === 0 ? (
+        <p class="muted slots-note">{free.closedReason || 'No hay horarios libres ese día.'}</p>
+      ) : (
+        <div class="slots" role="group" aria-label="Horarios libres">
+          {free.slots.map((slot) => (
+            <button
+              key={slot}
+              type="button"
+              class={`slot${slot === chosen ? ' chosen' : ''}`}
+              aria-pressed={slot === chosen}
+              onClick={() => onChoose(slot)}
+            >
+              {slotClock(slot)}
+            </button>
+          ))}
+        </div>
+      )}
+    </fieldset>
+  );
+}

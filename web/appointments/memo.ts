@@ -1,0 +1,27 @@
+// A component that draws again only when one of its props changed (compared with ===), so that
+// a redraw of its parent leaves it alone. Preact's own `memo` lives in its React layer, which
+// would change how every input of the page reports typing; this is the one piece needed.
+
+import { Component, h, type ComponentType, type FunctionComponent } from 'preact';
+
+function sameProps(before: object, after: object): boolean {
+  const a = before as Record<string, unknown>;
+  const b = after as Record<string, unknown>;
+  const keys = Object.keys(a);
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((key) => a[key] === b[key]);
+}
+
+export function memo<P extends object>(render: FunctionComponent<P>): ComponentType<P> {
+  class Memo extends Component<P> {
+    override shouldComponentUpdate(next: P): boolean {
+      return !sameProps(this.props, next);
+    }
+
+    override render(props: P) {
+      return h(render, props);
+    }
+  }
+  (Memo as { displayName?: string }).displayName = `memo(${render.displayName ?? render.name})`;
+  return Memo;
+}
