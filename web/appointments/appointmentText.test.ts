@@ -1,0 +1,59 @@
+import { expect, test } from 'vitest';
+
+import { Timestamp } from '../store';
+import { cardMeta, cardTooltip, coverageText, hoursText, identityLine } from './appointmentText';
+import type { Appointment } from './records';
+import { actionsFor } from './status';
+
+const NINE = Date.UTC(2026, 2, 2, 12, 0);
+const base: Appointment = {
+  id: 'x',
+  patientName: 'Pérez, María',
+  patientDni: '30111222',
+  status: 'EN_SALA',
+  startsAt: Timestamp.fromMillis(NINE),
+  endsAt: Timestamp.fromMillis(NINE + 20 * 60_000),
+};
+
+test.each([
+  ['insurer, number and copay', { insurerName: 'OSDE', memberNumber: 'A-12', copay: 2500 }, 'OSDE · A-12 · copago $2.500'],
+  ['a copay with decimals', { insurerName: 'IOMA', copay: 1234.5 }, 'IOMA · copago $1.234,5'],
+  ['a copay of zero', { insurerName: 'OSDE', copay: 0 }, 'OSDE · copago $0'],
+  ['no data', { insurerName: null, copay: null }, 'Sin datos'],
+  ['private', { insurerName: 'Particular' }, 'Particular'],
+])('coverage with %s', (_, fields, text) => {
+  expect(coverageText({ ...base, ...fields })).toBe(text);
+});
+
+test.each([
+  [{ patientPhone: '+5491122223333' }, 'DNI 30111222 · +5491122223333'],
+  [{ patientPhone: null }, 'DNI 30111222'],
+])('identity line %j', (fields, text) => {
+  expect(identityLine({ ...base, ...fields })).toBe(text);
+});
+
+test.each([
+  [{ typeName: 'Control', insurerName: 'OSDE' }, 'Control · OSDE'],
+  [{ typeName: null, insurerName: 'Particular' }, 'Particular'],
+  [{ typeName: 'Control', insurerName: null }, 'Control'],
+])('card meta %j', (fields, text) => {
+  expect(cardMeta({ ...base, ...fields })).toBe(text);
+});
+
+test('tooltip and hours', () => {
+  expect(cardTooltip(base)).toBe('09:00 Pérez, María — En sala');
+  expect(hoursText(base)).toBe('09:00–09:20');
+});
+
+test.each([
+  ['RESERVADO', ['Confirmó', 'Llegó', 'Ausente', 'Cancelar turno']],
+  ['CONFIRMADO', ['Llegó', 'Ausente', 'Cancelar turno']],
+  ['EN_SALA', ['Hacer pasar', 'Deshacer llegada', 'Cancelar turno']],
+  ['EN_ATENCION', ['Finalizar']],
+  ['ATENDIDO', []],
+  ['AUSENTE', ['Llegó', 'Cancelar turno']],
+  ['CANCELADO_PACIENTE', []],
+  ['CANCELADO_CONSULTORIO', []],
+])('buttons for %s', (status, labels) => {
+  expect(actionsFor(status).map((action) => action.label)).toEqual(labels);
+});
