@@ -236,6 +236,17 @@ export function practiceField(path, jsonValue) {
   return `UPDATE docs SET data = json_set(data, '$.${path}', json(${sqlText(JSON.stringify(jsonValue))})) WHERE path = 'orgs/local';`;
 }
 
+/**
+ * Starts the program again on the data folder of a stopped one; the new run owns that folder,
+ * so its `stop()` removes it.
+ */
+export async function launchAgain(stopped, env = {}) {
+  const next = await launch({ dataDir: stopped.dataDir, env });
+  rmSync(next.scratch, { recursive: true, force: true });
+  next.scratch = stopped.scratch;
+  return next;
+}
+
 export const OWNER = { name: 'Marta Díaz', pin: '1111' };
 
 /**
@@ -244,8 +255,9 @@ export const OWNER = { name: 'Marta Díaz', pin: '1111' };
  * screen, and the member ids by name.
  */
 export async function seededPractice({ docs, people = [], extraSql = '', practice = {}, env = {} }) {
-  let app = await launch();
-  const { dataDir } = app;
+  const first = await launch();
+  const { dataDir } = first;
+  let app = first;
   let ownerId;
   try {
     await app.waitForText('Paso 1 de 3');
@@ -261,13 +273,13 @@ export async function seededPractice({ docs, people = [], extraSql = '', practic
   }
   seed(dataDir, docs, extraSql);
 
-  app = await launch({ dataDir, env });
+  app = await launchAgain(first, env);
   const ids = { [OWNER.name]: ownerId };
   await ok(app, 'signInWithPin', { uid: ownerId, pin: OWNER.pin });
   for (const person of people) {
     const args = { fullName: person.name, pin: person.pin, role: person.role };
     if (person.professionalId) args.professionalId = person.professionalId;
-    ids[person.name] = await ok(app, 'inviteMember', args);
+    ids[person.name] = (await ok(app, 'inviteMember', args)).uid;
   }
   await ok(app, 'endSession');
   await app.page.reload();

@@ -141,7 +141,7 @@ function ProfessionalColumn(props: ProfessionalColumnProps) {
   );
 }
 
-// The open blocks of the weekday and the half-hour lines: redrawn only with the day or the rules.
+// The half-hour lines under the open blocks of the weekday: redrawn only with the day or the rules.
 const ColumnGround = memo(function ColumnGround({
   professional,
   date,
@@ -153,6 +153,9 @@ const ColumnGround = memo(function ColumnGround({
 }) {
   return (
     <>
+      {halfHours(range).map((minute) => (
+        <div key={minute} class="half-hour" style={{ top: `${minuteOffsetPx(minute, range.start)}px` }} />
+      ))}
       {openBlocks(professional, date).map((block) => (
         <div
           key={`${block.start}-${block.end}`}
@@ -162,9 +165,6 @@ const ColumnGround = memo(function ColumnGround({
             height: `${minuteOffsetPx(Math.min(block.end, range.end), Math.max(block.start, range.start))}px`,
           }}
         />
-      ))}
-      {halfHours(range).map((minute) => (
-        <div key={minute} class="half-hour" style={{ top: `${minuteOffsetPx(minute, range.start)}px` }} />
       ))}
     </>
   );
