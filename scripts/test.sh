@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the core's unit tests, the end-to-end
-# tests on the real window, and the benchmarks (which print their ratios).
+# tests on the real window, the benchmarks (which print their ratios) and the real window's
+# measurement scripts (which print their timings).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -23,3 +24,4 @@ for bench in build/bench/*_bench; do
   echo "-- $(basename "$bench")"
   "$bench" --benchmark_min_time=0.05
 done
+QUELVO_BIN="$PWD/build/src/host/quelvo" bash tests/e2e/measure.sh

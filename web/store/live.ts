@@ -1,6 +1,8 @@
 // Screen bindings: a live subscription tied to the life of the component that uses it. Each
 // delivery renders the component again; the subscription ends when the component goes away.
-import { useEffect, useState } from 'preact/hooks';
+// Subscriptions start right after the drawing that asks for them, not a frame later, so that a
+// screen moving to another day asks the host at once.
+import { useLayoutEffect, useState } from 'preact/hooks';
 
 import { toStoreError } from './errors';
 import { watch } from './reads';
@@ -30,7 +32,7 @@ export function liveCollection<T = Row>(
 ): LiveCollection<T> {
   const [state, setState] = useState<LiveCollection<T>>(startingCollection);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!path) return undefined;
     const fail = (failure: unknown) =>
       setState({ data: [], loading: false, error: toStoreError(failure).message });
@@ -63,7 +65,7 @@ export type LiveDocument<T> = T | null | undefined;
 export function liveDocument<T = DocumentData>(path: string | null | undefined): LiveDocument<T> {
   const [value, setValue] = useState<LiveDocument<T>>(undefined);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!path) return undefined;
     try {
       return watch(
