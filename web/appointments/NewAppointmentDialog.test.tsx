@@ -1,0 +1,187 @@
+// The dialog's own rules against a stand-in for the host: only the newest free-start answer
+// counts, a patient chosen before opening is read as a DNI, and a refused booking keeps the
+// patient it registered, clears the start and asks for the free starts again.
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { afterEach, beforeAll, beforeEach, expect, test } from 'vitest';
+
+import type { QuelvoHost } from '../store/host';
+import type { Session } from '../shell/session';
+import { NewAppointmentDialog } from './NewAppointmentDialog';
+import type { Professional } from './records';
+
+interface Call {
+  name: string;
+  args: any;
+  resolve: (value: unknown) => void;
+  reject: (error: Error & { code?: string }) => void;
+}
+
+class FakeHost implements QuelvoHost {
+  calls: Call[] = [];
+  private listeners = new Map<string, Set<(message: unknown) => void>>();
+
+  call(name: string, args?: unknown): Promise<unknown> {
+    return new Promise((resolve, reject) => {
+      this.calls.push({ name, args, resolve, reject });
+      if (name === 'store.watch' || name === 'store.unwatch') resolve(null);
+    });
+  }
+
+  on(type: string, callback: (message: unknown) => void): () => void {
+    const callbacks = this.listeners.get(type) ?? new Set();
+    this.listeners.set(type, callbacks);
+    callbacks.add(callback);
+    return () => callbacks.delete(callback);
+  }
+
+  named(name: string): Call[] {
+    return this.calls.filter((call) => call.name === name);
+  }
+
+  /** Delivers rows to the watch on `collection`. */
+  deliver(collection: string, rows: { id: string; [field: string]: unknown }[]): void {
+    const watch = this.named('store.watch').find((call) => call.args.target.spec?.collection === collection)!;
+    const docs = rows.map(({ id, ...data }) => ({ id, path: `${collection}/${id}`, exists: true, data }));
+    act(() => this.listeners.get('watch')?.forEach((callback) => callback({ type: 'watch', id: watch.args.id, snapshot: { docs } })));
+  }
+}
+
+const host = new FakeHost();
+let root: HTMLElement;
+let created: [string, string][];
+
+beforeAll(() => {
+  Object.defineProperty(window, 'quelvoHost', { value: host, configurable: true });
+});
+beforeEach(() => {
+  host.calls = [];
+  created = [];
+  root = document.createElement('div');
+  document.body.appendChild(root);
+});
+afterEach(() => {
+  act(() => render(null, root));
+  root.remove();
+});
+
+const session: Session = {
+  user: { uid: 'u1', email: '', displayName: 'Sofía', claims: { orgId: 'local', role: 'SECRETARIA' } },
+  orgId: 'local',
+  role: 'SECRETARIA',
+  solo: false,
+};
+const GOMEZ: Professional = { id: 'gomez', firstName: 'Laura', lastName: 'Gómez', specialties: [], insurers: {} };
+const SLOT = (time: string) => `2026-03-02T${time}:00-03:00`;
+
+async function flush() {
+  await act(async () => {
+    await new Promise((done) => setTimeout(done, 0));
+  });
+}
+
+function open(defaults: { time?: string; patientDni?: string } = {}) {
+  act(() =>
+    render(
+      <NewAppointmentDialog
+        session={session}
+        professionals={[GOMEZ]}
+        defaults={{ date: '2026-03-02', professionalId: 'gomez', ...defaults }}
+        onClose={() => undefined}
+        onCreated={(id, date) => created.push([id, date])}
+      />,
+      root,
+    ),
+  );
+  host.deliver('orgs/local/appointmentTypes', [
+    { id: 'control', name: 'Control', durationMin: 15, active: true },
+    { id: 'primera', name: 'Primera vez', durationMin: 30, active: true },
+  ]);
+  host.deliver('orgs/local/insurers', []);
+}
+
+const slotTexts = () => [...root.querySelectorAll('.slot')].map((b) => b.textContent);
+const chosen = () => root.querySelector('.slot.chosen')?.textContent ?? null;
+const button = (label: string) =>
+  [...root.querySelectorAll('button')].find((b) => b.textContent === label) as HTMLButtonElement;
+const lastCall = (name: string) => host.named(name).at(-1)!;
+
+test('only the newest request’s free starts count, and the default time is chosen in them', async () => {
+  open({ time: '10:30' });
+  expect(lastCall('getAvailability').args).toEqual({ professionalId: 'gomez', date: '2026-03-02', typeId: 'control' });
+  const older = lastCall('getAvailability');
+  act(() => {
+    const select = root.querySelectorAll('select')[0] as HTMLSelectElement;
+    select.value = 'primera';
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+  });
+  const newer = lastCall('getAvailability');
+  expect(newer.args.typeId).toBe('primera');
+  newer.resolve({ slots: [SLOT('10:00'), SLOT('10:30')] });
+  await flush();
+  older.resolve({ slots: [SLOT('09:00')] });
+  await flush();
+  expect(slotTexts()).toEqual(['10:00', '10:30']);
+  expect(chosen()).toBe('10:30');
+});
+
+test('a patient chosen before opening is looked up by DNI and shown in the band', async () => {
+  open({ patientDni: '33666777' });
+  expect(lastCall('searchPatients').args).toEqual({ text: '33666777' });
+  lastCall('searchPatients').resolve({
+    mode: 'dni',
+    patients: [{ id: '33666777', dni: '33666777', firstName: 'Lucía', lastName: 'Sosa', isPrivate: true, noShowCount: 0 }],
+  });
+  await flush();
+  expect(root.querySelector('.band-text')?.textContent).toBe('Sosa, Lucía · DNI 33666777 · Particular');
+});
+
+test('a refused booking keeps the registered patient, clears the start and reloads the free starts', async () => {
+  open();
+  lastCall('getAvailability').resolve({ slots: [SLOT('09:00'), SLOT('09:15')] });
+  await flush();
+  act(() => {
+    const input = root.querySelector('.patient-search') as HTMLInputElement;
+    input.value = '40111222';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  act(() => {
+    root.querySelector('.search-row')!.dispatchEvent(new Event('submit', { bubbles: true, cancelable: true }));
+  });
+  lastCall('searchPatients').resolve({ mode: 'dni', patients: [], newPatientDni: '40111222' });
+  await flush();
+  for (const [index, text] of [
+    [0, 'Ana'],
+    [1, 'Núñez'],
+  ] as const) {
+    act(() => {
+      const input = root.querySelectorAll('.registration input')[index] as HTMLInputElement;
+      input.value = text;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+  }
+  act(() => button('09:00').click());
+  act(() => button('Dar turno').click());
+  expect(button('Guardando…').disabled).toBe(true);
+  lastCall('registerPatient').resolve({ id: '40111222', dni: '40111222', firstName: 'Ana', lastName: 'Núñez', isPrivate: true });
+  await flush();
+  expect(lastCall('bookAppointment').args).toMatchObject({ patientDni: '40111222', startsAt: SLOT('09:00'), typeId: 'control', isOverbook: false });
+  const loads = host.named('getAvailability').length;
+  lastCall('bookAppointment').reject(Object.assign(new Error('El horario ya está ocupado'), { code: 'already-exists' }));
+  await flush();
+  expect(root.querySelector('.form-error')?.textContent).toBe('El horario ya está ocupado');
+  expect(host.named('getAvailability')).toHaveLength(loads + 1);
+  lastCall('getAvailability').resolve({ slots: [SLOT('09:15')] });
+  await flush();
+  expect(slotTexts()).toEqual(['09:15']);
+  expect(chosen()).toBeNull();
+  expect(root.querySelector('.band-text')?.textContent).toBe('Núñez, Ana · DNI 40111222 · Particular');
+
+  act(() => button('09:15').click());
+  act(() => button('Dar turno').click());
+  await flush();
+  expect(host.named('registerPatient')).toHaveLength(1);
+  lastCall('bookAppointment').resolve({ appointmentId: 'new-id', publicToken: 't' });
+  await flush();
+  expect(created).toEqual([['new-id', '2026-03-02']]);
+});
