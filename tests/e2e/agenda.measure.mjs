@@ -168,13 +168,14 @@ async function oneTick(app) {
   return app.page.evaluate(
     () =>
       new Promise((resolve) => {
-        const changed = { cards: new Set(), nowLine: 0, waiting: 0, other: new Set() };
+        const changed = { cards: new Set(), nowLine: 0, waiting: 0, notices: 0, other: new Set() };
         const sort = (node) => {
           const element = node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement;
           if (!element) return;
           if (element.closest('.appt')) changed.cards.add(element.closest('.appt').dataset.id);
           else if (element.closest('.now-line') || element.classList.contains('now-line')) changed.nowLine += 1;
           else if (element.closest('.wait, .detail-wait')) changed.waiting += 1;
+          else if (element.closest('.notices')) changed.notices += 1;
           else changed.other.add(element.className || element.tagName);
         };
         const observer = new MutationObserver((records) => records.forEach((record) => sort(record.target)));
@@ -182,7 +183,7 @@ async function oneTick(app) {
         // the clock ticks every 30 s from the agenda's start; 31 s see one tick
         setTimeout(() => {
           observer.disconnect();
-          resolve({ cards: [...changed.cards], nowLine: changed.nowLine, waiting: changed.waiting, other: [...changed.other] });
+          resolve({ ...changed, cards: [...changed.cards], other: [...changed.other] });
         }, 31_000);
       }),
   );
@@ -240,7 +241,8 @@ async function main() {
     const nowLine = tick.nowLine > 0 ? 'se movió' : 'sin cambio (fuera del horario del día o en el mismo minuto)';
     console.log(
       `  tic de 30 s: tarjetas redibujadas ${tick.cards.length}; línea de ahora ${nowLine}; ` +
-        `minutos de espera ${tick.waiting > 0 ? 'redibujados' : 'sin cambio'}; otros cambios: ${tick.other.join(', ') || 'ninguno'}`,
+        `minutos de espera ${tick.waiting > 0 ? 'redibujados' : 'sin cambio'}; ` +
+        `avisos ${tick.notices > 0 ? 'elegidos otra vez' : 'sin cambio'}; otros cambios: ${tick.other.join(', ') || 'ninguno'}`,
     );
 
     const openings = await dialogOpenings(app, ahead);
