@@ -6,11 +6,24 @@ import type { Ref } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { errorText } from '../shell/errorText';
-import { hostCall, type PatientForm } from '../store';
+import { hostCall } from '../store';
 import { insurerWarning, matchLabel, patientCoverage } from './bookingForm';
 import { textOf, type Insurer, type Patient, type Professional } from './records';
 
-export function emptyPatientForm(dni: string): PatientForm {
+/** The quick registration's fields as typed; the core trims and normalises them. */
+export interface RegistrationForm {
+  dni: string;
+  firstName: string;
+  lastName: string;
+  phone: string;
+  email: string;
+  insurerId: string | null;
+  plan: string;
+  memberNumber: string;
+  whatsappConsent: boolean;
+}
+
+export function emptyRegistrationForm(dni: string): RegistrationForm {
   return {
     dni,
     firstName: '',
@@ -30,8 +43,8 @@ export interface PatientChoice {
   matches: Patient[];
   chosen: Patient | null;
   /** The registration form while a DNI not on file is being registered; null otherwise. */
-  form: PatientForm | null;
-  setForm: (form: PatientForm) => void;
+  form: RegistrationForm | null;
+  setForm: (form: RegistrationForm) => void;
   search: (text: string) => Promise<void>;
   choose: (patient: Patient) => void;
   /** "Cambiar": back to the search and its matches. */
@@ -45,7 +58,7 @@ export function usePatientChoice(setError: (text: string) => void): PatientChoic
   const [searchText, setSearchText] = useState('');
   const [matches, setMatches] = useState<Patient[]>([]);
   const [chosen, setChosen] = useState<Patient | null>(null);
-  const [form, setForm] = useState<PatientForm | null>(null);
+  const [form, setForm] = useState<RegistrationForm | null>(null);
   // Only the newest search's answer counts.
   const latest = useRef(0);
   useEffect(
@@ -69,7 +82,7 @@ export function usePatientChoice(setError: (text: string) => void): PatientChoic
       const patients = found.patients as Patient[];
       if (found.mode === 'dni') {
         if (patients[0]) setChosen(patients[0]);
-        else if (found.newPatientDni) setForm(emptyPatientForm(found.newPatientDni));
+        else if (found.newPatientDni) setForm(emptyRegistrationForm(found.newPatientDni));
         return;
       }
       setMatches(patients);
@@ -186,14 +199,14 @@ function ChosenPatient({ patient, professional, onChange }: ChosenPatientProps) 
 }
 
 interface RegistrationProps {
-  form: PatientForm;
-  onForm: (form: PatientForm) => void;
+  form: RegistrationForm;
+  onForm: (form: RegistrationForm) => void;
   insurers: readonly Insurer[];
   onLeave: () => void;
 }
 
 function Registration({ form, onForm, insurers, onLeave }: RegistrationProps) {
-  const set = (change: Partial<PatientForm>) => onForm({ ...form, ...change });
+  const set = (change: Partial<RegistrationForm>) => onForm({ ...form, ...change });
   const insurer = insurers.find((item) => item.id === form.insurerId);
   const plans = Array.isArray(insurer?.plans) ? insurer.plans.filter((plan) => typeof plan === 'string') : [];
   const firstRef = useRef<HTMLInputElement>(null);
