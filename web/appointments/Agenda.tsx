@@ -10,7 +10,7 @@ import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
 import { errorText } from '../shell/errorText';
 import { usePromptDialog } from '../shell/PromptDialog';
 import type { Session } from '../shell/session';
-import { callable, hostCall, liveCollection, liveDocument, orderBy, where } from '../store';
+import { callable, hostCall, liveCollection, liveDocument, where } from '../store';
 import { AgendaActionsContext, type AgendaActions, type NewAppointmentDefaults } from './agendaActions';
 import { AgendaClock, AgendaClockContext } from './agendaClock';
 import {
@@ -23,12 +23,12 @@ import {
 } from './agendaDay';
 import { AgendaToolbar } from './AgendaToolbar';
 import { timeRange } from './dayGeometry';
+import { useDayAppointments } from './dayAppointments';
 import { DayGrid } from './DayGrid';
 import { DetailCard } from './DetailCard';
 import { NewAppointmentDialog } from './NewAppointmentDialog';
 import { minutesClock, todayInPractice } from './practiceTime';
 import {
-  APPOINTMENTS,
   PRACTICE_PATH,
   PROFESSIONALS,
   textOf,
@@ -66,18 +66,12 @@ export function Agenda({ session }: AgendaProps) {
   // Working alone without a link, the column is the first professional: wait for the list
   // rather than read the whole practice's day for an instant.
   const filterPending = session.solo && session.role !== 'MEDICO' && !session.professionalId && professionals.loading;
-  const appointmentsPath = reach.noAppointments || filterPending ? null : APPOINTMENTS;
-  const dayClauses = [where('localDate', '==', date)];
-  if (reach.professionalId !== null) dayClauses.push(where('professionalId', '==', reach.professionalId));
-  const appointments = liveCollection<Appointment>(
-    appointmentsPath,
-    [...dayClauses, orderBy('startsAt')],
-    [date, reach.professionalId],
-  );
-  // Until the new day's first delivery the binding still holds the previous day's rows.
+  const watching = !reach.noAppointments && !filterPending;
+  const appointments = useDayAppointments(date, reach.professionalId, watching);
+  // A binding that has just changed day still holds the previous day's rows until it delivers.
   const day = useMemo(
-    () => (appointmentsPath ? appointments.data.filter((appointment) => appointment.localDate === date) : []),
-    [appointments.data, appointmentsPath, date],
+    () => (watching ? appointments.data.filter((appointment) => appointment.localDate === date) : []),
+    [appointments.data, watching, date],
   );
   const shown = useMemo(() => shownAppointments(day, showCancelled), [day, showCancelled]);
   const range = useMemo(() => timeRange(dayRangeSpans(columns, date, shown)), [columns, date, shown]);

@@ -1,0 +1,44 @@
+// The shown day's appointments, with the day before and the day after kept ready: the arrows of
+// the agenda then draw the next day from rows already delivered instead of waiting for the host.
+// Three live bindings, one per day, each answered by the core's `localDate` index (and its
+// `professionalId` index for one professional's agenda). A binding is tied to a slot chosen by
+// the day's number modulo 3, so moving one day keeps two of the three subscriptions as they are
+// and only the slot that falls out of the window watches the new neighbour.
+
+import { liveCollection, orderBy, where, type LiveCollection } from '../store';
+import { addDays } from './practiceTime';
+import { APPOINTMENTS, type Appointment } from './records';
+
+const SLOTS = 3;
+
+function dayNumber(iso: string): number {
+  return Math.round(Date.parse(`${iso}T00:00:00Z`) / 86_400_000);
+}
+
+function useDayBinding(date: string | null, professionalId: string | null): LiveCollection<Appointment> {
+  const clauses = date === null ? [] : [where('localDate', '==', date)];
+  if (professionalId !== null) clauses.push(where('professionalId', '==', professionalId));
+  const path = date === null ? null : APPOINTMENTS;
+  return liveCollection<Appointment>(path, [...clauses, orderBy('startsAt')], [date, professionalId]);
+}
+
+/**
+ * The appointments of `date` (of one professional when `professionalId` is set), in start
+ * order; nothing is watched while `enabled` is false.
+ */
+export function useDayAppointments(
+  date: string,
+  professionalId: string | null,
+  enabled: boolean,
+): LiveCollection<Appointment> {
+  const window = [addDays(date, -1), date, addDays(date, 1)];
+  const dateInSlot = (slot: number) =>
+    enabled ? (window.find((day) => ((dayNumber(day) % SLOTS) + SLOTS) % SLOTS === slot) ?? null) : null;
+  // a fixed number of bindings, always in the same order
+  const bindings = [
+    useDayBinding(dateInSlot(0), professionalId),
+    useDayBinding(dateInSlot(1), professionalId),
+    useDayBinding(dateInSlot(2), professionalId),
+  ];
+  return bindings[((dayNumber(date) % SLOTS) + SLOTS) % SLOTS]!;
+}
