@@ -15,6 +15,20 @@ function dayNumber(iso: string): number {
   return Math.round(Date.parse(`${iso}T00:00:00Z`) / 86_400_000);
 }
 
+const slotOf = (iso: string) => ((dayNumber(iso) % SLOTS) + SLOTS) % SLOTS;
+
+/** The date each binding slot watches for `date`: the day before, the day and the day after. */
+export function slotDates(date: string): string[] {
+  const dates: string[] = [];
+  for (const day of [addDays(date, -1), date, addDays(date, 1)]) dates[slotOf(day)] = day;
+  return dates;
+}
+
+/** The slot whose binding holds `date`. */
+export function slotFor(date: string): number {
+  return slotOf(date);
+}
+
 function useDayBinding(date: string | null, professionalId: string | null): LiveCollection<Appointment> {
   const clauses = date === null ? [] : [where('localDate', '==', date)];
   if (professionalId !== null) clauses.push(where('professionalId', '==', professionalId));
@@ -31,14 +45,13 @@ export function useDayAppointments(
   professionalId: string | null,
   enabled: boolean,
 ): LiveCollection<Appointment> {
-  const window = [addDays(date, -1), date, addDays(date, 1)];
-  const dateInSlot = (slot: number) =>
-    enabled ? (window.find((day) => ((dayNumber(day) % SLOTS) + SLOTS) % SLOTS === slot) ?? null) : null;
+  const dates = slotDates(date);
+  const dateInSlot = (slot: number) => (enabled ? (dates[slot] ?? null) : null);
   // a fixed number of bindings, always in the same order
   const bindings = [
     useDayBinding(dateInSlot(0), professionalId),
     useDayBinding(dateInSlot(1), professionalId),
     useDayBinding(dateInSlot(2), professionalId),
   ];
-  return bindings[((dayNumber(date) % SLOTS) + SLOTS) % SLOTS]!;
+  return bindings[slotFor(date)]!;
 }
