@@ -10,6 +10,7 @@
 // A failure while starting prints "error al iniciar Quelvo: <description>" on standard error
 // and exits with status 1; no dialog is shown.
 #include <QApplication>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -117,6 +118,9 @@ int main(int argc, char* argv[]) {
   if (!hasDisplay()) return failToStart("no hay una pantalla donde abrir la ventana");
 
   quelvo::host::registerAppScheme();
+  // The web view takes its language from the default locale: date fields then read day first
+  // ("13/12/2026") and built-in texts are Spanish, whatever the computer's own language.
+  QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
   QApplication::setApplicationName(QString::fromLatin1(quelvo::host::kProductName));
   QApplication::setApplicationVersion(QString::fromLatin1(quelvo::host::kAppVersion));
   QApplication::setDesktopFileName(QString::fromLatin1(quelvo::host::kAppIdentifier));
