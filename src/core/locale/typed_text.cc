@@ -47,4 +47,26 @@ size_t textLength(std::string_view utf8) {
   return static_cast<size_t>(icu::UnicodeString::fromUTF8(utf8).length());
 }
 
+bool looksLikeEmail(std::string_view utf8) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto length = static_cast<int32_t>(utf8.size());
+  int32_t at = -1;  // byte offset of the one "@"
+  for (int32_t offset = 0; offset < length;) {
+    const int32_t here = offset;
+    UChar32 c;
+    U8_NEXT(bytes, offset, length, c);
+    if (c < 0 || isTrimmedSpace(c)) return false;
+    if (c == '@') {
+      if (at >= 0) return false;
+      at = here;
+    }
+  }
+  if (at <= 0) return false;
+  // After the "@": a "." with something on both sides of it.
+  for (int32_t offset = at + 2; offset < length - 1; ++offset) {
+    if (bytes[offset] == '.') return true;
+  }
+  return false;
+}
+
 }  // namespace quelvo::locale

@@ -18,6 +18,10 @@ std::string trimText(std::string_view utf8);
 std::string trimLowerText(std::string_view utf8);
 // The number of UTF-16 code units of the UTF-8 text.
 size_t textLength(std::string_view utf8);
+// Whether the text has the rough shape of an e-mail address: one or more characters other than
+// blanks (those trimText removes) and "@", an "@", one or more such characters, a ".", one or
+// more such characters. Only a typing slip is caught; whether the address exists is not known.
+bool looksLikeEmail(std::string_view utf8);
 
 }  // namespace quelvo::locale
 

@@ -36,5 +36,30 @@ TEST(TypedTextTest, CountsUtf16Units) {
   EXPECT_EQ(textLength("Ana"), 3u);
 }
 
+TEST(TypedTextTest, EmailShape) {
+  struct Case {
+    const char* text;
+    bool looks;
+  };
+  const Case cases[] = {
+      {"ana@consultorio.com.ar", true},
+      {"a@b.c", true},
+      {"ñandú@correo.ar", true},
+      {"a@..b", true},  // points may follow the "@" directly
+      {"", false},
+      {"ana", false},
+      {"@b.c", false},
+      {"a@.c", false},
+      {"a@b.", false},
+      {"a@bc", false},
+      {"a@b@c.d", false},
+      {"an a@b.c", false},
+      {"ana@b.c ", false},          // blanks are not trimmed here
+      {"ana@b\xC2\xA0x.c", false},  // a no-break space is a blank too
+      {"ana@b.c\xC2\x85", true},    // NEL is not
+  };
+  for (const Case& c : cases) EXPECT_EQ(looksLikeEmail(c.text), c.looks) << c.text;
+}
+
 }  // namespace
 }  // namespace quelvo::locale
