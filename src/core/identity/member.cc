@@ -26,6 +26,7 @@ Member memberFromDocument(std::string id, const Map& document) {
   Member member;
   member.id = std::move(id);
   member.fullName = textOr(document, "fullName");
+  member.email = textOr(document, "email");
   member.role = textOr(document, "role");
   member.active = isTrue(document, "active");
   member.dueno = isTrue(document, "dueno");

@@ -27,6 +27,7 @@ inline constexpr std::string_view kRoleProfessional = "MEDICO";
 struct Member {
   std::string id;
   std::string fullName;
+  std::string email;  // empty when none is stored
   std::string role;
   bool active = false;
   bool dueno = false;

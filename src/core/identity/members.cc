@@ -87,6 +87,19 @@ void checkProfessionalExists(const Store& store, std::string_view professionalId
   }
 }
 
+std::optional<Member> linkedUser(const Store& store, std::string_view professionalId) {
+  std::optional<Member> first;
+  store.forEachIn(kMembers, [&](std::string_view id, const DocumentPtr& document) {
+    if (first && first->id < id) return;
+    Member member = memberFromDocument(std::string(id), *document);
+    if (member.active && member.role == kRoleProfessional &&
+        member.professionalId == professionalId) {
+      first = std::move(member);
+    }
+  });
+  return first;
+}
+
 bool professionalHasUser(const Store& store, std::string_view professionalId,
                          std::string_view exceptId) {
   bool found = false;

@@ -35,6 +35,10 @@ std::vector<Member> signInCandidates(const Store& store);
 // does).
 void checkProfessionalExists(const Store& store, std::string_view professionalId);
 
+// The professional's own user: of the active "MEDICO" members linked to it, the one with the
+// smallest id (the order in which screens list members), or nothing.
+std::optional<Member> linkedUser(const Store& store, std::string_view professionalId);
+
 // Whether another active "MEDICO" member than `exceptId` is linked to the professional.
 bool professionalHasUser(const Store& store, std::string_view professionalId,
                          std::string_view exceptId = {});

@@ -25,6 +25,7 @@ struct MemberSpec {
   bool dueno = false;
   std::optional<std::string> professionalId;
   std::optional<std::string> pin = "1234";  // nothing: no PIN record
+  std::string email;
 };
 
 class IdentityFixture : public StoreFixture {
@@ -34,8 +35,10 @@ class IdentityFixture : public StoreFixture {
   }
 
   void addMember(const MemberSpec& spec) {
-    Map member{
-        {"email", ""}, {"fullName", spec.fullName}, {"role", spec.role}, {"active", spec.active}};
+    Map member{{"email", spec.email},
+               {"fullName", spec.fullName},
+               {"role", spec.role},
+               {"active", spec.active}};
     if (spec.dueno) member.set("dueno", true);
     if (spec.professionalId) member.set("professionalId", *spec.professionalId);
     std::vector<Write> writes{Write::set(identity::memberPath(spec.id), std::move(member))};

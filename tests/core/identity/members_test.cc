@@ -60,5 +60,26 @@ TEST_F(MembersTest, ProfessionalHasUserCountsOnlyOtherActiveProfessionalUsers) {
   EXPECT_FALSE(professionalHasUser(store, "p3"));
 }
 
+TEST_F(MembersTest, LinkedUserIsTheActiveProfessionalUserWithTheSmallestId) {
+  addMember({.id = "u-9",
+             .fullName = "Ana Nueva",
+             .role = "MEDICO",
+             .professionalId = "p1",
+             .email = "ana@consultorio.ar"});
+  addMember({.id = "u-5", .fullName = "Ana Vieja", .role = "MEDICO", .professionalId = "p1"});
+  addMember({.id = "u-1",
+             .fullName = "Ana Baja",
+             .role = "MEDICO",
+             .active = false,
+             .professionalId = "p1"});
+  addMember({.id = "u-2", .fullName = "Dueña", .role = "ADMIN", .professionalId = "p1"});
+  std::optional<Member> linked = linkedUser(store, "p1");
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(linked->id, "u-5");
+  EXPECT_EQ(linked->email, "");
+  EXPECT_EQ(memberById(store, "u-9")->email, "ana@consultorio.ar");
+  EXPECT_FALSE(linkedUser(store, "p2"));
+}
+
 }  // namespace
 }  // namespace quelvo::identity
