@@ -139,6 +139,45 @@ export interface PatientSearch {
   message?: string;
 }
 
+// One weekly working-hours line of a professional. `maxOverbooks` is null while its field is
+// empty; `validTo` is left out for a rule without end.
+export interface ScheduleRuleRecord {
+  weekday: number;
+  start: string;
+  end: string;
+  slotMin: number;
+  room?: string;
+  maxOverbooks: number | null;
+  validFrom: string;
+  validTo?: string;
+}
+
+export interface AcceptedInsurerRecord {
+  name: string;
+  copay?: number;
+  notes?: string;
+}
+
+// A professional as its editor holds it: the stored document (without its id) with the edits.
+// Fields the editor does not show travel back as they came.
+export interface ProfessionalRecord {
+  firstName: string;
+  lastName: string;
+  licenseNational?: string;
+  licenseProvincial?: string;
+  specialties: string[];
+  color: string;
+  onlineBooking: boolean;
+  active: boolean;
+  schedule: ScheduleRuleRecord[];
+  insurers: Record<string, AcceptedInsurerRecord>;
+  notify?: { enabled: boolean; email?: string };
+  [field: string]: unknown;
+}
+
+// What saving an edited record answers: what to fix (nothing was written), or the id written.
+export type SaveAnswer = { messages: string[] } | { id: string };
+
 // --- The table ---
 
 export const commandTable = {
@@ -200,6 +239,12 @@ export const commandTable = {
     professionalId: optional(text),
     pin: optional(text),
   }).returns<null>(),
+
+  // Administration's editors: the core tidies, checks and writes the whole record.
+  saveProfessional: row('admin', {
+    id: optional(text),
+    professional: object<ProfessionalRecord>(),
+  }).returns<SaveAnswer>(),
 
   // The appointment book. Times travel as ISO 8601 texts with the zone's offset.
   getAvailability: row('member', {

@@ -66,6 +66,11 @@ const std::map<std::string, std::string>& samples() {
       {"relaunch", "{}"},
       {"reveal_in_folder", R"({"path":"{dir}"})"},
       {"sampleNotice", R"({"name":"Centro","address":"","mapsUrl":"","phone":""})"},
+      {"saveProfessional", R"({"id":"p2","professional":{"firstName":"Laura",)"
+                           R"("lastName":"Gómez","specialties":["Clínica"],"color":"#0f766e",)"
+                           R"("onlineBooking":true,"active":true,"schedule":[{"weekday":1,)"
+                           R"("start":"09:00","end":"13:00","slotMin":15,"maxOverbooks":2,)"
+                           R"("validFrom":"2026-01-01"}],"insurers":{}}})"},
       {"searchPatients", R"({"text":"30111222"})"},
       {"signInCandidates", "{}"},
       {"signInWithPin", R"({"uid":"u-desk","pin":"1234"})"},
