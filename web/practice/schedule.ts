@@ -1,0 +1,83 @@
+// A professional's weekly working hours as the administration screens show and start them: the
+// weekday names, the one-line summary of the list, and the line "+ Agregar franja" appends.
+// Whether rules are right is the core's to say when the professional is saved.
+
+import type { ScheduleRuleRecord } from '../store';
+
+export const PRACTICE_ZONE = 'America/Argentina/Buenos_Aires';
+
+export const WEEKDAY_NAMES = ['Domingo', 'Lunes', 'Martes', 'Miércoles', 'Jueves', 'Viernes', 'Sábado'] as const;
+
+/** The lengths "Turno cada" offers, in minutes. */
+export const SLOT_CHOICES = [10, 15, 20, 30, 40, 45, 60] as const;
+
+const two = (n: number) => String(n).padStart(2, '0');
+
+/** Every time of day in steps of 5 minutes, from "00:00" to "24:00" (the end of the day). */
+export const TIMES_OF_DAY: readonly string[] = Array.from(
+  { length: 24 * 12 + 1 },
+  (_, step) => `${two(Math.floor(step / 12))}:${two((step % 12) * 5)}`,
+);
+
+/** The times a line offers: every 5 minutes, and its own when that is not one of them. */
+export function timeChoices(current: string): readonly string[] {
+  if (TIMES_OF_DAY.includes(current)) return TIMES_OF_DAY;
+  return [...TIMES_OF_DAY, current].sort();
+}
+
+// Numeric parts only, so the computer's locale never changes the digits or their order.
+const dateParts = new Intl.DateTimeFormat('en-US', {
+  timeZone: PRACTICE_ZONE,
+  year: 'numeric',
+  month: '2-digit',
+  day: '2-digit',
+});
+
+/** Today's ISO date in the practice zone, whatever the computer's own zone. */
+export function todayInPractice(now: number = Date.now()): string {
+  const part: Record<string, string> = {};
+  for (const { type, value } of dateParts.formatToParts(new Date(now))) part[type] = value;
+  return `${part.year}-${part.month}-${part.day}`;
+}
+
+function dayShort(weekday: unknown): string {
+  const name = typeof weekday === 'number' ? WEEKDAY_NAMES[weekday] : undefined;
+  return name ? name.slice(0, 3) : '?';
+}
+
+const textOf = (value: unknown): string => (typeof value === 'string' ? value : '');
+
+/**
+ * "Lun 09:00–13:00, 15:00–19:00 · Mié 09:00–13:00": the rules by weekday and start, each day's
+ * ranges together. Validity dates play no part, so past and future rules show too.
+ */
+export function summarizeSchedule(rules: readonly Partial<ScheduleRuleRecord>[] | undefined): string {
+  if (!rules || rules.length === 0) return 'Sin horarios';
+  const sorted = [...rules].sort(
+    (a, b) =>
+      Number(a.weekday) - Number(b.weekday) ||
+      (textOf(a.start) < textOf(b.start) ? -1 : textOf(a.start) > textOf(b.start) ? 1 : 0),
+  );
+  const groups: { weekday: unknown; ranges: string[] }[] = [];
+  for (const rule of sorted) {
+    const range = `${textOf(rule.start)}–${textOf(rule.end)}`;
+    const last = groups[groups.length - 1];
+    if (last && last.weekday === rule.weekday) last.ranges.push(range);
+    else groups.push({ weekday: rule.weekday, ranges: [range] });
+  }
+  return groups.map((group) => `${dayShort(group.weekday)} ${group.ranges.join(', ')}`).join(' · ');
+}
+
+/** The line "+ Agregar franja" appends: on the last line's weekday (Monday for the first). */
+export function newScheduleRule(rules: readonly ScheduleRuleRecord[], today: string): ScheduleRuleRecord {
+  const last = rules[rules.length - 1];
+  return {
+    weekday: last ? last.weekday : 1,
+    start: '08:00',
+    end: '12:00',
+    slotMin: 15,
+    room: '',
+    maxOverbooks: 1,
+    validFrom: today,
+  };
+}
