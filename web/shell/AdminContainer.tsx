@@ -3,7 +3,9 @@
 
 import { useState } from 'preact/hooks';
 
+import { useLazyComponent } from './lazy';
 import { ScreenSlot } from './ScreenSlot';
+import { ORG_ID } from './session';
 import { type TabItem, TabButtons } from './TabButtons';
 
 export type AdminTab = 'profs' | 'insurers' | 'types' | 'users' | 'org';
@@ -32,5 +34,14 @@ export function AdminContainer() {
 
 // Each administration screen receives the practice id; "Usuarios" also the signed-in person's uid.
 function AdminScreen({ tab }: { tab: AdminTab }) {
+  if (tab === 'profs') return <ProfessionalsTab />;
   return <ScreenSlot key={tab} name={`admin-${tab}`} />;
+}
+
+// The professionals screen's code arrives the first time the tab is opened.
+function ProfessionalsTab() {
+  const Screen = useLazyComponent(() =>
+    import('../practice/ProfessionalsScreen').then((module) => module.ProfessionalsScreen),
+  );
+  return Screen ? <Screen orgId={ORG_ID} /> : <ScreenSlot name="admin-profs" />;
 }

@@ -1,0 +1,96 @@
+// "+ Crear usuario": a sign-in of their own for a professional, a member of role "MEDICO" linked
+// to the professional's record, made by `inviteMember` (which checks the name, the PIN and that
+// the professional has no user yet). The list shows the new user by itself through its live
+// members query.
+
+import { useEffect, useRef, useState } from 'preact/hooks';
+
+import { errorText } from '../shell/errorText';
+import { Modal } from '../shell/Modal';
+import { PinField } from '../shell/PinField';
+import { callable } from '../store';
+import type { ProfessionalRow } from './professionals';
+
+const inviteMember = callable('inviteMember');
+
+interface CreateUserDialogProps {
+  professional: ProfessionalRow;
+  onClose: () => void;
+}
+
+export function CreateUserDialog({ professional, onClose }: CreateUserDialogProps) {
+  const personName = `${professional.firstName ?? ''} ${professional.lastName ?? ''}`;
+  const [fullName, setFullName] = useState(personName.trim());
+  const [pin, setPin] = useState('');
+  const [error, setError] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [created, setCreated] = useState<string | null>(null);
+
+  const submit = async (event: Event) => {
+    event.preventDefault();
+    if (busy) return;
+    setError('');
+    setBusy(true);
+    try {
+      await inviteMember({ pin, fullName: fullName.trim(), role: 'MEDICO', professionalId: professional.id });
+      setCreated(fullName.trim());
+    } catch (failure) {
+      setError(errorText(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <Modal title={`Usuario para ${personName}`} onClose={onClose}>
+      {created !== null ? (
+        <>
+          <p class="notice">
+            Listo: <strong>{created}</strong> ya puede entrar eligiendo su nombre y su PIN. Ve solo su agenda.
+          </p>
+          <div class="modal-foot">
+            <CloseButton onClose={onClose} />
+          </div>
+        </>
+      ) : (
+        <form class="stack" onSubmit={submit}>
+          <p class="muted">
+            Se crea con rol <strong>Profesional</strong>, vinculado a esta ficha: ve y atiende solo sus turnos.
+          </p>
+          <label class="field">
+            <span class="field-label">Nombre y apellido</span>
+            <input
+              type="text"
+              required
+              value={fullName}
+              onInput={(event) => setFullName(event.currentTarget.value)}
+            />
+          </label>
+          <PinField label="Su PIN (4 números)" value={pin} onChange={setPin} autoFocus />
+          <p class="error form-error" role="alert">
+            {error}
+          </p>
+          <div class="modal-foot">
+            <button type="button" onClick={onClose}>
+              Cancelar
+            </button>
+            <button type="submit" class="primary" disabled={busy}>
+              {busy ? 'Creando…' : 'Crear usuario'}
+            </button>
+          </div>
+        </form>
+      )}
+    </Modal>
+  );
+}
+
+// Takes the keyboard when the answer appears, so Enter closes the dialog.
+function CloseButton({ onClose }: { onClose: () => void }) {
+  const button = useRef<HTMLButtonElement>(null);
+  useEffect(() => button.current?.focus(), []);
+  return (
+    <button ref={button} type="button" class="primary" onClick={onClose}>
+      Cerrar
+    </button>
+  );
+}
