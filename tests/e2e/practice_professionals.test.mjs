@@ -218,6 +218,9 @@ test('a professional with hours and an insurer is saved, listed and found again'
   const copays = await app.page.$$('.copay-field input');
   await copays[1].type('900');
   await clickCheck('PAMI');
+  await clickCheck('PAMI');
+  assert.deepEqual(await app.page.$$eval('.copay-field input', (inputs) => inputs.map((i) => i.value)), ['2500', '0']);
+  await clickCheck('PAMI');
   await app.page.$eval('.admin-body', (body) => body.scrollTo(0, 0));
   await screenshots(app, 'practice-professional-editor');
   await saveAndReturn();
