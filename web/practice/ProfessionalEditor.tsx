@@ -5,6 +5,7 @@
 import { Component, type ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
+import { todayInPractice } from '../appointments/practiceTime';
 import { ErrorList } from '../shell/ErrorList';
 import { errorText } from '../shell/errorText';
 import { hostCall, type AcceptedInsurerRecord, type ProfessionalRecord, type ScheduleRuleRecord } from '../store';
@@ -18,7 +19,7 @@ import {
   specialtiesText,
   withRule,
 } from './professionals';
-import { newScheduleRule, SLOT_CHOICES, timeChoices, todayInPractice, WEEKDAY_NAMES } from './schedule';
+import { newScheduleRule, SLOT_CHOICES, timeChoices, WEEKDAY_NAMES } from './schedule';
 
 interface ProfessionalEditorProps {
   /** The professional as stored when the editor opened; null for a new one. */

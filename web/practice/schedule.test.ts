@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 
 import type { ScheduleRuleRecord } from '../store';
-import { newScheduleRule, summarizeSchedule, todayInPractice } from './schedule';
+import { newScheduleRule, summarizeSchedule } from './schedule';
 
 const rule = (weekday: number, start: string, end: string, validFrom = '2026-03-01'): ScheduleRuleRecord => ({
   weekday,
@@ -45,16 +45,5 @@ describe('newScheduleRule', () => {
       validFrom: '2026-03-07',
     });
     expect(newScheduleRule([rule(5, '09:00', '13:00'), rule(4, '09:00', '13:00')], 'x').weekday).toBe(4);
-  });
-});
-
-describe('todayInPractice', () => {
-  test.each([
-    // 2026-03-08 02:30 UTC is still the 7th in Buenos Aires (UTC-3)
-    [Date.UTC(2026, 2, 8, 2, 30), '2026-03-07'],
-    [Date.UTC(2026, 2, 8, 3, 0), '2026-03-08'],
-    [Date.UTC(2026, 11, 31, 23, 59), '2026-12-31'],
-  ])('%d is %s', (now, date) => {
-    expect(todayInPractice(now)).toBe(date);
   });
 });

@@ -4,8 +4,6 @@
 
 import type { ScheduleRuleRecord } from '../store';
 
-export const PRACTICE_ZONE = 'America/Argentina/Buenos_Aires';
-
 export const WEEKDAY_NAMES = ['Domingo', 'Lunes', 'Martes', 'Miércoles', 'Jueves', 'Viernes', 'Sábado'] as const;
 
 /** The lengths "Turno cada" offers, in minutes. */
@@ -23,21 +21,6 @@ export const TIMES_OF_DAY: readonly string[] = Array.from(
 export function timeChoices(current: string): readonly string[] {
   if (TIMES_OF_DAY.includes(current)) return TIMES_OF_DAY;
   return [...TIMES_OF_DAY, current].sort();
-}
-
-// Numeric parts only, so the computer's locale never changes the digits or their order.
-const dateParts = new Intl.DateTimeFormat('en-US', {
-  timeZone: PRACTICE_ZONE,
-  year: 'numeric',
-  month: '2-digit',
-  day: '2-digit',
-});
-
-/** Today's ISO date in the practice zone, whatever the computer's own zone. */
-export function todayInPractice(now: number = Date.now()): string {
-  const part: Record<string, string> = {};
-  for (const { type, value } of dateParts.formatToParts(new Date(now))) part[type] = value;
-  return `${part.year}-${part.month}-${part.day}`;
 }
 
 function dayShort(weekday: unknown): string {
