@@ -27,12 +27,9 @@ const OWNER = { name: 'Marta Díaz', pin: '1111' };
 const LAURA_PIN = '5678';
 const PROFESSIONALS = 'orgs/local/professionals';
 
-// As on a computer set up for Argentina: date fields read day/month/year.
-const ARGENTINE_LOCALE = { LANG: 'es_AR.UTF-8', LC_ALL: 'es_AR.UTF-8' };
-
 let app;
 before(async () => {
-  app = await launch({ env: ARGENTINE_LOCALE });
+  app = await launch();
   await app.waitForText('Paso 1 de 3');
   await ok(app, 'createPractice', {
     practice: { name: 'Consultorio Norte', phone: '', address: '', email: '' },
@@ -156,6 +153,9 @@ async function screenshotsOf(app, selector, name) {
   }
   await app.page.setViewport(SIZES[0]);
 }
+
+const columnNames = () =>
+  app.page.$$eval('.col-head .col-name', (heads) => heads.map((head) => head.textContent.trim()));
 
 async function errorList() {
   await app.page.waitForSelector('.error-list li', { timeout: 15_000 });
@@ -367,13 +367,19 @@ test('"+ Crear usuario" gives the professional a sign-in that sees only its own 
   const laura = members.find((member) => member.data.fullName === 'Laura Gómez');
   assert.deepEqual([laura.data.role, laura.data.professionalId, laura.data.active], ['MEDICO', professional.id, true]);
 
+  // administration sees every active professional's column; Laura only her own
+  await clickButton(app, 'Agenda');
+  await app.page.waitForFunction(() => document.querySelectorAll('.col-head .col-name').length === 2, {
+    timeout: 30_000,
+  });
+  assert.deepEqual(await columnNames(), ['Ana Acosta', 'Laura Gómez']);
+
   await clickButton(app, 'Cambiar de persona');
   await signIn('Laura Gómez', LAURA_PIN);
   const bar = await topBar(app);
   assert.deepEqual(bar.tabs, []);
   assert.equal(bar.person, 'Laura Gómez · Profesional');
-  // What the frame shows a professional: the agenda's place, for this professional only.
-  const shown = await app.page.evaluate(() => document.querySelector('.frame-body')?.firstElementChild?.dataset.screen);
-  assert.equal(shown, 'agenda');
+  await app.page.waitForSelector('.col-head .col-name', { timeout: 30_000 });
+  assert.deepEqual(await columnNames(), ['Laura Gómez']);
   await screenshots(app, 'practice-professional-signed-in');
 });
