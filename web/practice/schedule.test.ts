@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 
 import type { ScheduleRuleRecord } from '../store';
-import { newScheduleRule, summarizeSchedule } from './schedule';
+import { newScheduleRule, summarizeSchedule, TIMES_OF_DAY, timeChoices } from './schedule';
 
 const rule = (weekday: number, start: string, end: string, validFrom = '2026-03-01'): ScheduleRuleRecord => ({
   weekday,
@@ -45,5 +45,20 @@ describe('newScheduleRule', () => {
       validFrom: '2026-03-07',
     });
     expect(newScheduleRule([rule(5, '09:00', '13:00'), rule(4, '09:00', '13:00')], 'x').weekday).toBe(4);
+  });
+});
+
+describe('timeChoices', () => {
+  test('every 5 minutes from midnight to the end of the day, "24:00" included', () => {
+    expect(TIMES_OF_DAY).toHaveLength(289);
+    expect(TIMES_OF_DAY.slice(0, 3)).toEqual(['00:00', '00:05', '00:10']);
+    expect(TIMES_OF_DAY.slice(-2)).toEqual(['23:55', '24:00']);
+    expect(timeChoices('09:30')).toBe(TIMES_OF_DAY);
+  });
+
+  test('a time stored off the 5-minute steps stays offered, in its place', () => {
+    const choices = timeChoices('09:03');
+    expect(choices).toHaveLength(290);
+    expect(choices.slice(choices.indexOf('09:00'), choices.indexOf('09:00') + 3)).toEqual(['09:00', '09:03', '09:05']);
   });
 });
