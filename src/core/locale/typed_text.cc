@@ -35,8 +35,10 @@ std::string trimText(std::string_view utf8) {
   return std::string(utf8.substr(begin, end - begin));
 }
 
-std::string trimLowerText(std::string_view utf8) {
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(trimText(utf8));
+std::string trimLowerText(std::string_view utf8) { return lowerText(trimText(utf8)); }
+
+std::string lowerText(std::string_view utf8) {
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
   text.toLower(icu::Locale::getRoot());
   std::string out;
   text.toUTF8String(out);

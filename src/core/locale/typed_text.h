@@ -14,7 +14,9 @@ namespace quelvo::locale {
 // The UTF-8 text without white space (Unicode White_Space except U+0085, and U+FEFF) at either
 // end.
 std::string trimText(std::string_view utf8);
-// trimText, then lower case by the Unicode rules of no particular language (for e-mails).
+// Lower case by the Unicode rules of no particular language, like a JavaScript `toLowerCase`.
+std::string lowerText(std::string_view utf8);
+// trimText, then lowerText (for e-mails).
 std::string trimLowerText(std::string_view utf8);
 // The number of UTF-16 code units of the UTF-8 text.
 size_t textLength(std::string_view utf8);

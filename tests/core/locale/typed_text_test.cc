@@ -27,6 +27,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimTextTest,
 TEST(TypedTextTest, LowerCasesAndTrimsEmails) {
   EXPECT_EQ(trimLowerText("  Consultorio@Ejemplo.COM.AR "), "consultorio@ejemplo.com.ar");
   EXPECT_EQ(trimLowerText("ÑANDÚ@x.ar"), "ñandú@x.ar");
+  EXPECT_EQ(lowerText(" Plan ÚNICO "), " plan único ");
 }
 
 TEST(TypedTextTest, CountsUtf16Units) {
