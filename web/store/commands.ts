@@ -175,8 +175,30 @@ export interface ProfessionalRecord {
   [field: string]: unknown;
 }
 
-// What saving an edited record answers: what to fix (nothing was written), or the id written.
-export type SaveAnswer = { messages: string[] } | { id: string };
+// What an administration save answers: what to fix (nothing was written), or the result of its
+// one write; for an edited record, the id written.
+export type SaveReply<R> = { messages: string[] } | R;
+export type SaveAnswer = SaveReply<{ id: string }>;
+
+// The insurers form as typed: the plans as one text, separated by commas.
+export interface InsurerForm {
+  name: string;
+  plans: string;
+  requiresAuthorization: boolean;
+  active: boolean;
+}
+
+// The practice settings form as typed, with the practice's `settings` map as the screen read it
+// when it filled the form: the notice settings the screen has no controls for travel back in it.
+export interface PracticeSettingsForm {
+  name: string;
+  address: string;
+  mapsUrl: string;
+  phone: string;
+  email: string;
+  soloProfesional: boolean;
+  settingsAsRead?: DocumentData | null;
+}
 
 // --- The table ---
 
@@ -289,6 +311,14 @@ export const commandTable = {
     mapsUrl: optional(text),
     phone: optional(text),
   }).returns<{ subject: string; text: string; mapLink: string | null }>(),
+
+  // The administration screens' saves; `id` names the stored record being edited.
+  saveInsurer: row('admin', { id: optional(text), insurer: object<InsurerForm>() }).returns<SaveAnswer>(),
+  // The whole record as edited: fields the form does not show travel along.
+  saveAppointmentType: row('admin', { id: optional(text), type: object<DocumentData>() }).returns<SaveAnswer>(),
+  savePracticeSettings: row('admin', { form: object<PracticeSettingsForm>() }).returns<
+    SaveReply<{ saved: true }>
+  >(),
 } as const;
 
 // --- Types derived from the table ---

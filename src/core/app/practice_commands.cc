@@ -1,11 +1,15 @@
 // The practice rows of the command table: first-run setup's `createPractice`, and the
 // administration editors' saves. `createPractice` is reached before anyone can sign in, so it
 // refuses once the practice exists: setup can create a practice, never replace one. The holiday
-// calendar is seeded right after the practice's own commit. A save answers either
-// {"messages": [...]} (what to fix; nothing written) or what the write made.
+// calendar is seeded right after the practice's own commit. The saves are for administrators;
+// each answers either {"messages": [...]} (what to fix; nothing written) or what its one write
+// made.
 #include "core/app/commands.h"
 #include "core/appointments/holiday_seed.h"
 #include "core/identity/members.h"
+#include "core/practice/appointment_type.h"
+#include "core/practice/insurer.h"
+#include "core/practice/practice_settings.h"
 #include "core/practice/practice_setup.h"
 #include "core/practice/professional_save.h"
 #include "core/store/store.h"
@@ -39,6 +43,101 @@ Value saveProfessional(CommandContext& context, const practice::ProfessionalSave
       practice::saveProfessional(store, request, linkedUserEmail);
   if (!outcome.messages.empty()) return messagesReply(outcome.messages);
   return Value(Map{{"id", Value(std::move(outcome.id))}});
+}
+
+constexpr char kSettingsAdminOnly[] =
+    "Solo Administración cambia la configuración del consultorio.";
+constexpr char kBadInsurer[] = "Los datos de la obra social no son válidos.";
+constexpr char kBadSettings[] = "Los datos del consultorio no son válidos.";
+
+struct InsurerSave {
+  std::optional<std::string> id;  // the stored insurer being edited; none (or "") for a new one
+  practice::InsurerForm insurer;
+};
+
+struct TypeSave {
+  std::optional<std::string> id;  // the stored type being edited; none (or "") for a new one
+  Map type;                       // the whole record as edited
+};
+
+struct SettingsSave {
+  practice::PracticeSettingsForm form;
+};
+
+// {"messages": […]} when there is something to fix, else `written`.
+Value saveReply(const std::vector<std::string>& messages, Value written) {
+  return messages.empty() ? written : messagesReply(messages);
+}
+
+Value idReply(const practice::SaveResult& result) {
+  return saveReply(result.messages, Map{{"id", Value(result.id)}});
+}
+
+void addAdministrationCommands(CommandTable& table) {
+  using practice::InsurerForm;
+  using practice::PracticeSettingsForm;
+
+  // Blank texts may be left out; the flags are always sent.
+  const std::vector<Arg<InsurerForm>> insurerFields = {
+      Arg<InsurerForm>("name", &InsurerForm::name).optional().refusal(kBadInsurer),
+      Arg<InsurerForm>("plans", &InsurerForm::plans).optional().refusal(kBadInsurer),
+      Arg<InsurerForm>("requiresAuthorization", &InsurerForm::requiresAuthorization)
+          .refusal(kBadInsurer),
+      Arg<InsurerForm>("active", &InsurerForm::active).refusal(kBadInsurer)};
+  table.add(Row<InsurerSave>{
+      .name = "saveInsurer",
+      .access = Access::admin(kSettingsAdminOnly),
+      .args =
+          {Arg<InsurerSave>("id", &InsurerSave::id).refusal(kBadInsurer),
+           Arg<InsurerSave>("insurer", &InsurerSave::insurer, insurerFields).refusal(kBadInsurer)},
+      .run =
+          [](CommandContext& call, const InsurerSave& save) {
+            return idReply(practice::saveInsurer(call.store(), save.id, save.insurer));
+          },
+  });
+
+  table.add(Row<TypeSave>{
+      .name = "saveAppointmentType",
+      .access = Access::admin(kSettingsAdminOnly),
+      .args = {Arg<TypeSave>("id", &TypeSave::id).refusal(practice::kBadTypeMessage),
+               Arg<TypeSave>("type", &TypeSave::type).refusal(practice::kBadTypeMessage)},
+      .run =
+          [](CommandContext& call, const TypeSave& save) {
+            return idReply(practice::saveAppointmentType(call.store(), save.id, save.type));
+          },
+  });
+
+  const std::vector<Arg<PracticeSettingsForm>> settingsFields = {
+      Arg<PracticeSettingsForm>("name", &PracticeSettingsForm::name)
+          .optional()
+          .refusal(kBadSettings),
+      Arg<PracticeSettingsForm>("address", &PracticeSettingsForm::address)
+          .optional()
+          .refusal(kBadSettings),
+      Arg<PracticeSettingsForm>("mapsUrl", &PracticeSettingsForm::mapsUrl)
+          .optional()
+          .refusal(kBadSettings),
+      Arg<PracticeSettingsForm>("phone", &PracticeSettingsForm::phone)
+          .optional()
+          .refusal(kBadSettings),
+      Arg<PracticeSettingsForm>("email", &PracticeSettingsForm::email)
+          .optional()
+          .refusal(kBadSettings),
+      Arg<PracticeSettingsForm>("soloProfesional", &PracticeSettingsForm::soloProfesional)
+          .refusal(kBadSettings),
+      Arg<PracticeSettingsForm>("settingsAsRead", &PracticeSettingsForm::settingsAsRead)
+          .refusal(kBadSettings)};
+  table.add(Row<SettingsSave>{
+      .name = "savePracticeSettings",
+      .access = Access::admin(kSettingsAdminOnly),
+      .args =
+          {Arg<SettingsSave>("form", &SettingsSave::form, settingsFields).refusal(kBadSettings)},
+      .run =
+          [](CommandContext& call, const SettingsSave& save) {
+            return saveReply(practice::savePracticeSettings(call.store(), save.form),
+                             Map{{"saved", Value(true)}});
+          },
+  });
 }
 
 }  // namespace
@@ -84,6 +183,8 @@ void addPracticeCommands(CommandTable& table) {
                    .refusal(practice::kBadProfessionalMessage)},
       .run = saveProfessional,
   });
+
+  addAdministrationCommands(table);
 }
 
 }  // namespace quelvo::app

@@ -66,6 +66,12 @@ const std::map<std::string, std::string>& samples() {
       {"relaunch", "{}"},
       {"reveal_in_folder", R"({"path":"{dir}"})"},
       {"sampleNotice", R"({"name":"Centro","address":"","mapsUrl":"","phone":""})"},
+      {"saveAppointmentType", R"({"type":{"name":"Eco","durationMin":30,"active":true}})"},
+      {"saveInsurer", R"({"insurer":{"name":"Sancor","plans":"1, 2",)"
+                      R"("requiresAuthorization":false,"active":true}})"},
+      {"savePracticeSettings", R"({"form":{"name":"Consultorio Sur","address":"","mapsUrl":"",)"
+                               R"("phone":"","email":"","soloProfesional":false,)"
+                               R"("settingsAsRead":{}}})"},
       {"saveProfessional", R"({"id":"p2","professional":{"firstName":"Laura",)"
                            R"("lastName":"Gómez","specialties":["Clínica"],"color":"#0f766e",)"
                            R"("onlineBooking":true,"active":true,"schedule":[{"weekday":1,)"
