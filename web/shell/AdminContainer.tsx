@@ -1,11 +1,11 @@
 // The "Administración" tab: its sub-tabs and the screen of the chosen one. It is discarded when
 // the tab is left, so it opens on "Profesionales" every time.
 
+import type { ComponentType } from 'preact';
 import { useState } from 'preact/hooks';
 
 import { useLazyComponent } from './lazy';
-import { ScreenSlot } from './ScreenSlot';
-import { ORG_ID } from './session';
+import type { Session } from './session';
 import { type TabItem, TabButtons } from './TabButtons';
 
 export type AdminTab = 'profs' | 'insurers' | 'types' | 'users' | 'org';
@@ -18,7 +18,24 @@ export const ADMIN_TABS: readonly TabItem<AdminTab>[] = [
   { key: 'org', label: 'Consultorio y avisos' },
 ];
 
-export function AdminContainer() {
+/** What every administration screen receives: the practice, and who is signed in ("Usuarios"). */
+export interface AdminScreenProps {
+  orgId: string;
+  uid: string;
+}
+
+type ScreenLoader = () => Promise<ComponentType<AdminScreenProps>>;
+
+// Each screen's code arrives when its sub-tab is first opened.
+const SCREENS: Record<AdminTab, ScreenLoader> = {
+  profs: () => import('../practice/ProfessionalsScreen').then((module) => module.ProfessionalsScreen),
+  insurers: () => import('../practice/InsurersScreen').then((module) => module.InsurersScreen),
+  types: () => import('../practice/AppointmentTypesScreen').then((module) => module.AppointmentTypesScreen),
+  users: () => import('../identity/UsersScreen').then((module) => module.UsersScreen),
+  org: () => import('../practice/PracticeSettingsScreen').then((module) => module.PracticeSettingsScreen),
+};
+
+export function AdminContainer({ session }: { session: Session }) {
   const [tab, setTab] = useState<AdminTab>('profs');
   return (
     <div class="admin">
@@ -26,22 +43,14 @@ export function AdminContainer() {
         <TabButtons tabs={ADMIN_TABS} current={tab} onPick={setTab} />
       </div>
       <div class="admin-body" role="tabpanel">
-        <AdminScreen tab={tab} />
+        <AdminScreen key={tab} tab={tab} orgId={session.orgId} uid={session.user.uid} />
       </div>
     </div>
   );
 }
 
-// Each administration screen receives the practice id; "Usuarios" also the signed-in person's uid.
-function AdminScreen({ tab }: { tab: AdminTab }) {
-  if (tab === 'profs') return <ProfessionalsTab />;
-  return <ScreenSlot key={tab} name={`admin-${tab}`} />;
-}
-
-// The professionals screen's code arrives the first time the tab is opened.
-function ProfessionalsTab() {
-  const Screen = useLazyComponent(() =>
-    import('../practice/ProfessionalsScreen').then((module) => module.ProfessionalsScreen),
-  );
-  return Screen ? <Screen orgId={ORG_ID} /> : <ScreenSlot name="admin-profs" />;
+// Keyed by the tab, so each screen starts afresh and loads its own code.
+function AdminScreen({ tab, ...props }: AdminScreenProps & { tab: AdminTab }) {
+  const Screen = useLazyComponent(SCREENS[tab]);
+  return Screen ? <Screen {...props} /> : <p class="muted">Cargando…</p>;
 }

@@ -65,7 +65,7 @@ export function MainFrame({ base }: { base: SessionBase }) {
             <ThisComputerScreen />
           </div>
         )}
-        {shownTab === 'admin' && <AdminContainer />}
+        {shownTab === 'admin' && <AdminContainer session={session} />}
         {shownTab === 'agenda' && (
           // rebuilt from scratch when the way of working or the person's reach changes
           <AgendaScreen key={`${session.role}-${session.professionalId ?? ''}-${session.solo}`} session={session} />
