@@ -1,0 +1,335 @@
+// "Usuarios": everyone who can use this computer. An administrator adds a person with a role and
+// a PIN, links a professional user to a professional's record, changes roles, sets a new PIN for
+// someone who forgot theirs, and deactivates or reactivates people. Every change goes through
+// inviteMember and updateMember, which decide; the screen shows their messages.
+
+import { useState } from 'preact/hooks';
+
+import type { AdminScreenProps } from '../shell/AdminContainer';
+import { useConfirmDialog } from '../shell/ConfirmDialog';
+import { ErrorList } from '../shell/ErrorList';
+import { errorText } from '../shell/errorText';
+import { Modal } from '../shell/Modal';
+import { isCompletePin } from '../shell/pin';
+import { PinField } from '../shell/PinField';
+import { professionalName } from '../shell/professionalName';
+import { callable, liveCollection, type ArgsOf } from '../store';
+import type { Role } from './roles';
+import {
+  freeProfessionals,
+  memberName,
+  NO_FREE_PROFESSIONAL,
+  ROLE_CHOICES,
+  rowProfessionals,
+  sortMembers,
+  type MemberRow,
+  type ProfessionalRow,
+} from './users';
+
+const inviteMember = callable('inviteMember');
+const updateMember = callable('updateMember');
+
+type MemberChange = Omit<ArgsOf<'updateMember'>, 'uid'>;
+
+interface AddForm {
+  fullName: string;
+  pin: string;
+  role: Role;
+  professionalId: string;
+}
+
+const EMPTY_FORM: AddForm = { fullName: '', pin: '', role: 'SECRETARIA', professionalId: '' };
+const ADDING = '+add';
+
+export function UsersScreen({ orgId, uid }: AdminScreenProps) {
+  const members = liveCollection<MemberRow>(`orgs/${orgId}/members`);
+  const professionals = liveCollection<ProfessionalRow>(`orgs/${orgId}/professionals`);
+  const [form, setForm] = useState<AddForm>(EMPTY_FORM);
+  // the add form's mark or the id of the member whose row is saving
+  const [busy, setBusy] = useState<string | null>(null);
+  const [errors, setErrors] = useState<string[]>([]);
+  const [added, setAdded] = useState<string | null>(null);
+  const [pinFor, setPinFor] = useState<MemberRow | null>(null);
+  const confirm = useConfirmDialog();
+
+  const free = freeProfessionals(professionals.data, members.data);
+
+  const add = async (event: Event) => {
+    event.preventDefault();
+    if (busy === ADDING) return;
+    setErrors([]);
+    setAdded(null);
+    setBusy(ADDING);
+    try {
+      const { fullName, pin, role, professionalId } = form;
+      await inviteMember(role === 'MEDICO' ? { fullName, pin, role, professionalId } : { fullName, pin, role });
+      setAdded(fullName);
+      setForm(EMPTY_FORM);
+    } catch (failure) {
+      setErrors([errorText(failure)]);
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  const change = async (member: MemberRow, changes: MemberChange) => {
+    setErrors([]);
+    setBusy(member.id);
+    try {
+      await updateMember({ uid: member.id, ...changes });
+    } catch (failure) {
+      setErrors([errorText(failure)]);
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  const pickRole = (member: MemberRow, role: Role) => {
+    if (role !== 'MEDICO') {
+      void change(member, { role });
+      return;
+    }
+    const first = free[0];
+    if (!first) {
+      setErrors([NO_FREE_PROFESSIONAL]);
+      return;
+    }
+    void change(member, { role, professionalId: first.id });
+  };
+
+  const deactivate = async (member: MemberRow) => {
+    const yes = await confirm.ask({
+      title: 'Desactivar usuario',
+      text: `¿Desactivar a ${memberName(member)}? No va a poder ingresar.`,
+      ok: 'Desactivar',
+      danger: true,
+    });
+    if (yes) await change(member, { active: false });
+  };
+
+  // The dialog closes once the change is answered, whether or not it went through; a refusal
+  // shows in the screen's errors.
+  const savePin = async (member: MemberRow, pin: string) => {
+    await change(member, { pin });
+    setPinFor(null);
+  };
+
+  return (
+    <div class="stack admin-screen">
+      <div class="section-head">
+        <h2>Usuarios</h2>
+      </div>
+
+      <form class="card stack" onSubmit={add}>
+        <h3>Agregar persona</h3>
+        <p class="muted small">
+          Cada persona que usa esta computadora entra eligiendo su nombre y su PIN de 4 números. Un usuario por
+          persona. Para cada profesional, el atajo es <b>Profesionales → + Crear usuario</b> en su fila: queda
+          vinculado a su ficha y ve solo su agenda. Si trabajás solo, sin secretaría, alcanza con tu usuario de
+          Administración.
+        </p>
+        <div class="form-row">
+          <label class="field">
+            <span class="field-label">Nombre y apellido</span>
+            <input
+              type="text"
+              required
+              value={form.fullName}
+              onInput={(event) => setForm({ ...form, fullName: (event.currentTarget as HTMLInputElement).value })}
+            />
+          </label>
+          <PinField label="PIN (4 números)" value={form.pin} onChange={(pin) => setForm({ ...form, pin })} />
+          <label class="field">
+            <span class="field-label">Rol</span>
+            <RoleSelect value={form.role} onPick={(role) => setForm({ ...form, role, professionalId: '' })} />
+          </label>
+          {form.role === 'MEDICO' && (
+            <label class="field">
+              <span class="field-label">Profesional</span>
+              <select
+                required
+                value={form.professionalId}
+                onChange={(event) =>
+                  setForm({ ...form, professionalId: (event.currentTarget as HTMLSelectElement).value })
+                }
+              >
+                <option value="">Elegir…</option>
+                {free.map((professional) => (
+                  <option key={professional.id} value={professional.id}>
+                    {professionalName(professional)}
+                  </option>
+                ))}
+              </select>
+            </label>
+          )}
+        </div>
+        <div class="modal-foot">
+          <button type="submit" class="primary" disabled={busy === ADDING}>
+            {busy === ADDING ? 'Guardando…' : 'Agregar'}
+          </button>
+        </div>
+        {added !== null && (
+          <p class="notice">
+            Listo: <b>{added}</b> ya puede entrar eligiendo su nombre y su PIN.
+          </p>
+        )}
+      </form>
+
+      <ErrorList errors={errors} />
+
+      <div class="table-wrap">
+        <table class="table users-table">
+          <thead>
+            <tr>
+              <th>Usuario</th>
+              <th>Rol</th>
+              <th>Ficha de profesional</th>
+              <th>Estado</th>
+              <th aria-label="Acciones" />
+            </tr>
+          </thead>
+          <tbody>
+            {sortMembers(members.data).map((member) => (
+              <MemberLine
+                key={member.id}
+                member={member}
+                isMe={member.id === uid}
+                choices={rowProfessionals(member, professionals.data, free)}
+                busy={busy === member.id}
+                onRole={(role) => pickRole(member, role)}
+                onProfessional={(professionalId) => void change(member, { professionalId })}
+                onPin={() => setPinFor(member)}
+                onDeactivate={() => void deactivate(member)}
+                onReactivate={() => void change(member, { active: true })}
+              />
+            ))}
+          </tbody>
+        </table>
+      </div>
+
+      <p class="muted small">
+        Si alguien se olvida el PIN, tocá PIN en su fila y ponele uno nuevo. Al dueño no se lo puede desactivar.
+      </p>
+
+      {pinFor && (
+        <PinDialog
+          member={pinFor}
+          onCancel={() => setPinFor(null)}
+          onSave={(pin) => void savePin(pinFor, pin)}
+        />
+      )}
+      {confirm.dialog}
+    </div>
+  );
+}
+
+function RoleSelect({ value, disabled, onPick }: { value: string; disabled?: boolean; onPick: (role: Role) => void }) {
+  return (
+    <select
+      value={value}
+      disabled={disabled}
+      onChange={(event) => onPick((event.currentTarget as HTMLSelectElement).value as Role)}
+    >
+      {ROLE_CHOICES.map((choice) => (
+        <option key={choice.value} value={choice.value}>
+          {choice.label}
+        </option>
+      ))}
+    </select>
+  );
+}
+
+interface MemberLineProps {
+  member: MemberRow;
+  isMe: boolean;
+  choices: ProfessionalRow[];
+  busy: boolean;
+  onRole: (role: Role) => void;
+  onProfessional: (professionalId: string) => void;
+  onPin: () => void;
+  onDeactivate: () => void;
+  onReactivate: () => void;
+}
+
+function MemberLine({ member, isMe, choices, busy, onRole, onProfessional, onPin, onDeactivate, onReactivate }: MemberLineProps) {
+  const active = member.active === true;
+  const owner = member.dueno === true;
+  const locked = busy || !active;
+  return (
+    <tr class={active ? undefined : 'inactive'}>
+      <td>
+        {memberName(member)}
+        {isMe && <span class="tag">vos</span>}
+        {owner && <span class="tag">dueño</span>}
+      </td>
+      <td>
+        <RoleSelect value={typeof member.role === 'string' ? member.role : ''} disabled={locked} onPick={onRole} />
+      </td>
+      <td>
+        {member.role === 'MEDICO' ? (
+          <select
+            value={typeof member.professionalId === 'string' ? member.professionalId : ''}
+            disabled={locked}
+            onChange={(event) => onProfessional((event.currentTarget as HTMLSelectElement).value)}
+          >
+            {choices.map((professional) => (
+              <option key={professional.id} value={professional.id}>
+                {professionalName(professional)}
+              </option>
+            ))}
+          </select>
+        ) : (
+          <span class="muted">—</span>
+        )}
+      </td>
+      <td>{active ? 'Activo' : 'Desactivado'}</td>
+      <td class="row-actions">
+        {active && (
+          <button type="button" disabled={busy} onClick={onPin}>
+            PIN
+          </button>
+        )}
+        {!owner &&
+          (active ? (
+            <button type="button" class="danger" disabled={busy} onClick={onDeactivate}>
+              Desactivar
+            </button>
+          ) : (
+            <button type="button" disabled={busy} onClick={onReactivate}>
+              Reactivar
+            </button>
+          ))}
+      </td>
+    </tr>
+  );
+}
+
+interface PinDialogProps {
+  member: MemberRow;
+  onCancel: () => void;
+  onSave: (pin: string) => void;
+}
+
+// The new PIN lives and dies with the dialog, so it never lingers after it closes.
+function PinDialog({ member, onCancel, onSave }: PinDialogProps) {
+  const [pin, setPin] = useState('');
+  const submit = (event: Event) => {
+    event.preventDefault();
+    if (isCompletePin(pin)) onSave(pin);
+  };
+  return (
+    <Modal title={`PIN nuevo para ${memberName(member)}`} onClose={onCancel}>
+      <form class="stack" onSubmit={submit}>
+        <PinField label="PIN (4 números)" value={pin} onChange={setPin} autoFocus />
+        <div class="modal-foot">
+          <button type="button" onClick={onCancel}>
+            Cancelar
+          </button>
+          <button type="submit" class="primary" disabled={!isCompletePin(pin)}>
+            Guardar
+          </button>
+        </div>
+      </form>
+    </Modal>
+  );
+}
