@@ -1,0 +1,41 @@
+// The catalog screens' "Guardar" stays enabled while its write runs. This keeps a second press
+// meanwhile from sending the record again (a new record would be written twice), and drops a
+// reply that arrives after its form was closed or replaced by another record's.
+
+import { useRef, useState } from 'preact/hooks';
+
+export interface SaveGuard {
+  /** Changes each time a form opens or closes; a good `key` for the form. */
+  opening: number;
+  /** Call when a form opens or closes: replies still on their way no longer count. */
+  newForm: () => void;
+  /** Runs `call` unless one is running; hands its outcome on only if its form is still open. */
+  run: <R>(call: () => Promise<R>, done: (reply: R) => void, failed: (failure: unknown) => void) => void;
+}
+
+export function useSaveGuard(): SaveGuard {
+  const [opening, setOpening] = useState(0);
+  const current = useRef(0);
+  const running = useRef(false);
+
+  return {
+    opening,
+    newForm: () => {
+      current.current += 1;
+      setOpening(current.current);
+    },
+    run: (call, done, failed) => {
+      if (running.current) return;
+      running.current = true;
+      const mine = current.current;
+      call()
+        .then(
+          (reply) => mine === current.current && done(reply),
+          (failure: unknown) => mine === current.current && failed(failure),
+        )
+        .finally(() => {
+          running.current = false;
+        });
+    },
+  };
+}
