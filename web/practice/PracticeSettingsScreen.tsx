@@ -1,0 +1,181 @@
+// "Consultorio y avisos": the practice's data that patients see in every notice, a sample of the
+// confirmation built from them as they are typed, and the way of working. The form is filled once,
+// from the first reading of the practice document, and keeps what was typed after a save.
+
+import { useEffect, useRef, useState } from 'preact/hooks';
+
+import type { AdminScreenProps } from '../shell/AdminContainer';
+import { ErrorList } from '../shell/ErrorList';
+import { errorText } from '../shell/errorText';
+import { showToast } from '../shell/toast';
+import {
+  hostCall,
+  liveCollection,
+  liveDocument,
+  where,
+  type DocumentData,
+  type PracticeSettingsForm,
+} from '../store';
+import { messagesOf, practicePath, professionalsPath } from './catalog';
+import { settingsFormFrom, soloNote } from './practiceSettings';
+
+type TextField = 'name' | 'address' | 'mapsUrl' | 'phone' | 'email';
+
+interface Sample {
+  text: string;
+  mapLink: string | null;
+}
+
+export function PracticeSettingsScreen({ orgId }: AdminScreenProps) {
+  const practice = liveDocument<DocumentData>(practicePath(orgId));
+  const active = liveCollection(professionalsPath(orgId), [where('active', '==', true)]);
+  const [form, setForm] = useState<PracticeSettingsForm | null>(null);
+  const [messages, setMessages] = useState<string[]>([]);
+  const [saving, setSaving] = useState(false);
+  const sample = useSampleNotice(form);
+
+  useEffect(() => {
+    if (form === null && practice) setForm(settingsFormFrom(practice));
+  }, [practice]);
+
+  if (practice === null) return <p class="error">No se encontró el consultorio.</p>;
+  if (practice === undefined || form === null) return <p class="muted">Cargando…</p>;
+
+  const set = (changes: Partial<PracticeSettingsForm>) => setForm({ ...form, ...changes });
+  const textField = (field: TextField) => ({
+    value: form[field],
+    onInput: (event: Event) => set({ [field]: (event.currentTarget as HTMLInputElement).value }),
+  });
+
+  const save = async (event: Event) => {
+    event.preventDefault();
+    if (saving) return;
+    setSaving(true);
+    try {
+      const reply = await hostCall('savePracticeSettings', { form });
+      const problems = messagesOf(reply);
+      setMessages(problems ?? []);
+      if (!problems) showToast('Datos guardados.');
+    } catch (failure) {
+      setMessages([errorText(failure)]);
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const note = soloNote(form.soloProfesional, active.data.length);
+  return (
+    <form class="stack admin-screen settings-screen" noValidate onSubmit={save}>
+      <h2>Consultorio</h2>
+
+      <section class="card stack">
+        <h3>Datos que ven los pacientes</h3>
+        <div class="form-row">
+          <label class="field">
+            <span class="field-label">Nombre</span>
+            <input type="text" {...textField('name')} />
+          </label>
+          <label class="field">
+            <span class="field-label">Teléfono</span>
+            <input type="tel" placeholder="11 4567-8900" {...textField('phone')} />
+          </label>
+          <label class="field">
+            <span class="field-label">Email de respuesta</span>
+            {/* a text field: the browser's e-mail field would drop blanks before the core sees them */}
+            <input
+              type="text"
+              inputMode="email"
+              autoComplete="email"
+              spellcheck={false}
+              placeholder="turnos@tuconsultorio.com.ar"
+              {...textField('email')}
+            />
+          </label>
+        </div>
+        <div class="form-row">
+          <label class="field">
+            <span class="field-label">Dirección</span>
+            <input type="text" placeholder="Calle 123, Ciudad" {...textField('address')} />
+          </label>
+          <label class="field">
+            <span class="field-label">Link de Google Maps (opcional)</span>
+            <input type="text" inputMode="url" spellcheck={false} placeholder="https://maps.app.goo.gl/AbCd123" {...textField('mapsUrl')} />
+          </label>
+        </div>
+        {sample?.mapLink && (
+          <p class="muted small">
+            Cómo llegar:{' '}
+            <button type="button" class="link" onClick={() => openOutside(sample.mapLink ?? '')}>
+              probar el link
+            </button>
+          </p>
+        )}
+      </section>
+
+      <section class="card stack">
+        <h3>Avisos al paciente</h3>
+        <p class="muted small">
+          Desde cada turno mandás la confirmación o el recordatorio por <b>WhatsApp</b> o por <b>mail</b> con un
+          toque: el mensaje ya sale armado con el día, la hora, la dirección y cómo llegar. Se manda desde el
+          WhatsApp o el correo de esta computadora, sin costo. Los avisos automáticos (sin tocar nada) llegan con el
+          módulo en la nube.
+        </p>
+        <details class="sample-notice">
+          <summary>Ver ejemplo del mensaje</summary>
+          <pre>{sample?.text ?? ''}</pre>
+        </details>
+      </section>
+
+      <section class="card stack">
+        <h3>Profesional independiente</h3>
+        <label class="check">
+          <input
+            type="checkbox"
+            checked={form.soloProfesional}
+            onChange={(event) => set({ soloProfesional: (event.currentTarget as HTMLInputElement).checked })}
+          />
+          Trabajo solo, sin secretaría
+        </label>
+        <p class="muted small">
+          La agenda muestra una sola columna, no hay que elegir profesional al dar turnos y el profesional, aunque
+          entre con usuario de rol Profesional, maneja la sala de espera, carga pacientes y ve los avisos.
+          {note && <b>{note}</b>}
+        </p>
+      </section>
+
+      <ErrorList errors={messages} />
+      <div class="actions">
+        <button type="submit" class="primary" disabled={saving}>
+          {saving ? 'Guardando…' : 'Guardar'}
+        </button>
+      </div>
+    </form>
+  );
+}
+
+// The host opens the link with the system's browser, and refuses anything but a web address.
+function openOutside(url: string): void {
+  hostCall('open_external', { url }).catch((failure: unknown) => showToast(errorText(failure)));
+}
+
+// The sample confirmation for the fields as they stand, asked again at every change of them. A
+// reply that a later change has overtaken is dropped.
+function useSampleNotice(form: PracticeSettingsForm | null): Sample | null {
+  const [sample, setSample] = useState<Sample | null>(null);
+  const asked = useRef(0);
+  const fields = form && { name: form.name, address: form.address, mapsUrl: form.mapsUrl, phone: form.phone };
+
+  useEffect(() => {
+    if (!fields) return;
+    const mine = ++asked.current;
+    hostCall('sampleNotice', fields)
+      .then((reply) => {
+        if (mine === asked.current) setSample({ text: reply.text, mapLink: reply.mapLink });
+      })
+      .catch((failure: unknown) => {
+        if (mine === asked.current) setSample({ text: errorText(failure), mapLink: null });
+      });
+  }, [fields?.name, fields?.address, fields?.mapsUrl, fields?.phone]);
+
+  return sample;
+}

@@ -1,0 +1,31 @@
+// "Consultorio y avisos" as the screen reads the practice document: the form it fills once, and
+// the note under "Trabajo solo, sin secretaría". The checks and what a save writes (with the
+// defaults of the notice settings the screen has no controls for) are the core's.
+
+import { isPlainMap, type DocumentData, type PracticeSettingsForm } from '../store';
+import { textOf } from './catalog';
+
+/** The form from the practice document; its `settings` map travels along as it was read. */
+export function settingsFormFrom(practice: DocumentData): PracticeSettingsForm {
+  const settings = isPlainMap(practice.settings) ? practice.settings : null;
+  return {
+    name: textOf(practice.name),
+    address: textOf(practice.address),
+    mapsUrl: textOf(practice.mapsUrl),
+    phone: textOf(practice.phone),
+    email: textOf(practice.email),
+    soloProfesional: settings?.soloProfesional === true,
+    settingsAsRead: settings,
+  };
+}
+
+/** The bold sentence after the explanation of working alone, when one fits. */
+export function soloNote(workingAlone: boolean, activeProfessionals: number): string | null {
+  if (!workingAlone && activeProfessionals === 1) {
+    return ' Tenés un solo profesional activo: este modo te simplifica la pantalla.';
+  }
+  if (workingAlone && activeProfessionals > 1) {
+    return ` Ojo: hay ${activeProfessionals} profesionales activos y se va a ver una sola agenda.`;
+  }
+  return null;
+}
