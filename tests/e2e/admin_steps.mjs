@@ -8,7 +8,7 @@ import { rmSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
 import { launch } from './harness.mjs';
-import { choosePerson, clickButton, NO_PROFESSIONAL, ok, waitForFrame } from './shell_steps.mjs';
+import { choosePerson, clickButton, field, NO_PROFESSIONAL, ok, waitForFrame } from './shell_steps.mjs';
 
 export const OWNER = { name: 'Marta Díaz', pin: '1111' };
 
@@ -165,6 +165,14 @@ export async function choose(select, text) {
   const value = await select.evaluate((s, t) => [...s.options].find((o) => o.textContent.trim() === t)?.value, text);
   assert.notEqual(value, undefined, `no está la opción «${text}»`);
   await select.select(value);
+}
+
+// Empties the field labelled `label` and types `text` (which may be empty).
+export async function retype(app, label, text) {
+  const input = await field(app, label);
+  await input.click({ clickCount: 3 });
+  await app.page.keyboard.press('Backspace');
+  await input.type(text);
 }
 
 export async function checkBox(app, label, checked) {

@@ -1,0 +1,158 @@
+// "Obras sociales" and "Tipos de turno" on the real window: the starter catalog in its order,
+// the messages of a refused save (nothing written), a new record and an edited one that keeps
+// its id, a deactivated record dimmed, a type for one professional and then for all.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import {
+  checkBox,
+  choiceField,
+  choose,
+  clickInRow,
+  errorList,
+  openAdmin,
+  OWNER,
+  practiceWithDocuments,
+  professional,
+  retype,
+  signIn,
+  tableRows,
+} from './admin_steps.mjs';
+import { clickButton, collectionAt, documentAt, fieldValue, fill, screenshots, waitForGone } from './shell_steps.mjs';
+
+let app;
+before(async () => {
+  app = await practiceWithDocuments({
+    catalog: true,
+    documents: [professional('p1', 'Laura', 'Gómez'), professional('p2', 'Pablo', 'Ibarra', { active: false })],
+  });
+  await signIn(app, OWNER);
+});
+after(async () => {
+  await app?.stop();
+});
+
+async function insurersNamed(name) {
+  return (await collectionAt(app, 'orgs/local/insurers')).filter((doc) => doc.data.name === name);
+}
+
+// Waits until the table shows `count` rows.
+async function rowsOnScreen(count) {
+  await app.page.waitForFunction((n) => document.querySelectorAll('.admin-body tbody tr').length === n, { timeout: 15_000 }, count);
+  return tableRows(app);
+}
+
+test('the insurers list active ones first, by name, with their plans', async () => {
+  await openAdmin(app, 'Obras sociales', 'Obras sociales y prepagas');
+  assert.match(await app.text(), /El copago y qué médico atiende cada una se configura en la ficha del profesional\./);
+  const rows = await rowsOnScreen(7);
+  assert.deepEqual(
+    rows.map((row) => row.cells[0]),
+    ['Galeno', 'IOMA', 'Medifé', 'OMINT', 'OSDE', 'PAMI', 'Swiss Medical'],
+  );
+  assert.deepEqual(rows.find((row) => row.cells[0] === 'PAMI').cells.slice(0, 4), ['PAMI', '—', 'Sí', 'Activa']);
+  assert.deepEqual(rows.find((row) => row.cells[0] === 'OSDE').cells.slice(1, 2), ['210, 310, 410, 450']);
+});
+
+test('a new insurer is refused with its messages, then saved', async () => {
+  const before = (await collectionAt(app, 'orgs/local/insurers')).length;
+  await clickButton(app, '+ Nueva');
+  assert.equal(await app.page.evaluate(() => document.activeElement?.closest('label')?.innerText.trim()), 'Nombre');
+  await fill(app, 'Nombre', ' osde ');
+  await fill(app, 'Planes (separados por coma)', 'Plata, Oro, ORO');
+  await clickButton(app, 'Guardar');
+  assert.deepEqual(await errorList(app), ['Hay planes repetidos', 'Ya existe una obra social con ese nombre']);
+  assert.equal((await collectionAt(app, 'orgs/local/insurers')).length, before);
+  await screenshots(app, 'admin-insurers');
+
+  await fill(app, 'Nombre', 'Sancor Salud');
+  await fill(app, 'Planes (separados por coma)', ' 1000, ,2000 ');
+  await checkBox(app, 'Requiere autorización previa', true);
+  await clickButton(app, 'Guardar');
+  await waitForGone(app, 'Planes (separados por coma)');
+  const [saved] = await insurersNamed('Sancor Salud');
+  assert.deepEqual(saved.data, { name: 'Sancor Salud', plans: ['1000', '2000'], requiresAuthorization: true, active: true });
+  const rows = await rowsOnScreen(before + 1);
+  assert.deepEqual(rows.find((row) => row.cells[0] === 'Sancor Salud').cells.slice(0, 4), [
+    'Sancor Salud',
+    '1000, 2000',
+    'Sí',
+    'Activa',
+  ]);
+});
+
+test('editing OSDE keeps its id; unticking "Activa" dims it and sends it to the end', async () => {
+  await clickInRow(app, 'OSDE', 'Editar');
+  assert.equal(await fieldValue(app, 'Planes (separados por coma)'), '210, 310, 410, 450');
+  await retype(app, 'Planes (separados por coma)', '');
+  await checkBox(app, 'Activa', false);
+  await clickButton(app, 'Guardar');
+  await waitForGone(app, 'Planes (separados por coma)');
+  const osde = await documentAt(app, 'orgs/local/insurers/osde');
+  assert.deepEqual(osde.data, { name: 'OSDE', plans: [], requiresAuthorization: false, active: false });
+  assert.equal((await insurersNamed('OSDE')).length, 1);
+  await app.page.waitForFunction(() => document.querySelector('.admin-body tbody tr:last-child.inactive'), { timeout: 15_000 });
+  const last = (await tableRows(app)).at(-1);
+  assert.deepEqual(last.cells.slice(0, 4), ['OSDE', '—', 'No', 'Inactiva']);
+
+  // "Cancelar" closes the form and forgets its messages
+  await clickButton(app, '+ Nueva');
+  await clickButton(app, 'Guardar');
+  assert.deepEqual(await errorList(app), ['Falta el nombre']);
+  await clickButton(app, 'Cancelar');
+  await waitForGone(app, 'Falta el nombre');
+  await screenshots(app, 'admin-insurers-list');
+});
+
+test('the types list in id order; a new type for one professional, then for all', async () => {
+  await clickButton(app, 'Tipos de turno');
+  await app.waitForText('+ Nuevo tipo');
+  const starters = await rowsOnScreen(2);
+  assert.deepEqual(
+    starters.map((row) => row.cells.slice(0, 5)),
+    [
+      ['Control', '15 min', 'Todos', 'No', 'Activo'],
+      ['Primera vez', '30 min', 'Todos', 'No', 'Activo'],
+    ],
+  );
+
+  await clickButton(app, '+ Nuevo tipo');
+  assert.equal(await (await choiceField(app, 'Duración')).evaluate((s) => s.selectedOptions[0].textContent), '15 min');
+  const professionalChoice = await choiceField(app, 'Profesional');
+  assert.deepEqual(
+    await professionalChoice.evaluate((s) => [...s.options].map((o) => o.textContent)),
+    ['Todos', 'Gómez, Laura', 'Ibarra, Pablo'],
+  );
+  await clickButton(app, 'Guardar');
+  assert.deepEqual(await errorList(app), ['Falta el nombre']);
+
+  await fill(app, 'Nombre', ' Ecografía ');
+  await choose(await choiceField(app, 'Duración'), '45 min');
+  await choose(await choiceField(app, 'Profesional'), 'Ibarra, Pablo');
+  await checkBox(app, 'Se puede reservar online', false);
+  await clickButton(app, 'Guardar');
+  await waitForGone(app, 'Se puede reservar online');
+  const types = await collectionAt(app, 'orgs/local/appointmentTypes');
+  const made = types.find((doc) => doc.data.name === 'Ecografía');
+  assert.deepEqual(made.data, { name: 'Ecografía', durationMin: 45, onlineBookable: false, active: true, professionalId: 'p2' });
+  const rows = await rowsOnScreen(3);
+  // a deactivated professional's type still names them
+  assert.deepEqual(rows.find((row) => row.cells[0] === 'Ecografía').cells.slice(0, 5), [
+    'Ecografía',
+    '45 min',
+    'Ibarra, Pablo',
+    'No',
+    'Activo',
+  ]);
+
+  await clickInRow(app, 'Ecografía', 'Editar');
+  await choose(await choiceField(app, 'Profesional'), 'Todos');
+  await checkBox(app, 'Activo', false);
+  await screenshots(app, 'admin-types');
+  await clickButton(app, 'Guardar');
+  await waitForGone(app, 'Se puede reservar online');
+  const edited = await documentAt(app, `orgs/local/appointmentTypes/${made.id}`);
+  assert.deepEqual(edited.data, { name: 'Ecografía', durationMin: 45, onlineBookable: false, active: false });
+  await app.page.waitForFunction(() => document.querySelectorAll('.admin-body tbody tr.inactive').length === 1, { timeout: 15_000 });
+  await screenshots(app, 'admin-types-list');
+});
