@@ -11,6 +11,7 @@ import {
   clickInRow,
   errorList,
   openAdmin,
+  optionsOf,
   OWNER,
   practiceWithDocuments,
   professional,
@@ -95,6 +96,14 @@ test('editing OSDE keeps its id; unticking "Activa" dims it and sends it to the 
   const last = (await tableRows(app)).at(-1);
   assert.deepEqual(last.cells.slice(0, 4), ['OSDE', '—', 'No', 'Inactiva']);
 
+  // an edited insurer keeps its id too
+  const [sancor] = await insurersNamed('Sancor Salud');
+  await clickInRow(app, 'Sancor Salud', 'Editar');
+  await retype(app, 'Planes (separados por coma)', '1000, 2000, 3000');
+  await clickButton(app, 'Guardar');
+  await waitForGone(app, 'Planes (separados por coma)');
+  assert.deepEqual((await documentAt(app, `orgs/local/insurers/${sancor.id}`)).data.plans, ['1000', '2000', '3000']);
+
   // "Cancelar" closes the form and forgets its messages
   await clickButton(app, '+ Nueva');
   await clickButton(app, 'Guardar');
@@ -128,31 +137,64 @@ test('the types list in id order; a new type for one professional, then for all'
 
   await fill(app, 'Nombre', ' Ecografía ');
   await choose(await choiceField(app, 'Duración'), '45 min');
-  await choose(await choiceField(app, 'Profesional'), 'Ibarra, Pablo');
+  await choose(await choiceField(app, 'Profesional'), 'Gómez, Laura');
   await checkBox(app, 'Se puede reservar online', false);
   await clickButton(app, 'Guardar');
   await waitForGone(app, 'Se puede reservar online');
-  const types = await collectionAt(app, 'orgs/local/appointmentTypes');
-  const made = types.find((doc) => doc.data.name === 'Ecografía');
-  assert.deepEqual(made.data, { name: 'Ecografía', durationMin: 45, onlineBookable: false, active: true, professionalId: 'p2' });
-  const rows = await rowsOnScreen(3);
-  // a deactivated professional's type still names them
+  const made = (await collectionAt(app, 'orgs/local/appointmentTypes')).find((doc) => doc.data.name === 'Ecografía');
+  assert.deepEqual(made.data, { name: 'Ecografía', durationMin: 45, onlineBookable: false, active: true, professionalId: 'p1' });
+  let rows = await rowsOnScreen(3);
   assert.deepEqual(rows.find((row) => row.cells[0] === 'Ecografía').cells.slice(0, 5), [
     'Ecografía',
     '45 min',
-    'Ibarra, Pablo',
+    'Gómez, Laura',
     'No',
     'Activo',
   ]);
 
+  // edited for every professional: the record keeps its id and loses its professionalId
   await clickInRow(app, 'Ecografía', 'Editar');
+  await retype(app, 'Nombre', 'Ecografía Doppler');
   await choose(await choiceField(app, 'Profesional'), 'Todos');
-  await checkBox(app, 'Activo', false);
   await screenshots(app, 'admin-types');
   await clickButton(app, 'Guardar');
   await waitForGone(app, 'Se puede reservar online');
   const edited = await documentAt(app, `orgs/local/appointmentTypes/${made.id}`);
-  assert.deepEqual(edited.data, { name: 'Ecografía', durationMin: 45, onlineBookable: false, active: false });
-  await app.page.waitForFunction(() => document.querySelectorAll('.admin-body tbody tr.inactive').length === 1, { timeout: 15_000 });
+  assert.deepEqual(edited.data, { name: 'Ecografía Doppler', durationMin: 45, onlineBookable: false, active: true });
+
+  // a type of a deactivated professional still names them; an inactive type is greyed
+  await clickButton(app, '+ Nuevo tipo');
+  await fill(app, 'Nombre', 'Kinesio');
+  await choose(await choiceField(app, 'Profesional'), 'Ibarra, Pablo');
+  await checkBox(app, 'Activo', false);
+  await clickButton(app, 'Guardar');
+  await waitForGone(app, 'Se puede reservar online');
+  rows = await rowsOnScreen(4);
+  assert.deepEqual(rows.find((row) => row.cells[0] === 'Kinesio'), {
+    cells: ['Kinesio', '15 min', 'Ibarra, Pablo', 'Sí', 'Inactivo', 'Editar'],
+    tags: [],
+    inactive: true,
+  });
   await screenshots(app, 'admin-types-list');
+});
+
+test('the new insurer and the edited type are offered in the new-appointment dialog', async () => {
+  await clickButton(app, 'Agenda');
+  await clickButton(app, '+ Nuevo turno');
+  await app.page.waitForSelector('.modal .patient-search', { timeout: 15_000 });
+  const types = await (await choiceField(app, 'Tipo', '.modal')).evaluate((s) => [...s.options].map((o) => o.textContent));
+  assert.ok(types.includes('Ecografía Doppler (45 min)'), types.join(' | '));
+  assert.ok(!types.some((type) => type.startsWith('Kinesio')), 'un tipo inactivo no se ofrece');
+
+  await app.page.type('.modal .patient-search', '40111222');
+  await app.page.keyboard.press('Enter');
+  await app.waitForText('DNI 40111222 no está cargado');
+  const insurer = await choiceField(app, 'Obra social', '.modal');
+  const offered = await optionsOf(insurer);
+  assert.ok(offered.includes('Sancor Salud'), offered.join(' | '));
+  assert.ok(!offered.includes('OSDE'), 'una obra social inactiva no se ofrece');
+  await choose(insurer, 'Sancor Salud');
+  assert.deepEqual(await optionsOf(await choiceField(app, 'Plan', '.modal')), ['—', '1000', '2000', '3000']);
+  await app.page.click('.modal-head button');
+  await app.page.waitForFunction(() => !document.querySelector('.modal'), { timeout: 15_000 });
 });

@@ -1,72 +1,49 @@
 // Steps the administration screens' end-to-end tests share: a practice set up through the
 // program's own commands, with professionals written into its database file the way earlier runs
-// of the program would have left them; signing the owner in; opening a sub-tab; and finding a
-// table row, a field or a choice the way a person does, by its visible text.
+// of the program would have left them (the agenda's steps write them); signing the owner in;
+// opening a sub-tab; and finding a table row, a field or a choice the way a person does, by its
+// visible text.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { rmSync } from 'node:fs';
-import { dirname, join } from 'node:path';
 
 import { launch } from './harness.mjs';
-import { choosePerson, clickButton, field, NO_PROFESSIONAL, ok, waitForFrame } from './shell_steps.mjs';
+import { launchAgain, OWNER, professional as professionalRecord, seed } from './agenda_steps.mjs';
+import { choosePerson, clickButton, field, NO_PROFESSIONAL, ok, SIZES, waitForFrame } from './shell_steps.mjs';
 
-export const OWNER = { name: 'Marta Díaz', pin: '1111' };
+export { OWNER };
 
-function sqlText(text) {
-  return `'${text.replaceAll("'", "''")}'`;
-}
-
+// A professional with mornings from Monday to Friday, active unless told.
 export function professional(id, firstName, lastName, { active = true } = {}) {
-  return {
-    path: `orgs/local/professionals/${id}`,
-    data: {
-      firstName,
-      lastName,
-      specialties: ['Clínica médica'],
-      color: '#0f766e',
-      onlineBooking: false,
-      active,
-      schedule: [1, 2, 3, 4, 5].map((weekday) => ({
-        weekday,
-        start: '09:00',
-        end: '13:00',
-        slotMin: 15,
-        maxOverbooks: 2,
-        validFrom: '2020-01-01',
-      })),
-      insurers: {},
-    },
-  };
-}
-
-function writeDocuments(dataDir, documents) {
-  const values = documents.map(({ path, data }) => `(${sqlText(path)}, ${sqlText(JSON.stringify(data))})`);
-  execFileSync('sqlite3', [join(dataDir, 'quelvo.db'), `INSERT INTO docs (path, data) VALUES ${values.join(', ')};`]);
+  const record = professionalRecord({
+    id,
+    firstName,
+    lastName,
+    specialties: ['Clínica médica'],
+    color: '#0f766e',
+    rules: [{ weekdays: [1, 2, 3, 4, 5], start: '09:00', end: '13:00' }],
+  });
+  record.data.active = active;
+  return record;
 }
 
 // A practice (with the starter catalog when asked) whose owner is Marta Díaz, plus `documents`
 // written into its file, opened on the sign-in screen (which, with the owner alone, asks for her
-// PIN straight away). The caller stops the app.
-export async function practiceWithDocuments({ catalog = false, documents = [] } = {}) {
-  let app = await launch();
-  const { dataDir } = app;
+// PIN straight away), with `env` for the program. The caller stops the app.
+export async function practiceWithDocuments({ catalog = false, documents = [], env = {} } = {}) {
+  const first = await launch();
   try {
-    await app.waitForText('Paso 1 de 3');
-    await ok(app, 'createPractice', {
+    await first.waitForText('Paso 1 de 3');
+    await ok(first, 'createPractice', {
       practice: { name: 'Consultorio Norte', phone: '', address: '', email: '' },
       solo: false,
       catalog,
       professional: NO_PROFESSIONAL,
     });
-    await ok(app, 'createOwner', { fullName: OWNER.name, pin: OWNER.pin });
+    await ok(first, 'createOwner', { fullName: OWNER.name, pin: OWNER.pin });
   } finally {
-    await app.stop({ keepData: true });
+    await first.stop({ keepData: true });
   }
-  if (documents.length > 0) writeDocuments(dataDir, documents);
-  app = await launch({ dataDir });
-  // the first run's scratch folder holds the data; the second one's nothing
-  rmSync(app.scratch, { recursive: true, force: true });
-  app.scratch = dirname(dataDir);
+  seed(first.dataDir, documents);
+  const app = await launchAgain(first, env);
   try {
     await app.waitForText('Tu PIN:');
   } catch (error) {
@@ -188,4 +165,14 @@ export async function checkBox(app, label, checked) {
 export async function errorList(app) {
   await app.page.waitForSelector('.admin-body .error-list', { timeout: 15_000 });
   return app.page.$$eval('.admin-body .error-list li', (items) => items.map((item) => item.textContent.trim()));
+}
+
+// Screenshots at both window sizes with `selector` scrolled into view in each.
+export async function screenshotsShowing(app, name, selector) {
+  for (const size of SIZES) {
+    await app.page.setViewport(size);
+    await app.page.$eval(selector, (element) => element.scrollIntoView({ block: 'nearest' }));
+    await app.screenshot(`${name}-${size.width}x${size.height}`);
+  }
+  await app.page.setViewport(SIZES[0]);
 }

@@ -33,6 +33,11 @@ export function PracticeSettingsScreen({ orgId }: AdminScreenProps) {
   const [messages, setMessages] = useState<string[]>([]);
   const [saving, setSaving] = useState(false);
   const sample = useSampleNotice(form);
+  // A refused save brings its messages and the button into view, however far down they are.
+  const actions = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (messages.length > 0) actions.current?.scrollIntoView({ block: 'nearest' });
+  }, [messages]);
 
   useEffect(() => {
     if (form === null && practice) setForm(settingsFormFrom(practice));
@@ -144,7 +149,7 @@ export function PracticeSettingsScreen({ orgId }: AdminScreenProps) {
       </section>
 
       <ErrorList errors={messages} />
-      <div class="actions">
+      <div class="actions" ref={actions}>
         <button type="submit" class="primary" disabled={saving}>
           {saving ? 'Guardando…' : 'Guardar'}
         </button>
