@@ -2,6 +2,8 @@
 // linked user, and the copy the editor works on. What may be stored is decided by the core when
 // the editor saves.
 
+import { compareText } from '../shell/collation';
+import { professionalName } from '../shell/professionalName';
 import type { AcceptedInsurerRecord, ProfessionalRecord, ScheduleRuleRecord } from '../store';
 
 /** The agenda colours offered, in order; the first is a new professional's. */
@@ -36,20 +38,18 @@ export interface InsurerRow {
 
 const textOf = (value: unknown): string => (typeof value === 'string' ? value : '');
 
-const nameCollator = new Intl.Collator('es-AR');
-
 /** Active professionals first, then the inactive ones; each group by last name as people read it. */
 export function sortProfessionals<T extends ProfessionalRow>(rows: readonly T[]): T[] {
   return [...rows].sort(
     (a, b) =>
       Number(b.active === true) - Number(a.active === true) ||
-      nameCollator.compare(textOf(a.lastName), textOf(b.lastName)),
+      compareText(textOf(a.lastName), textOf(b.lastName)),
   );
 }
 
 /** "Gómez, Laura": how lists name a professional. */
 export function listName(professional: Partial<ProfessionalRecord>): string {
-  return `${textOf(professional.lastName)}, ${textOf(professional.firstName)}`;
+  return professionalName(professional);
 }
 
 /** The licences present, joined by " · ". */
