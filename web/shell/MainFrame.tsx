@@ -1,8 +1,11 @@
 // What a signed-in person sees: the top bar and one screen below it. The frame watches the
 // practice document so its name, its suspension and its way of working show at once.
 
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 
+import { HelpButton } from '../help/HelpButton';
+import { closeTour } from '../help/tour';
+import { TourButton } from '../help/TourButton';
 import { identityCall } from '../identity/calls';
 import { roleLabel } from '../identity/roles';
 import { liveDocument } from '../store';
@@ -11,7 +14,7 @@ import { errorText } from './errorText';
 import { useLazyComponent } from './lazy';
 import { ScreenSlot } from './ScreenSlot';
 import { type TabItem, TabButtons } from './TabButtons';
-import { ORG_ID, type FrameTab, type Session, type SessionBase } from './session';
+import { ORG_ID, type FrameTab, type Session, type SessionBase, tourViewKey } from './session';
 import { SupportLine } from './SupportLine';
 import { showToast } from './toast';
 
@@ -51,6 +54,8 @@ export function MainFrame({ base }: { base: SessionBase }) {
   const [tab, setTab] = useState<FrameTab>('agenda');
   const summary = practiceSummary(liveDocument<PracticeFields>(`orgs/${ORG_ID}`));
   const session: Session = { ...base, solo: summary?.solo ?? false };
+  // a tour of this frame's screens must not outlive it (sign-out, another person)
+  useEffect(() => closeTour, []);
 
   if (summary && !summary.active) return <SuspendedScreen />;
 
@@ -105,8 +110,8 @@ function TopBar({ session, practiceName, tab, onTab }: TopBarProps) {
         </nav>
       )}
       <span class="topbar-gap" />
-      <ScreenSlot name="help-button" class="topbar-slot" />
-      <ScreenSlot name="tour-button" class="topbar-slot" />
+      <HelpButton role={session.role} />
+      <TourButton viewKey={tourViewKey(tab, session)} uid={session.user.uid} />
       <span class="muted person-line">
         {who} · {roleLabel(session.role)}
       </span>

@@ -1,0 +1,19 @@
+// "▶ Recorrido guiado" in the top bar: starts the tour that fits the screen shown, during the
+// person's first 30 days on this computer.
+
+import { localPrefs } from '../shell/prefs';
+import type { TourViewKey } from '../shell/session';
+import { startTour } from './tour';
+import { tourPeriodOpen } from './tourPeriod';
+import { TOURS } from './tours';
+
+export function TourButton({ viewKey, uid }: { viewKey: TourViewKey | null; uid: string }) {
+  // Read at every drawing: the period may close while the frame is open, and its start is
+  // stored the first time a tour is offered.
+  if (viewKey === null || !tourPeriodOpen(localPrefs, uid, new Date())) return null;
+  return (
+    <button type="button" class="tour-button" onClick={() => startTour(TOURS[viewKey])}>
+      ▶ Recorrido guiado
+    </button>
+  );
+}
