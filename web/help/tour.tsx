@@ -307,7 +307,9 @@ class RunningTour {
     this.popup.classList.toggle('tour-hidden', hidden);
     if (hidden) return;
 
-    const view = { width: window.innerWidth, height: window.innerHeight };
+    // the window less any scroll bars: fixed layers are placed within what is visible
+    const root = document.documentElement;
+    const view = { width: root.clientWidth, height: root.clientHeight };
     const box: Box | null = laidOut(this.target) ? this.target.getBoundingClientRect() : null;
     const size = { width: this.popup.offsetWidth, height: this.popup.offsetHeight };
     const { shade, popup } = placeTour(box, size, view);
