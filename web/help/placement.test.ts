@@ -4,31 +4,33 @@ import { type Box, placeTour } from './placement';
 
 const POPUP = { width: 340, height: 180 };
 const WIDE = { width: 1280, height: 820 };
+const box = (left: number, top: number, width: number, height: number): Box => ({ left, top, width, height });
 
 describe('placeTour with an element', () => {
   it('cuts the element out grown by 6 pixels on every side, outlined', () => {
-    const { shade } = placeTour({ left: 100, top: 200, width: 50, height: 30 }, POPUP, WIDE);
+    const { shade } = placeTour(box(100, 200, 50, 30), POPUP, WIDE);
     expect(shade).toEqual({ left: 94, top: 194, width: 62, height: 42, outlined: true });
   });
 
-  it.each<[string, Box, { width: number; height: number }, { left: number; top: number }]>([
-    ['below, centred on the element', { left: 400, top: 100, width: 200, height: 40 }, WIDE, { left: 330, top: 154 }],
+  const cases: [string, Box, { width: number; height: number }, { left: number; top: number }][] = [
+    ['below, centred on the element', box(400, 100, 200, 40), WIDE, { left: 330, top: 154 }],
     // 600 + 40 + 14 + 180 = 834 would end below 810; above: 600 - 180 - 14 = 406
-    ['above when below would end too low', { left: 400, top: 600, width: 200, height: 40 }, WIDE, { left: 330, top: 406 }],
-    // too low below and no room above (100 - 180 - 14 < 10): below, then pulled up to 820-180-10
-    ['pulled up inside the window when there is no room above either', { left: 400, top: 100, width: 200, height: 650 }, WIDE, { left: 330, top: 630 }],
-    // room above exactly 10 is not "more than 10": stays below, clamped
-    ['exactly 10 pixels above is not room enough', { left: 400, top: 204, width: 200, height: 600 }, WIDE, { left: 330, top: 630 }],
-    ['kept 10 pixels from the left edge', { left: 0, top: 100, width: 40, height: 40 }, WIDE, { left: 10, top: 154 }],
-    ['kept 10 pixels from the right edge', { left: 1240, top: 100, width: 40, height: 40 }, WIDE, { left: 930, top: 154 }],
-    ['a window lower than the popup keeps its top edge at 10', { left: 400, top: 20, width: 100, height: 40 }, { width: 1024, height: 150 }, { left: 280, top: 10 }],
-    ['620 pixels wide is not docked', { left: 200, top: 100, width: 100, height: 40 }, { width: 620, height: 640 }, { left: 80, top: 154 }],
-  ])('%s', (_name, element, view, expected) => {
+    ['above when below would end too low', box(400, 600, 200, 40), WIDE, { left: 330, top: 406 }],
+    // too low below and no room above (100 - 180 - 14 < 10): below, pulled up to 820 - 180 - 10
+    ['pulled up when there is no room above either', box(400, 100, 200, 650), WIDE, { left: 330, top: 630 }],
+    // 204 - 180 - 14 = 10 is not "more than 10": stays below, pulled up
+    ['exactly 10 pixels above is not room enough', box(400, 204, 200, 600), WIDE, { left: 330, top: 630 }],
+    ['kept 10 pixels from the left edge', box(0, 100, 40, 40), WIDE, { left: 10, top: 154 }],
+    ['kept 10 pixels from the right edge', box(1240, 100, 40, 40), WIDE, { left: 930, top: 154 }],
+    ['a window lower than the popup keeps its top at 10', box(400, 20, 100, 40), { width: 1024, height: 150 }, { left: 280, top: 10 }],
+    ['620 pixels wide is not docked', box(200, 100, 100, 40), { width: 620, height: 640 }, { left: 80, top: 154 }],
+  ];
+  it.each(cases)('%s', (_name, element, view, expected) => {
     expect(placeTour(element, POPUP, view).popup).toEqual({ docked: false, ...expected });
   });
 
   it.each([599, 619, 320])('docks the popup across the bottom of a %i-pixel-wide window', (width) => {
-    const placement = placeTour({ left: 10, top: 10, width: 100, height: 40 }, POPUP, { width, height: 700 });
+    const placement = placeTour(box(10, 10, 100, 40), POPUP, { width, height: 700 });
     expect(placement.popup).toEqual({ docked: true });
     expect(placement.shade.outlined).toBe(true);
   });
