@@ -12,7 +12,6 @@ import { liveDocument } from '../store';
 import { AdminContainer } from './AdminContainer';
 import { errorText } from './errorText';
 import { useLazyComponent } from './lazy';
-import { ScreenSlot } from './ScreenSlot';
 import { type TabItem, TabButtons } from './TabButtons';
 import { ORG_ID, type FrameTab, type Session, type SessionBase, tourViewKey } from './session';
 import { SupportLine } from './SupportLine';
