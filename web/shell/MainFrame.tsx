@@ -102,7 +102,11 @@ function TopBar({ session, practiceName, tab, onTab }: TopBarProps) {
   return (
     <header class="topbar">
       <strong class="product-name">Quelvo</strong>
-      {practiceName !== null && <span class="practice-name">{practiceName}</span>}
+      {practiceName !== null && (
+        <span class="practice-name" title={practiceName}>
+          {practiceName}
+        </span>
+      )}
       {session.role === 'ADMIN' && (
         <nav class="tabs" role="tablist" aria-label="Secciones">
           <TabButtons tabs={TABS} current={tab} onPick={onTab} />
@@ -111,7 +115,7 @@ function TopBar({ session, practiceName, tab, onTab }: TopBarProps) {
       <span class="topbar-gap" />
       <HelpButton role={session.role} />
       <TourButton viewKey={tourViewKey(tab, session)} uid={session.user.uid} />
-      <span class="muted person-line">
+      <span class="muted person-line" title={`${who} · ${roleLabel(session.role)}`}>
         {who} · {roleLabel(session.role)}
       </span>
       {MyPinButton && <MyPinButton />}
