@@ -18,4 +18,5 @@ fi
 source "$root/scripts/xvfb.sh"
 start_xvfb
 
-node --test --test-concurrency=1 "$@"
+# A test that hangs (a window that never answers) fails after ten minutes instead of holding the run.
+node --test --test-concurrency=1 --test-timeout=600000 "$@"
