@@ -125,7 +125,7 @@ TEST_F(UpdateServiceTest, OffersNothingForTheSameOrAnOlderVersion) {
 
 TEST_F(UpdateServiceTest, InstallsANewerVersionWithProgressEndingAt100) {
   const QByteArray bytes = installerBytes();
-  publish(bytes, key_->sign(bytes));
+  publish(bytes, key_->sign(bytes), Delivery::kHeldHalfway);
   auto updates = service();
 
   std::optional<UpdateOffer> offer = updates->check();
@@ -134,7 +134,10 @@ TEST_F(UpdateServiceTest, InstallsANewerVersionWithProgressEndingAt100) {
   EXPECT_EQ(offer->notes, QStringLiteral("Agenda más rápida"));
 
   std::vector<int> percents;
-  updates->install(*offer, [&percents](int percent) { percents.push_back(percent); });
+  updates->install(*offer, [this, &percents](int percent) {
+    percents.push_back(percent);
+    server_.sendRest();
+  });
   ASSERT_GE(percents.size(), 2u);
   EXPECT_EQ(percents.back(), 100);
   for (size_t i = 1; i < percents.size(); ++i) EXPECT_GT(percents[i], percents[i - 1]);

@@ -183,9 +183,23 @@ void LoopbackServer::serve(QTcpSocket* socket) {
     } else if (response.delivery != Delivery::kWithoutLength) {
       head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     }
+    if (response.delivery == Delivery::kHeldHalfway) {
+      held_ = socket;
+      heldRest_ = body.mid(body.size() / 2);
+      socket->write(head + "\r\n" + body.left(body.size() / 2));
+      return;
+    }
     socket->write(head + "\r\n" + body);
     socket->disconnectFromHost();
   });
+}
+
+void LoopbackServer::sendRest() {
+  if (held_ == nullptr) return;
+  held_->write(heldRest_);
+  held_->disconnectFromHost();
+  held_ = nullptr;
+  heldRest_.clear();
 }
 
 }  // namespace quelvo::testing

@@ -8,11 +8,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslServer>
 #include <QString>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -54,7 +56,8 @@ enum class Delivery {
   kWithoutLength,  // no length: the body ends when the connection closes
   kDeflated,       // compressed; Content-Length is that of the compressed bytes
   kOverSent,       // Content-Length announces half of the body, and the whole body is sent
-  kSilent          // the connection is accepted and nothing is ever sent
+  kSilent,         // the connection is accepted and nothing is ever sent
+  kHeldHalfway     // with length; the second half waits for LoopbackServer::sendRest()
 };
 
 struct Response {
@@ -77,6 +80,9 @@ class LoopbackServer {
   const QStringList& requests() const { return requests_; }
   // Connections that ever reached the server (also those that failed the TLS handshake).
   int connections() const { return connections_; }
+  // Sends the rest of a kHeldHalfway response; nothing when none is held. A client that has seen
+  // part of the body calls it, so the body surely arrives in more than one piece.
+  void sendRest();
 
  private:
   void serve(QTcpSocket* socket);
@@ -86,6 +92,8 @@ class LoopbackServer {
   QMap<QString, Response> responses_;
   QStringList requests_;
   int connections_ = 0;
+  QPointer<QTcpSocket> held_;
+  QByteArray heldRest_;
 };
 
 }  // namespace quelvo::testing
