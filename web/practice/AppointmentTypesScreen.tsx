@@ -2,17 +2,15 @@
 // above it the form of a new type or of the one whose "Editar" was pressed. The form edits a copy
 // of the whole stored record, so fields it does not show go back unchanged.
 
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 
 import type { AdminScreenProps } from '../shell/AdminContainer';
 import { ErrorList } from '../shell/ErrorList';
-import { errorText } from '../shell/errorText';
 import { professionalName } from '../shell/professionalName';
 import { hostCall, liveCollection, type DocumentData } from '../store';
 import {
   appointmentTypesPath,
   durationChoices,
-  messagesOf,
   newTypeForm,
   professionalsPath,
   textOf,
@@ -22,39 +20,16 @@ import {
   type TypeFormState,
   type TypeRow,
 } from './catalog';
-import { useSaveGuard } from './saveGuard';
+import { useCatalogForm } from './saveGuard';
 
 export function AppointmentTypesScreen({ orgId }: AdminScreenProps) {
   const types = liveCollection<TypeRow>(appointmentTypesPath(orgId));
   const professionals = liveCollection<ProfessionalRow>(professionalsPath(orgId));
-  const [form, setForm] = useState<TypeFormState | null>(null);
-  const [errors, setErrors] = useState<string[]>([]);
-  const guard = useSaveGuard();
-
-  const open = (next: TypeFormState) => {
-    guard.newForm();
-    setForm(next);
-    setErrors([]);
-  };
-  const close = () => {
-    guard.newForm();
-    setForm(null);
-    setErrors([]);
-  };
-
+  const editor = useCatalogForm<TypeFormState>();
+  const { form } = editor;
   const save = (event: Event) => {
     event.preventDefault();
-    if (!form) return;
-    const { id, record: type } = form;
-    guard.run(
-      () => hostCall('saveAppointmentType', id ? { id, type } : { type }),
-      (reply) => {
-        const messages = messagesOf(reply);
-        if (messages) setErrors(messages);
-        else close();
-      },
-      (failure) => setErrors([errorText(failure)]),
-    );
+    editor.save(({ id, record: type }) => hostCall('saveAppointmentType', id ? { id, type } : { type }));
   };
 
   const loaded = !types.loading;
@@ -62,19 +37,19 @@ export function AppointmentTypesScreen({ orgId }: AdminScreenProps) {
     <div class="stack admin-screen">
       <div class="section-head">
         <h2>Tipos de turno</h2>
-        <button type="button" class="primary" onClick={() => open(newTypeForm())}>
+        <button type="button" class="primary" onClick={() => editor.open(newTypeForm())}>
           + Nuevo tipo
         </button>
       </div>
 
       {form && (
         <TypeForm
-          key={guard.opening}
+          key={editor.opening}
           form={form}
           professionals={professionals.data}
-          errors={errors}
-          onChange={(changes) => setForm({ ...form, record: { ...form.record, ...changes } })}
-          onCancel={close}
+          errors={editor.errors}
+          onChange={(changes) => editor.edit({ ...form, record: { ...form.record, ...changes } })}
+          onCancel={editor.close}
           onSubmit={save}
         />
       )}
@@ -103,7 +78,7 @@ export function AppointmentTypesScreen({ orgId }: AdminScreenProps) {
                   <td>{cells.online}</td>
                   <td>{cells.state}</td>
                   <td class="row-actions">
-                    <button type="button" onClick={() => open(typeForm(type))}>
+                    <button type="button" onClick={() => editor.open(typeForm(type))}>
                       Editar
                     </button>
                   </td>

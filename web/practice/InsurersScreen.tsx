@@ -2,61 +2,36 @@
 // or of the one whose "Editar" was pressed. The core builds the record from the form, checks it
 // and writes it, or answers the messages to fix.
 
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 
 import type { AdminScreenProps } from '../shell/AdminContainer';
 import { ErrorList } from '../shell/ErrorList';
-import { errorText } from '../shell/errorText';
 import { hostCall, liveCollection } from '../store';
 import {
   insurerCells,
   insurerForm,
   insurersPath,
-  messagesOf,
   NEW_INSURER,
   sortInsurers,
   type InsurerFormState,
   type InsurerRow,
 } from './catalog';
-import { useSaveGuard } from './saveGuard';
+import { useCatalogForm } from './saveGuard';
 
 export function InsurersScreen({ orgId }: AdminScreenProps) {
   const insurers = liveCollection<InsurerRow>(insurersPath(orgId));
-  const [form, setForm] = useState<InsurerFormState | null>(null);
-  const [errors, setErrors] = useState<string[]>([]);
-  const guard = useSaveGuard();
-
-  const open = (next: InsurerFormState) => {
-    guard.newForm();
-    setForm(next);
-    setErrors([]);
-  };
-  const close = () => {
-    guard.newForm();
-    setForm(null);
-    setErrors([]);
-  };
-
+  const editor = useCatalogForm<InsurerFormState>();
+  const { form } = editor;
   const save = (event: Event) => {
     event.preventDefault();
-    if (!form) return;
-    const { id, ...insurer } = form;
-    guard.run(
-      () => hostCall('saveInsurer', id ? { id, insurer } : { insurer }),
-      (reply) => {
-        const messages = messagesOf(reply);
-        if (messages) setErrors(messages);
-        else close();
-      },
-      (failure) => setErrors([errorText(failure)]),
-    );
+    editor.save(({ id, ...insurer }) => hostCall('saveInsurer', id ? { id, insurer } : { insurer }));
   };
 
   return (
     <div class="stack admin-screen">
       <div class="section-head">
         <h2>Obras sociales y prepagas</h2>
-        <button type="button" class="primary" onClick={() => open(NEW_INSURER)}>
+        <button type="button" class="primary" onClick={() => editor.open(NEW_INSURER)}>
           + Nueva
         </button>
       </div>
@@ -64,11 +39,11 @@ export function InsurersScreen({ orgId }: AdminScreenProps) {
 
       {form && (
         <InsurerForm
-          key={guard.opening}
+          key={editor.opening}
           form={form}
-          errors={errors}
-          onChange={(changes) => setForm({ ...form, ...changes })}
-          onCancel={close}
+          errors={editor.errors}
+          onChange={(changes) => editor.edit({ ...form, ...changes })}
+          onCancel={editor.close}
           onSubmit={save}
         />
       )}
@@ -95,13 +70,20 @@ export function InsurersScreen({ orgId }: AdminScreenProps) {
                   <td>{cells.authorization}</td>
                   <td>{cells.state}</td>
                   <td class="row-actions">
-                    <button type="button" onClick={() => open(insurerForm(insurer))}>
+                    <button type="button" onClick={() => editor.open(insurerForm(insurer))}>
                       Editar
                     </button>
                   </td>
                 </tr>
               );
             })}
+            {!insurers.loading && !insurers.error && insurers.data.length === 0 && (
+              <tr>
+                <td colSpan={5} class="muted empty-row">
+                  Todavía no hay obras sociales. Creá la primera con «+ Nueva».
+                </td>
+              </tr>
+            )}
           </tbody>
         </table>
       </div>

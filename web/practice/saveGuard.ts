@@ -4,6 +4,9 @@
 
 import { useRef, useState } from 'preact/hooks';
 
+import { errorText } from '../shell/errorText';
+import { messagesOf } from './catalog';
+
 export interface SaveGuard {
   /** Changes each time a form opens or closes; a good `key` for the form. */
   opening: number;
@@ -36,6 +39,53 @@ export function useSaveGuard(): SaveGuard {
         .finally(() => {
           running.current = false;
         });
+    },
+  };
+}
+
+/** The editing state of a catalog screen: at most one record's form open above the table. */
+export interface CatalogForm<F> {
+  form: F | null;
+  errors: string[];
+  /** A good `key` for the form: a new one each time a form opens or closes. */
+  opening: number;
+  open: (next: F) => void;
+  close: () => void;
+  /** Replaces the open form's values as the person types. */
+  edit: (next: F) => void;
+  /** Sends the open form through `call`; closes it when saved, or shows the messages to fix. */
+  save: (call: (form: F) => Promise<object>) => void;
+}
+
+export function useCatalogForm<F>(): CatalogForm<F> {
+  const [form, setForm] = useState<F | null>(null);
+  const [errors, setErrors] = useState<string[]>([]);
+  const guard = useSaveGuard();
+
+  const show = (next: F | null) => {
+    guard.newForm();
+    setForm(next);
+    setErrors([]);
+  };
+  const close = () => show(null);
+  return {
+    form,
+    errors,
+    opening: guard.opening,
+    open: show,
+    close,
+    edit: setForm,
+    save: (call) => {
+      if (form === null) return;
+      guard.run(
+        () => call(form),
+        (reply) => {
+          const messages = messagesOf(reply);
+          if (messages) setErrors(messages);
+          else close();
+        },
+        (failure) => setErrors([errorText(failure)]),
+      );
     },
   };
 }
