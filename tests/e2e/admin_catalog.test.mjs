@@ -19,7 +19,16 @@ import {
   signIn,
   tableRows,
 } from './admin_steps.mjs';
-import { clickButton, collectionAt, documentAt, fieldValue, fill, screenshots, waitForGone } from './shell_steps.mjs';
+import {
+  clickButton,
+  collectionAt,
+  documentAt,
+  fieldValue,
+  fill,
+  focusLandsOn,
+  screenshots,
+  waitForGone,
+} from './shell_steps.mjs';
 
 let app;
 before(async () => {
@@ -58,6 +67,7 @@ test('the insurers list active ones first, by name, with their plans', async () 
 test('a new insurer is refused with its messages, then saved', async () => {
   const before = (await collectionAt(app, 'orgs/local/insurers')).length;
   await clickButton(app, '+ Nueva');
+  assert.equal(await focusLandsOn(app, 'input'), true);
   assert.equal(await app.page.evaluate(() => document.activeElement?.closest('label')?.innerText.trim()), 'Nombre');
   await fill(app, 'Nombre', ' osde ');
   await fill(app, 'Planes (separados por coma)', 'Plata, Oro, ORO');

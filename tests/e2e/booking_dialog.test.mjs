@@ -16,7 +16,7 @@ import {
   waitForCard,
   zonedMillis,
 } from './agenda_steps.mjs';
-import { clickButton, documentAt, errorLine, fill, ok, screenshots } from './shell_steps.mjs';
+import { clickButton, documentAt, errorLine, fill, focusLandsOn, ok, screenshots } from './shell_steps.mjs';
 
 const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
 
@@ -143,7 +143,7 @@ test('a press on free space at 10:30 chooses 10:30; a type that no longer fits t
   await app.page.mouse.click(box.x + 30, box.y + 185);
   await waitForSlots();
   assert.equal(await chosenSlot(), '10:30');
-  assert.equal(await app.page.evaluate(() => document.activeElement?.className), 'patient-search');
+  assert.equal(await focusLandsOn(app, '.patient-search'), true);
 
   // 30 minutes from 10:30 run into the 10:45 appointment: 10:30 goes and nothing is chosen
   await selectField('Tipo', 'primera');

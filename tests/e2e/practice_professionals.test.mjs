@@ -13,6 +13,7 @@ import {
   field,
   fieldValue,
   fill,
+  focusLandsOn,
   NO_PROFESSIONAL,
   ok,
   pressKeys,
@@ -329,8 +330,7 @@ test('"+ Crear usuario" gives the professional a sign-in that sees only its own 
   await app.waitForText('Usuario para Laura Gómez');
   assert.match(await app.text('.modal'), /Se crea con rol Profesional, vinculado a esta ficha: ve y atiende solo sus turnos\./);
   assert.equal(await fieldValue(app, 'Nombre y apellido'), 'Laura Gómez');
-  const focused = await app.page.evaluate(() => document.activeElement?.classList.contains('pin-input'));
-  assert.equal(focused, true);
+  assert.equal(await focusLandsOn(app, '.pin-input'), true);
   await app.page.keyboard.type(LAURA_PIN);
   await screenshots(app, 'practice-professional-user-dialog');
   await clickButton(app, 'Crear usuario');

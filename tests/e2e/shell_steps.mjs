@@ -63,6 +63,15 @@ export async function waitForGone(app, text, timeout = 15_000) {
   await app.page.waitForFunction((t) => !document.body.innerText.includes(t), { timeout }, text);
 }
 
+// Whether focus lands on an element matching `selector`. Screens move focus in an effect that
+// runs after the next frame, so the check waits for it rather than reading it at once.
+export async function focusLandsOn(app, selector, timeout = 15_000) {
+  return app.page
+    .waitForFunction((s) => document.activeElement?.matches(s), { timeout }, selector)
+    .then(() => true)
+    .catch(() => false);
+}
+
 // The text of the wizard's or a dialog's error line, once it says something.
 export async function errorLine(app, selector = '.form-error') {
   await app.page.waitForFunction((s) => document.querySelector(s)?.textContent.trim(), { timeout: 15_000 }, selector);
