@@ -5,6 +5,7 @@
 // cannot drift from what the host checks. To add a command: add its row here, with `row(access,
 // { name: kind, … }).returns<Result>()`, in the group of its subsystem.
 import type { QuerySpec } from './refs';
+import type { Timestamp } from './timestamp';
 import type { DocumentData } from './values';
 
 // --- Argument kinds, as the host names them ---
@@ -200,6 +201,43 @@ export interface PracticeSettingsForm {
   settingsAsRead?: DocumentData | null;
 }
 
+/** The patient's fields as the card edits them; blank texts count as none. */
+export interface PatientFields {
+  firstName: string;
+  lastName: string;
+  phone: string;
+  email: string;
+  insurerId: string;
+  plan: string;
+  memberNumber: string;
+  whatsappConsent: boolean;
+}
+
+/** One of the patient's appointments as the card lists it. */
+export interface PatientAppointmentRow {
+  id: string;
+  startsAt: Timestamp | null;
+  endsAt: Timestamp | null;
+  localDate: string | null;
+  professionalId: string | null;
+  professionalName: string | null;
+  typeName: string | null;
+  status: string | null;
+  isOverbook: boolean | null;
+  reason: string | null;
+  cancelReason: string | null;
+  /** The earliest appointment still to come that is not cancelled. */
+  next: boolean;
+}
+
+export interface PatientCardData {
+  patient: DocumentData & { id: string };
+  /** Whether the person may correct the patient's data. */
+  canEdit: boolean;
+  /** Newest first. */
+  appointments: PatientAppointmentRow[];
+}
+
 // --- The table ---
 
 export const commandTable = {
@@ -304,6 +342,12 @@ export const commandTable = {
     memberNumber: optional(text),
     whatsappConsent: optional(boolean),
   }).returns<DocumentData & { id: string }>(),
+  // The patient's card: the patient, whether the person may correct it, and its appointments
+  // (a professional outside a practice that works alone gets only its own).
+  patientAppointments: row('member', { dni: text }).returns<PatientCardData>(),
+  updatePatient: row('member', { dni: text, patient: object<Partial<PatientFields>>() }).returns<
+    SaveReply<DocumentData & { id: string }>
+  >(),
   appointmentNotice: row('member', { appointmentId: text }).returns<NoticeText>(),
   sampleNotice: row('member', {
     name: optional(text),

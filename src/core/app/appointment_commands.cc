@@ -1,12 +1,16 @@
 // The appointment book's rows of the command table: availability, booking and cancellation,
-// the status change, patient search and registration, and the notices, all for a signed-in
-// active member. Each request reads the clock once; that reading is its "now".
+// the status change, patient search and registration, the patient's card, and the notices, all
+// for a signed-in active member. Each request reads the clock once; that reading is its "now".
+// Correcting a patient answers either {"messages": [...]} (what to fix; nothing written) or the
+// stored patient.
 #include <string>
+#include <vector>
 
 #include "core/app/commands.h"
 #include "core/appointments/availability.h"
 #include "core/appointments/booking.h"
 #include "core/appointments/notice_panel.h"
+#include "core/appointments/patient_card.h"
 #include "core/appointments/patients.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status_change.h"
@@ -24,12 +28,35 @@ struct StatusArgs {
   std::string status;
 };
 
+struct PatientArgs {
+  std::string dni;
+};
+
+struct PatientUpdateArgs {
+  std::string dni;
+  appointments::PatientForm patient;  // its `dni` comes from the argument above
+};
+
 struct SearchArgs {
   std::string text;  // as typed in "DNI o apellido"; nothing typed when left out
 };
 
 constexpr char kBadPatient[] = "Los datos del paciente no son válidos.";
 constexpr char kBadNotice[] = "Los datos del aviso no son válidos.";
+
+Value messagesReply(const std::vector<std::string>& messages) {
+  Array list(messages.begin(), messages.end());
+  return Map{{"messages", std::move(list)}};
+}
+
+Value updatePatient(CommandContext& call, const PatientUpdateArgs& args) {
+  appointments::PatientForm form = args.patient;
+  form.dni = args.dni;
+  appointments::PatientUpdateOutcome outcome =
+      appointments::updatePatient(ServerDb(call.store()), call.caller(), form, call.now());
+  if (!outcome.messages.empty()) return messagesReply(outcome.messages);
+  return std::move(outcome.record);
+}
 
 }  // namespace
 
@@ -135,6 +162,39 @@ void addAppointmentCommands(CommandTable& table) {
       .run =
           [](CommandContext& call, const PatientForm& form) {
             return appointments::registerPatient(ServerDb(call.store()), form);
+          },
+  });
+  // The card's form: blank names come back as messages, not as a refusal of the call.
+  const std::vector<Arg<PatientForm>> correctedFields = {
+      Arg<PatientForm>("firstName", &PatientForm::firstName).optional().refusal(kBadPatient),
+      Arg<PatientForm>("lastName", &PatientForm::lastName).optional().refusal(kBadPatient),
+      Arg<PatientForm>("phone", &PatientForm::phone).optional().refusal(kBadPatient),
+      Arg<PatientForm>("email", &PatientForm::email).optional().refusal(kBadPatient),
+      Arg<PatientForm>("insurerId", &PatientForm::insurerId).optional().refusal(kBadPatient),
+      Arg<PatientForm>("plan", &PatientForm::plan).optional().refusal(kBadPatient),
+      Arg<PatientForm>("memberNumber", &PatientForm::memberNumber).optional().refusal(kBadPatient),
+      Arg<PatientForm>("whatsappConsent", &PatientForm::whatsappConsent)
+          .optional()
+          .refusal(kBadPatient)};
+  table.add(Row<PatientUpdateArgs>{
+      .name = "updatePatient",
+      .access = Access::member(),
+      // A DNI that is not a text names no patient.
+      .args = {Arg<PatientUpdateArgs>("dni", &PatientUpdateArgs::dni)
+                   .refusal("not-found", appointments::kNoPatientMessage),
+               Arg<PatientUpdateArgs>("patient", &PatientUpdateArgs::patient, correctedFields)
+                   .refusal(kBadPatient)},
+      .run = updatePatient,
+  });
+  table.add(Row<PatientArgs>{
+      .name = "patientAppointments",
+      .access = Access::member(),
+      .args = {Arg<PatientArgs>("dni", &PatientArgs::dni)
+                   .refusal("not-found", appointments::kNoPatientMessage)},
+      .run =
+          [](CommandContext& call, const PatientArgs& args) {
+            return appointments::patientAppointments(ServerDb(call.store()), call.caller(),
+                                                     args.dni, call.now());
           },
   });
   table.add(Row<AppointmentArgs>{

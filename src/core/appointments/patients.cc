@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/appointments/patient_input.h"
 #include "core/appointments/records.h"
@@ -76,43 +77,70 @@ Value searchPatients(const ServerDb& db, std::string_view text) {
   return answer;
 }
 
-Value registerPatient(const ServerDb& db, const PatientForm& form) {
-  const std::string& dni = form.dni;
-  if (!isDniText(dni)) throw StoreError("invalid-argument", kBadDniMessage);
+std::vector<std::string> patientFormMessages(const PatientForm& form) {
+  if (locale::trimText(form.firstName).empty() || locale::trimText(form.lastName).empty()) {
+    return {kPatientNamesMessage};
+  }
+  return {};
+}
+
+Map patientFormFields(const ServerDb& db, const PatientForm& form, const Map* stored) {
   const std::string firstName = locale::trimText(form.firstName);
   const std::string lastName = locale::trimText(form.lastName);
-  if (firstName.empty() || lastName.empty()) {
-    throw StoreError("invalid-argument", kPatientNamesMessage);
-  }
   const auto phone = normalizePhone(form.phone);
-  const auto email = normalizeEmail(form.email);
-  const bool consent = form.whatsappConsent;
 
-  const DocumentPtr insurer = activeInsurer(db, form.insurerId);
-  const std::string path = documentPath(kPatients, dni);
-  Map patient{
-      {"dni", dni},
+  Value insurerId;
+  Value insurerName;
+  if (const DocumentPtr insurer = activeInsurer(db, form.insurerId)) {
+    insurerId = form.insurerId;
+    insurerName = storedText(*insurer, "name");
+  } else if (stored != nullptr && !form.insurerId.empty() &&
+             storedText(*stored, "insurerId") == form.insurerId) {
+    insurerId = form.insurerId;
+    if (const Value* name = stored->find("insurerName"); name != nullptr) insurerName = *name;
+  }
+  const bool hasInsurer = !insurerId.isNull();
+
+  Value optIn;
+  if (form.whatsappConsent && phone) {
+    const Value* earlier = stored != nullptr ? stored->find("whatsappOptInAt") : nullptr;
+    optIn = earlier != nullptr && earlier->isTimestamp() ? *earlier
+                                                         : Value(FieldTransform::serverTimestamp());
+  }
+
+  Array tokens;
+  for (std::string& token : buildSearchTokens({firstName, lastName, form.dni})) {
+    tokens.emplace_back(std::move(token));
+  }
+  return Map{
       {"firstName", firstName},
       {"lastName", lastName},
       {"phoneE164", nullable(phone)},
-      {"email", nullable(email)},
-      {"insurerId", insurer != nullptr ? Value(form.insurerId) : Value()},
-      {"insurerName", insurer != nullptr ? Value(storedText(*insurer, "name")) : Value()},
-      {"plan", insurer != nullptr ? nullable(form.plan) : Value()},
+      {"email", nullable(normalizeEmail(form.email))},
+      {"insurerId", insurerId},
+      {"insurerName", insurerName},
+      {"plan", hasInsurer ? nullable(form.plan) : Value()},
       {"memberNumber", nullable(form.memberNumber)},
-      {"isPrivate", insurer == nullptr},
-      {"searchTokens", Value()},
-      {"whatsappOptInAt", consent && phone ? Value(FieldTransform::serverTimestamp()) : Value()},
-      {"dataConsentAt", FieldTransform::serverTimestamp()},
-      {"noShowCount", 0},
-      {"createdAt", FieldTransform::serverTimestamp()},
+      {"isPrivate", !hasInsurer},
+      {"searchTokens", std::move(tokens)},
+      {"whatsappOptInAt", std::move(optIn)},
   };
-  Array tokens;
-  for (std::string& token : buildSearchTokens({firstName, lastName, dni})) {
-    tokens.emplace_back(std::move(token));
-  }
-  patient.set("searchTokens", std::move(tokens));
+}
 
+Value registerPatient(const ServerDb& db, const PatientForm& form) {
+  const std::string& dni = form.dni;
+  if (!isDniText(dni)) throw StoreError("invalid-argument", kBadDniMessage);
+  const std::vector<std::string> messages = patientFormMessages(form);
+  if (!messages.empty()) throw StoreError("invalid-argument", messages.front());
+
+  Map patient{{"dni", dni}};
+  for (auto&& [key, value] : patientFormFields(db, form, nullptr))
+    patient.set(std::string(key), value);
+  patient.set("dataConsentAt", FieldTransform::serverTimestamp());
+  patient.set("noShowCount", 0);
+  patient.set("createdAt", FieldTransform::serverTimestamp());
+
+  const std::string path = documentPath(kPatients, dni);
   db.runTransaction([&](Transaction& transaction) {
     const DocRef ref = db.doc(path);
     if (transaction.get(ref).exists()) {

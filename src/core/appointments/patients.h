@@ -1,11 +1,13 @@
 // Patients from the new-appointment dialog: finding one by DNI or by the start of a name, and
-// the quick registration of a new one. A patient's document id is its DNI. Single-threaded,
-// like the Store.
+// the quick registration of a new one; and the rules by which a form becomes a patient's
+// stored fields, which the patient's card uses again to correct them. A patient's document id
+// is its DNI. Single-threaded, like the Store.
 #ifndef QUELVO_CORE_APPOINTMENTS_PATIENTS_H_
 #define QUELVO_CORE_APPOINTMENTS_PATIENTS_H_
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/store/server_db.h"
 
@@ -25,6 +27,7 @@ Value searchPatients(const ServerDb& db, std::string_view text);
 
 inline constexpr char kBadDniMessage[] = "El DNI debe tener de 6 a 9 dígitos.";
 inline constexpr char kPatientNamesMessage[] = "Completá nombre y apellido del paciente.";
+inline constexpr char kNoPatientMessage[] = "Paciente inexistente";
 
 // The quick registration form, as typed; empty texts count as none. An insurer that is not an
 // active insurer makes the patient private ("Particular").
@@ -39,6 +42,20 @@ struct PatientForm {
   std::string memberNumber;
   bool whatsappConsent = false;
 };
+
+// What keeps a form from being stored, in the words the screens show (both names are
+// required); empty when it can be stored.
+std::vector<std::string> patientFormMessages(const PatientForm& form);
+
+// The stored fields a form gives, in record order from `firstName` to `whatsappOptInAt`: names
+// trimmed; the phone normalised (normalizePhone) and the e-mail trimmed and lower-cased, null
+// when blank; the insurer (an active insurer, or none: "Particular") with its current name, the
+// plan only with an insurer; the member number as typed; the search tokens of first name, last
+// name and `form.dni`; the WhatsApp consent time: the commit time when consent is given with a
+// phone, null otherwise. `stored` is the patient's current record when it is being corrected
+// (null for a new patient): then an earlier consent time stays while consent is kept, and the
+// patient's own insurer stays when the form still names it, even after it stopped being active.
+Map patientFormFields(const ServerDb& db, const PatientForm& form, const Map* stored);
 
 // Writes the patient and answers it (fields plus "id"). A DNI already on file is refused rather
 // than overwritten, so its history (absences, dates) is never lost.

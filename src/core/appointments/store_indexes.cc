@@ -9,6 +9,7 @@ namespace quelvo::appointments {
 void declareStoreIndexes(Store& store) {
   store.addEqualityIndex(std::string(kAppointments), "localDate");
   store.addEqualityIndex(std::string(kAppointments), "professionalId");
+  store.addEqualityIndex(std::string(kAppointments), "patientDni");
 }
 
 }  // namespace quelvo::appointments

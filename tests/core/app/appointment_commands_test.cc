@@ -20,7 +20,11 @@ class AppointmentCommandsTest : public testing::PracticeFixture {
     commit({Write::set("orgs/local/members/u-desk",
                        Map{{"displayName", "Recepción"}, {"role", "SECRETARIA"}, {"active", true}}),
             Write::set("orgs/local/members/u-off",
-                       Map{{"displayName", "Ex"}, {"role", "ADMIN"}, {"active", false}})});
+                       Map{{"displayName", "Ex"}, {"role", "ADMIN"}, {"active", false}}),
+            Write::set("orgs/local/members/u-doc", Map{{"displayName", "Dra. Gómez"},
+                                                       {"role", "MEDICO"},
+                                                       {"professionalId", "p1"},
+                                                       {"active", true}})});
     page_.memberId = "u-desk";
   }
   ~AppointmentCommandsTest() override { stopTrigger_(); }
@@ -48,7 +52,8 @@ TEST_F(AppointmentCommandsTest, EveryCommandNeedsAnActiveSignedInMember) {
       R"({"error":{"code":"permission-denied","message":"Ingresá con tu PIN."}})";
   for (const char* name :
        {"getAvailability", "bookAppointment", "cancelAppointment", "changeAppointmentStatus",
-        "searchPatients", "registerPatient", "appointmentNotice", "sampleNotice"}) {
+        "searchPatients", "registerPatient", "updatePatient", "patientAppointments",
+        "appointmentNotice", "sampleNotice"}) {
     SCOPED_TRACE(name);
     page_.memberId.clear();
     EXPECT_EQ(call(name, "{}"), denied);
@@ -118,6 +123,43 @@ TEST_F(AppointmentCommandsTest, PatientsAndNoticesThroughTheTable) {
   EXPECT_TRUE(notice.asMap().find("links")->asMap().contains("whatsapp"));
   const Value sample = ok("sampleNotice", R"({"name":"Centro"})");
   EXPECT_EQ(sample.asMap().find("text")->asString().substr(0, 12), "Hola María:");
+}
+
+TEST_F(AppointmentCommandsTest, ThePatientsCardThroughTheTable) {
+  const std::string form =
+      R"("phone":"11 5555-0000","email":" Maria@Mail.com","insurerId":"osde","plan":"210",)"
+      R"("memberNumber":"9","whatsappConsent":true}})";
+  EXPECT_EQ(call("updatePatient", R"({"dni":"30111222","patient":{"firstName":" ",)" + form),
+            R"({"ok":{"messages":["Completá nombre y apellido del paciente."]}})");
+  // Names left out read as blank: what to fix, not a refused call.
+  EXPECT_EQ(call("updatePatient", R"({"dni":"30111222","patient":{}})"),
+            R"({"ok":{"messages":["Completá nombre y apellido del paciente."]}})");
+  EXPECT_EQ(call("updatePatient", R"({"dni":"30111222","patient":{"firstName":5}})"),
+            R"({"error":{"code":"invalid-argument",)"
+            R"("message":"Los datos del paciente no son válidos."}})");
+  EXPECT_EQ(call("updatePatient", R"({"dni":7,"patient":{}})"),
+            R"({"error":{"code":"not-found","message":"Paciente inexistente"}})");
+
+  const Value stored = ok("updatePatient", R"({"dni":"30111222","patient":{"firstName":"Mara",)"
+                                           R"("lastName":"Pérez","dni":"99",)" +
+                                               form);
+  EXPECT_EQ(stored.asMap().find("id")->asString(), "30111222");
+  EXPECT_EQ(stored.asMap().find("dni")->asString(), "30111222");
+  EXPECT_EQ(stored.asMap().find("email")->asString(), "maria@mail.com");
+  EXPECT_EQ(json("orgs/local/patients/99"), "missing");
+
+  const Value card = ok("patientAppointments", R"({"dni":"30111222"})");
+  EXPECT_EQ(card.asMap().find("patient")->asMap().find("firstName")->asString(), "Mara");
+  EXPECT_TRUE(card.asMap().find("canEdit")->asBool());
+
+  page_.memberId = "u-doc";
+  EXPECT_EQ(call("updatePatient", R"({"dni":"30111222","patient":{"firstName":"X",)"
+                                  R"("lastName":"Y"}})"),
+            R"({"error":{"code":"permission-denied",)"
+            R"("message":"No tenés permiso para modificar los datos del paciente."}})");
+  EXPECT_FALSE(
+      ok("patientAppointments", R"({"dni":"30111222"})").asMap().find("canEdit")->asBool());
+  EXPECT_EQ(store.get("orgs/local/patients/30111222")->find("firstName")->asString(), "Mara");
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ const std::map<std::string, std::string>& samples() {
                        R"("professionalId":"p2"})"},
       {"lockoutSecondsLeft", R"({"uid":"u-desk"})"},
       {"open_external", R"({"url":"https://example.com"})"},
+      {"patientAppointments", R"({"dni":"30111222"})"},
       {"registerPatient", R"({"dni":"40123456","firstName":"Ana","lastName":"Paz",)"
                           R"("phone":"11 2345-6789","email":"","insurerId":"","plan":"",)"
                           R"("memberNumber":"","whatsappConsent":true})"},
@@ -85,6 +86,9 @@ const std::map<std::string, std::string>& samples() {
       {"store.unwatch", R"({"id":1})"},
       {"store.watch", R"({"id":2,"target":{"path":"orgs/local"}})"},
       {"update_check", "{}"},
+      {"updatePatient", R"({"dni":"30111222","patient":{"firstName":"María","lastName":"Pérez",)"
+                        R"("phone":"11 5555-0000","email":"","insurerId":"","plan":"",)"
+                        R"("memberNumber":"","whatsappConsent":true}})"},
       {"update_install", "{}"},
       {"updateMember", R"({"uid":"u-desk","fullName":"Ana Sec","active":true,"pin":"2468",)"
                        R"("role":"SECRETARIA","professionalId":null})"},

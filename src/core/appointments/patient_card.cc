@@ -1,0 +1,155 @@
+#include "core/appointments/patient_card.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/appointments/records.h"
+#include "core/appointments/status.h"
+#include "core/practice/working_alone.h"
+#include "core/store/store_error.h"
+
+namespace quelvo::appointments {
+namespace {
+
+// The editable fields a correction writes; the rest of the record (DNI, absences, dates) stays.
+constexpr std::string_view kCorrectedFields[] = {
+    "firstName", "lastName",     "phoneE164", "email",        "insurerId",      "insurerName",
+    "plan",      "memberNumber", "isPrivate", "searchTokens", "whatsappOptInAt"};
+
+// The fields of an appointment that the card lists.
+constexpr std::string_view kRowFields[] = {
+    "startsAt", "endsAt", "localDate",  "professionalId", "professionalName",
+    "typeName", "status", "isOverbook", "reason",         "cancelReason"};
+
+Value withId(std::string_view id, const Map& document) {
+  Map row = document;
+  row.set("id", id);
+  return row;
+}
+
+// The appointment's start in milliseconds; nothing when it holds no Timestamp.
+std::optional<int64_t> startOf(const Map& appointment) {
+  const Value* start = appointment.find("startsAt");
+  if (start == nullptr || !start->isTimestamp()) return std::nullopt;
+  return start->asTimestamp().toMillis();
+}
+
+bool upcoming(const Map& appointment, int64_t nowMillis) {
+  const std::optional<int64_t> start = startOf(appointment);
+  return start && *start >= nowMillis && !isCancelled(storedText(appointment, "status"));
+}
+
+// Answered by the `patientDni` index: the patient's appointments only, never the whole book.
+ServerQuery appointmentsOf(const ServerDb& db, std::string_view dni) {
+  return db.collection(kAppointments).where("patientDni", "==", std::string(dni));
+}
+
+DocSnapshot existingPatient(const ServerDb& db, std::string_view dni) {
+  if (!isDocumentId(dni)) throw StoreError("not-found", kNoPatientMessage);
+  DocSnapshot patient = db.doc(documentPath(kPatients, dni)).get();
+  if (!patient.exists()) throw StoreError("not-found", kNoPatientMessage);
+  return patient;
+}
+
+}  // namespace
+
+bool canEditPatients(const Store& store, const identity::Caller& caller) {
+  if (caller.role == "ADMIN" || caller.role == "SECRETARIA") return true;
+  return caller.role == "MEDICO" && practice::worksAlone(store);
+}
+
+PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& caller,
+                                   const PatientForm& form, int64_t nowMillis) {
+  if (!canEditPatients(db.store(), caller)) {
+    throw StoreError("permission-denied", kCannotEditPatientMessage);
+  }
+  existingPatient(db, form.dni);
+  std::vector<std::string> messages = patientFormMessages(form);
+  if (!messages.empty()) return {std::move(messages), Value()};
+
+  const DocRef ref = db.doc(documentPath(kPatients, form.dni));
+  db.runTransaction([&](Transaction& transaction) {
+    const DocSnapshot current = transaction.get(ref);
+    if (!current.exists()) throw StoreError("not-found", kNoPatientMessage);
+    const Map fields = patientFormFields(db, form, current.data.get());
+    Map corrected;
+    for (std::string_view field : kCorrectedFields) {
+      corrected.set(std::string(field), *fields.find(field));
+    }
+    transaction.update(ref, corrected);
+
+    const std::string name = storedName(fields);
+    const Value& phone = *fields.find("phoneE164");
+    const std::string phoneText = phone.isString() ? phone.asString() : std::string();
+    const QueryResult booked = transaction.get(appointmentsOf(db, form.dni));
+    for (const DocSnapshot& appointment : booked.docs) {
+      const Map& stored = *appointment.data;
+      if (!upcoming(stored, nowMillis)) continue;
+      if (storedText(stored, "patientName") == name &&
+          storedText(stored, "patientPhone") == phoneText) {
+        continue;
+      }
+      transaction.update(db.doc(appointment.path),
+                         Map{{"patientName", name},
+                             {"patientPhone", phone},
+                             {"updatedBy", caller.uid},
+                             {"updatedAt", FieldTransform::serverTimestamp()}});
+    }
+  });
+  return {{}, withId(form.dni, *ref.get().data)};
+}
+
+Value patientAppointments(const ServerDb& db, const identity::Caller& caller, std::string_view dni,
+                          int64_t nowMillis) {
+  const DocSnapshot patient = existingPatient(db, dni);
+  // A professional outside a practice that works alone reads only its own agenda.
+  const bool ownOnly = caller.role == "MEDICO" && !practice::worksAlone(db.store());
+
+  struct Row {
+    int64_t start;
+    const DocSnapshot* snapshot;
+  };
+  const QueryResult found = appointmentsOf(db, dni).get();
+  std::vector<Row> rows;
+  rows.reserve(found.size());
+  for (const DocSnapshot& appointment : found.docs) {
+    if (ownOnly && (!caller.professionalId ||
+                    storedText(*appointment.data, "professionalId") != *caller.professionalId)) {
+      continue;
+    }
+    rows.push_back({startOf(*appointment.data).value_or(0), &appointment});
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    if (a.start != b.start) return a.start > b.start;
+    return a.snapshot->id() < b.snapshot->id();
+  });
+
+  // The next one is the earliest upcoming start; at equal starts the smaller id, as listed.
+  const Row* next = nullptr;
+  for (const Row& row : rows) {
+    if (!upcoming(*row.snapshot->data, nowMillis)) continue;
+    if (next == nullptr || row.start < next->start ||
+        (row.start == next->start && row.snapshot->id() < next->snapshot->id())) {
+      next = &row;
+    }
+  }
+  Array list;
+  list.reserve(rows.size());
+  for (const Row& row : rows) {
+    const Map& stored = *row.snapshot->data;
+    Map item{{"id", row.snapshot->id()}};
+    for (std::string_view field : kRowFields) {
+      const Value* value = stored.find(field);
+      item.set(std::string(field), value != nullptr ? *value : Value());
+    }
+    item.set("next", &row == next);
+    list.push_back(std::move(item));
+  }
+  return Map{{"patient", withId(dni, *patient.data)},
+             {"canEdit", canEditPatients(db.store(), caller)},
+             {"appointments", std::move(list)}};
+}
+
+}  // namespace quelvo::appointments
