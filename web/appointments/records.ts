@@ -63,10 +63,14 @@ export interface Patient extends Identified {
   dni?: string;
   firstName?: string;
   lastName?: string;
+  phoneE164?: string | null;
   email?: string | null;
   insurerId?: string | null;
   insurerName?: string | null;
+  plan?: string | null;
+  memberNumber?: string | null;
   isPrivate?: boolean;
+  whatsappOptInAt?: Timestamp | null;
   noShowCount?: number;
 }
 
