@@ -1,7 +1,8 @@
 // The agenda: one day of the practice, one column per professional, the day's figures, the
-// selected appointment's detail with its actions and notices, and the waiting room. It reads
-// through live bindings only (the practice, the active professionals, the day's appointments)
-// and changes appointments only through the core's commands.
+// selected appointment's detail with its actions and notices, and the waiting room; the patient's
+// card, opened from the patient's name; and the day's sheet, which "🖨 Imprimir" prints. It
+// reads through live bindings only (the practice, the active professionals, the day's
+// appointments) and changes appointments only through the core's commands.
 
 import './agenda.css';
 
@@ -25,8 +26,10 @@ import { AgendaToolbar } from './AgendaToolbar';
 import { timeRange } from './dayGeometry';
 import { useDayAppointments } from './dayAppointments';
 import { DayGrid } from './DayGrid';
+import { DaySheet } from './DaySheet';
 import { DetailCard } from './DetailCard';
 import { NewAppointmentDialog } from './NewAppointmentDialog';
+import { PatientCard } from './PatientCard';
 import { minutesClock, todayInPractice } from './practiceTime';
 import {
   PRACTICE_PATH,
@@ -53,6 +56,7 @@ export function Agenda({ session }: AgendaProps) {
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [showCancelled, setShowCancelled] = useState(false);
   const [dialog, setDialog] = useState<NewAppointmentDefaults | null>(null);
+  const [cardDni, setCardDni] = useState<string | null>(null);
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
   const prompt = usePromptDialog();
@@ -144,6 +148,8 @@ export function Agenda({ session }: AgendaProps) {
             canBook={reach.canBook}
             bookingReady={columns.length > 0}
             onNewAppointment={() => openNewAppointment()}
+            printReady={!professionals.loading && columns.length > 0}
+            onPrint={() => window.print()}
           />
           {bindingError && <p class="error agenda-error">{bindingError}</p>}
           <div class="agenda-body">
@@ -173,6 +179,7 @@ export function Agenda({ session }: AgendaProps) {
                 showNotices={reach.sidePanels && practice !== undefined}
                 practice={practice ?? null}
                 professional={sorted.find((professional) => professional.id === selected?.professionalId)}
+                onOpenPatient={setCardDni}
               />
               {reach.sidePanels && (
                 <WaitingRoom day={day} singleColumn={columns.length === 1} onSelect={setSelectedId} />
@@ -191,7 +198,26 @@ export function Agenda({ session }: AgendaProps) {
               }}
             />
           )}
+          {cardDni !== null && (
+            <PatientCard
+              dni={cardDni}
+              onClose={() => setCardDni(null)}
+              onGive={
+                reach.canBook && columns.length > 0
+                  ? () => {
+                      setCardDni(null);
+                      openNewAppointment({ patientDni: cardDni });
+                    }
+                  : undefined
+              }
+              onShowAppointment={(appointmentId, isoDate) => {
+                setCardDni(null);
+                showAppointment(appointmentId, isoDate);
+              }}
+            />
+          )}
           {prompt.dialog}
+          <DaySheet practiceName={textOf(practice?.name)} date={date} columns={columns} day={day} />
         </div>
       </AgendaActionsContext.Provider>
     </AgendaClockContext.Provider>

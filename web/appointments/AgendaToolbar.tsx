@@ -1,5 +1,5 @@
-// The agenda's toolbar: the day's navigation and heading, the day's figures, "Ver cancelados"
-// and "+ Nuevo turno".
+// The agenda's toolbar: the day's navigation and heading, the day's figures, "Ver cancelados",
+// "🖨 Imprimir" (the day's sheet) and "+ Nuevo turno".
 
 import { useNow } from './agendaClock';
 import type { DayFigures } from './agendaDay';
@@ -14,6 +14,8 @@ interface AgendaToolbarProps {
   canBook: boolean;
   bookingReady: boolean;
   onNewAppointment: () => void;
+  printReady: boolean;
+  onPrint: () => void;
 }
 
 export function AgendaToolbar(props: AgendaToolbarProps) {
@@ -65,6 +67,9 @@ export function AgendaToolbar(props: AgendaToolbarProps) {
           />
           <span>Ver cancelados</span>
         </label>
+        <button type="button" class="print-button" disabled={!props.printReady} onClick={props.onPrint}>
+          🖨 Imprimir
+        </button>
         {props.canBook && (
           <button
             type="button"

@@ -1,6 +1,6 @@
 // The side column's "Turno" card: the selected appointment's detail, the buttons that move it to
 // its next status, and its notices; a hint on how to start when nothing is selected. A failed
-// action shows its message here.
+// action shows its message here. The patient's name opens the patient's card.
 
 import { useNow } from './agendaClock';
 import { waitingMinutes } from './agendaDay';
@@ -17,11 +17,13 @@ interface DetailCardProps {
   showNotices: boolean;
   practice: Practice | null;
   professional: Professional | undefined;
+  onOpenPatient: (dni: string) => void;
 }
 
 const BUTTON_CLASS = { normal: undefined, primary: 'primary', danger: 'danger' } as const;
 
-export function DetailCard({ appointment, error, busy, onAction, showNotices, practice, professional }: DetailCardProps) {
+export function DetailCard(props: DetailCardProps) {
+  const { appointment, error, busy, onAction, showNotices, practice, professional, onOpenPatient } = props;
   return (
     <section class="card turno-card" data-tour="detalle" aria-label="Turno">
       <h2>Turno</h2>
@@ -33,7 +35,7 @@ export function DetailCard({ appointment, error, busy, onAction, showNotices, pr
       {appointment ? (
         <>
           <div class="detail">
-            <AppointmentDetail appointment={appointment} />
+            <AppointmentDetail appointment={appointment} onOpenPatient={onOpenPatient} />
             <div class="actions status-actions">
               {actionsFor(textOf(appointment.status)).map((action) => (
                 <button
@@ -57,14 +59,26 @@ export function DetailCard({ appointment, error, busy, onAction, showNotices, pr
   );
 }
 
-function AppointmentDetail({ appointment }: { appointment: Appointment }) {
+interface AppointmentDetailProps {
+  appointment: Appointment;
+  onOpenPatient: (dni: string) => void;
+}
+
+function AppointmentDetail({ appointment, onOpenPatient }: AppointmentDetailProps) {
+  const dni = textOf(appointment.patientDni);
   const status = textOf(appointment.status);
   const typeName = textOf(appointment.typeName);
   const reason = textOf(appointment.reason);
   const cancelReason = textOf(appointment.cancelReason);
   return (
     <>
-      <p class="detail-name">{textOf(appointment.patientName)}</p>
+      {dni ? (
+        <button type="button" class="link detail-name" title="Ver ficha del paciente" onClick={() => onOpenPatient(dni)}>
+          {textOf(appointment.patientName)}
+        </button>
+      ) : (
+        <p class="detail-name">{textOf(appointment.patientName)}</p>
+      )}
       <p class="muted detail-identity">{identityLine(appointment)}</p>
       <dl class="detail-rows">
         <dt>Horario</dt>

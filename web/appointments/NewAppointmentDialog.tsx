@@ -2,7 +2,8 @@
 // sees the free starts the core offers, finds or registers the patient, and books; an overbook
 // goes at a typed time. A refused booking shows the core's reason and asks for the free starts
 // again, so a time someone else just took disappears. The backdrop and ✕ close it; Escape does
-// not, so a stray key never throws away what was typed.
+// not, so a stray key never throws away what was typed. "Ver ficha" opens the chosen patient's
+// card over the dialog; its "Dar turno" comes back here, where the patient is already chosen.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 
@@ -21,6 +22,7 @@ import {
   typeLabel,
   typesFor,
 } from './bookingForm';
+import { PatientCard } from './PatientCard';
 import { usePatientChoice, PatientGroup } from './PatientGroup';
 import { isIsoDate } from './practiceTime';
 import {
@@ -64,6 +66,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState('');
   const [reloads, setReloads] = useState(0);
+  const [cardDni, setCardDni] = useState<string | null>(null);
   const patient = usePatientChoice(setError);
 
   const types = liveCollection<AppointmentType>(APPOINTMENT_TYPES, [where('active', '==', true)]);
@@ -156,86 +159,105 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
   );
 
   return (
-    <Modal title="Nuevo turno" wide escapeCloses={false} onClose={onClose} footer={footer}>
-      <div class="booking">
-        <div class="booking-top">
-          {professionals.length > 1 && (
+    <>
+      <Modal title="Nuevo turno" wide escapeCloses={false} onClose={onClose} footer={footer}>
+        <div class="booking">
+          <div class="booking-top">
+            {professionals.length > 1 && (
+              <label class="field">
+                <span class="field-label">Profesional</span>
+                <select
+                  value={professionalId}
+                  disabled={session.role === 'MEDICO'}
+                  onChange={(event) => {
+                    setProfessionalId(event.currentTarget.value);
+                    setChosenType('');
+                    setChosenStart('');
+                  }}
+                >
+                  {professionals.map((item) => (
+                    <option key={item.id} value={item.id}>
+                      {professionalLabel(item)}
+                    </option>
+                  ))}
+                </select>
+              </label>
+            )}
             <label class="field">
-              <span class="field-label">Profesional</span>
+              <span class="field-label">Tipo</span>
               <select
-                value={professionalId}
-                disabled={session.role === 'MEDICO'}
-                onChange={(event) => {
-                  setProfessionalId(event.currentTarget.value);
-                  setChosenType('');
-                  setChosenStart('');
-                }}
+                value={typeId}
+                disabled={typeList.length === 0}
+                onChange={(event) => setChosenType(event.currentTarget.value)}
               >
-                {professionals.map((item) => (
-                  <option key={item.id} value={item.id}>
-                    {professionalLabel(item)}
+                {typeList.length === 0 && <option value="">{types.loading ? 'Cargando…' : 'Sin tipos de turno'}</option>}
+                {typeList.map((type) => (
+                  <option key={type.id} value={type.id}>
+                    {typeLabel(type)}
                   </option>
                 ))}
               </select>
             </label>
-          )}
+            <label class="field">
+              <span class="field-label">Fecha</span>
+              <input
+                type="date"
+                value={date}
+                onChange={(event) => {
+                  // an emptied field changes nothing
+                  const picked = event.currentTarget.value;
+                  if (isIsoDate(picked)) setDate(picked);
+                  else event.currentTarget.value = date;
+                }}
+              />
+            </label>
+          </div>
+          <div class="booking-groups">
+            <PatientGroup
+              choice={patient}
+              professional={professional}
+              insurers={insurers.data}
+              onOpenCard={setCardDni}
+            />
+            <TimeGroup
+              free={free}
+              chosen={chosenStart}
+              onChoose={setChosenStart}
+              overbook={overbook}
+              onOverbook={setOverbook}
+              overbookTime={overbookTime}
+              onOverbookTime={setOverbookTime}
+            />
+          </div>
           <label class="field">
-            <span class="field-label">Tipo</span>
-            <select
-              value={typeId}
-              disabled={typeList.length === 0}
-              onChange={(event) => setChosenType(event.currentTarget.value)}
-            >
-              {typeList.length === 0 && <option value="">{types.loading ? 'Cargando…' : 'Sin tipos de turno'}</option>}
-              {typeList.map((type) => (
-                <option key={type.id} value={type.id}>
-                  {typeLabel(type)}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label class="field">
-            <span class="field-label">Fecha</span>
+            <span class="field-label">Motivo (opcional)</span>
             <input
-              type="date"
-              value={date}
-              onChange={(event) => {
-                // an emptied field changes nothing
-                const picked = event.currentTarget.value;
-                if (isIsoDate(picked)) setDate(picked);
-                else event.currentTarget.value = date;
-              }}
+              type="text"
+              maxLength={REASON_MAX}
+              value={reason}
+              autoComplete="off"
+              onInput={(event) => setReason(event.currentTarget.value)}
             />
           </label>
+          {error && (
+            <p class="error form-error" role="alert">
+              {error}
+            </p>
+          )}
         </div>
-        <div class="booking-groups">
-          <PatientGroup choice={patient} professional={professional} insurers={insurers.data} />
-          <TimeGroup
-            free={free}
-            chosen={chosenStart}
-            onChoose={setChosenStart}
-            overbook={overbook}
-            onOverbook={setOverbook}
-            overbookTime={overbookTime}
-            onOverbookTime={setOverbookTime}
-          />
-        </div>
-        <label class="field">
-          <span class="field-label">Motivo (opcional)</span>
-          <input
-            type="text"
-            maxLength={REASON_MAX}
-            value={reason}
-            autoComplete="off"
-            onInput={(event) => setReason(event.currentTarget.value)}
-          />
-        </label>
-        {error && (
-          <p class="error form-error" role="alert">
-            {error}
-          </p>
-        )}
-      </div>
-    </Modal>
+      </Modal>
+      {cardDni !== null && (
+        <PatientCard
+          dni={cardDni}
+          onClose={() => setCardDni(null)}
+          onGive={() => setCardDni(null)}
+          onSaved={(saved) => {
+            // the band shows the corrected patient; a patient changed meanwhile is left alone
+            const chosen = patient.chosen;
+            if (chosen && (textOf(chosen.dni) || chosen.id) === cardDni) patient.choose(saved);
+          }}
+        />
+      )}
+    </>
   );
 }

@@ -1,6 +1,7 @@
 // The booking dialog's "Paciente" group: finding the patient by DNI or surname, the chosen
 // patient's band with the insurer warning, and the quick registration of a DNI that is not on
 // file. The state lives in usePatientChoice so that "Dar turno" can register and book with it.
+// The chosen patient's band opens the patient's card ("Ver ficha").
 
 import type { Ref } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
@@ -113,15 +114,16 @@ interface PatientGroupProps {
   choice: PatientChoice;
   professional: Professional | undefined;
   insurers: readonly Insurer[];
+  onOpenCard: (dni: string) => void;
 }
 
-export function PatientGroup({ choice, professional, insurers }: PatientGroupProps) {
+export function PatientGroup({ choice, professional, insurers, onOpenCard }: PatientGroupProps) {
   const { chosen, form } = choice;
   return (
     <fieldset class="group patient-group">
       <legend>Paciente</legend>
       {chosen ? (
-        <ChosenPatient patient={chosen} professional={professional} onChange={choice.change} />
+        <ChosenPatient patient={chosen} professional={professional} onChange={choice.change} onOpenCard={onOpenCard} />
       ) : form ? (
         <Registration form={form} onForm={choice.setForm} insurers={insurers} onLeave={choice.leaveRegistration} />
       ) : (
@@ -174,9 +176,11 @@ interface ChosenPatientProps {
   patient: Patient;
   professional: Professional | undefined;
   onChange: () => void;
+  onOpenCard: (dni: string) => void;
 }
 
-function ChosenPatient({ patient, professional, onChange }: ChosenPatientProps) {
+function ChosenPatient({ patient, professional, onChange, onOpenCard }: ChosenPatientProps) {
+  const dni = textOf(patient.dni) || patient.id;
   const absences = typeof patient.noShowCount === 'number' ? patient.noShowCount : 0;
   const warning = insurerWarning(patient, professional);
   return (
@@ -186,12 +190,17 @@ function ChosenPatient({ patient, professional, onChange }: ChosenPatientProps) 
           <strong>
             {textOf(patient.lastName)}, {textOf(patient.firstName)}
           </strong>
-          {` · DNI ${textOf(patient.dni) || patient.id} · ${patientCoverage(patient)}`}
+          {` · DNI ${dni} · ${patientCoverage(patient)}`}
           {absences > 0 && <span class="tag warn-tag">{absences} ausencias</span>}
         </span>
-        <button type="button" class="link" onClick={onChange}>
-          Cambiar
-        </button>
+        <span class="band-links">
+          <button type="button" class="link" onClick={() => onOpenCard(dni)}>
+            Ver ficha
+          </button>
+          <button type="button" class="link" onClick={onChange}>
+            Cambiar
+          </button>
+        </span>
       </div>
       {warning && <p class="warn small insurer-warning">{warning}</p>}
     </>

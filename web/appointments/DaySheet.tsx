@@ -1,0 +1,108 @@
+// The day's sheet: what "🖨 Imprimir" puts on paper. It lives outside the window's layout, in
+// its own element at the end of the page's body, hidden on screen; the print style sheet hides
+// everything else and gives each professional column shown a page of its own, headed by the
+// practice's name, the professional and the day, with the figures of that column's day below.
+// It always follows the agenda, so a print request finds it drawn whenever it comes. (The sheet
+// is its own render root rather than a portal: preact/compat's portal would bring React's event
+// naming to every screen.)
+
+import './daySheet.css';
+
+import { render } from 'preact';
+import { useEffect, useMemo } from 'preact/hooks';
+
+import { sheetPages, type SheetPage } from './daySheet';
+import { dayHeading } from './practiceTime';
+import type { Appointment, Professional } from './records';
+
+interface DaySheetProps {
+  practiceName: string;
+  date: string;
+  columns: readonly Professional[];
+  day: readonly Appointment[];
+}
+
+export function DaySheet({ practiceName, date, columns, day }: DaySheetProps) {
+  const host = useMemo(() => {
+    const element = document.createElement('div');
+    element.className = 'day-sheet';
+    return element;
+  }, []);
+  useEffect(() => {
+    document.body.appendChild(host);
+    return () => {
+      render(null, host);
+      host.remove();
+    };
+  }, [host]);
+  const pages = useMemo(() => sheetPages(columns, day), [columns, day]);
+  useEffect(() => {
+    const heading = dayHeading(date);
+    render(
+      <>
+        {pages.map((page) => (
+          <SheetPageView key={page.professionalId} page={page} practiceName={practiceName} heading={heading} />
+        ))}
+      </>,
+      host,
+    );
+  }, [host, pages, practiceName, date]);
+  return null;
+}
+
+interface SheetPageViewProps {
+  page: SheetPage;
+  practiceName: string;
+  heading: string;
+}
+
+function SheetPageView({ page, practiceName, heading }: SheetPageViewProps) {
+  return (
+    <section class="sheet-page" data-professional={page.professionalId}>
+      <header class="sheet-head">
+        <p class="sheet-practice">{practiceName}</p>
+        <div class="sheet-title">
+          <h1>{page.professional}</h1>
+          <p class="sheet-date">{heading}</p>
+        </div>
+        {page.specialties && <p class="sheet-specialties">{page.specialties}</p>}
+      </header>
+      {page.rows.length === 0 ? (
+        <p class="sheet-empty">Sin turnos.</p>
+      ) : (
+        <table class="sheet-table">
+          <thead>
+            <tr>
+              <th class="col-time">Hora</th>
+              <th class="col-patient">Paciente</th>
+              <th>DNI</th>
+              <th>Teléfono</th>
+              <th>Tipo</th>
+              <th>Cobertura</th>
+              <th class="col-reason">Motivo</th>
+              <th>Estado</th>
+            </tr>
+          </thead>
+          <tbody>
+            {page.rows.map((row) => (
+              <tr key={row.id}>
+                <td class="col-time">
+                  {row.time}
+                  {row.overbook && <span class="sheet-st"> ST</span>}
+                </td>
+                <td class="col-patient">{row.patient}</td>
+                <td class="col-fixed">{row.dni}</td>
+                <td class="col-fixed">{row.phone}</td>
+                <td>{row.type}</td>
+                <td>{row.coverage}</td>
+                <td class="col-reason">{row.reason}</td>
+                <td class="col-fixed">{row.status}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+      <footer class="sheet-foot">{page.figures}</footer>
+    </section>
+  );
+}

@@ -1,0 +1,364 @@
+// "Ficha del paciente": a patient's data, corrected here by whoever the core lets (the form
+// then saves through `updatePatient`, which also carries a new name and phone to the patient's
+// future appointments), the count of absences, and the patient's appointments newest first with
+// the next one marked. "Dar turno" hands the patient to the new-appointment dialog. Escape
+// closes the card only while nothing typed would be lost.
+
+import './patientCard.css';
+
+import { Fragment } from 'preact';
+import { useEffect, useRef, useState } from 'preact/hooks';
+
+import { ErrorList } from '../shell/ErrorList';
+import { errorText } from '../shell/errorText';
+import { Modal } from '../shell/Modal';
+import { showToast } from '../shell/toast';
+import {
+  hostCall,
+  liveCollection,
+  where,
+  type PatientAppointmentRow,
+  type PatientCardData,
+  type PatientFields,
+} from '../store';
+import {
+  absencesText,
+  insurerChoices,
+  patientForm,
+  planChoices,
+  sameForm,
+  visitDate,
+  visitTime,
+  type InsurerChoice,
+} from './patientCard';
+import { INSURERS, textOf, type Insurer, type Patient } from './records';
+import { isCancelled, statusLabel } from './status';
+
+export interface PatientCardProps {
+  dni: string;
+  onClose: () => void;
+  /** "Dar turno"; the button is not shown without it. */
+  onGive?: (patient: Patient) => void;
+  /** The appointment's date pressed in the list; not offered without it. */
+  onShowAppointment?: (appointmentId: string, isoDate: string) => void;
+  /** The stored patient after a correction. */
+  onSaved?: (patient: Patient) => void;
+}
+
+type Loaded = { data: PatientCardData; error: '' } | { data: null; error: string };
+
+export function PatientCard({ dni, onClose, onGive, onShowAppointment, onSaved }: PatientCardProps) {
+  const [loaded, setLoaded] = useState<Loaded | null>(null);
+  const [form, setForm] = useState<PatientFields | null>(null);
+  const [messages, setMessages] = useState<string[]>([]);
+  const [saving, setSaving] = useState(false);
+  const [reloads, setReloads] = useState(0);
+  const insurers = liveCollection<Insurer>(INSURERS, [where('active', '==', true)]);
+
+  const alive = useRef(true);
+  useEffect(
+    () => () => {
+      alive.current = false;
+    },
+    [],
+  );
+  useEffect(() => {
+    hostCall('patientAppointments', { dni })
+      .then((data) => {
+        if (!alive.current) return;
+        setLoaded({ data, error: '' });
+        // a reload after a save keeps nothing typed since: the form is what was stored
+        setForm(patientForm(data.patient as Patient));
+      })
+      .catch((failure: unknown) => alive.current && setLoaded({ data: null, error: errorText(failure) }));
+  }, [dni, reloads]);
+
+  const data = loaded?.data ?? null;
+  const patient = (data?.patient ?? null) as Patient | null;
+  const changed = patient !== null && form !== null && !sameForm(form, patientForm(patient));
+
+  const save = async () => {
+    if (form === null || saving) return;
+    setMessages([]);
+    setSaving(true);
+    try {
+      const answer = await hostCall('updatePatient', { dni, patient: form });
+      if (!alive.current) return;
+      if ('messages' in answer && Array.isArray(answer.messages)) {
+        setMessages(answer.messages as string[]);
+        return;
+      }
+      showToast('Datos guardados.');
+      onSaved?.(answer as Patient);
+      setReloads((count) => count + 1);
+    } catch (failure) {
+      if (alive.current) setMessages([errorText(failure)]);
+    } finally {
+      if (alive.current) setSaving(false);
+    }
+  };
+
+  const footer = (
+    <>
+      <button type="button" onClick={onClose}>
+        Cerrar
+      </button>
+      {onGive && patient && (
+        <button type="button" class="primary" disabled={changed} title={changed ? 'Guardá los cambios primero' : undefined} onClick={() => onGive(patient)}>
+          Dar turno
+        </button>
+      )}
+    </>
+  );
+
+  return (
+    <Modal title="Ficha del paciente" wide escapeCloses={!changed} onClose={onClose} footer={footer}>
+      {loaded === null ? (
+        <p class="muted">Cargando la ficha…</p>
+      ) : data === null || patient === null ? (
+        <p class="error" role="alert">
+          {loaded.error}
+        </p>
+      ) : (
+        <div class="patient-card" data-dni={dni}>
+          <CardHead patient={patient} />
+          <div class="patient-card-body">
+            <section class="card-section patient-data" aria-label="Datos del paciente">
+              <h3>Datos</h3>
+              {data.canEdit && form ? (
+                <PatientForm
+                  form={form}
+                  onForm={setForm}
+                  choices={insurerChoices(insurers.data, patient)}
+                  messages={messages}
+                  saving={saving}
+                  changed={changed}
+                  onSave={() => void save()}
+                />
+              ) : (
+                <PatientFacts patient={patient} />
+              )}
+            </section>
+            <section class="card-section patient-visits" aria-label="Turnos del paciente">
+              <h3>Turnos</h3>
+              <VisitList rows={data.appointments} onShow={onShowAppointment} />
+              {!data.canEdit && <p class="muted small">Solo se muestran tus turnos con este paciente.</p>}
+            </section>
+          </div>
+        </div>
+      )}
+    </Modal>
+  );
+}
+
+function CardHead({ patient }: { patient: Patient }) {
+  const absences = typeof patient.noShowCount === 'number' ? patient.noShowCount : 0;
+  const coverage =
+    patient.isPrivate === true
+      ? 'Particular'
+      : [textOf(patient.insurerName), textOf(patient.plan)].filter(Boolean).join(' ') || 'Sin cobertura';
+  return (
+    <div class="patient-head">
+      <div>
+        <p class="patient-name">
+          {textOf(patient.lastName)}, {textOf(patient.firstName)}
+        </p>
+        <p class="muted">
+          DNI {textOf(patient.dni) || patient.id} · {coverage}
+        </p>
+      </div>
+      <span class={absences > 0 ? 'absences has-absences' : 'absences'}>{absencesText(absences)}</span>
+    </div>
+  );
+}
+
+interface PatientFormProps {
+  form: PatientFields;
+  onForm: (form: PatientFields) => void;
+  choices: InsurerChoice[];
+  messages: string[];
+  saving: boolean;
+  changed: boolean;
+  onSave: () => void;
+}
+
+function PatientForm({ form, onForm, choices, messages, saving, changed, onSave }: PatientFormProps) {
+  const set = (change: Partial<PatientFields>) => onForm({ ...form, ...change });
+  const insurer = choices.find((choice) => choice.id === form.insurerId);
+  return (
+    <form
+      class="stack patient-form"
+      onSubmit={(event) => {
+        event.preventDefault();
+        onSave();
+      }}
+    >
+      <div class="form-row">
+        <Field label="Nombre" value={form.firstName} onValue={(firstName) => set({ firstName })} />
+        <Field label="Apellido" value={form.lastName} onValue={(lastName) => set({ lastName })} />
+      </div>
+      <div class="form-row">
+        <Field
+          label="Celular (WhatsApp)"
+          type="tel"
+          placeholder="11 2345 6789"
+          value={form.phone}
+          onValue={(phone) => set({ phone })}
+        />
+        <Field label="Email" type="email" placeholder="opcional" value={form.email} onValue={(email) => set({ email })} />
+      </div>
+      <div class="form-row">
+        <label class="field">
+          <span class="field-label">Obra social</span>
+          <select value={form.insurerId} onChange={(event) => set({ insurerId: event.currentTarget.value, plan: '' })}>
+            <option value="">Particular</option>
+            {choices.map((choice) => (
+              <option key={choice.id} value={choice.id}>
+                {choice.name}
+              </option>
+            ))}
+          </select>
+        </label>
+        {insurer && (
+          <label class="field">
+            <span class="field-label">Plan</span>
+            <select value={form.plan} onChange={(event) => set({ plan: event.currentTarget.value })}>
+              <option value="">—</option>
+              {planChoices(insurer, form.plan).map((plan) => (
+                <option key={plan} value={plan}>
+                  {plan}
+                </option>
+              ))}
+            </select>
+          </label>
+        )}
+        {insurer && (
+          <Field label="Nº afiliado" value={form.memberNumber} onValue={(memberNumber) => set({ memberNumber })} />
+        )}
+      </div>
+      <label class="check">
+        <input
+          type="checkbox"
+          checked={form.whatsappConsent}
+          onChange={(event) => set({ whatsappConsent: event.currentTarget.checked })}
+        />
+        <span>Acepta recibir recordatorios por WhatsApp</span>
+      </label>
+      <ErrorList errors={messages} />
+      <div class="actions">
+        <button type="submit" class="primary" disabled={saving || !changed}>
+          {saving ? 'Guardando…' : 'Guardar cambios'}
+        </button>
+        {changed && !saving && <span class="muted small">Hay cambios sin guardar.</span>}
+      </div>
+    </form>
+  );
+}
+
+interface FieldProps {
+  label: string;
+  value: string;
+  onValue: (value: string) => void;
+  type?: string;
+  placeholder?: string;
+}
+
+function Field({ label, value, onValue, type = 'text', placeholder }: FieldProps) {
+  return (
+    <label class="field">
+      <span class="field-label">{label}</span>
+      <input
+        type={type}
+        value={value}
+        placeholder={placeholder}
+        autoComplete="off"
+        onInput={(event) => onValue(event.currentTarget.value)}
+      />
+    </label>
+  );
+}
+
+/** The data of a patient the person may only read. */
+function PatientFacts({ patient }: { patient: Patient }) {
+  const insured = patient.isPrivate !== true && textOf(patient.insurerName) !== '';
+  const rows: [string, string][] = [
+    ['Celular', textOf(patient.phoneE164) || '—'],
+    ['Email', textOf(patient.email) || '—'],
+    ['Obra social', patient.isPrivate === true ? 'Particular' : textOf(patient.insurerName) || '—'],
+  ];
+  if (insured) {
+    rows.push(['Plan', textOf(patient.plan) || '—'], ['Nº afiliado', textOf(patient.memberNumber) || '—']);
+  }
+  rows.push(['WhatsApp', patient.whatsappOptInAt ? 'Acepta recordatorios' : 'No aceptó recordatorios']);
+  return (
+    <dl class="detail-rows patient-facts">
+      {rows.map(([term, value]) => (
+        <Fragment key={term}>
+          <dt>{term}</dt>
+          <dd>{value}</dd>
+        </Fragment>
+      ))}
+    </dl>
+  );
+}
+
+interface VisitListProps {
+  rows: PatientAppointmentRow[];
+  onShow?: (appointmentId: string, isoDate: string) => void;
+}
+
+function VisitList({ rows, onShow }: VisitListProps) {
+  if (rows.length === 0) return <p class="muted">Sin turnos.</p>;
+  return (
+    <div class="table-wrap visits-wrap">
+      <table class="table visits">
+        <thead>
+          <tr>
+            <th>Fecha</th>
+            <th>Hora</th>
+            <th>Profesional</th>
+            <th>Tipo</th>
+            <th>Estado</th>
+          </tr>
+        </thead>
+        <tbody>
+          {rows.map((row) => (
+            <VisitRow key={row.id} row={row} onShow={onShow} />
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+function VisitRow({ row, onShow }: { row: PatientAppointmentRow; onShow?: VisitListProps['onShow'] }) {
+  const status = textOf(row.status);
+  const cancelled = isCancelled(status);
+  const cancelReason = textOf(row.cancelReason);
+  const date = visitDate(row);
+  const rowClass = [cancelled ? 'inactive' : '', row.next ? 'next-visit' : ''].filter(Boolean).join(' ');
+  return (
+    <tr class={rowClass || undefined} data-id={row.id}>
+      <td class="visit-date">
+        {onShow && row.localDate ? (
+          <button type="button" class="link" title="Ver en la agenda" onClick={() => onShow(row.id, row.localDate ?? '')}>
+            {date}
+          </button>
+        ) : (
+          date
+        )}
+        {row.next && <span class="tag next-tag">Próximo</span>}
+      </td>
+      <td>
+        {visitTime(row)}
+        {row.isOverbook === true && <span class="tag keep-case">ST</span>}
+      </td>
+      <td>{textOf(row.professionalName)}</td>
+      <td>{textOf(row.typeName) || '—'}</td>
+      <td>
+        <span class={`badge tone-${status}`}>{statusLabel(status)}</span>
+        {cancelled && cancelReason && <div class="muted small cancel-reason">Motivo: {cancelReason}</div>}
+      </td>
+    </tr>
+  );
+}
