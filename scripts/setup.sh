@@ -15,6 +15,8 @@ packages=(
   # updates: the update tests' signatures and certificates, the e2e tests' file dialogs, and
   # the Debian package (dpkg-shlibdeps finds its library dependencies)
   minisign openssl xdotool dpkg-dev
+  # the printed day's sheet: the e2e test reads its PDF back (pdftotext, pdfinfo, pdftoppm)
+  poppler-utils
 )
 
 missing=()

@@ -12,8 +12,10 @@
 
 namespace quelvo::host {
 
-Host::Host(QString dataFolderOverride, UpdateSettings updateSettings)
-    : dataFolder_(resolveDataFolder(dataFolderOverride)), platform_(std::move(updateSettings)) {
+Host::Host(QString dataFolderOverride, UpdateSettings updateSettings, QString testPrintPdf)
+    : dataFolder_(resolveDataFolder(dataFolderOverride)),
+      testPrintPdf_(std::move(testPrintPdf)),
+      platform_(std::move(updateSettings)) {
   services_.clock = &clock_;
   services_.platform = &platform_;
   table_ = app::buildCommandTable(services_);
@@ -27,7 +29,7 @@ void Host::start() {
   // The folder comes first because the window's web profile keeps its storage in it.
   createDataFolder(dataFolder_);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/web/icon.svg")));
-  window_ = std::make_unique<MainWindow>(*table_, dataFolder_);
+  window_ = std::make_unique<MainWindow>(*table_, dataFolder_, testPrintPdf_);
   services_.pages.insert(&window_->session());
   platform_.setDialogParent(window_.get());
   openDatabase();

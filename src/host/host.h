@@ -21,8 +21,9 @@ class MainWindow;
 
 class Host {
  public:
-  // Builds the application. `dataFolderOverride` is --data-dir (empty when not given).
-  Host(QString dataFolderOverride, UpdateSettings updateSettings);
+  // Builds the application. `dataFolderOverride` is --data-dir and `testPrintPdf` is
+  // --print-to-pdf (each empty when not given).
+  Host(QString dataFolderOverride, UpdateSettings updateSettings, QString testPrintPdf = {});
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -36,6 +37,7 @@ class Host {
   void openDatabase();
 
   QString dataFolder_;
+  QString testPrintPdf_;
   SystemClock clock_;
   QtPlatform platform_;
   std::unique_ptr<LocalDb> db_;

@@ -7,6 +7,8 @@
 // For tests only (the update checks stay on with them):
 //   --update-manifest URL     reads the release manifest from URL instead of the built-in one
 //   --update-test-ca FILE     also trusts the certificate authority in the PEM file FILE
+//   --print-to-pdf FILE       the page's print requests write a PDF of the page to FILE
+//                             instead of opening the print dialog
 // A failure while starting prints "error al iniciar Quelvo: <description>" on standard error
 // and exits with status 1; no dialog is shown.
 #include <QApplication>
@@ -35,6 +37,7 @@ struct Options {
   QString dataFolder;
   QString testManifestUrl;
   QString testCertificateAuthority;
+  QString testPrintPdf;
   bool listCommands = false;
 };
 
@@ -58,6 +61,7 @@ std::optional<Options> parseOptions(int argc, char* argv[], std::string& problem
        "falta la dirección después de --update-manifest"},
       {"--update-test-ca", &Options::testCertificateAuthority,
        "falta el archivo después de --update-test-ca"},
+      {"--print-to-pdf", &Options::testPrintPdf, "falta el archivo después de --print-to-pdf"},
   };
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -133,8 +137,10 @@ int main(int argc, char* argv[]) {
   bool relaunch = false;
   int status = 0;
   try {
-    Host host(options->dataFolder, quelvo::host::updateSettings(options->testManifestUrl,
-                                                                options->testCertificateAuthority));
+    Host host(
+        options->dataFolder,
+        quelvo::host::updateSettings(options->testManifestUrl, options->testCertificateAuthority),
+        options->testPrintPdf);
     host.start();
     status = QApplication::exec();
     relaunch = host.relaunchRequested();

@@ -13,6 +13,7 @@
 #include "host/app_page.h"
 #include "host/app_scheme.h"
 #include "host/bridge.h"
+#include "host/page_printer.h"
 
 namespace quelvo::host {
 namespace {
@@ -40,7 +41,8 @@ void configureSettings(QWebEngineSettings& settings) {
 
 }  // namespace
 
-MainWindow::MainWindow(app::CommandTable& table, const QString& dataFolder)
+MainWindow::MainWindow(app::CommandTable& table, const QString& dataFolder,
+                       const QString& testPrintPdf)
     : profile_(std::make_unique<QWebEngineProfile>(QString::fromLatin1(kAppIdentifier))),
       schemeHandler_(std::make_unique<AppSchemeHandler>()) {
   setObjectName(QStringLiteral("main"));
@@ -65,6 +67,7 @@ MainWindow::MainWindow(app::CommandTable& table, const QString& dataFolder)
   view_ = new QWebEngineView(this);
   view_->setPage(page_.get());
   setCentralWidget(view_);
+  printer_ = std::make_unique<PagePrinter>(*view_, testPrintPdf);
 
   resize(kInitialSize);
   setMinimumSize(kMinimumSize);
@@ -77,6 +80,7 @@ MainWindow::~MainWindow() {
   // Order matters to Qt WebEngine: the view lets go of the page, the page goes before its
   // profile, and the bridge stops answering before either goes.
   bridge_->detach();
+  printer_.reset();
   delete takeCentralWidget();
   view_ = nullptr;
   page_.reset();

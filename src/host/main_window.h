@@ -1,7 +1,8 @@
 // MainWindow: the program's single window, "main". It holds one web view showing the embedded
 // interface, the persistent web profile whose storage lives in the data folder, and the page's
-// bridge to the command table. The page's session lives as long as the window; every new page
-// load ends the previous page's subscriptions and sign-in. Main thread only.
+// bridge to the command table, and the printer that answers the page's print requests. The
+// page's session lives as long as the window; every new page load ends the previous page's
+// subscriptions and sign-in. Main thread only.
 #ifndef QUELVO_HOST_MAIN_WINDOW_H_
 #define QUELVO_HOST_MAIN_WINDOW_H_
 
@@ -20,14 +21,16 @@ namespace quelvo::host {
 class AppPage;
 class AppSchemeHandler;
 class Bridge;
+class PagePrinter;
 
 class MainWindow final : public QMainWindow {
   Q_OBJECT
 
  public:
   // Starts loading the entry page; the page's commands are answered only once the event loop
-  // runs. `table` must outlive the window.
-  MainWindow(app::CommandTable& table, const QString& dataFolder);
+  // runs. `table` must outlive the window. A non-empty `testPrintPdf` sends the page's prints
+  // to that PDF file instead of the print dialog (for tests).
+  MainWindow(app::CommandTable& table, const QString& dataFolder, const QString& testPrintPdf);
   ~MainWindow() override;
 
   // The page shown in this window, for as long as the window lives.
@@ -42,6 +45,7 @@ class MainWindow final : public QMainWindow {
   std::unique_ptr<AppPage> page_;
   std::unique_ptr<Bridge> bridge_;
   QWebEngineView* view_ = nullptr;  // owned by the window
+  std::unique_ptr<PagePrinter> printer_;
 };
 
 }  // namespace quelvo::host

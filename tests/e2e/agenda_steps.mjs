@@ -237,11 +237,11 @@ export function practiceField(path, jsonValue) {
 }
 
 /**
- * Starts the program again on the data folder of a stopped one; the new run owns that folder,
- * so its `stop()` removes it.
+ * Starts the program again on the data folder of a stopped one, with `args` added to its
+ * command line; the new run owns that folder, so its `stop()` removes it.
  */
-export async function launchAgain(stopped, env = {}) {
-  const next = await launch({ dataDir: stopped.dataDir, env });
+export async function launchAgain(stopped, env = {}, args = []) {
+  const next = await launch({ dataDir: stopped.dataDir, env, args });
   rmSync(next.scratch, { recursive: true, force: true });
   next.scratch = stopped.scratch;
   return next;
@@ -251,10 +251,10 @@ export const OWNER = { name: 'Marta Díaz', pin: '1111' };
 
 /**
  * A practice made by first-run setup with the starter catalog, its owner and the given people,
- * and then `docs` written into its database. Answers the program running on it at the sign-in
- * screen, and the member ids by name.
+ * and then `docs` written into its database. Answers the program running on it (with `args` on
+ * its command line) at the sign-in screen, and the member ids by name.
  */
-export async function seededPractice({ docs, people = [], extraSql = '', practice = {}, env = {} }) {
+export async function seededPractice({ docs, people = [], extraSql = '', practice = {}, env = {}, args = [] }) {
   const first = await launch();
   const { dataDir } = first;
   let app = first;
@@ -273,7 +273,7 @@ export async function seededPractice({ docs, people = [], extraSql = '', practic
   }
   seed(dataDir, docs, extraSql);
 
-  app = await launchAgain(first, env);
+  app = await launchAgain(first, env, args);
   const ids = { [OWNER.name]: ownerId };
   await ok(app, 'signInWithPin', { uid: ownerId, pin: OWNER.pin });
   for (const person of people) {
