@@ -142,7 +142,7 @@ export function PatientCard({ dni, onClose, onGive, onShowAppointment, onSaved }
             <section class="card-section patient-visits" aria-label="Turnos del paciente">
               <h3>Turnos</h3>
               <VisitList rows={data.appointments} onShow={onShowAppointment} />
-              {!data.canEdit && <p class="muted small">Solo se muestran tus turnos con este paciente.</p>}
+              {data.ownOnly && <p class="muted small">Solo se muestran tus turnos con este paciente.</p>}
             </section>
           </div>
         </div>
@@ -314,10 +314,8 @@ function VisitList({ rows, onShow }: VisitListProps) {
       <table class="table visits">
         <thead>
           <tr>
-            <th>Fecha</th>
-            <th>Hora</th>
-            <th>Profesional</th>
-            <th>Tipo</th>
+            <th>Fecha y hora</th>
+            <th>Profesional y tipo</th>
             <th>Estado</th>
           </tr>
         </thead>
@@ -339,22 +337,26 @@ function VisitRow({ row, onShow }: { row: PatientAppointmentRow; onShow?: VisitL
   const rowClass = [cancelled ? 'inactive' : '', row.next ? 'next-visit' : ''].filter(Boolean).join(' ');
   return (
     <tr class={rowClass || undefined} data-id={row.id}>
-      <td class="visit-date">
-        {onShow && row.localDate ? (
-          <button type="button" class="link" title="Ver en la agenda" onClick={() => onShow(row.id, row.localDate ?? '')}>
-            {date}
-          </button>
-        ) : (
-          date
-        )}
-        {row.next && <span class="tag next-tag">Próximo</span>}
+      <td class="visit-when">
+        <div class="visit-date">
+          {onShow && row.localDate ? (
+            <button type="button" class="link" title="Ver en la agenda" onClick={() => onShow(row.id, row.localDate ?? '')}>
+              {date}
+            </button>
+          ) : (
+            date
+          )}
+        </div>
+        <div class="visit-time">
+          {visitTime(row)}
+          {row.isOverbook === true && <span class="tag keep-case">ST</span>}
+          {row.next && <span class="tag next-tag">Próximo</span>}
+        </div>
       </td>
       <td>
-        {visitTime(row)}
-        {row.isOverbook === true && <span class="tag keep-case">ST</span>}
+        <div>{textOf(row.professionalName)}</div>
+        {textOf(row.typeName) && <div class="muted small">{textOf(row.typeName)}</div>}
       </td>
-      <td>{textOf(row.professionalName)}</td>
-      <td>{textOf(row.typeName) || '—'}</td>
       <td>
         <span class={`badge tone-${status}`}>{statusLabel(status)}</span>
         {cancelled && cancelReason && <div class="muted small cancel-reason">Motivo: {cancelReason}</div>}

@@ -234,6 +234,8 @@ export interface PatientCardData {
   patient: DocumentData & { id: string };
   /** Whether the person may correct the patient's data. */
   canEdit: boolean;
+  /** Only the person's own appointments are listed (a professional's). */
+  ownOnly: boolean;
   /** Newest first. */
   appointments: PatientAppointmentRow[];
 }

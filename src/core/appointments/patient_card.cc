@@ -149,6 +149,7 @@ Value patientAppointments(const ServerDb& db, const identity::Caller& caller, st
   }
   return Map{{"patient", withId(dni, *patient.data)},
              {"canEdit", canEditPatients(db.store(), caller)},
+             {"ownOnly", ownOnly},
              {"appointments", std::move(list)}};
 }
 

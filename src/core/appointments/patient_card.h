@@ -41,12 +41,13 @@ PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& c
                                    const PatientForm& form, int64_t nowMillis);
 
 // The card's reading of the patient `dni`:
-//   {patient: the record with "id", canEdit, appointments: [row…]}
+//   {patient: the record with "id", canEdit, ownOnly, appointments: [row…]}
 // with one row per appointment, newest first (ties by id): {id, startsAt, endsAt, localDate,
 // professionalId, professionalName, typeName, status, isOverbook, reason, cancelReason, next},
 // `next` true on the earliest one that starts at or after `nowMillis` and is not cancelled. A
 // professional outside a practice that works alone gets only the appointments of its own
-// professional record (none without one). "not-found" kNoPatientMessage for an unknown DNI.
+// professional record (none without one), and `ownOnly` says so. "not-found" kNoPatientMessage
+// for an unknown DNI.
 Value patientAppointments(const ServerDb& db, const identity::Caller& caller, std::string_view dni,
                           int64_t nowMillis);
 

@@ -316,6 +316,7 @@ TEST_F(PatientCardTest, AppointmentsNewestFirstWithTheNextOneMarked) {
       seen += item.find("id")->asString() + (item.find("next")->asBool() ? "* " : " ");
     }
     seen += answer.find("canEdit")->asBool() ? "edit" : "read-only";
+    EXPECT_EQ(answer.find("ownOnly")->asBool(), c.caller->role == "MEDICO" && !c.alone);
     EXPECT_EQ(seen, c.expected);
     EXPECT_EQ(answer.find("patient")->asMap().find("id")->asString(), kPatientDni);
   }
