@@ -195,6 +195,8 @@ test('a phone corrected on the card reaches the WhatsApp notice of the future ap
 
 test('a blank surname is refused with its message and nothing is written', async () => {
   const before = await documentAt(app, 'orgs/local/patients/30111222');
+  await selectCard(app, 'fut1');
+  await app.screenshot('agenda-detail-name-1280x820');
   await openCardFromDetail('fut1');
   await fill(app, 'Apellido', ' ');
   await clickButton(app, 'Guardar cambios');
@@ -214,6 +216,7 @@ test('"Dar turno" opens the dialog with the patient chosen, and "Ver ficha" come
   assert.equal(await app.page.$(CARD), null);
   assert.match(await app.text('.patient-band'), /Pérez, María José · DNI 30111222 · OSDE/);
 
+  await app.screenshot('booking-chosen-patient-1280x820');
   await clickButton(app, 'Ver ficha');
   await app.page.waitForSelector(`${CARD} .visits`, { timeout: 15_000 });
   assert.equal(await app.page.$$eval('.modal', (modals) => modals.length), 2);
