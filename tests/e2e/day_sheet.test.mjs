@@ -119,6 +119,9 @@ test('the day prints a page per column, its rows in start order with their data'
   const heading = await app.page.$eval('.day-heading', (element) => element.textContent);
   await clickButton(app, '🖨 Imprimir');
   await waitForFile(pdf);
+  // kept first, to look at even when a check below fails
+  mkdirSync(artifactsDir, { recursive: true });
+  execFileSync('pdftoppm', ['-png', '-r', '90', '-f', '1', '-l', '1', '-singlefile', pdf, join(artifactsDir, 'day-sheet')]);
 
   const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
   assert.match(info, /Pages:\s+3\n/);
@@ -140,9 +143,11 @@ test('the day prints a page per column, its rows in start order with their data'
   inOrder(alvarez, ['09:00', 'Pérez, María', '09:30', 'López, Juan', '09:30 ST', 'Ruiz, Pedro', '10:30', 'Sosa, Lucía']);
   assert.ok(!alvarez.includes('Benítez'), 'el turno cancelado no se imprime');
   const perez = lineWith(alvarez, 'Pérez, María');
-  for (const part of ['30111222', '+5491122223333', 'Consulta', 'OSDE · A-', 'Dolor lumbar', 'Reservado']) {
+  // the reason may wrap in its cell too
+  for (const part of ['30111222', '+5491122223333', 'Consulta', 'OSDE · A-12', 'Dolor', 'Reservado']) {
     assert.ok(perez.includes(part), `${part} en «${perez}»`);
   }
+  assert.ok(alvarez.includes('lumbar'), alvarez);
   assert.ok(lineWith(alvarez, 'López, Juan').includes('Ausente'));
   assert.ok(lineWith(alvarez, 'Ruiz, Pedro').includes('IOMA'));
   assert.ok(lineWith(alvarez, 'Sosa, Lucía').includes('Confirmado'));
@@ -156,8 +161,6 @@ test('the day prints a page per column, its rows in start order with their data'
   // the window itself is untouched by the print
   assert.equal(await app.page.$eval('.day-sheet', (sheet) => getComputedStyle(sheet).display), 'none');
 
-  mkdirSync(artifactsDir, { recursive: true });
-  execFileSync('pdftoppm', ['-png', '-r', '90', '-f', '1', '-l', '1', '-singlefile', pdf, join(artifactsDir, 'day-sheet')]);
 });
 
 test('a professional prints only its own column', async () => {

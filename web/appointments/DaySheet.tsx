@@ -8,7 +8,7 @@
 
 import './daySheet.css';
 
-import { render } from 'preact';
+import { Fragment, render } from 'preact';
 import { useEffect, useMemo } from 'preact/hooks';
 
 import { sheetPages, type SheetPage } from './daySheet';
@@ -78,7 +78,7 @@ function SheetPageView({ page, practiceName, heading }: SheetPageViewProps) {
               <th>DNI</th>
               <th>Teléfono</th>
               <th>Tipo</th>
-              <th>Cobertura</th>
+              <th class="col-coverage">Cobertura</th>
               <th class="col-reason">Motivo</th>
               <th>Estado</th>
             </tr>
@@ -94,7 +94,14 @@ function SheetPageView({ page, practiceName, heading }: SheetPageViewProps) {
                 <td class="col-fixed">{row.dni}</td>
                 <td class="col-fixed">{row.phone}</td>
                 <td>{row.type}</td>
-                <td>{row.coverage}</td>
+                <td class="col-coverage">
+                  {row.coverage.map((part, index) => (
+                    <Fragment key={index}>
+                      {index > 0 && ' · '}
+                      <span class="sheet-nowrap">{part}</span>
+                    </Fragment>
+                  ))}
+                </td>
                 <td class="col-reason">{row.reason}</td>
                 <td class="col-fixed">{row.status}</td>
               </tr>

@@ -72,10 +72,10 @@ describe("the day's sheet", () => {
       dni: '30111222',
       phone: '+5491122223333',
       type: 'Consulta',
-      coverage: 'OSDE · A-12',
+      coverage: ['OSDE', 'A-12'],
       reason: 'Dolor lumbar',
       status: 'Ausente',
     });
-    expect(page?.rows[1]).toMatchObject({ phone: '', type: '', coverage: '', reason: '', status: 'En sala' });
+    expect(page?.rows[1]).toMatchObject({ phone: '', type: '', coverage: [], reason: '', status: 'En sala' });
   });
 });

@@ -17,8 +17,11 @@ export interface SheetRow {
   dni: string;
   phone: string;
   type: string;
-  /** The insurer and the member number, those present, joined with " · ". */
-  coverage: string;
+  /**
+   * The insurer and the member number, those present; printed joined with " · ", a line break
+   * allowed only between them.
+   */
+  coverage: string[];
   reason: string;
   status: string;
 }
@@ -46,7 +49,7 @@ export function sheetRow(appointment: Appointment): SheetRow {
     dni: textOf(appointment.patientDni),
     phone: textOf(appointment.patientPhone),
     type: textOf(appointment.typeName),
-    coverage: [textOf(appointment.insurerName), textOf(appointment.memberNumber)].filter(Boolean).join(' · '),
+    coverage: [textOf(appointment.insurerName), textOf(appointment.memberNumber)].filter(Boolean),
     reason: textOf(appointment.reason),
     status: statusLabel(textOf(appointment.status)),
   };
