@@ -220,6 +220,7 @@ test('"Dar turno" opens the dialog with the patient chosen, and "Ver ficha" come
   await clickButton(app, 'Ver ficha');
   await app.page.waitForSelector(`${CARD} .visits`, { timeout: 15_000 });
   assert.equal(await app.page.$$eval('.modal', (modals) => modals.length), 2);
+  await screenshots(app, 'booking-patient-card');
   await clickInTopModal('Dar turno');
   await app.page.waitForFunction((selector) => !document.querySelector(selector), { timeout: 15_000 }, CARD);
   assert.match(await app.text('.patient-band'), /Pérez, María José/);
