@@ -125,7 +125,10 @@ interface PersonPickerProps {
 function PersonPicker({ candidates, error, onPick }: PersonPickerProps) {
   return (
     <>
-      <p class="muted desk-prompt">¿Quién atiende?</p>
+      {/* the start-up measurement reads when this first painted (Element Timing) */}
+      <p class="muted desk-prompt" elementtiming="sign-in-picker">
+        ¿Quién atiende?
+      </p>
       {error && <p class="error desk-prompt">{error}</p>}
       <div class="people">
         {candidates.map((candidate) => (

@@ -1,0 +1,243 @@
+// Start-up of the real program on years of history, against the same program on a practice
+// with none, in one run: the time from launching quelvo to the sign-in picker on screen (an
+// everyday start, when the day's copy exists, and the first start of the day, which makes it),
+// and the resident memory of the main process once the picker shows. Each practice is written
+// by make_history; the figures are medians over a few interleaved starts, so a busy machine
+// slows every practice alike. Targets:
+//   everyday start        <= 1.3x the empty practice's everyday start
+//   first start of day    <= 1.4x the empty practice's everyday start
+//   memory growth         <= 1.5x the history's JSON bytes
+// Usage: node measure_startup.mjs --bin QUELVO --history MAKE_HISTORY [--runs N]
+// Needs a display (run.sh starts Xvfb when there is none).
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { parseArgs } from 'node:util';
+
+import { freePort, waitForDebugger } from '../../tests/e2e/harness.mjs';
+
+// puppeteer-core is installed once, for the end-to-end tests.
+const e2eRequire = createRequire(new URL('../../tests/e2e/package.json', import.meta.url));
+const puppeteer = e2eRequire('puppeteer-core');
+
+const { values: options } = parseArgs({
+  options: {
+    bin: { type: 'string' },
+    history: { type: 'string' },
+    runs: { type: 'string', default: '3' },
+  },
+});
+if (!options.bin || !options.history) {
+  console.error('uso: node measure_startup.mjs --bin QUELVO --history MAKE_HISTORY [--runs N]');
+  process.exit(2);
+}
+const RUNS = Number(options.runs);
+const START_TIMEOUT_MS = 120_000;
+const COPY_TIMEOUT_MS = 300_000;
+// What the main process settles to once the picker shows: the boot's own work is done by then.
+const SETTLE_MS = 1_500;
+
+const PRACTICES = [
+  { key: 'empty', label: 'empty practice', args: ['--years', '0'] },
+  {
+    key: 'ten',
+    label: '3 professionals, 24 a day, 10 years',
+    args: ['--professionals', '3', '--per-day', '24', '--years', '10'],
+  },
+  {
+    key: 'busy',
+    label: '5 professionals, 80 a day, 10 years',
+    args: ['--professionals', '5', '--per-day', '80', '--years', '10'],
+  },
+];
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const now = () => performance.timeOrigin + performance.now();
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const megabytes = (bytes) => (bytes / 1e6).toFixed(0);
+
+function practiceToday() {
+  // The daily copy's name: the date at UTC-3.
+  return new Date(Date.now() - 3 * 3600_000).toISOString().slice(0, 10);
+}
+
+function writeHistory(practice, folder) {
+  const line = execFileSync(options.history, [folder, ...practice.args], { encoding: 'utf8' });
+  const figures = Object.fromEntries(
+    line
+      .trim()
+      .split(' ')
+      .map((pair) => pair.split('='))
+      .map(([key, value]) => [key, Number(value)]),
+  );
+  return { ...practice, folder, figures };
+}
+
+function killGroup(child, signal) {
+  try {
+    process.kill(-child.pid, signal);
+  } catch {
+    // already gone
+  }
+}
+
+function residentBytes(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+  const match = status.match(/^VmRSS:\s+(\d+) kB/m);
+  return match ? Number(match[1]) * 1024 : 0;
+}
+
+// When the picker's prompt first painted, as an instant on this computer's clock.
+async function pickerPaintedAt(page) {
+  return page.evaluate(
+    (timeout) =>
+      new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error('el selector no apareció')), timeout);
+        const observer = new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) {
+            if (entry.identifier !== 'sign-in-picker') continue;
+            clearTimeout(timer);
+            observer.disconnect();
+            resolve(performance.timeOrigin + (entry.renderTime || entry.loadTime));
+          }
+        });
+        observer.observe({ type: 'element', buffered: true });
+      }),
+    START_TIMEOUT_MS,
+  );
+}
+
+async function appPage(browser) {
+  const deadline = Date.now() + START_TIMEOUT_MS;
+  while (Date.now() < deadline) {
+    for (const page of await browser.pages()) {
+      if (page.url().startsWith('quelvo://app/')) return page;
+    }
+    await sleep(20);
+  }
+  throw new Error('la ventana no cargó la interfaz');
+}
+
+// One start on `folder`: seconds to the picker, resident bytes after it settled; `untilCopy`
+// keeps the program open until the day's copy is in place.
+async function start(folder, { untilCopy = false } = {}) {
+  const port = await freePort();
+  const launchedAt = now();
+  const child = spawn(options.bin, ['--data-dir', folder], {
+    detached: true,
+    stdio: ['ignore', 'ignore', 'pipe'],
+    env: {
+      ...process.env,
+      QTWEBENGINE_REMOTE_DEBUGGING: String(port),
+      QTWEBENGINE_DISABLE_SANDBOX: '1',
+      QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
+    },
+  });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => (stderr += chunk));
+  const exited = new Promise((done) => child.once('exit', (code, signal) => done({ code, signal })));
+  let browser;
+  try {
+    await waitForDebugger(port, exited);
+    browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
+    const paintedAt = await pickerPaintedAt(await appPage(browser));
+    await sleep(SETTLE_MS);
+    const resident = residentBytes(child.pid);
+    if (untilCopy) {
+      const copy = join(folder, 'copias', `quelvo-${practiceToday()}.db`);
+      const deadline = Date.now() + COPY_TIMEOUT_MS;
+      while (!existsSync(copy) && Date.now() < deadline) await sleep(200);
+      if (!existsSync(copy)) throw new Error('la copia del día no apareció');
+    }
+    return { seconds: (paintedAt - launchedAt) / 1000, resident };
+  } catch (error) {
+    error.message += `\n--- salida de quelvo ---\n${stderr}`;
+    throw error;
+  } finally {
+    if (browser) await browser.disconnect().catch(() => undefined);
+    try {
+      process.kill(child.pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
+    const timer = setTimeout(() => killGroup(child, 'SIGKILL'), 15_000);
+    await exited;
+    clearTimeout(timer);
+    killGroup(child, 'SIGKILL');
+  }
+}
+
+function removeTodaysCopy(folder) {
+  const copias = join(folder, 'copias');
+  if (!existsSync(copias)) return;
+  for (const name of readdirSync(copias)) {
+    if (name.startsWith(`quelvo-${practiceToday()}`)) rmSync(join(copias, name), { force: true });
+  }
+}
+
+function verdict(ratio, target) {
+  return `${ratio.toFixed(2)}x (target <= ${target}x) ${ratio <= target ? 'MET' : 'NOT MET'}`;
+}
+
+async function main() {
+  const scratch = mkdtempSync(join(tmpdir(), 'quelvo-arranque-'));
+  try {
+    const practices = PRACTICES.map((practice) => {
+      const begin = now();
+      const written = writeHistory(practice, join(scratch, practice.key));
+      const { appointments, documents, json_bytes: json } = written.figures;
+      console.log(
+        `${practice.label}: ${appointments} appointments, ${documents} documents, ` +
+          `${megabytes(json)} MB of JSON, written in ${((now() - begin) / 1000).toFixed(1)} s`,
+      );
+      return { ...written, everyday: [], firstOfDay: [], resident: [] };
+    });
+
+    // A first start makes the day's copy and warms the file cache; then everyday starts, then
+    // first starts of the day (the copy removed before each). Practices take turns each round.
+    for (const practice of practices) await start(practice.folder, { untilCopy: true });
+    for (let round = 0; round < RUNS; ++round) {
+      for (const practice of practices) {
+        const { seconds, resident } = await start(practice.folder);
+        practice.everyday.push(seconds);
+        practice.resident.push(resident);
+      }
+    }
+    for (let round = 0; round < RUNS; ++round) {
+      for (const practice of practices) {
+        removeTodaysCopy(practice.folder);
+        practice.firstOfDay.push((await start(practice.folder)).seconds);
+      }
+    }
+
+    const [empty, ...histories] = practices;
+    const base = median(empty.everyday);
+    const baseResident = median(empty.resident);
+    console.log(
+      `\nempty practice: everyday start ${base.toFixed(2)} s, first start of the day ` +
+        `${median(empty.firstOfDay).toFixed(2)} s, resident ${megabytes(baseResident)} MB ` +
+        `(medians of ${RUNS})`,
+    );
+    for (const practice of histories) {
+      const everyday = median(practice.everyday);
+      const firstOfDay = median(practice.firstOfDay);
+      const growth = median(practice.resident) - baseResident;
+      const json = practice.figures.json_bytes;
+      console.log(`${practice.label}:`);
+      console.log(`  everyday start: ${everyday.toFixed(2)} s: ${verdict(everyday / base, 1.3)}`);
+      console.log(
+        `  first start of the day: ${firstOfDay.toFixed(2)} s: ${verdict(firstOfDay / base, 1.4)}`,
+      );
+      console.log(
+        `  resident memory: ${megabytes(median(practice.resident))} MB, ` +
+          `+${megabytes(growth)} MB for ${megabytes(json)} MB of JSON: ${verdict(growth / json, 1.5)}`,
+      );
+    }
+  } finally {
+    rmSync(scratch, { recursive: true, force: true });
+  }
+}
+
+await main();
