@@ -1,5 +1,7 @@
 #include "core/db/local_db.h"
 
+#include <exception>
+
 #include "core/db/path_text.h"
 
 namespace quelvo {
@@ -11,19 +13,66 @@ constexpr std::string_view kUpsertSql =
     "INSERT INTO docs (path, data, updated) VALUES (?1, ?2, strftime('%s','now'))\n"
     "ON CONFLICT(path) DO UPDATE SET data = excluded.data, updated = excluded.updated";
 constexpr std::string_view kDeleteSql = "DELETE FROM docs WHERE path = ?1";
+constexpr std::string_view kReadSql = "SELECT data FROM docs WHERE path = ?1";
+// The rows directly inside a collection: the path index's range of "{collection}/", without
+// those that have a "/" after the prefix (sub-collections, whose rows are never read here).
+constexpr std::string_view kScanSql =
+    "SELECT rowid, path, data FROM docs WHERE path > ?1 AND path < ?2 "
+    "AND instr(substr(path, ?3), '/') = 0 ORDER BY path";
+constexpr std::string_view kPathsUnderSql = "SELECT path FROM docs WHERE path >= ?1 AND path < ?2";
 
-void bindText(Connection& connection, sqlite3_stmt* stmt, int index, const std::string& text) {
-  // SQLITE_STATIC: the text outlives the step; StatementReset clears the binding afterwards.
+// The column's text as the statement holds it, valid until the next step.
+std::string_view columnView(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  if (text == nullptr) return std::string_view();
+  return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+std::string columnText(sqlite3_stmt* stmt, int column) {
+  return std::string(columnView(stmt, column));
+}
+
+// The first text after every text that begins with `prefix`: the prefix with its last byte
+// raised (trailing 0xFF bytes, which raise nothing, dropped first). Empty when there is none.
+std::string pastPrefix(std::string_view prefix) {
+  std::string end(prefix);
+  while (!end.empty() && static_cast<unsigned char>(end.back()) == 0xFF) end.pop_back();
+  if (!end.empty()) end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
+  return end;
+}
+
+void bindView(Connection& connection, sqlite3_stmt* stmt, int index, std::string_view text) {
   if (sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8) !=
       SQLITE_OK) {
     throw localDbError(connection.lastError());
   }
 }
 
+// What a visitor threw (a damaged document, say) is the caller's business, not a fault of the
+// connection: it is kept aside while the statement winds down and the lock is let go, and
+// thrown again afterwards, so the slot does not take it for a holder that failed.
+class VisitorFailure {
+ public:
+  template <typename Call>
+  void call(Call&& visitorCall) {
+    try {
+      visitorCall();
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+  void rethrow() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::exception_ptr failure_;
+};
+
 void runOp(Connection& connection, sqlite3_stmt* stmt, const Op& op) {
   StatementReset reset(stmt);
-  bindText(connection, stmt, 1, op.path);
-  if (op.data) bindText(connection, stmt, 2, *op.data);
+  bindView(connection, stmt, 1, op.path);
+  if (op.data) bindView(connection, stmt, 2, *op.data);
   if (sqlite3_step(stmt) != SQLITE_DONE) throw localDbError(connection.lastError());
 }
 
@@ -33,12 +82,6 @@ void rollback(Connection& connection) {
   if (!sqlite3_get_autocommit(connection.handle())) {
     sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
-}
-
-std::string columnText(sqlite3_stmt* stmt, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  if (text == nullptr) return std::string();
-  return std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
 }  // namespace
@@ -66,6 +109,70 @@ std::vector<DocRow> LocalDb::load() {
     }
     if (code != SQLITE_DONE) throw localDbError(connection.lastError());
     return rows;
+  });
+}
+
+void LocalDb::check() {
+  slot_.withConnection([](Connection& connection) {
+    sqlite3_stmt* probe = connection.kept("SELECT 1 FROM docs LIMIT 1");
+    StatementReset reset(probe);
+    int code = sqlite3_step(probe);
+    if (code != SQLITE_ROW && code != SQLITE_DONE) throw localDbError(connection.lastError());
+  });
+}
+
+bool LocalDb::read(std::string_view path, const std::function<void(std::string_view data)>& visit) {
+  VisitorFailure failure;
+  bool found = slot_.withConnection([&](Connection& connection) {
+    sqlite3_stmt* select = connection.kept(kReadSql);
+    StatementReset reset(select);
+    bindView(connection, select, 1, path);
+    int code = sqlite3_step(select);
+    if (code == SQLITE_DONE) return false;
+    if (code != SQLITE_ROW) throw localDbError(connection.lastError());
+    failure.call([&] { visit(columnView(select, 0)); });
+    return true;
+  });
+  failure.rethrow();
+  return found;
+}
+
+void LocalDb::scan(std::string_view collectionPath, std::string_view after,
+                   const RowVisitor& visit) {
+  const std::string prefix = std::string(collectionPath) + '/';
+  const std::string end = pastPrefix(prefix);
+  VisitorFailure failure;
+  slot_.withConnection([&](Connection& connection) {
+    sqlite3_stmt* select = connection.kept(kScanSql);
+    StatementReset reset(select);
+    bindView(connection, select, 1, after.empty() ? std::string_view(prefix) : after);
+    bindView(connection, select, 2, end);
+    sqlite3_bind_int64(select, 3, static_cast<sqlite3_int64>(prefix.size() + 1));
+    int code;
+    while ((code = sqlite3_step(select)) == SQLITE_ROW) {
+      bool goOn = false;
+      failure.call([&] {
+        goOn = visit(sqlite3_column_int64(select, 0), columnView(select, 1), columnView(select, 2));
+      });
+      if (!goOn) return;
+    }
+    if (code != SQLITE_DONE) throw localDbError(connection.lastError());
+  });
+  failure.rethrow();
+}
+
+std::vector<std::string> LocalDb::pathsUnder(std::string_view prefix) {
+  const std::string end = pastPrefix(prefix);
+  return slot_.withConnection([&](Connection& connection) {
+    std::vector<std::string> paths;
+    sqlite3_stmt* select = connection.kept(kPathsUnderSql);
+    StatementReset reset(select);
+    bindView(connection, select, 1, prefix);
+    bindView(connection, select, 2, end);
+    int code;
+    while ((code = sqlite3_step(select)) == SQLITE_ROW) paths.push_back(columnText(select, 0));
+    if (code != SQLITE_DONE) throw localDbError(connection.lastError());
+    return paths;
   });
 }
 

@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/db/backup_listing.h"
@@ -43,11 +45,21 @@ class LocalDb final : public StoreBackend {
   LocalDb(const LocalDb&) = delete;
   LocalDb& operator=(const LocalDb&) = delete;
 
-  // Every stored row, in no particular order.
-  std::vector<DocRow> load() override;
+  // Reads the rows through the kept statements of the one connection; the sequence of a row is
+  // its rowid. A scan walks the path index, so it reads the rows of its collection and nothing
+  // of the collections beside or below it.
+  void check() override;
+  bool read(std::string_view path,
+            const std::function<void(std::string_view data)>& visit) override;
+  void scan(std::string_view collectionPath, std::string_view after,
+            const RowVisitor& visit) override;
+  std::vector<std::string> pathsUnder(std::string_view prefix) override;
   // Applies the ops in order in one transaction: an op with data upserts its path, one without
   // deletes it (a missing row is no error). At the first failure nothing of the list stays.
   void commit(const std::vector<Op>& ops) override;
+
+  // Every stored row, in no particular order.
+  std::vector<DocRow> load();
   // Never touches the connection, so it answers even while the slot is empty.
   Info info() const;
 

@@ -1,5 +1,7 @@
 #include "core/store/paths.h"
 
+#include <algorithm>
+
 namespace quelvo {
 namespace {
 
@@ -70,6 +72,20 @@ std::string documentPath(std::string_view collection, std::string_view id) {
   path += '/';
   path += id;
   return path;
+}
+
+bool matchesPathPattern(std::string_view path, std::string_view pattern) {
+  while (true) {
+    const size_t pathEnd = std::min(path.find('/'), path.size());
+    const size_t patternEnd = std::min(pattern.find('/'), pattern.size());
+    const std::string_view wanted = pattern.substr(0, patternEnd);
+    if (wanted != "*" && wanted != path.substr(0, pathEnd)) return false;
+    const bool pathOver = pathEnd == path.size();
+    const bool patternOver = patternEnd == pattern.size();
+    if (pathOver || patternOver) return pathOver && patternOver;
+    path.remove_prefix(pathEnd + 1);
+    pattern.remove_prefix(patternEnd + 1);
+  }
 }
 
 FieldPath splitFieldPath(std::string_view dotted) {

@@ -44,6 +44,11 @@ bool isDocumentId(std::string_view id);
 // "{collection}/{id}"; the caller has checked the id with isDocumentId.
 std::string documentPath(std::string_view collection, std::string_view id);
 
+// True when `path` and `pattern` (both normalised) have the same segments, a pattern segment
+// "*" standing for any one segment: orgs/local/appointments/a1/events matches
+// orgs/local/appointments/*/events.
+bool matchesPathPattern(std::string_view path, std::string_view pattern);
+
 // The names of a dotted field path: "a.b.c" gives a, b, c.
 using FieldPath = std::vector<std::string>;
 FieldPath splitFieldPath(std::string_view dotted);

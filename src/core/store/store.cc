@@ -1,5 +1,6 @@
 #include "core/store/store.h"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
@@ -47,58 +48,6 @@ Write Write::remove(std::string path) {
   return w;
 }
 
-// ---- memory layout ----
-
-struct Store::Collection {
-  struct Slot {
-    DocumentPtr document;
-    size_t position;  // in `order`
-  };
-  using Ids = std::unordered_map<std::string, Slot, TextHash, std::equal_to<>>;
-
-  Ids ids;
-  // Ids in the order they first appeared; null where an id was removed. Map nodes never move,
-  // so pointing at them is safe until they are erased.
-  std::vector<Ids::value_type*> order;
-  size_t holes = 0;
-  // Equality indexes declared for this collection (Store::addEqualityIndex).
-  std::vector<FieldIndex> indexes;
-
-  template <typename Visit>
-  void forEach(Visit visit) const {
-    for (const Ids::value_type* node : order) {
-      if (node != nullptr) visit(node->first, node->second.document);
-    }
-  }
-
-  void put(std::string_view id, DocumentPtr document) {
-    auto [it, added] = ids.try_emplace(std::string(id), Slot{nullptr, order.size()});
-    for (FieldIndex& index : indexes) index.update(id, it->second.document.get(), document.get());
-    it->second.document = std::move(document);
-    if (added) order.push_back(&*it);
-  }
-
-  void erase(std::string_view id) {
-    auto it = ids.find(id);
-    if (it == ids.end()) return;
-    for (FieldIndex& index : indexes) index.update(id, it->second.document.get(), nullptr);
-    order[it->second.position] = nullptr;
-    ids.erase(it);
-    if (++holes > 32 && holes > order.size() / 2) compact();
-  }
-
-  void compact() {
-    size_t kept = 0;
-    for (Ids::value_type* node : order) {
-      if (node == nullptr) continue;
-      node->second.position = kept;
-      order[kept++] = node;
-    }
-    order.resize(kept);
-    holes = 0;
-  }
-};
-
 namespace {
 
 // A normalised document path split at its last "/": collection path and id. A one-segment path
@@ -118,7 +67,7 @@ std::string childPath(std::string_view collection, std::string_view id) {
   return path;
 }
 
-void reportFailure(std::string_view what, const std::exception* error) {
+void reportFailure(const std::string& what, const std::exception* error) {
   std::cerr << "quelvo: " << what << ": "
             << (error != nullptr ? error->what() : "error desconocido") << '\n';
 }
@@ -212,60 +161,106 @@ Store::~Store() = default;
 void Store::open(StoreBackend& backend) {
   ready_ = false;
   collections_.clear();
+  loads_.clear();
   backend_ = &backend;
-  try {
-    std::vector<DocRow> rows = backend.load();
-    reserveFor(rows);
-    for (DocRow& row : rows) {
-      Map document;
-      try {
-        document = decodeDocument(row.data);
-      } catch (const StoreError& e) {
-        throw StoreError("invalid-argument",
-                         "El documento guardado en " + row.path + " está dañado: " + e.what());
-      }
-      // The text is no longer needed; giving it back now lets the documents reuse its memory.
-      std::string().swap(row.data);
-      index(row.path, std::make_shared<const Document>(std::move(document)));
-    }
-  } catch (...) {
-    collections_.clear();
-    throw;
-  }
+  backend.check();
   ready_ = true;
 }
 
-void Store::reserveFor(const std::vector<DocRow>& rows) {
-  // Sizing each collection once spares the id tables their repeated growth on a large load.
-  std::unordered_map<std::string_view, size_t> counts;
-  for (const DocRow& row : rows) ++counts[splitDocumentPath(row.path).first];
-  for (const auto& [collectionPath, count] : counts) {
-    Collection& collection = collectionFor(collectionPath);
-    collection.ids.reserve(collection.ids.size() + count);
-    collection.order.reserve(collection.order.size() + count);
+bool Store::isOnDemand(std::string_view collectionPath) const {
+  for (const std::string& pattern : onDemandPatterns_) {
+    if (matchesPathPattern(collectionPath, pattern)) return true;
   }
+  return false;
 }
 
-const Store::Collection* Store::findCollection(std::string_view collectionPath) const {
-  auto it = collections_.find(collectionPath);
-  return it == collections_.end() ? nullptr : it->second.get();
+void Store::serveOnDemand(std::string pattern) {
+  std::erase_if(collections_,
+                [&](const auto& entry) { return matchesPathPattern(entry.first, pattern); });
+  std::erase_if(loads_, [&](const CollectionLoad& load) {
+    return matchesPathPattern(load.collectionPath(), pattern);
+  });
+  onDemandPatterns_.push_back(std::move(pattern));
+}
+
+DocumentPtr Store::readStored(std::string_view path) const {
+  DocumentPtr document;
+  backend_->read(path, [&](std::string_view data) { document = parseStored(path, data); });
+  return document;
 }
 
 DocumentPtr Store::get(std::string_view path) const {
   auto [collectionPath, id] = splitDocumentPath(path);
-  const Collection* collection = findCollection(collectionPath);
-  if (collection == nullptr) return nullptr;
-  auto it = collection->ids.find(id);
-  return it == collection->ids.end() ? nullptr : it->second.document;
+  if (isOnDemand(collectionPath)) return readStored(path);
+  auto it = collections_.find(collectionPath);
+  if (it != collections_.end()) {
+    if (const DocumentPtr* held = it->second->find(id)) return *held;
+    if (it->second->isResident()) return nullptr;
+  }
+  DocumentPtr document = readStored(path);
+  // Kept so the next read of it is a lookup; a collection that is not resident only caches.
+  if (document) {
+    if (it == collections_.end()) {
+      it = collections_.emplace(std::string(collectionPath), std::make_unique<Collection>()).first;
+    }
+    it->second->put(id, document);
+  }
+  return document;
+}
+
+std::vector<std::string> Store::indexedFieldsOf(std::string_view collectionPath) const {
+  std::vector<std::string> fields;
+  for (const auto& [indexedPath, field] : indexedFields_) {
+    if (indexedPath == collectionPath) fields.push_back(field);
+  }
+  return fields;
+}
+
+std::unique_ptr<Collection> Store::loadWhole(std::string_view collectionPath) const {
+  auto queued = std::find_if(loads_.begin(), loads_.end(), [&](const CollectionLoad& load) {
+    return load.collectionPath() == collectionPath;
+  });
+  CollectionLoad fresh{std::string(collectionPath)};
+  CollectionLoad& load = queued != loads_.end() ? *queued : fresh;
+  load.readSome(*backend_, std::nullopt);
+  std::unique_ptr<Collection> whole = load.finish(indexedFieldsOf(collectionPath));
+  if (queued != loads_.end()) loads_.erase(queued);
+  return whole;
+}
+
+void Store::settleLoad(std::string_view collectionPath) const {
+  for (const CollectionLoad& load : loads_) {
+    if (load.collectionPath() != collectionPath) continue;
+    collections_[std::string(collectionPath)] = loadWhole(collectionPath);
+    return;
+  }
+}
+
+const Collection& Store::wholeCollection(std::string_view collectionPath,
+                                         std::unique_ptr<Collection>& scratch) const {
+  if (isOnDemand(collectionPath)) {
+    scratch = loadWhole(collectionPath);
+    return *scratch;
+  }
+  auto it = collections_.find(collectionPath);
+  if (it != collections_.end() && it->second->isResident()) return *it->second;
+  // What a collection that is not resident caches is dropped: the load reads it all again.
+  std::unique_ptr<Collection> whole = loadWhole(collectionPath);
+  if (it == collections_.end()) {
+    it = collections_.emplace(std::string(collectionPath), std::move(whole)).first;
+  } else {
+    it->second = std::move(whole);
+  }
+  return *it->second;
 }
 
 std::vector<ListedDoc> Store::list(std::string_view collectionPath) const {
+  std::unique_ptr<Collection> scratch;
+  const Collection& collection = wholeCollection(collectionPath, scratch);
   std::vector<ListedDoc> out;
-  const Collection* collection = findCollection(collectionPath);
-  if (collection == nullptr) return out;
-  out.reserve(collection->ids.size());
-  collection->forEach([&](const std::string& id, const DocumentPtr& document) {
-    out.push_back({id, childPath(collectionPath, id), document});
+  out.reserve(collection.size());
+  collection.forEach([&](std::string_view id, const DocumentPtr& document) {
+    out.push_back({std::string(id), childPath(collectionPath, id), document});
   });
   return out;
 }
@@ -273,14 +268,13 @@ std::vector<ListedDoc> Store::list(std::string_view collectionPath) const {
 void Store::forEachIn(
     std::string_view collectionPath,
     const std::function<void(std::string_view id, const DocumentPtr& document)>& visit) const {
-  const Collection* collection = findCollection(collectionPath);
-  if (collection != nullptr) collection->forEach(visit);
+  std::unique_ptr<Collection> scratch;
+  wholeCollection(collectionPath, scratch).forEach(visit);
 }
 
 std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
-  std::vector<ListedDoc> out;
-  const Collection* collection = findCollection(spec.collection);
-  if (collection == nullptr) return out;
+  std::unique_ptr<Collection> scratch;
+  const Collection& collection = wholeCollection(spec.collection, scratch);
   std::vector<QueryCandidate> candidates;
   std::vector<const DocumentPtr*> documents;
   auto take = [&](std::string_view id, const DocumentPtr& document) {
@@ -289,19 +283,19 @@ std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
   };
   // Candidates only narrow the scan: evaluateQuery filters and sorts them fully, so the result
   // does not depend on where they came from or in which order.
-  if (const FieldIndex::Ids* group = narrowestGroup(collection->indexes, spec)) {
+  if (const FieldIndex::Ids* group = narrowestGroup(collection.indexes(), spec)) {
     candidates.reserve(group->size());
     documents.reserve(group->size());
     for (const std::string& id : *group) {
-      auto slot = collection->ids.find(id);
-      if (slot != collection->ids.end()) take(slot->first, slot->second.document);
+      if (const DocumentPtr* document = collection.find(id)) take(id, *document);
     }
   } else {
-    candidates.reserve(collection->ids.size());
-    documents.reserve(collection->ids.size());
-    collection->forEach(take);
+    candidates.reserve(collection.size());
+    documents.reserve(collection.size());
+    collection.forEach(take);
   }
   std::vector<size_t> result = evaluateQuery(spec, candidates);
+  std::vector<ListedDoc> out;
   out.reserve(result.size());
   for (size_t i : result) {
     out.push_back({std::string(candidates[i].id), childPath(spec.collection, candidates[i].id),
@@ -313,30 +307,8 @@ std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
 std::vector<std::string> Store::allUnder(std::string_view path) const {
   std::string prefix(path);
   if (prefix.empty() || prefix.back() != '/') prefix += '/';
-  std::vector<std::string> out;
-  for (const auto& entry : collections_) {
-    // Ids hold no "/", so a document lies under the prefix exactly when its collection path
-    // followed by "/" starts with it.
-    const std::string& collectionPath = entry.first;
-    std::string withSlash = collectionPath + '/';
-    if (!withSlash.starts_with(prefix)) continue;
-    entry.second->forEach([&](const std::string& id, const DocumentPtr&) {
-      out.push_back(childPath(collectionPath, id));
-    });
-  }
-  return out;
-}
-
-Store::Collection& Store::collectionFor(std::string_view collectionPath) {
-  auto it = collections_.find(collectionPath);
-  if (it == collections_.end()) {
-    // A collection, once seen, stays (also when its last document goes).
-    it = collections_.emplace(std::string(collectionPath), std::make_unique<Collection>()).first;
-    for (const auto& [indexedPath, field] : indexedFields_) {
-      if (indexedPath == collectionPath) it->second->indexes.emplace_back(field);
-    }
-  }
-  return *it->second;
+  // The backend holds every committed document, whatever memory holds.
+  return backend_->pathsUnder(prefix);
 }
 
 void Store::addEqualityIndex(std::string collectionPath, std::string field) {
@@ -344,23 +316,51 @@ void Store::addEqualityIndex(std::string collectionPath, std::string field) {
     if (declared.first == collectionPath && declared.second == field) return;
   }
   auto it = collections_.find(collectionPath);
-  if (it != collections_.end()) {
-    FieldIndex& index = it->second->indexes.emplace_back(field);
-    it->second->forEach([&](std::string_view id, const DocumentPtr& document) {
-      index.update(id, nullptr, document.get());
-    });
-  }
+  if (it != collections_.end() && it->second->isResident()) it->second->addIndex(field);
   indexedFields_.emplace_back(std::move(collectionPath), std::move(field));
 }
 
 void Store::index(const std::string& path, DocumentPtr document) {
   auto [collectionPath, id] = splitDocumentPath(path);
-  Collection& collection = collectionFor(collectionPath);
-  if (document) {
-    collection.put(id, std::move(document));
-  } else {
-    collection.erase(id);
+  if (isOnDemand(collectionPath)) return;
+  auto it = collections_.find(collectionPath);
+  if (it == collections_.end()) {
+    if (!document) return;
+    it = collections_.emplace(std::string(collectionPath), std::make_unique<Collection>()).first;
   }
+  if (document) {
+    it->second->put(id, std::move(document));
+  } else {
+    it->second->erase(id);
+  }
+}
+
+// ---- loading in the background ----
+
+void Store::loadInBackground(std::string collectionPath) {
+  if (isOnDemand(collectionPath)) return;
+  auto it = collections_.find(collectionPath);
+  if (it != collections_.end() && it->second->isResident()) return;
+  for (const CollectionLoad& load : loads_) {
+    if (load.collectionPath() == collectionPath) return;
+  }
+  loads_.emplace_back(std::move(collectionPath));
+}
+
+bool Store::loadSome(std::chrono::microseconds budget) {
+  const auto deadline = CollectionLoad::Clock::now() + budget;
+  while (!loads_.empty() && CollectionLoad::Clock::now() < deadline) {
+    CollectionLoad& load = loads_.front();
+    try {
+      load.readSome(*backend_, deadline);
+      if (!load.done()) break;
+      collections_[load.collectionPath()] = load.finish(indexedFieldsOf(load.collectionPath()));
+    } catch (const std::exception& e) {
+      reportFailure("la carga de " + load.collectionPath() + " falló", &e);
+    }
+    loads_.pop_front();
+  }
+  return !loads_.empty();
 }
 
 // ---- sections ----
@@ -405,6 +405,11 @@ std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
   }
   std::vector<Overlay::Entry>& entries = overlay.entries();
   if (entries.empty()) return {};
+  // A collection half read in the background is read to its end before it changes, so what was
+  // read stays true.
+  if (!loads_.empty()) {
+    for (const Overlay::Entry& entry : entries) settleLoad(splitDocumentPath(entry.path).first);
+  }
 
   // One backend round trip; if it fails, memory and listeners are untouched.
   std::vector<Op> ops;

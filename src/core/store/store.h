@@ -1,7 +1,16 @@
-// Store: the in-memory document database of the core. It loads every document from its backend
-// at `open`, answers reads from memory, and applies writes as commits: the whole write list is
+// Store: the document database of the core. It answers reads from memory where it can and
+// from its backend where it must, and applies writes as commits: the whole write list is
 // resolved against the current state, sent to the backend as one round trip, and only when the
 // backend has accepted it does memory change and do the listeners hear of it.
+//
+// What is held in memory. The backend always holds every committed document, so memory is a
+// mirror of part of it and never the only copy. A collection becomes resident — every document
+// in memory, in the order their ids first appeared (the backend's row sequence) — the first time
+// it is listed or queried, or once a background load of it ends; until then a read by id asks
+// the backend and keeps what it got. Collections declared on demand (serveOnDemand) are never
+// held: every read of them asks the backend, so large collections that are written once and read
+// by id or never cost neither start-up time nor memory. Every read answers exactly as if every
+// document were in memory.
 //
 // Sections and the deferred queue. Commits, batch commits, transactions and `idle` are
 // sections; they run one at a time, to completion, on the caller's stack. Work that must wait
@@ -11,11 +20,14 @@
 // first so that queued work keeps its place. Starting a section from inside a running one (from
 // a listener or a transaction function) is a programming error and throws std::logic_error.
 //
-// Stored documents are immutable and shared (DocumentPtr): readers can keep them as long as they
-// like and never see them change. Single-threaded: use one Store from one thread.
+// Reads may throw what the backend throws (the database closed, say), and StoreError naming a
+// stored document whose text is damaged. Stored documents are immutable and shared
+// (DocumentPtr): readers can keep them as long as they like and never see them change.
+// Single-threaded: use one Store from one thread.
 #ifndef QUELVO_CORE_STORE_STORE_H_
 #define QUELVO_CORE_STORE_STORE_H_
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -28,7 +40,8 @@
 #include <vector>
 
 #include "core/store/clock.h"
-#include "core/store/field_index.h"
+#include "core/store/collection.h"
+#include "core/store/collection_load.h"
 #include "core/store/memory_backend.h"
 #include "core/store/paths.h"
 #include "core/store/query.h"
@@ -78,10 +91,10 @@ class Store {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  // Forgets every document, then loads every row of `backend` (not owned; must outlive the
-  // store) in the order given. On failure the store is left empty and not ready, and the error
-  // is thrown: the backend's own, or StoreError("invalid-argument") naming the row's path when
-  // its text is not a JSON object.
+  // Forgets every document and reads from `backend` (not owned; must outlive the store) from
+  // now on, after checking that it can be read. On failure the store is left empty and not
+  // ready, and the backend's error is thrown. Declarations (indexes, on-demand collections) are
+  // kept.
   void open(StoreBackend& backend);
   bool ready() const { return ready_; }
   const Clock& clock() const { return clock_; }
@@ -106,14 +119,27 @@ class Store {
   std::vector<std::string> allUnder(std::string_view path) const;
 
   // Keeps an equality index on `field` (a dotted field path) of the documents directly inside
-  // `collectionPath`: a query with an "==" filter on it and a text operand then reads only the
-  // documents holding that text, with the same result and order. Kept across `open`; may be
-  // declared before or after it.
+  // `collectionPath` while it is resident: a query with an "==" filter on it and a text operand
+  // then reads only the documents holding that text, with the same result and order. Kept
+  // across `open`; may be declared before or after it.
   void addEqualityIndex(std::string collectionPath, std::string field);
 
-  // Puts `document` at `path` in memory only (null removes it). For open and commit; not a
-  // way to write.
-  void index(const std::string& path, DocumentPtr document);
+  // Serves every collection whose path matches `pattern` ("*" for any one segment, as in
+  // orgs/local/appointments/*/events) from the backend on each read, never from memory. Kept
+  // across `open`; may be declared before or after it.
+  void serveOnDemand(std::string pattern);
+  bool isOnDemand(std::string_view collectionPath) const;
+
+  // ---- loading in the background ----
+
+  // Queues `collectionPath` to be made resident by loadSome, a part at a time. A collection
+  // already resident, on demand or queued is left alone.
+  void loadInBackground(std::string collectionPath);
+  bool hasBackgroundLoad() const { return !loads_.empty(); }
+  // Reads queued collections for about `budget` (a little more when a collection ends and is
+  // put in place); answers whether any remains. A failed load is dropped (its collection loads
+  // when first needed instead) and its failure written to standard error.
+  bool loadSome(std::chrono::microseconds budget);
 
   // ---- writes ----
 
@@ -163,30 +189,39 @@ class Store {
     Store& store_;
   };
 
-  // The documents directly inside one collection. Ids keep the order they first appeared in;
-  // a removed id leaves a hole that compaction later squeezes out.
-  struct Collection;
   class Overlay;
 
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
+  using TextHash = Collection::TextHash;
   using CollectionMap =
       std::unordered_map<std::string, std::unique_ptr<Collection>, TextHash, std::equal_to<>>;
 
-  const Collection* findCollection(std::string_view collectionPath) const;
-  Collection& collectionFor(std::string_view collectionPath);
-  void reserveFor(const std::vector<DocRow>& rows);
+  // Puts `document` at `path` in memory (null removes it), as far as memory mirrors the path.
+  void index(const std::string& path, DocumentPtr document);
+  // The collection's documents, all of them: the resident collection (made resident first when
+  // it is not), or for a collection on demand one read now into `scratch`.
+  const Collection& wholeCollection(std::string_view collectionPath,
+                                    std::unique_ptr<Collection>& scratch) const;
+  // Reads `collectionPath` to its end (on from a background load of it, if one is under way) and
+  // answers it, resident.
+  std::unique_ptr<Collection> loadWhole(std::string_view collectionPath) const;
+  // Finishes a background load of `collectionPath`, if one is under way, and puts it in place.
+  void settleLoad(std::string_view collectionPath) const;
+  std::vector<std::string> indexedFieldsOf(std::string_view collectionPath) const;
+  // The stored document at `path`, read from the backend now.
+  DocumentPtr readStored(std::string_view path) const;
   void removeListener(uint64_t id);
 
   const Clock& clock_;
   MemoryBackend defaultBackend_;
   StoreBackend* backend_;
   bool ready_ = false;
-  CollectionMap collections_;
+  // What memory holds; reads fill it in, hence mutable.
+  mutable CollectionMap collections_;
+  // Background loads, the one under way first.
+  mutable std::deque<CollectionLoad> loads_;
   // (collection path, field) of every equality index, for collections made later.
   std::vector<std::pair<std::string, std::string>> indexedFields_;
+  std::vector<std::string> onDemandPatterns_;
 
   uint64_t nextListenerId_ = 0;
   std::vector<std::pair<uint64_t, std::shared_ptr<const Listener>>> listeners_;

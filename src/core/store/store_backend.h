@@ -1,12 +1,24 @@
-// StoreBackend: where the store keeps its documents between runs. `load` answers every stored
-// row; `commit` applies a list of operations all or none. The rows are the host's wire records:
-// a DocRow is a path and its JSON text; an Op with no data deletes its path.
-// Implementations: LocalDb (the SQLite file) and MemoryBackend (tests). Single-threaded.
+// StoreBackend: where the store keeps its documents. The store reads from it on demand — one
+// document by path, the documents of one collection, the paths under a prefix — and applies
+// lists of operations to it all or none. The rows are the host's wire records: a DocRow is a
+// path and its JSON text; an Op with no data deletes its path.
+//
+// Rows handed to a visitor are views into the backend's own buffers, valid only during the call,
+// so a large collection streams into documents without a copy of its text. A visitor must not
+// call back into the backend. Every row carries its sequence: a number that grows with each new
+// path stored (rewriting a path keeps its number; deleting and storing it again gives a new
+// one), so sorting by it gives the order in which the documents first appeared.
+//
+// Implementations: LocalDb (the SQLite file) and MemoryBackend (tests). Failures are thrown as
+// HostError with the message to show. Single-threaded.
 #ifndef QUELVO_CORE_STORE_STORE_BACKEND_H_
 #define QUELVO_CORE_STORE_STORE_BACKEND_H_
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quelvo {
@@ -21,12 +33,27 @@ struct Op {
   std::optional<std::string> data;  // absent: delete the row
 };
 
+// One stored row: its sequence, path and JSON text. Answers false to stop the scan.
+using RowVisitor =
+    std::function<bool(int64_t sequence, std::string_view path, std::string_view data)>;
+
 class StoreBackend {
  public:
   virtual ~StoreBackend() = default;
-  // Throws on failure (HostError with the message to show).
-  virtual std::vector<DocRow> load() = 0;
-  // Applies every op in order, or none; throws on failure.
+
+  // Throws when the rows cannot be read at all (the database is closed or unreadable).
+  virtual void check() = 0;
+  // Calls `visit` with the stored text of `path` and answers true, or answers false when there
+  // is no such row.
+  virtual bool read(std::string_view path,
+                    const std::function<void(std::string_view data)>& visit) = 0;
+  // Visits the rows directly inside `collectionPath` whose path sorts after `after` (every row
+  // when it is empty), in path order (bytewise), until `visit` answers false.
+  virtual void scan(std::string_view collectionPath, std::string_view after,
+                    const RowVisitor& visit) = 0;
+  // The paths of every row that begins with `prefix`, in no particular order.
+  virtual std::vector<std::string> pathsUnder(std::string_view prefix) = 0;
+  // Applies every op in order, or none.
   virtual void commit(const std::vector<Op>& ops) = 0;
 };
 

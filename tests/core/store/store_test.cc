@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "core/store/store_error.h"
 #include "store/store_fixture.h"
@@ -227,7 +229,7 @@ TEST_F(StoreTest, ManyDeletesKeepListOrder) {
   EXPECT_NE(store.get("c/95"), nullptr);
 }
 
-TEST(StoreOpenTest, LoadsRowsAndNamesTheDamagedOne) {
+TEST(StoreOpenTest, ReadsRowsWhenAskedAndNamesTheDamagedOne) {
   testing::FakeClock clock;
   MemoryBackend good({{"c/a", R"({"t":{"__ts":5}})"}, {"c/b", "{}"}});
   Store store(clock);
@@ -236,21 +238,29 @@ TEST(StoreOpenTest, LoadsRowsAndNamesTheDamagedOne) {
   EXPECT_TRUE(store.ready());
   EXPECT_TRUE(store.get("c/a")->find("t")->isTimestamp());
 
-  MemoryBackend bad({{"c/a", "{}"}, {"c/broken", "{\"a\":"}});
-  try {
-    store.open(bad);
-    ADD_FAILURE() << "opened a damaged row";
-  } catch (const StoreError& e) {
-    EXPECT_TRUE(e.hasCode("invalid-argument"));
-    EXPECT_NE(std::string(e.what()).find("c/broken"), std::string::npos) << e.what();
+  // Opening reads no document; a damaged one is named when its collection is read, and the
+  // rest of the store goes on working.
+  MemoryBackend bad({{"c/a", "{}"}, {"c/broken", "{\"a\":"}, {"d/x", "{}"}});
+  store.open(bad);
+  for (const auto& read : std::vector<std::function<void()>>{
+           [&] { store.list("c"); }, [&] { store.get("c/broken"); },
+           [&] { store.query(QuerySpec{"c"}); }}) {
+    try {
+      read();
+      ADD_FAILURE() << "read a damaged row";
+    } catch (const StoreError& e) {
+      EXPECT_TRUE(e.hasCode("invalid-argument"));
+      EXPECT_NE(std::string(e.what()).find("c/broken"), std::string::npos) << e.what();
+    }
   }
-  EXPECT_FALSE(store.ready());
-  EXPECT_EQ(store.get("c/a"), nullptr);
+  EXPECT_NE(store.get("c/a"), nullptr);
+  EXPECT_EQ(store.list("d").size(), 1u);
 
   MemoryBackend failing;
   failing.failNextLoad("La base está cerrada.");
   EXPECT_THROW(store.open(failing), HostError);
   EXPECT_FALSE(store.ready());
+  EXPECT_EQ(store.get("c/a"), nullptr);
 }
 
 TEST_F(StoreTest, SectionsCannotNest) {
