@@ -17,7 +17,7 @@
 
 #include "core/appointments/patient_card.h"
 #include "core/appointments/records.h"
-#include "core/appointments/store_indexes.h"
+#include "core/appointments/store_layout.h"
 #include "core/locale/practice_time.h"
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
@@ -105,7 +105,7 @@ struct Practice {
                      encodeDocument(appointmentRecord(dni, day, i)));
     }
     if (patientIndex) {
-      appointments::declareStoreIndexes(store);
+      appointments::declareStoreLayout(store);
     } else {
       store.addEqualityIndex(std::string(appointments::kAppointments), "localDate");
       store.addEqualityIndex(std::string(appointments::kAppointments), "professionalId");

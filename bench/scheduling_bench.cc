@@ -28,7 +28,7 @@
 #include "core/appointments/booking_context.h"
 #include "core/appointments/change_trigger.h"
 #include "core/appointments/holidays.h"
-#include "core/appointments/store_indexes.h"
+#include "core/appointments/store_layout.h"
 #include "core/db/local_db.h"
 #include "core/locale/practice_time.h"
 #include "core/store/json.h"
@@ -201,7 +201,7 @@ struct Practice {
     db->commit(ops);
 
     store = std::make_shared<Store>(clock);
-    appointments::declareStoreIndexes(*store);
+    appointments::declareStoreLayout(*store);
     store->open(*db);
     services.store = store;
     stopTrigger = appointments::startAppointmentChangeTrigger(*store);

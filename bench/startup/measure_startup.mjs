@@ -6,7 +6,7 @@
 // slows every practice alike. Targets:
 //   everyday start        <= 1.3x the empty practice's everyday start
 //   first start of day    <= 1.4x the empty practice's everyday start
-//   memory growth         <= 1.5x the history's JSON bytes
+//   memory growth         <= 1.5x the history's JSON bytes, once the background loads ended
 // Usage: node measure_startup.mjs --bin QUELVO --history MAKE_HISTORY [--runs N]
 // Needs a display (run.sh starts Xvfb when there is none).
 import { execFileSync, spawn } from 'node:child_process';
@@ -36,8 +36,11 @@ if (!options.bin || !options.history) {
 const RUNS = Number(options.runs);
 const START_TIMEOUT_MS = 120_000;
 const COPY_TIMEOUT_MS = 300_000;
-// What the main process settles to once the picker shows: the boot's own work is done by then.
-const SETTLE_MS = 1_500;
+// Resident memory is read once it has settled after the picker shows: the large collections
+// load in the background, so it grows for a while. Settled: two readings this far apart within
+// half a megabyte.
+const SETTLE_STEP_MS = 750;
+const SETTLE_TIMEOUT_MS = 60_000;
 
 const PRACTICES = [
   { key: 'empty', label: 'empty practice', args: ['--years', '0'] },
@@ -120,9 +123,23 @@ async function appPage(browser) {
   throw new Error('la ventana no cargó la interfaz');
 }
 
-// One start on `folder`: seconds to the picker, resident bytes after it settled; `untilCopy`
-// keeps the program open until the day's copy is in place.
-async function start(folder, { untilCopy = false } = {}) {
+async function settledResidentBytes(pid) {
+  const deadline = Date.now() + SETTLE_TIMEOUT_MS;
+  let last = residentBytes(pid);
+  while (Date.now() < deadline) {
+    await sleep(SETTLE_STEP_MS);
+    const now = residentBytes(pid);
+    if (Math.abs(now - last) < 512 * 1024) return now;
+    last = now;
+  }
+  return last;
+}
+
+// One start on `folder`: seconds to the picker, and with `memory` the resident bytes once they
+// settled. `untilCopy` keeps the program open until the day's copy is in place. The program is
+// then closed as a person closes it (it finishes a daily copy under way before it exits), so the
+// next start finds its files as they are every day.
+async function start(folder, { untilCopy = false, memory = false } = {}) {
   const port = await freePort();
   const launchedAt = now();
   const child = spawn(options.bin, ['--data-dir', folder], {
@@ -143,8 +160,7 @@ async function start(folder, { untilCopy = false } = {}) {
     await waitForDebugger(port, exited);
     browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
     const paintedAt = await pickerPaintedAt(await appPage(browser));
-    await sleep(SETTLE_MS);
-    const resident = residentBytes(child.pid);
+    const resident = memory ? await settledResidentBytes(child.pid) : 0;
     if (untilCopy) {
       const copy = join(folder, 'copias', `quelvo-${practiceToday()}.db`);
       const deadline = Date.now() + COPY_TIMEOUT_MS;
@@ -162,7 +178,7 @@ async function start(folder, { untilCopy = false } = {}) {
     } catch {
       // already gone
     }
-    const timer = setTimeout(() => killGroup(child, 'SIGKILL'), 15_000);
+    const timer = setTimeout(() => killGroup(child, 'SIGKILL'), 60_000);
     await exited;
     clearTimeout(timer);
     killGroup(child, 'SIGKILL');
@@ -200,7 +216,7 @@ async function main() {
     for (const practice of practices) await start(practice.folder, { untilCopy: true });
     for (let round = 0; round < RUNS; ++round) {
       for (const practice of practices) {
-        const { seconds, resident } = await start(practice.folder);
+        const { seconds, resident } = await start(practice.folder, { memory: true });
         practice.everyday.push(seconds);
         practice.resident.push(resident);
       }

@@ -32,7 +32,10 @@ Bridge::~Bridge() { detach(); }
 
 QString Bridge::call(const QString& name, const QString& argsJson) {
   if (!attached_) return {};
-  return QString::fromStdString(table_.call(page_, name.toStdString(), argsJson.toStdString()));
+  QString reply =
+      QString::fromStdString(table_.call(page_, name.toStdString(), argsJson.toStdString()));
+  emit answered();
+  return reply;
 }
 
 void Bridge::detach() {

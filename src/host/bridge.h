@@ -30,6 +30,8 @@ class Bridge final : public QObject {
 
  signals:
   void pushed(const QString& json);
+  // A command has been answered.
+  void answered();
 
  private:
   app::CommandTable& table_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <chrono>
 #include <utility>
 
 #include "core/app/commands.h"
@@ -11,6 +12,12 @@
 #include "host/main_window.h"
 
 namespace quelvo::host {
+namespace {
+
+// Long enough for the window, the page and the sign-in screen to come up first.
+constexpr std::chrono::milliseconds kDailyCopyDelay{3000};
+
+}  // namespace
 
 Host::Host(QString dataFolderOverride, UpdateSettings updateSettings, QString testPrintPdf)
     : dataFolder_(resolveDataFolder(dataFolderOverride)),
@@ -23,6 +30,10 @@ Host::Host(QString dataFolderOverride, UpdateSettings updateSettings, QString te
 
 Host::~Host() {
   if (window_) services_.pages.erase(&window_->session());
+  // The window goes first; a daily copy still being written is then finished, so closing the
+  // program right after opening it does not cost the day its copy.
+  window_.reset();
+  if (db_) db_->waitForDailyCopy();
 }
 
 void Host::start() {
@@ -31,6 +42,7 @@ void Host::start() {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/web/icon.svg")));
   window_ = std::make_unique<MainWindow>(*table_, dataFolder_, testPrintPdf_);
   services_.pages.insert(&window_->session());
+  QObject::connect(window_.get(), &MainWindow::commandAnswered, &idleWork_, &IdleWork::nudge);
   platform_.setDialogParent(window_.get());
   openDatabase();
   window_->show();
@@ -39,7 +51,9 @@ void Host::start() {
 
 void Host::openDatabase() {
   db_ = LocalDb::open(dataFolder_.toStdU16String());
-  dailyBackup(*db_, clock_);  // its outcome is not the start-up's concern
+  // Its outcome is not the start-up's concern, and the window does not wait for it: the copy is
+  // written in the background once start-up has settled.
+  startDailyBackup(*db_, clock_, DailyCopyOptions{kDailyCopyDelay, nullptr});
   services_.db = db_.get();
 }
 

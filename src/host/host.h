@@ -1,7 +1,8 @@
 // Host: the running program — its services, command table, database and window — built in the
 // start-up order: first the application (services, platform, command table), then the data
-// folder and the window, whose page starts loading, then "quelvo.db" and the daily copy. All of
-// it is done before the event loop answers the page's first command. Every failure is thrown;
+// folder and the window, whose page starts loading, then "quelvo.db" and the daily copy, which
+// is written in the background. All of it is done before the event loop answers the page's
+// first command. Every failure is thrown;
 // nothing is shown, and the window appears only once everything is in place. Main thread only.
 #ifndef QUELVO_HOST_HOST_H_
 #define QUELVO_HOST_HOST_H_
@@ -13,6 +14,7 @@
 #include "core/app/services.h"
 #include "core/db/local_db.h"
 #include "core/store/clock.h"
+#include "host/idle_work.h"
 #include "host/qt_platform.h"
 
 namespace quelvo::host {
@@ -43,6 +45,7 @@ class Host {
   std::unique_ptr<LocalDb> db_;
   app::Services services_;
   std::unique_ptr<app::CommandTable> table_;
+  IdleWork idleWork_{services_};
   std::unique_ptr<MainWindow> window_;  // last: it goes first, while the table still exists
 };
 

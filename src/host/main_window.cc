@@ -55,6 +55,7 @@ MainWindow::MainWindow(app::CommandTable& table, const QString& dataFolder,
   configureSettings(*page_->settings());
   bridge_ = std::make_unique<Bridge>(table, session_);
   installBridge(*page_, *bridge_);
+  connect(bridge_.get(), &Bridge::answered, this, &MainWindow::commandAnswered);
 
   // A new page replaces the old one: its subscriptions end and nobody is signed in on it.
   connect(page_.get(), &QWebEnginePage::loadStarted, this, [this] { session_.pageReloaded(); });

@@ -36,6 +36,10 @@ class MainWindow final : public QMainWindow {
   // The page shown in this window, for as long as the window lives.
   identity::PageSession& session() { return session_; }
 
+ signals:
+  // The page's bridge has answered a command.
+  void commandAnswered();
+
  private:
   void placeCentred();
 

@@ -1,14 +1,14 @@
 // The `boot` row: what the page asks once it has loaded. Each boot opens a fresh store on the
 // database, so a reload (and the reload that follows restoring a copy) sees exactly what the
-// file holds. Then the appointment change trigger starts, the page's session is restored, the
-// holiday calendar is brought up to date once the practice exists, and the page learns which
-// stage to show.
+// file holds; the large collections then load in the background (core/app/background_work.h). Then
+// the appointment change trigger starts, the page's session is restored, the holiday calendar is
+// brought up to date once the practice exists, and the page learns which stage to show.
 #include <memory>
 
 #include "core/app/commands.h"
 #include "core/appointments/change_trigger.h"
 #include "core/appointments/holiday_seed.h"
-#include "core/appointments/store_indexes.h"
+#include "core/appointments/store_layout.h"
 #include "core/db/connection_slot.h"
 #include "core/db/local_db.h"
 #include "core/identity/members.h"
@@ -44,9 +44,10 @@ Value boot(CommandContext& context, const BootArgs& args) {
   context.page.endWatches();
   services.store.reset();
   auto store = std::make_shared<Store>(*services.clock);
-  // Indexes are declared before loading so the first load fills them.
-  appointments::declareStoreIndexes(*store);
+  // Declared before the first read, so no collection is read in a way it must not be.
+  appointments::declareStoreLayout(*store);
   store->open(storeBackend(services));
+  appointments::loadLargeCollectionsInBackground(*store);
   services.store = store;
 
   // The trigger is a listener of this store and ends with it; its stop handle is not needed.

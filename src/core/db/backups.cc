@@ -50,12 +50,15 @@ std::string sqliteFileName(const fs::path& path) {
   return pathToText(ec ? path : absolute);
 }
 
-int64_t countDocuments(LocalDb& db) {
-  return db.slot().withConnection([](Connection& connection) {
-    Statement count(connection, "SELECT COUNT(*) FROM docs");
-    if (sqlite3_step(count.get()) != SQLITE_ROW) throw localDbError(connection.lastError());
-    return static_cast<int64_t>(sqlite3_column_int64(count.get(), 0));
-  });
+// What copies cut short (a crash, a restore) left behind; a copy another run of the program is
+// writing right now only loses its temporary file, and with it its copy.
+void removeTemporaryCopies(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!DailyCopy::isTemporaryName(pathToText(it->path().filename()))) continue;
+    std::error_code ignored;
+    fs::remove(it->path(), ignored);
+  }
 }
 
 void trimBackups(const fs::path& folder) {
@@ -142,23 +145,36 @@ void vacuumInto(LocalDb& db, const fs::path& dest) {
   });
 }
 
-void dailyBackup(LocalDb& db, const Clock& clock) noexcept {
+void startDailyBackup(LocalDb& db, const Clock& clock, DailyCopyOptions options) noexcept {
   try {
     fs::path folder = db.backupsDir();
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return;
-    if (countDocuments(db) == 0) return;  // nothing worth a copy, and nothing trimmed
+    db.slot().withConnection([](Connection&) {});  // a broken lock or a closed slot: no copy
     fs::path copy = folder / dailyCopyName(clock.nowMillis());
-    if (!entryExists(copy)) vacuumInto(db, copy);  // an earlier start today made it otherwise
-    trimBackups(folder);
+    if (entryExists(copy)) {  // an earlier start today made it
+      trimBackups(folder);
+      return;
+    }
+    removeTemporaryCopies(folder);
+    // Null for an empty database: nothing worth a copy, and nothing trimmed.
+    db.keepDailyCopy(
+        DailyCopy::start(db.file(), copy, std::move(options), [folder] { trimBackups(folder); }));
   } catch (...) {
     // The copy is a safety net; the program starts without it.
   }
 }
 
+void dailyBackup(LocalDb& db, const Clock& clock) noexcept {
+  startDailyBackup(db, clock);
+  db.waitForDailyCopy();
+}
+
 void restoreFrom(LocalDb& db, const fs::path& src, const Clock& clock) {
   checkIsQuelvoCopy(src);
+  // The day's copy reads the live file; it must not outlive it.
+  db.stopDailyCopy();
 
   std::error_code ignored;
   fs::create_directories(db.backupsDir(), ignored);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/db/daily_copy.h"
 #include "core/db/local_db.h"
 #include "core/store/clock.h"
 
@@ -34,12 +35,18 @@ std::string safetyCopyName(int64_t nowMillis);
 // otherwise the slot's answers, or "Error de la base local: …".
 void vacuumInto(LocalDb& db, const std::filesystem::path& dest);
 
-// The copy made at each start: when the database holds documents and the day's copy is not
-// there yet, writes it; then deletes every entry of the backup folder after the first
-// kBackupsKept of listBackups. Never fails: a missing copy must not stop the program.
+// The copy made at each start. When the database holds documents and the day's copy is not
+// there yet, starts writing it in the background (DailyCopy: from a snapshot of the database as
+// it is now, under a temporary name, renamed once complete; `db` keeps it going) and, once it is
+// in place, deletes every entry of the backup folder after the first kBackupsKept of
+// listBackups. When the day's copy is there already, only trims. Temporary files that copies cut
+// short left behind are removed first. Never fails: a missing copy must not stop the program.
+void startDailyBackup(LocalDb& db, const Clock& clock, DailyCopyOptions options = {}) noexcept;
+// startDailyBackup, then waits for the copy to end.
 void dailyBackup(LocalDb& db, const Clock& clock) noexcept;
 
-// Replaces the live database with the copy at `src`. Checks first, read-only, that `src` is a
+// Replaces the live database with the copy at `src`, after stopping a daily copy still being
+// written. Checks first, read-only, that `src` is a
 // database of this program ("No pude abrir ese archivo.", "Ese archivo no es una copia de
 // Quelvo."; nothing touched), then writes a safety copy of the live data to the backup folder
 // (its failure is ignored), closes the connection, puts the copy in place and reopens.

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/db/daily_copy.h"
 #include "core/db/path_text.h"
 
 namespace quelvo {
@@ -98,6 +99,22 @@ std::unique_ptr<LocalDb> LocalDb::open(const fs::path& dataDir) {
 
 LocalDb::LocalDb(fs::path dataDir, std::unique_ptr<Connection> connection)
     : dataDir_(std::move(dataDir)), file_(dataDir_ / kFileName), slot_(std::move(connection)) {}
+
+LocalDb::~LocalDb() = default;
+
+void LocalDb::keepDailyCopy(std::unique_ptr<DailyCopy> copy) {
+  stopDailyCopy();
+  dailyCopy_ = std::move(copy);
+}
+
+void LocalDb::stopDailyCopy() {
+  if (dailyCopy_) dailyCopy_->cancel();
+  dailyCopy_.reset();
+}
+
+void LocalDb::waitForDailyCopy() {
+  if (dailyCopy_) dailyCopy_->wait();
+}
 
 std::vector<DocRow> LocalDb::load() {
   return slot_.withConnection([](Connection& connection) {

@@ -23,6 +23,8 @@
 
 namespace quelvo {
 
+class DailyCopy;
+
 // Where the database lives, as db_info reports it. Paths are full, native and UTF-8.
 struct Info {
   std::string path;        // the database file
@@ -44,6 +46,8 @@ class LocalDb final : public StoreBackend {
 
   LocalDb(const LocalDb&) = delete;
   LocalDb& operator=(const LocalDb&) = delete;
+  // Stops a daily copy still being written.
+  ~LocalDb() override;
 
   // Reads the rows through the kept statements of the one connection; the sequence of a row is
   // its rowid. A scan walks the path index, so it reads the rows of its collection and nothing
@@ -68,12 +72,21 @@ class LocalDb final : public StoreBackend {
   std::filesystem::path backupsDir() const { return dataDir_ / kBackupsFolderName; }
   ConnectionSlot& slot() { return slot_; }
 
+  // The day's copy while it is being written (startDailyBackup in core/db/backups.h), kept here
+  // so that it ends before this file is replaced or closed. Main thread only.
+  void keepDailyCopy(std::unique_ptr<DailyCopy> copy);
+  // Stops a copy still being written; nothing is left under its name.
+  void stopDailyCopy();
+  // Waits for a copy still being written to end.
+  void waitForDailyCopy();
+
  private:
   LocalDb(std::filesystem::path dataDir, std::unique_ptr<Connection> connection);
 
   std::filesystem::path dataDir_;
   std::filesystem::path file_;
   ConnectionSlot slot_;
+  std::unique_ptr<DailyCopy> dailyCopy_;
 };
 
 }  // namespace quelvo

@@ -14,7 +14,7 @@
 #include <type_traits>
 
 #include "core/appointments/booking.h"
-#include "core/appointments/store_indexes.h"
+#include "core/appointments/store_layout.h"
 #include "core/identity/caller.h"
 #include "core/store/server_db.h"
 #include "locale/zone_override.h"
@@ -42,7 +42,7 @@ inline Value scheduleRule(int weekday, std::string start, std::string end, doubl
 class PracticeFixture : public StoreFixture {
  protected:
   PracticeFixture() {
-    appointments::declareStoreIndexes(store);
+    appointments::declareStoreLayout(store);
     clock.set(baMillis(2026, 2, 27, 10));
     commit({
         Write::set("orgs/local", Map{{"name", "Consultorio Sur"},

@@ -1,0 +1,22 @@
+// Background work: what the core does while the page is quiet. After a boot that is loading the
+// large collections into memory, so the first agenda does not wait for them; a command that needs
+// one of them before its load has ended reads it at once instead. The host runs this work in
+// short slices between commands. Single-threaded: the host's main thread, between commands.
+#ifndef QUELVO_CORE_APP_BACKGROUND_WORK_H_
+#define QUELVO_CORE_APP_BACKGROUND_WORK_H_
+
+#include <chrono>
+
+#include "core/app/services.h"
+
+namespace quelvo::app {
+
+bool hasBackgroundWork(const Services& services);
+
+// Works for about `budget`; answers whether work remains. Never throws: a failed part is
+// written to standard error and dropped.
+bool runBackgroundWork(Services& services, std::chrono::microseconds budget);
+
+}  // namespace quelvo::app
+
+#endif  // QUELVO_CORE_APP_BACKGROUND_WORK_H_

@@ -1,0 +1,223 @@
+#include "core/db/daily_copy.h"
+
+#include <string>
+#include <system_error>
+
+#include "core/db/path_text.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+#endif
+
+namespace quelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Pages copied between two looks at whether the copy was cancelled (4 MB of 4 KB pages).
+constexpr int kPagesPerStep = 1024;
+constexpr std::string_view kTemporaryMark = ".parcial";
+
+// The copy runs when the computer has nothing better to do: the window and the page come first.
+void runAtIdlePriority() {
+#if defined(_WIN32)
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
+#elif defined(__linux__)
+  sched_param param{};
+  pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+#endif
+}
+
+long processId() {
+#if defined(_WIN32)
+  return static_cast<long>(GetCurrentProcessId());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+fs::path withSuffix(const fs::path& path, std::string_view suffix) {
+  fs::path out = path;
+  out += fs::path(std::string(suffix));
+  return out;
+}
+
+// The file and the companions SQLite may leave beside it.
+void removeDatabaseFile(const fs::path& file) {
+  std::error_code ignored;
+  for (std::string_view companion : {"", "-journal", "-wal", "-shm"}) {
+    fs::remove(withSuffix(file, companion), ignored);
+  }
+}
+
+sqlite3* openFile(const fs::path& file, int flags) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(file, ec);
+  // An absolute path never starts with "file:", so it is never read as a URI.
+  std::string name = pathToText(ec ? file : absolute);
+  sqlite3* connection = nullptr;
+  if (sqlite3_open_v2(name.c_str(), &connection, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close_v2(connection);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(connection, 5000);
+  return connection;
+}
+
+// Whether the open transaction of `connection` sees at least one document; false on any error.
+bool holdsDocuments(sqlite3* connection) {
+  sqlite3_stmt* exists = nullptr;
+  bool found = false;
+  if (sqlite3_prepare_v2(connection, "SELECT EXISTS (SELECT 1 FROM docs)", -1, &exists, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_step(exists) == SQLITE_ROW) {
+    found = sqlite3_column_int(exists, 0) != 0;
+  }
+  sqlite3_finalize(exists);
+  return found;
+}
+
+}  // namespace
+
+fs::path DailyCopy::temporaryName(const fs::path& dest) {
+  return withSuffix(dest, "." + std::to_string(processId()) + std::string(kTemporaryMark));
+}
+
+bool DailyCopy::isTemporaryName(std::string_view name) {
+  return name.find(kTemporaryMark) != std::string_view::npos;
+}
+
+std::unique_ptr<DailyCopy> DailyCopy::start(const fs::path& databaseFile, const fs::path& dest,
+                                            DailyCopyOptions options,
+                                            std::function<void()> whenDone) {
+  sqlite3* snapshot = openFile(databaseFile, SQLITE_OPEN_READONLY);
+  if (snapshot == nullptr) return nullptr;
+  // The snapshot: a read transaction begun here, on the starting thread, and held until every
+  // page is copied, so later commits never reach the copy.
+  if (sqlite3_exec(snapshot, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      !holdsDocuments(snapshot)) {
+    sqlite3_close_v2(snapshot);  // an empty database is never copied
+    return nullptr;
+  }
+  return std::unique_ptr<DailyCopy>(
+      new DailyCopy(snapshot, dest, std::move(options), std::move(whenDone)));
+}
+
+DailyCopy::DailyCopy(sqlite3* snapshot, fs::path dest, DailyCopyOptions options,
+                     std::function<void()> whenDone)
+    : dest_(std::move(dest)),
+      options_(std::move(options)),
+      whenDone_(std::move(whenDone)),
+      snapshot_(snapshot) {
+  thread_ = std::thread([this] { run(); });
+}
+
+DailyCopy::~DailyCopy() { cancel(); }
+
+void DailyCopy::cancel() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
+    // Stops a statement under way (the compaction); page copying looks at the flag between
+    // steps.
+    if (writing_ != nullptr) sqlite3_interrupt(writing_);
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void DailyCopy::wait() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hurry_ = true;  // no more waiting for start-up to settle
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void DailyCopy::closeConnection(sqlite3*& connection) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sqlite3_close_v2(connection);
+  connection = nullptr;
+}
+
+void DailyCopy::run() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait_for(lock, options_.delay, [&] { return cancelled_ || hurry_; });
+  }
+  runAtIdlePriority();
+  const fs::path pages = withSuffix(temporaryName(dest_), ".paginas");
+  const fs::path temporary = temporaryName(dest_);
+  bool done = copyPages(pages);
+  closeConnection(snapshot_);  // the snapshot is no longer needed once the pages are out
+  done = done && compact(pages, temporary);
+  removeDatabaseFile(pages);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done = done && !cancelled_;
+  }
+  if (done && options_.onStage) options_.onStage("written");
+  std::error_code ec;
+  if (done) fs::rename(temporary, dest_, ec);
+  if (!done || ec) {
+    removeDatabaseFile(temporary);
+    return;
+  }
+  succeeded_ = true;
+  if (whenDone_) whenDone_();
+}
+
+bool DailyCopy::copyPages(const fs::path& file) {
+  removeDatabaseFile(file);
+  sqlite3* out = openFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (out == nullptr) return false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writing_ = out;
+  }
+  int code = SQLITE_ERROR;
+  if (sqlite3_backup* backup = sqlite3_backup_init(out, "main", snapshot_, "main")) {
+    // The snapshot's read transaction stays open across the steps, so every step reads the
+    // database as it was when the copy started.
+    do {
+      code = sqlite3_backup_step(backup, kPagesPerStep);
+      if (options_.onStage) options_.onStage("pages");
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (cancelled_) break;
+    } while (code == SQLITE_OK);
+    sqlite3_backup_finish(backup);
+  }
+  closeConnection(writing_);
+  return code == SQLITE_DONE;
+}
+
+bool DailyCopy::compact(const fs::path& pages, const fs::path& temporary) {
+  // The same compacted file "VACUUM INTO" writes of the live database, written from the pages
+  // copy instead, which nothing else uses.
+  removeDatabaseFile(temporary);
+  sqlite3* source = openFile(pages, SQLITE_OPEN_READWRITE);
+  if (source == nullptr) return false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writing_ = source;
+    if (cancelled_) sqlite3_interrupt(source);
+  }
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(temporary, ec);
+  const std::string target = pathToText(ec ? temporary : absolute);
+  sqlite3_stmt* vacuum = nullptr;
+  bool done = sqlite3_prepare_v2(source, "VACUUM INTO ?1", -1, &vacuum, nullptr) == SQLITE_OK &&
+              sqlite3_bind_text(vacuum, 1, target.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+              sqlite3_step(vacuum) == SQLITE_DONE;
+  sqlite3_finalize(vacuum);
+  closeConnection(writing_);
+  return done;
+}
+
+}  // namespace quelvo

@@ -1,0 +1,33 @@
+// IdleWork: runs the core's background work (core/app/background_work.h) on the main thread in
+// slices of a few milliseconds. It starts once the page has been quiet for a moment after a
+// command, so the replies the page is waiting for at start-up come first, and then slices follow
+// one another until nothing is left; a command from the page is answered between two slices, so
+// it waits at most one. Main thread only.
+#ifndef QUELVO_HOST_IDLE_WORK_H_
+#define QUELVO_HOST_IDLE_WORK_H_
+
+#include <QObject>
+#include <QTimer>
+
+#include "core/app/services.h"
+
+namespace quelvo::host {
+
+class IdleWork final : public QObject {
+ public:
+  // `services` must outlive this object.
+  explicit IdleWork(app::Services& services, QObject* parent = nullptr);
+
+  // A command was answered: the work waits until the page has been quiet for a moment.
+  void nudge();
+
+ private:
+  void runSlice();
+
+  app::Services& services_;
+  QTimer timer_;
+};
+
+}  // namespace quelvo::host
+
+#endif  // QUELVO_HOST_IDLE_WORK_H_
