@@ -1,7 +1,8 @@
 // The document store against the raw work it stands on, in one run:
-//   open     Store::open of 200 000 appointment-shaped documents from LocalDb, against a raw
+//   open     Store::open and the first read of a collection of 200 000 appointment-shaped
+//            documents from LocalDb (which makes the collection resident), against a raw
 //            "SELECT path, data" with a simdjson parse of every row   (target ≤ 1.5×); the
-//            backend's own load is timed too, to show what of the open is the store's
+//            backend's own scan is timed too, to show what of the open is the store's
 //   commit   a one-write Store::commit against LocalDb::commit of the same row (target ≤ 1.3×)
 //   query    one equality filter over a 100 000-document collection (reported)
 //   memory   resident memory the opened documents hold, against their JSON text (target ≤ 3×)
@@ -29,6 +30,7 @@ namespace {
 constexpr int kOpenDocuments = 200000;
 constexpr int kQueryDocuments = 100000;
 constexpr int kDays = 200;  // the query's filter matches one day: 1/200 of the collection
+constexpr std::string_view kCollection = "orgs/local/appointments";
 
 std::string padded(int n, int width) {
   std::string digits = std::to_string(n);
@@ -146,17 +148,33 @@ void BM_RawSelectAndParse(benchmark::State& state) {
   sqlite3_close(handle);
 }
 
-// The backend's own share of an open: reading the rows into DocRow texts.
-void BM_BackendLoad(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(fixture().db->load());
+// The backend's own share of an open: scanning the collection's rows.
+void BM_BackendScan(benchmark::State& state) {
+  for (auto _ : state) {
+    size_t bytes = 0;
+    fixture().db->scan(kCollection, "", [&](int64_t, std::string_view, std::string_view data) {
+      bytes += data.size();
+      return true;
+    });
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
+// Opening and loading the whole collection into memory, as the program does in the background
+// after it starts.
+std::unique_ptr<Store> openAndLoad(const Clock& clock) {
+  auto store = std::make_unique<Store>(clock);
+  store->open(*fixture().db);
+  store->loadInBackground(std::string(kCollection));
+  while (store->loadSome(std::chrono::seconds(10))) {
+  }
+  return store;
 }
 
 void BM_StoreOpen(benchmark::State& state) {
   SystemClock clock;
   for (auto _ : state) {
-    auto store = std::make_unique<Store>(clock);
-    store->open(*fixture().db);
-    benchmark::DoNotOptimize(store->get(appointmentPath("orgs/local/appointments", 7)));
+    auto store = openAndLoad(clock);
     state.PauseTiming();  // tearing down is not part of opening
     store.reset();
     state.ResumeTiming();
@@ -225,9 +243,8 @@ void printMemoryRatio() {
   SystemClock clock;
   malloc_trim(0);
   size_t before = residentBytes();
-  auto store = std::make_unique<Store>(clock);
-  store->open(*f.db);
-  malloc_trim(0);  // what the allocator keeps of the freed row texts is not the store's
+  auto store = openAndLoad(clock);
+  malloc_trim(0);  // what the allocator keeps of freed temporaries is not the store's
   size_t after = residentBytes();
   double ratio = static_cast<double>(after - before) / static_cast<double>(f.jsonBytes);
   std::printf(
@@ -256,7 +273,7 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1)
       ->Repetitions(7);
-  benchmark::RegisterBenchmark("open/backend_load", BM_BackendLoad)
+  benchmark::RegisterBenchmark("open/backend_scan", BM_BackendScan)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1)
       ->Repetitions(7);
@@ -291,10 +308,10 @@ int main(int argc, char** argv) {
                 cpu <= target ? "MET" : "NOT MET");
   };
   ratio("open", "open/store", "open/raw_select_parse", 1.5);
-  if (reporter.has("open/backend_load") && reporter.has("open/store")) {
-    std::printf("\nopen: of which LocalDb::load %.3f ms CPU, the store's own work %.3f ms",
-                reporter.cpu("open/backend_load") / 1e6,
-                (reporter.cpu("open/store") - reporter.cpu("open/backend_load")) / 1e6);
+  if (reporter.has("open/backend_scan") && reporter.has("open/store")) {
+    std::printf("\nopen: of which LocalDb::scan %.3f ms CPU, the store's own work %.3f ms",
+                reporter.cpu("open/backend_scan") / 1e6,
+                (reporter.cpu("open/store") - reporter.cpu("open/backend_scan")) / 1e6);
   }
   ratio("commit", "commit/store", "commit/raw_localdb", 1.3);
   if (reporter.has("query/one_equality_100k")) {

@@ -19,7 +19,7 @@ constexpr std::string_view kReadSql = "SELECT data FROM docs WHERE path = ?1";
 // those that have a "/" after the prefix (sub-collections, whose rows are never read here).
 constexpr std::string_view kScanSql =
     "SELECT rowid, path, data FROM docs WHERE path > ?1 AND path < ?2 "
-    "AND instr(substr(path, ?3), '/') = 0 ORDER BY path";
+    "AND quelvo_no_slash_from(path, ?3) ORDER BY path";
 constexpr std::string_view kPathsUnderSql = "SELECT path FROM docs WHERE path >= ?1 AND path < ?2";
 
 // The column's text as the statement holds it, valid until the next step.

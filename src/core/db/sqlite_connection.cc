@@ -1,5 +1,7 @@
 #include "core/db/sqlite_connection.h"
 
+#include <algorithm>
+
 #include "core/db/path_text.h"
 
 namespace quelvo {
@@ -19,6 +21,20 @@ constexpr const char* kStartupBatch =
     ");"
     "CREATE TABLE IF NOT EXISTS meta (k TEXT PRIMARY KEY, v TEXT NOT NULL);"
     "INSERT OR IGNORE INTO meta (k, v) VALUES ('app', 'quelvo'), ('schema', '1');";
+
+// quelvo_no_slash_from(text, start): 1 when `text` holds no "/" from byte `start` (1-based) on,
+// else 0. Scans of a collection keep the rows directly inside it with it, reading the path in
+// place; the same test in plain SQL (instr of a substr) copies every path.
+void noSlashFrom(sqlite3_context* context, int, sqlite3_value** arguments) {
+  const auto* text = sqlite3_value_text(arguments[0]);
+  const int bytes = sqlite3_value_bytes(arguments[0]);
+  const sqlite3_int64 start = sqlite3_value_int64(arguments[1]);
+  bool slash = false;
+  for (sqlite3_int64 i = std::max<sqlite3_int64>(start, 1) - 1; !slash && i < bytes; ++i) {
+    slash = text[i] == '/';
+  }
+  sqlite3_result_int(context, slash ? 0 : 1);
+}
 
 std::string describeFailure(sqlite3* handle, int code) {
   return handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
@@ -77,7 +93,10 @@ std::unique_ptr<Connection> openDatabase(const std::filesystem::path& file, std:
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, error);
   if (!connection) return nullptr;
   sqlite3_busy_timeout(connection->handle(), kBusyTimeoutMillis);
-  if (sqlite3_exec(connection->handle(), kStartupBatch, nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (sqlite3_create_function_v2(connection->handle(), "quelvo_no_slash_from", 2,
+                                 SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                 noSlashFrom, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(connection->handle(), kStartupBatch, nullptr, nullptr, nullptr) != SQLITE_OK) {
     error = connection->lastError();
     return nullptr;
   }

@@ -1,52 +1,89 @@
 #include "core/store/collection.h"
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "core/store/json.h"
+#include "core/store/store_error.h"
 
 namespace quelvo {
+namespace {
 
-std::unique_ptr<Collection> Collection::resident(std::vector<LoadedDoc> documents,
-                                                 const std::vector<std::string>& indexedFields) {
-  std::sort(documents.begin(), documents.end(),
-            [](const LoadedDoc& a, const LoadedDoc& b) { return a.sequence < b.sequence; });
-  auto collection = std::make_unique<Collection>();
-  collection->resident_ = true;
-  collection->ids_.reserve(documents.size());
-  collection->order_.reserve(documents.size());
-  for (LoadedDoc& loaded : documents) {
-    const size_t position = collection->order_.size();
-    auto [it, added] =
-        collection->ids_.try_emplace(std::move(loaded.id), Slot{std::move(loaded.document), 0});
-    // Ids are unique in a backend; a repeated one keeps its first place, as a rewrite would.
-    if (added) {
-      it->second.position = position;
-      collection->order_.push_back(&*it);
-    }
+// Loaded ids and texts are copied into blocks of this size (a larger text gets one of its own).
+constexpr size_t kBlockBytes = size_t{1} << 20;
+
+}  // namespace
+
+DocumentPtr parseStored(std::string_view path, std::string_view data) {
+  try {
+    return std::make_shared<const Document>(decodeDocument(data));
+  } catch (const StoreError& e) {
+    throw StoreError("invalid-argument",
+                     "El documento guardado en " + std::string(path) + " está dañado: " + e.what());
   }
-  for (const std::string& field : indexedFields) collection->addIndex(field);
-  return collection;
 }
 
-const DocumentPtr* Collection::find(std::string_view id) const {
-  auto it = ids_.find(id);
-  return it == ids_.end() ? nullptr : &it->second.document;
+const Collection::Entry* Collection::entryOf(std::string_view id) const {
+  if (!loaded_.empty()) {
+    auto it = std::lower_bound(
+        loaded_.begin(), loaded_.end(), id,
+        [](const Entry& entry, std::string_view wanted) { return entry.id < wanted; });
+    if (it != loaded_.end() && it->id == id && !it->removed) return &*it;
+  }
+  auto it = added_.find(id);
+  return it == added_.end() ? nullptr : &it->second;
+}
+
+const DocumentPtr& Collection::parsed(const Entry& entry) const {
+  if (!entry.document) {
+    entry.document = parseStored(path_ + '/' + std::string(entry.id), entry.text);
+    entry.text = std::string_view();  // the parsed document is what is read from now on
+  }
+  return entry.document;
+}
+
+DocumentPtr Collection::find(std::string_view id) const {
+  const Entry* entry = entryOf(id);
+  return entry == nullptr ? nullptr : parsed(*entry);
 }
 
 void Collection::put(std::string_view id, DocumentPtr document) {
-  auto [it, added] = ids_.try_emplace(std::string(id), Slot{nullptr, order_.size()});
-  for (FieldIndex& index : indexes_) index.update(id, it->second.document.get(), document.get());
-  it->second.document = std::move(document);
-  if (added && resident_) order_.push_back(&*it);
+  Entry* entry = entryOf(id);
+  const Map* before = entry != nullptr && !indexes_.empty() ? parsed(*entry).get() : nullptr;
+  for (FieldIndex& index : indexes_) index.update(id, before, document.get());
+  if (entry == nullptr) {
+    auto [it, added] = added_.try_emplace(std::string(id));
+    entry = &it->second;
+    entry->id = it->first;
+    entry->position = order_.size();
+    if (resident_) order_.push_back(entry);
+    ++size_;
+  }
+  entry->document = std::move(document);
+  entry->text = std::string_view();
 }
 
 void Collection::erase(std::string_view id) {
-  auto it = ids_.find(id);
-  if (it == ids_.end()) return;
-  for (FieldIndex& index : indexes_) index.update(id, it->second.document.get(), nullptr);
+  Entry* entry = entryOf(id);
+  if (entry == nullptr) return;
+  if (!indexes_.empty()) {
+    const Map* before = parsed(*entry).get();
+    for (FieldIndex& index : indexes_) index.update(id, before, nullptr);
+  }
   if (resident_) {
-    order_[it->second.position] = nullptr;
+    order_[entry->position] = nullptr;
     ++holes_;
   }
-  ids_.erase(it);
+  --size_;
+  if (entry >= loaded_.data() && entry < loaded_.data() + loaded_.size()) {
+    // A loaded entry stays in place, marked, so the others keep their places.
+    entry->removed = true;
+    entry->document = nullptr;
+    entry->text = std::string_view();
+  } else {
+    added_.erase(added_.find(id));
+  }
   if (holes_ > 32 && holes_ > order_.size() / 2) compact();
 }
 
@@ -60,12 +97,53 @@ void Collection::addIndex(const std::string& field) {
   });
 }
 
+std::string_view Collection::keep(std::string_view text) {
+  if (blocks_.empty() || text.size() > blockSize_ - blockUsed_) {
+    blockSize_ = std::max(kBlockBytes, text.size());
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
+    blockUsed_ = 0;
+  }
+  char* at = blocks_.back().get() + blockUsed_;
+  std::memcpy(at, text.data(), text.size());
+  blockUsed_ += text.size();
+  return std::string_view(at, text.size());
+}
+
+void Collection::addLoaded(int64_t sequence, std::string_view id, std::string_view text,
+                           const std::vector<std::optional<std::string_view>>& indexKeys) {
+  // Ids are unique in a backend and come in order; anything else is not taken.
+  if (!loaded_.empty() && loaded_.back().id >= id) return;
+  Entry& entry = loaded_.emplace_back();
+  entry.id = keep(id);
+  entry.text = keep(text);
+  sequences_.push_back(sequence);
+  ++size_;
+  for (size_t i = 0; i < indexes_.size(); ++i) {
+    if (indexKeys[i]) indexes_[i].add(entry.id, *indexKeys[i]);
+  }
+}
+
+void Collection::finishLoading() {
+  std::vector<size_t> bySequence(loaded_.size());
+  std::iota(bySequence.begin(), bySequence.end(), size_t{0});
+  std::sort(bySequence.begin(), bySequence.end(),
+            [&](size_t a, size_t b) { return sequences_[a] < sequences_[b]; });
+  order_.clear();
+  order_.reserve(loaded_.size());
+  for (size_t i : bySequence) {
+    loaded_[i].position = order_.size();
+    order_.push_back(&loaded_[i]);
+  }
+  std::vector<int64_t>().swap(sequences_);
+  resident_ = true;
+}
+
 void Collection::compact() {
   size_t kept = 0;
-  for (Ids::value_type* node : order_) {
-    if (node == nullptr) continue;
-    node->second.position = kept;
-    order_[kept++] = node;
+  for (Entry* entry : order_) {
+    if (entry == nullptr) continue;
+    entry->position = kept;
+    order_[kept++] = entry;
   }
   order_.resize(kept);
   holes_ = 0;

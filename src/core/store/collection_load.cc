@@ -1,16 +1,18 @@
 #include "core/store/collection_load.h"
 
 #include "core/store/json.h"
+#include "core/store/paths.h"
 #include "core/store/store_error.h"
 
 namespace quelvo {
 
-DocumentPtr parseStored(std::string_view path, std::string_view data) {
-  try {
-    return std::make_shared<const Document>(decodeDocument(data));
-  } catch (const StoreError& e) {
-    throw StoreError("invalid-argument",
-                     "El documento guardado en " + std::string(path) + " está dañado: " + e.what());
+CollectionLoad::CollectionLoad(std::string collectionPath,
+                               const std::vector<std::string>& indexedFields)
+    : collectionPath_(std::move(collectionPath)),
+      collection_(std::make_unique<Collection>(collectionPath_)) {
+  for (const std::string& field : indexedFields) {
+    collection_->startIndex(field);
+    indexPaths_.push_back(splitFieldPath(field));
   }
 }
 
@@ -20,27 +22,35 @@ void CollectionLoad::readSome(StoreBackend& backend, std::optional<Clock::time_p
   constexpr int kRowsBetweenClockReads = 32;
   int rowsLeft = kRowsBetweenClockReads;
   bool stopped = false;
-  const size_t idStart = collectionPath_.size() + 1;
-  backend.scan(
-      collectionPath_, cursor_,
-      [&](int64_t sequence, std::string_view path, std::string_view data) {
-        if (deadline && --rowsLeft == 0) {
-          rowsLeft = kRowsBetweenClockReads;
-          if (Clock::now() >= *deadline) {
-            stopped = true;
-            return false;
-          }
-        }
-        DocumentPtr document = parseStored(path, data);
-        documents_.push_back({sequence, std::string(path.substr(idStart)), std::move(document)});
-        cursor_.assign(path);
-        return true;
-      });
+  const size_t idStart = collectionPath().size() + 1;
+  backend.scan(collectionPath(), cursor_,
+               [&](int64_t sequence, std::string_view path, std::string_view data) {
+                 if (deadline && --rowsLeft == 0) {
+                   rowsLeft = kRowsBetweenClockReads;
+                   if (Clock::now() >= *deadline) {
+                     stopped = true;
+                     return false;
+                   }
+                 }
+                 keys_.assign(indexPaths_.size(), std::nullopt);
+                 try {
+                   scanTextFields(data, indexPaths_,
+                                  [&](size_t field, std::string_view key) { keys_[field] = key; });
+                 } catch (const StoreError& e) {
+                   throw StoreError("invalid-argument", "El documento guardado en " +
+                                                            std::string(path) +
+                                                            " está dañado: " + e.what());
+                 }
+                 collection_->addLoaded(sequence, path.substr(idStart), data, keys_);
+                 cursor_.assign(path);
+                 return true;
+               });
   done_ = !stopped;
 }
 
-std::unique_ptr<Collection> CollectionLoad::finish(const std::vector<std::string>& indexedFields) {
-  return Collection::resident(std::move(documents_), indexedFields);
+std::unique_ptr<Collection> CollectionLoad::finish() {
+  collection_->finishLoading();
+  return std::move(collection_);
 }
 
 }  // namespace quelvo

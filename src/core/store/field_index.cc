@@ -26,6 +26,12 @@ void FieldIndex::update(std::string_view id, const Map* before, const Map* after
   if (is != nullptr) groups_[*is].emplace(id);
 }
 
+void FieldIndex::add(std::string_view id, std::string_view key) {
+  auto group = groups_.find(key);
+  if (group == groups_.end()) group = groups_.emplace(std::string(key), Ids()).first;
+  group->second.emplace(id);
+}
+
 const FieldIndex::Ids& FieldIndex::idsWith(std::string_view text) const {
   static const Ids kNone;
   auto group = groups_.find(text);

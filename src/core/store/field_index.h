@@ -35,6 +35,9 @@ class FieldIndex {
 
   // The document `id` went from `before` to `after` (null where there was or is none).
   void update(std::string_view id, const Map* before, const Map* after);
+  // A new document `id` holds the text `key` in the field (a document read as text).
+  void add(std::string_view id, std::string_view key);
+  const FieldPath& names() const { return names_; }
   // The ids whose field holds exactly `text` (an empty set when none).
   const Ids& idsWith(std::string_view text) const;
 

@@ -267,20 +267,40 @@ simdjson::dom::parser& threadParser() {
   return parser;
 }
 
-Value parse(std::string_view json) {
+// The parsed tree of `json`, in the thread's parser (valid until its next parse).
+simdjson::dom::element parseTree(std::string_view json) {
   simdjson::dom::parser& parser = threadParser();
   simdjson::dom::element root;
   auto error = parser.parse(json.data(), json.size()).get(root);
-  std::string rewritten;
   if (error == simdjson::NUMBER_ERROR) {
-    rewritten = withLongIntegersAsDecimals(json);
+    const std::string rewritten = withLongIntegersAsDecimals(json);
     error = parser.parse(rewritten.data(), rewritten.size()).get(root);
   }
   if (error) {
     throw StoreError("invalid-argument", std::string("El texto no es JSON válido (") +
                                              simdjson::error_message(error) + ").");
   }
-  return fromElement(root);
+  return root;
+}
+
+Value parse(std::string_view json) { return fromElement(parseTree(json)); }
+
+// The object `element` decodes to a map, or nothing: a lone {"__ts": n} is a Timestamp.
+std::optional<simdjson::dom::object> asPlainObject(simdjson::dom::element element) {
+  if (element.type() != simdjson::dom::element_type::OBJECT) return std::nullopt;
+  simdjson::dom::object object = element.get_object().value_unsafe();
+  if (asTimestamp(object)) return std::nullopt;
+  return object;
+}
+
+// The value under `key`, the last one when the key repeats (as decoding keeps it).
+std::optional<simdjson::dom::element> lastValueOf(simdjson::dom::object object,
+                                                  std::string_view key) {
+  std::optional<simdjson::dom::element> found;
+  for (simdjson::dom::key_value_pair field : object) {
+    if (field.key == key) found = field.value;
+  }
+  return found;
 }
 
 }  // namespace
@@ -345,5 +365,23 @@ Map decodeDocument(std::string_view json) {
 }
 
 Value decodeValue(std::string_view json) { return parse(json); }
+
+void scanTextFields(std::string_view json, std::span<const std::vector<std::string>> fields,
+                    const std::function<void(size_t field, std::string_view text)>& found) {
+  const std::optional<simdjson::dom::object> document = asPlainObject(parseTree(json));
+  if (!document) throw StoreError("invalid-argument", "El texto JSON no es un objeto.");
+  for (size_t i = 0; i < fields.size(); ++i) {
+    std::optional<simdjson::dom::object> at = document;
+    std::optional<simdjson::dom::element> value;
+    for (const std::string& name : fields[i]) {
+      value = at ? lastValueOf(*at, name) : std::nullopt;
+      if (!value) break;
+      at = asPlainObject(*value);
+    }
+    if (value && value->type() == simdjson::dom::element_type::STRING) {
+      found(i, value->get_string().value_unsafe());
+    }
+  }
+}
 
 }  // namespace quelvo

@@ -6,8 +6,11 @@
 #ifndef QUELVO_CORE_STORE_JSON_H_
 #define QUELVO_CORE_STORE_JSON_H_
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/store/value.h"
 
@@ -22,6 +25,14 @@ void appendEncoded(const Value& value, std::string& out);
 // JSON object.
 Map decodeDocument(std::string_view json);
 Value decodeValue(std::string_view json);
+
+// Checks `json` as decodeDocument does, without building the document, and calls
+// `found(i, text)` for each field path `fields[i]` at which the document would hold a text
+// (dotted paths split into names; as fieldValue reads them). For indexing stored documents that
+// are kept as text until first read. The text stays valid until the next decoding on this
+// thread.
+void scanTextFields(std::string_view json, std::span<const std::vector<std::string>> fields,
+                    const std::function<void(size_t field, std::string_view text)>& found);
 
 }  // namespace quelvo
 

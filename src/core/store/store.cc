@@ -194,14 +194,16 @@ DocumentPtr Store::get(std::string_view path) const {
   if (isOnDemand(collectionPath)) return readStored(path);
   auto it = collections_.find(collectionPath);
   if (it != collections_.end()) {
-    if (const DocumentPtr* held = it->second->find(id)) return *held;
-    if (it->second->isResident()) return nullptr;
+    if (it->second->holds(id) || it->second->isResident()) return it->second->find(id);
   }
   DocumentPtr document = readStored(path);
   // Kept so the next read of it is a lookup; a collection that is not resident only caches.
   if (document) {
     if (it == collections_.end()) {
-      it = collections_.emplace(std::string(collectionPath), std::make_unique<Collection>()).first;
+      it = collections_
+               .emplace(std::string(collectionPath),
+                        std::make_unique<Collection>(std::string(collectionPath)))
+               .first;
     }
     it->second->put(id, document);
   }
@@ -220,12 +222,21 @@ std::unique_ptr<Collection> Store::loadWhole(std::string_view collectionPath) co
   auto queued = std::find_if(loads_.begin(), loads_.end(), [&](const CollectionLoad& load) {
     return load.collectionPath() == collectionPath;
   });
-  CollectionLoad fresh{std::string(collectionPath)};
+  CollectionLoad fresh{std::string(collectionPath), indexedFieldsOf(collectionPath)};
   CollectionLoad& load = queued != loads_.end() ? *queued : fresh;
   load.readSome(*backend_, std::nullopt);
-  std::unique_ptr<Collection> whole = load.finish(indexedFieldsOf(collectionPath));
+  std::unique_ptr<Collection> whole = finishLoad(load);
   if (queued != loads_.end()) loads_.erase(queued);
   return whole;
+}
+
+std::unique_ptr<Collection> Store::finishLoad(CollectionLoad& load) const {
+  std::unique_ptr<Collection> collection = load.finish();
+  // An index declared while the load was under way.
+  for (const std::string& field : indexedFieldsOf(collection->path())) {
+    collection->addIndex(field);
+  }
+  return collection;
 }
 
 void Store::settleLoad(std::string_view collectionPath) const {
@@ -276,10 +287,10 @@ std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
   std::unique_ptr<Collection> scratch;
   const Collection& collection = wholeCollection(spec.collection, scratch);
   std::vector<QueryCandidate> candidates;
-  std::vector<const DocumentPtr*> documents;
-  auto take = [&](std::string_view id, const DocumentPtr& document) {
+  std::vector<DocumentPtr> documents;
+  auto take = [&](std::string_view id, DocumentPtr document) {
     candidates.push_back({id, document.get()});
-    documents.push_back(&document);
+    documents.push_back(std::move(document));
   };
   // Candidates only narrow the scan: evaluateQuery filters and sorts them fully, so the result
   // does not depend on where they came from or in which order.
@@ -287,7 +298,7 @@ std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
     candidates.reserve(group->size());
     documents.reserve(group->size());
     for (const std::string& id : *group) {
-      if (const DocumentPtr* document = collection.find(id)) take(id, *document);
+      if (DocumentPtr document = collection.find(id)) take(id, std::move(document));
     }
   } else {
     candidates.reserve(collection.size());
@@ -299,7 +310,7 @@ std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
   out.reserve(result.size());
   for (size_t i : result) {
     out.push_back({std::string(candidates[i].id), childPath(spec.collection, candidates[i].id),
-                   *documents[i]});
+                   documents[i]});
   }
   return out;
 }
@@ -326,7 +337,10 @@ void Store::index(const std::string& path, DocumentPtr document) {
   auto it = collections_.find(collectionPath);
   if (it == collections_.end()) {
     if (!document) return;
-    it = collections_.emplace(std::string(collectionPath), std::make_unique<Collection>()).first;
+    it = collections_
+             .emplace(std::string(collectionPath),
+                      std::make_unique<Collection>(std::string(collectionPath)))
+             .first;
   }
   if (document) {
     it->second->put(id, std::move(document));
@@ -344,7 +358,8 @@ void Store::loadInBackground(std::string collectionPath) {
   for (const CollectionLoad& load : loads_) {
     if (load.collectionPath() == collectionPath) return;
   }
-  loads_.emplace_back(std::move(collectionPath));
+  std::vector<std::string> fields = indexedFieldsOf(collectionPath);
+  loads_.emplace_back(std::move(collectionPath), fields);
 }
 
 bool Store::loadSome(std::chrono::microseconds budget) {
@@ -354,7 +369,7 @@ bool Store::loadSome(std::chrono::microseconds budget) {
     try {
       load.readSome(*backend_, deadline);
       if (!load.done()) break;
-      collections_[load.collectionPath()] = load.finish(indexedFieldsOf(load.collectionPath()));
+      collections_[load.collectionPath()] = finishLoad(load);
     } catch (const std::exception& e) {
       reportFailure("la carga de " + load.collectionPath() + " falló", &e);
     }

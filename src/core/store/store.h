@@ -204,6 +204,8 @@ class Store {
   // Reads `collectionPath` to its end (on from a background load of it, if one is under way) and
   // answers it, resident.
   std::unique_ptr<Collection> loadWhole(std::string_view collectionPath) const;
+  // The resident collection a finished load gives, with every index declared for it.
+  std::unique_ptr<Collection> finishLoad(CollectionLoad& load) const;
   // Finishes a background load of `collectionPath`, if one is under way, and puts it in place.
   void settleLoad(std::string_view collectionPath) const;
   std::vector<std::string> indexedFieldsOf(std::string_view collectionPath) const;
