@@ -1,12 +1,13 @@
-// The appointment book on a practice of 10 professionals, at 20 000 and at 200 000 past
-// appointments, in one run:
-//   availability  getAvailability for a day on which the professional has 40 appointments
+// The appointment book on the practice-history generator's busier practice (5 professionals,
+// 80 appointments a day) after 1 and after 10 years, as the program keeps it (the store on the
+// SQLite file, write-once records served on demand, appointments loaded), in one run:
+//   availability  getAvailability for a day of a professional's agenda
 //   booking       bookAppointment end to end through the command table (JSON in and out, the
 //                 member check, the transaction, the change trigger's commit)
 //   day query     the day's appointments of one professional (localDate and professionalId)
-// Each must grow by at most 2x from 20 000 to 200 000 appointments. And the booking's own
-// commit (appointment, three slot locks, public link, audit entry) through the store on the
-// SQLite file, against a bare SQLite transaction inserting the same rows: at most 2x.
+// Each must grow by at most 2x from 1 to 10 years. And the booking's own commit (appointment,
+// three slot locks, public link, audit entry) through the store on the SQLite file, against a
+// bare SQLite transaction inserting the same rows: at most 2x.
 // Ratios are taken on CPU time (user and system, so SQLite's file writes count): the build
 // machine is shared, and wall time there mostly measures the other jobs. Wall times are printed
 // beside them.
@@ -34,115 +35,35 @@
 #include "core/store/json.h"
 #include "core/store/server_db.h"
 #include "core/store/store.h"
+#include "history/practice_history.h"
 
 namespace quelvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kProfessionals = 10;
-constexpr int kPerDay = 40;  // appointments of one professional on one day
+constexpr int kProfessionals = 5;
+constexpr int kPerDay = 80;  // appointments of the whole practice on a working day
 constexpr int kBookingIterations = 2000;
 constexpr int kCommitIterations = 2000;
-constexpr char kTargetDate[] = "2026-03-02";  // Monday; p0 has 40 appointments on it
+// The day the histories run up to (a Wednesday); the agenda read is that of p1 on it.
+constexpr char kToday[] = "2026-03-04";
 constexpr int64_t kMinute = 60'000;
-
-// Wall time in Buenos Aires (UTC-3 all year round).
-int64_t baMillis(const std::string& isoDate, int minutes) {
-  return locale::practiceInstant(isoDate, minutes);
-}
 
 class FixedClock final : public Clock {
  public:
-  int64_t nowMillis() const override { return baMillis("2026-02-27", 10 * 60); }
+  int64_t nowMillis() const override { return locale::practiceInstant(kToday, 7 * 60); }
 };
 
-std::string padded(int n, int width) {
-  std::string digits = std::to_string(n);
-  return std::string(width > static_cast<int>(digits.size()) ? width - digits.size() : 0, '0') +
-         digits;
+bool isWorkingDay(const std::string& date) {
+  const int weekday = locale::weekdayOf(date);
+  if (weekday == 0 || weekday == 6) return false;
+  const Map holidays = appointments::holidaysForYear(std::stoi(date.substr(0, 4)));
+  return !appointments::holidayNameIn(holidays, date).has_value();
 }
 
-Map professional(int i) {
-  Array schedule;
-  for (int weekday = 0; weekday < 7; ++weekday) {
-    schedule.push_back(Map{{"weekday", weekday},
-                           {"start", "08:00"},
-                           {"end", "20:00"},
-                           {"slotMin", 15},
-                           {"maxOverbooks", 2},
-                           {"room", "Consultorio " + std::to_string(i % 3 + 1)},
-                           {"validFrom", "2020-01-01"}});
-  }
-  return Map{{"firstName", "Nombre" + std::to_string(i)},
-             {"lastName", "Apellido" + std::to_string(i)},
-             {"specialties", Array{"Clínica"}},
-             {"color", "#336699"},
-             {"onlineBooking", false},
-             {"active", true},
-             {"schedule", std::move(schedule)},
-             {"insurers", Map{{"osde", Map{{"name", "OSDE"}, {"copay", 1500}}}}}};
-}
-
-Map patient(int i) {
-  const std::string dni = padded(20000000 + i, 8);
-  return Map{{"dni", dni},
-             {"firstName", "Juan"},
-             {"lastName", "González" + std::to_string(i)},
-             {"phoneE164", "+549114" + padded(i, 7)},
-             {"email", Value()},
-             {"insurerId", "osde"},
-             {"insurerName", "OSDE"},
-             {"plan", "210"},
-             {"memberNumber", padded(60000000 + i, 11)},
-             {"isPrivate", false},
-             {"searchTokens", Array{"ju", "jua", "juan"}},
-             {"whatsappOptInAt", Value()},
-             {"dataConsentAt", Timestamp::fromMillis(1700000000000)},
-             {"noShowCount", 0},
-             {"createdAt", Timestamp::fromMillis(1700000000000)}};
-}
-
-// An appointment as booking writes it, past or on the target day.
-Map appointment(int professionalIndex, const std::string& isoDate, int slot, int patientIndex,
-                const std::string& status) {
-  const int64_t start = baMillis(isoDate, 8 * 60 + slot * 15);
-  const std::string professionalId = "p" + std::to_string(professionalIndex);
-  Array locks;
-  for (int cell = 0; cell < 3; ++cell) {
-    locks.push_back(professionalId + "_" + std::to_string(start + int64_t{cell} * 5 * kMinute));
-  }
-  return Map{
-      {"professionalId", professionalId},
-      {"professionalName", "Apellido" + std::to_string(professionalIndex) + ", Nombre"},
-      {"patientDni", padded(20000000 + patientIndex, 8)},
-      {"patientName", "González" + std::to_string(patientIndex) + ", Juan"},
-      {"patientPhone", "+549114" + padded(patientIndex, 7)},
-      {"typeId", "control"},
-      {"typeName", "Control"},
-      {"room", "Consultorio 1"},
-      {"startsAt", Timestamp::fromMillis(static_cast<double>(start))},
-      {"endsAt", Timestamp::fromMillis(static_cast<double>(start + 15 * kMinute))},
-      {"localDate", isoDate},
-      {"status", status},
-      {"source", "SECRETARIA"},
-      {"isOverbook", false},
-      {"lockIds", std::move(locks)},
-      {"insurerId", "osde"},
-      {"insurerName", "OSDE"},
-      {"memberNumber", padded(60000000 + patientIndex, 11)},
-      {"copay", 1500},
-      {"reason", Value()},
-      {"reminderDueAt", Timestamp::fromMillis(static_cast<double>(start - 86400000))},
-      {"reminderSentAt", Value()},
-      {"createdBy", "u-desk"},
-      {"updatedBy", "u-desk"},
-      {"createdAt", Timestamp::fromMillis(static_cast<double>(start - int64_t{7} * 86400000))},
-      {"updatedAt", Timestamp::fromMillis(static_cast<double>(start))}};
-}
-
-// A practice on its own SQLite file and store, with `past` appointments before the target day
-// and 40 of p0 on it, its command table and a signed-in front desk.
+// A practice with `years` of history on its own SQLite file, opened as the program opens it,
+// with its command table and the front desk signed in.
 struct Practice {
   fs::path dir;
   std::unique_ptr<LocalDb> db;
@@ -152,61 +73,35 @@ struct Practice {
   std::unique_ptr<app::CommandTable> table;
   identity::PageSession page;
   std::function<void()> stopTrigger;
+  history::HistoryFigures figures;
+  std::vector<std::string> freeDays;  // working days past every booked one
   int bookings = 0;
 
-  explicit Practice(int past) {
+  explicit Practice(int years) {
     std::string pattern = (fs::temp_directory_path() / "quelvo-sched-bench-XXXXXX").string();
     dir = mkdtemp(pattern.data());
+    history::HistoryShape shape;
+    shape.professionals = kProfessionals;
+    shape.appointmentsPerDay = kPerDay;
+    shape.years = years;
+    shape.today = kToday;
+    figures = history::writePracticeHistory(dir, shape);
     db = LocalDb::open(dir);
-    std::vector<Op> ops;
-    auto put = [&](std::string path, const Map& document) {
-      ops.push_back({std::move(path), encodeDocument(document)});
-      if (ops.size() == 20000) {
-        db->commit(ops);
-        ops.clear();
-      }
-    };
-    put("orgs/local", Map{{"name", "Consultorio Sur"},
-                          {"active", true},
-                          {"phone", "11 4444-5555"},
-                          {"address", "Av. Corrientes 1234"},
-                          {"settings", Map{{"reminderHoursBefore", 24}}}});
-    put("orgs/local/members/u-desk",
-        Map{{"displayName", "Recepción"}, {"role", "SECRETARIA"}, {"active", true}});
-    for (int i = 0; i < kProfessionals; ++i) {
-      put("orgs/local/professionals/p" + std::to_string(i), professional(i));
-    }
-    put("orgs/local/appointmentTypes/control",
-        Map{{"name", "Control"}, {"durationMin", 15}, {"active", true}});
-    put("orgs/local/insurers/osde", Map{{"name", "OSDE"}, {"active", true}});
-    for (int year : {2024, 2025, 2026, 2027}) {
-      put("holidays/" + std::to_string(year), Map{{"dates", appointments::holidaysForYear(year)}});
-    }
-    for (int i = 0; i < 2000; ++i)
-      put("orgs/local/patients/" + padded(20000000 + i, 8), patient(i));
-    int written = 0;
-    for (int day = 1; written < past; ++day) {
-      const std::string date = locale::addDays(kTargetDate, -day);
-      for (int p = 0; p < kProfessionals && written < past; ++p) {
-        for (int slot = 0; slot < kPerDay && written < past; ++slot, ++written) {
-          put("orgs/local/appointments/A" + padded(written, 19),
-              appointment(p, date, slot, written % 2000, slot % 7 == 0 ? "AUSENTE" : "ATENDIDO"));
-        }
-      }
-    }
-    for (int slot = 0; slot < kPerDay; ++slot) {
-      put("orgs/local/appointments/T" + padded(slot, 19),
-          appointment(0, kTargetDate, slot, slot, "RESERVADO"));
-    }
-    db->commit(ops);
 
     store = std::make_shared<Store>(clock);
     appointments::declareStoreLayout(*store);
     store->open(*db);
+    appointments::loadLargeCollectionsInBackground(*store);
+    while (store->loadSome(std::chrono::seconds(1))) {
+    }
     services.store = store;
     stopTrigger = appointments::startAppointmentChangeTrigger(*store);
     table = app::buildCommandTable(services);
-    page.memberId = "u-desk";
+    page.memberId = figures.frontDeskMemberId;
+    for (std::string date = locale::addDays(kToday, shape.daysAhead + 7); freeDays.size() < 60;
+         date = locale::addDays(date, 1)) {
+      if (isWorkingDay(date)) freeDays.push_back(date);
+    }
   }
   ~Practice() {
     stopTrigger();
@@ -217,16 +112,16 @@ struct Practice {
     fs::remove_all(dir, ignored);
   }
 
-  // The next free regular booking: professionals in turn, 15-minute steps from 08:00, from the
-  // day after the target day on (no holiday falls in the first days used).
+  // The next free regular booking: professionals in turn, 15-minute steps from 08:00 to 18:00,
+  // on working days after every booked one.
   std::string nextBookingJson() {
     const int n = bookings++;
-    const int professionalIndex = n % kProfessionals;
+    const int professional = n % kProfessionals;
     const int perProfessional = n / kProfessionals;
-    const std::string date = locale::addDays(kTargetDate, 1 + perProfessional / 48);
-    const int64_t start = baMillis(date, 8 * 60 + (perProfessional % 48) * 15);
-    return R"({"professionalId":"p)" + std::to_string(professionalIndex) + R"(","patientDni":")" +
-           padded(20000000 + n % 2000, 8) + R"(","startsAt":")" + locale::isoWithOffset(start) +
+    const std::string& date = freeDays[perProfessional / 40];
+    const int64_t start = locale::practiceInstant(date, 8 * 60 + (perProfessional % 40) * 15);
+    return R"({"professionalId":"p)" + std::to_string(professional + 1) + R"(","patientDni":")" +
+           history::patientDni(n % 1000) + R"(","startsAt":")" + locale::isoWithOffset(start) +
            R"(","typeId":"control"})";
   }
 };
@@ -236,9 +131,9 @@ std::map<int, std::unique_ptr<Practice>>& practices() {
   return all;
 }
 
-Practice& practice(int past) {
-  auto& slot = practices()[past];
-  if (!slot) slot = std::make_unique<Practice>(past);
+Practice& practice(int years) {
+  auto& slot = practices()[years];
+  if (!slot) slot = std::make_unique<Practice>(years);
   return *slot;
 }
 
@@ -246,13 +141,13 @@ void BM_Availability(benchmark::State& state) {
   Practice& p = practice(static_cast<int>(state.range(0)));
   const ServerDb db(*p.store);
   const appointments::AvailabilityRequest request{
-      .professionalId = "p0", .date = kTargetDate, .typeId = "control"};
+      .professionalId = "p1", .date = kToday, .typeId = "control"};
   size_t slots = 0;
   for (auto _ : state) {
     const Value answer = appointments::getAvailability(db, request, p.clock.nowMillis());
     slots = answer.asMap().find("slots")->asArray().size();
   }
-  if (slots != 8) state.SkipWithError("expected 8 free starts after 40 appointments");
+  if (slots == 0) state.SkipWithError("expected free starts after the day's appointments");
   state.counters["slots"] = static_cast<double>(slots);
 }
 
@@ -273,8 +168,9 @@ void BM_DayQuery(benchmark::State& state) {
   Practice& p = practice(static_cast<int>(state.range(0)));
   const ServerDb db(*p.store);
   size_t found = 0;
-  for (auto _ : state) found = appointments::appointmentsOfDay(db, "p0", kTargetDate).size();
-  if (found != kPerDay) state.SkipWithError("expected the day's 40 appointments");
+  for (auto _ : state) found = appointments::appointmentsOfDay(db, "p1", kToday).size();
+  if (found == 0) state.SkipWithError("expected the day's appointments");
+  state.counters["appointments"] = static_cast<double>(found);
 }
 
 // The rows one booking commits, as the store wrote them: path and document, renamed per
@@ -395,29 +291,31 @@ void printRatio(const char* what, const Timing& numerator, const Timing& denomin
 int main(int argc, char** argv) {
   using namespace quelvo;
   benchmark::Initialize(&argc, argv);
-  for (int past : {20000, 200000}) {
+  for (int years : {1, 10}) {
     const auto begin = std::chrono::steady_clock::now();
-    practice(past);
-    std::printf("practice with %d past appointments ready in %.1f s\n", past,
+    const Practice& p = practice(years);
+    std::printf("practice of %d year(s): %lld appointments, %lld documents, ready in %.1f s\n",
+                years, static_cast<long long>(p.figures.appointments),
+                static_cast<long long>(p.figures.documents),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
   }
   for (const char* name : {"availability", "day_query"}) {
     auto* bench = std::string(name) == "availability"
                       ? benchmark::RegisterBenchmark(name, BM_Availability)
                       : benchmark::RegisterBenchmark(name, BM_DayQuery);
-    bench->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
+    bench->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("booking", BM_Booking)
-      ->Arg(20000)
-      ->Arg(200000)
+      ->Arg(1)
+      ->Arg(10)
       ->Iterations(kBookingIterations)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("commit/booking_rows_store", BM_BookingCommit)
-      ->Arg(200000)
+      ->Arg(10)
       ->Iterations(kCommitIterations)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("commit/same_rows_raw_sqlite", BM_RawSqliteInsert)
-      ->Arg(200000)
+      ->Arg(10)
       ->Iterations(kCommitIterations)
       ->Unit(benchmark::kMicrosecond);
 
@@ -425,15 +323,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   for (const auto& [label, name] :
-       {std::pair{"availability growth 200 000 vs 20 000", "availability"},
-        std::pair{"booking growth 200 000 vs 20 000", "booking"},
-        std::pair{"day query growth 200 000 vs 20 000", "day_query"}}) {
-    printRatio(label, reporter.get(std::string(name) + "/200000"),
-               reporter.get(std::string(name) + "/20000"));
+       {std::pair{"availability growth 10 years vs 1 year", "availability"},
+        std::pair{"booking growth 10 years vs 1 year", "booking"},
+        std::pair{"day query growth 10 years vs 1 year", "day_query"}}) {
+    printRatio(label, reporter.get(std::string(name) + "/10"),
+               reporter.get(std::string(name) + "/1"));
   }
   printRatio("booking commit, store vs raw SQLite on the same rows",
-             reporter.get("commit/booking_rows_store/200000"),
-             reporter.get("commit/same_rows_raw_sqlite/200000"));
+             reporter.get("commit/booking_rows_store/10"),
+             reporter.get("commit/same_rows_raw_sqlite/10"));
   practices().clear();
   benchmark::Shutdown();
   return 0;

@@ -243,8 +243,14 @@ struct Patient {
   int absences = 0;
 };
 
+}  // namespace
+
+std::string patientDni(int index) { return padded(18000000 + index * 613 % 30000000 + index, 8); }
+
+namespace {
+
 Patient makePatient(int index, IdSource& ids, int64_t registeredAt) {
-  const std::string dni = padded(18000000 + index * 613 % 30000000 + index, 8);
+  const std::string dni = patientDni(index);
   const std::string first = kFirstNames[ids.below(kFirstNames.size())];
   const std::string last = kLastNames[ids.below(kLastNames.size())];
   const bool isPrivate = ids.chance(15);
@@ -516,6 +522,7 @@ HistoryFigures writePracticeHistory(const fs::path& dataDir, const HistoryShape&
   rows.finish(figures);
   figures.appointments = history.written();
   figures.patients = patients;
+  figures.frontDeskMemberId = staff.frontDeskId;
   return figures;
 }
 

@@ -32,8 +32,9 @@ struct HistoryShape {
 struct HistoryFigures {
   int64_t appointments = 0;
   int64_t patients = 0;
-  int64_t documents = 0;  // every row of `docs`
-  int64_t jsonBytes = 0;  // the bytes of their JSON text
+  int64_t documents = 0;          // every row of `docs`
+  int64_t jsonBytes = 0;          // the bytes of their JSON text
+  std::string frontDeskMemberId;  // the "SECRETARIA" member
 };
 
 // Every member written signs in with this PIN.
@@ -43,6 +44,9 @@ inline constexpr std::string_view kMemberPin = "1234";
 // "quelvo.db" there (an existing one is replaced). Throws std::runtime_error on failure.
 HistoryFigures writePracticeHistory(const std::filesystem::path& dataDir,
                                     const HistoryShape& shape);
+
+// The DNI of the patient written `index`th (0 up to the figures' `patients`).
+std::string patientDni(int index);
 
 // Today's ISO date in the practice zone, by the computer's clock.
 std::string practiceToday();
