@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/app/clock.h"
-#include "core/app/page_session.h"
 #include "core/appointments/holiday_seed.h"
 #include "core/appointments/holidays.h"
 #include "core/appointments/records.h"
@@ -19,9 +17,11 @@
 #include "core/appointments/slot_locks.h"
 #include "core/db/local_db.h"
 #include "core/identity/member_admin.h"
+#include "core/identity/page_session.h"
 #include "core/identity/sign_in.h"
 #include "core/locale/practice_time.h"
 #include "core/practice/practice_setup.h"
+#include "core/store/clock.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
 
@@ -29,7 +29,6 @@ namespace quelvo::history {
 namespace {
 
 namespace fs = std::filesystem;
-using appointments::documentPath;
 
 constexpr int64_t kMinute = 60'000;
 constexpr int64_t kDay = 24 * 60 * kMinute;
@@ -153,16 +152,14 @@ Staff writePractice(Store& store, SettableClock& clock, const HistoryShape& shap
   }
   store.commit(professionals);
 
-  app::PageSession page;
+  identity::PageSession page;
   identity::createOwner(store, page, "Laura Giménez", kMemberPin, std::nullopt);
   staff.frontDeskId = identity::inviteMember(
-      store, Map{{"fullName", "Marta Recepción"}, {"pin", kMemberPin}, {"role", "SECRETARIA"}});
+      store, identity::Invitation{"Marta Recepción", std::string(kMemberPin), "SECRETARIA", {}});
   for (size_t i = 0; i < staff.professionalIds.size(); ++i) {
-    staff.memberOfProfessional.push_back(
-        identity::inviteMember(store, Map{{"fullName", "Dr. " + staff.professionalNames[i]},
-                                          {"pin", kMemberPin},
-                                          {"role", "MEDICO"},
-                                          {"professionalId", staff.professionalIds[i]}}));
+    staff.memberOfProfessional.push_back(identity::inviteMember(
+        store, identity::Invitation{"Dr. " + staff.professionalNames[i], std::string(kMemberPin),
+                                    "MEDICO", staff.professionalIds[i]}));
   }
   // Each year of the history was seeded when the program ran in it.
   const int firstYear = std::stoi(firstDay.substr(0, 4));

@@ -243,7 +243,7 @@ TEST_F(OnDemandStoreTest, AnswersAsTheStoreThatHoldsEverythingInMemory) {
       const QuerySpec spec = work.query();
       const std::string expected = readOn([&] { return describeDocs(memory.query(spec)); });
       ASSERT_EQ(readOn([&] { return describeDocs(subject->query(spec)); }), expected)
-          << "step " << step << " " << encodeValue(encodeQuerySpec(spec));
+          << "step " << step << " query of " << spec.collection;
       queriesWithResults += expected.empty() ? 0 : 1;
     }
     if (step % 50 == 40) {
