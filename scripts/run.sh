@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and opens Quelvo. Arguments go to the program (for example
-# --data-dir DIR). On a machine without a display the window opens inside Xvfb and can be seen
-# and used from a Chromium-based browser through the web view's remote-debugging port
-# (QUELVO_DEBUG_PORT, 9222 unless set).
+# --demo for the demonstration practice, or --data-dir DIR). On a machine without a display the
+# window opens inside Xvfb and can be seen and used from a Chromium-based browser through the web
+# view's remote-debugging port (QUELVO_DEBUG_PORT, 9222 unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

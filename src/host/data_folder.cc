@@ -22,11 +22,13 @@ QString userDataRoot() {
 
 }  // namespace
 
-QString resolveDataFolder(const QString& overridePath) {
+QString resolveDataFolder(const QString& overridePath, bool demo) {
   if (!overridePath.isEmpty()) return QDir::cleanPath(QDir(overridePath).absolutePath());
   const QString root = userDataRoot();
   if (root.isEmpty()) throw HostError("No encuentro la carpeta de datos del usuario.");
-  return QDir::cleanPath(QDir(root).absoluteFilePath(QString::fromLatin1(kAppIdentifier)));
+  QString name = QString::fromLatin1(kAppIdentifier);
+  if (demo) name += QStringLiteral("-demostracion");
+  return QDir::cleanPath(QDir(root).absoluteFilePath(name));
 }
 
 void createDataFolder(const QString& path) {

@@ -8,9 +8,9 @@
 
 namespace quelvo::host {
 
-// An absolute path; `overridePath` wins when not empty. Throws HostError when the user's
-// folder cannot be found.
-QString resolveDataFolder(const QString& overridePath);
+// An absolute path; `overridePath` wins when not empty. The demonstration (`demo`) has a folder
+// of its own beside the usual one. Throws HostError when the user's folder cannot be found.
+QString resolveDataFolder(const QString& overridePath, bool demo = false);
 
 // Creates the folder with any missing parents. Throws HostError with the system's description.
 void createDataFolder(const QString& path);

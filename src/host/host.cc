@@ -7,6 +7,8 @@
 
 #include "core/app/commands.h"
 #include "core/db/backups.h"
+#include "core/demo/demo_folder.h"
+#include "core/demo/demo_practice.h"
 #include "core/store/store.h"
 #include "host/data_folder.h"
 #include "host/main_window.h"
@@ -19,8 +21,10 @@ constexpr std::chrono::milliseconds kDailyCopyDelay{3000};
 
 }  // namespace
 
-Host::Host(QString dataFolderOverride, UpdateSettings updateSettings, QString testPrintPdf)
-    : dataFolder_(resolveDataFolder(dataFolderOverride)),
+Host::Host(QString dataFolderOverride, UpdateSettings updateSettings, bool demo,
+           QString testPrintPdf)
+    : demo_(demo),
+      dataFolder_(resolveDataFolder(dataFolderOverride, demo)),
       testPrintPdf_(std::move(testPrintPdf)),
       platform_(std::move(updateSettings)) {
   services_.clock = &clock_;
@@ -39,6 +43,7 @@ Host::~Host() {
 void Host::start() {
   // The folder comes first because the window's web profile keeps its storage in it.
   createDataFolder(dataFolder_);
+  if (demo_) demo::prepareDemoFolder(dataFolder_.toStdU16String());
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/web/icon.svg")));
   window_ = std::make_unique<MainWindow>(*table_, dataFolder_, testPrintPdf_);
   services_.pages.insert(&window_->session());
@@ -51,6 +56,13 @@ void Host::start() {
 
 void Host::openDatabase() {
   db_ = LocalDb::open(dataFolder_.toStdU16String());
+  if (demo_) {
+    // Written fresh around today each time; a demonstration needs no copies.
+    services_.demoPins = demo::writeDemoPractice(*db_, clock_.nowMillis()).pins;
+    services_.demo = true;
+    services_.db = db_.get();
+    return;
+  }
   // Its outcome is not the start-up's concern, and the window does not wait for it: the copy is
   // written in the background once start-up has settled.
   startDailyBackup(*db_, clock_, DailyCopyOptions{kDailyCopyDelay, nullptr});

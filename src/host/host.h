@@ -23,9 +23,11 @@ class MainWindow;
 
 class Host {
  public:
-  // Builds the application. `dataFolderOverride` is --data-dir and `testPrintPdf` is
-  // --print-to-pdf (each empty when not given).
-  Host(QString dataFolderOverride, UpdateSettings updateSettings, QString testPrintPdf = {});
+  // Builds the application. `dataFolderOverride` is --data-dir (empty when not given); `demo`
+  // opens the demonstration practice (--demo) in its own folder instead of the practice's data;
+  // `testPrintPdf` is --print-to-pdf (empty when not given).
+  Host(QString dataFolderOverride, UpdateSettings updateSettings, bool demo = false,
+       QString testPrintPdf = {});
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -38,6 +40,7 @@ class Host {
  private:
   void openDatabase();
 
+  bool demo_;
   QString dataFolder_;
   QString testPrintPdf_;
   SystemClock clock_;

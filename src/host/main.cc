@@ -1,5 +1,10 @@
 // quelvo: the desktop program. Usage:
 //   quelvo [--data-dir DIR]   opens the window on the data folder (DIR instead of the usual one)
+//   quelvo --demo [--data-dir DIR]
+//                             opens a demonstration practice, written fresh around today in a
+//                             data folder of its own (DIR when given, which must be new, empty
+//                             or the demonstration's), with each person's PIN on the sign-in
+//                             screen
 //   quelvo --list-commands    prints the command table, one row per line, and exits: the name,
 //                             who may call it (anyone, member, admin) and each argument as
 //                             name:kind, with "?" after an optional one; the page's command
@@ -39,6 +44,7 @@ struct Options {
   QString testCertificateAuthority;
   QString testPrintPdf;
   bool listCommands = false;
+  bool demo = false;
 };
 
 int failToStart(const std::string& description) {
@@ -67,6 +73,10 @@ std::optional<Options> parseOptions(int argc, char* argv[], std::string& problem
     const std::string_view argument = argv[i];
     if (argument == "--list-commands") {
       options.listCommands = true;
+      continue;
+    }
+    if (argument == "--demo") {
+      options.demo = true;
       continue;
     }
     for (const auto& [name, field, missing] : valued) {
@@ -140,7 +150,7 @@ int main(int argc, char* argv[]) {
     Host host(
         options->dataFolder,
         quelvo::host::updateSettings(options->testManifestUrl, options->testCertificateAuthority),
-        options->testPrintPdf);
+        options->demo, options->testPrintPdf);
     host.start();
     status = QApplication::exec();
     relaunch = host.relaunchRequested();

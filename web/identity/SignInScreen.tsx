@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { errorText } from '../shell/errorText';
+import { DemoMark } from '../shell/DemoMark';
 import { Modal } from '../shell/Modal';
 import { PinPad } from '../shell/PinPad';
 import { ORG_ID } from '../shell/session';
@@ -24,7 +25,7 @@ export function initialOf(fullName: string): string {
   return first.toLocaleUpperCase('es-AR');
 }
 
-export function SignInScreen() {
+export function SignInScreen({ demo = false }: { demo?: boolean }) {
   const [candidates, setCandidates] = useState<SignInCandidate[] | null>(null);
   const [heading, setHeading] = useState<string | null>(null);
   const [selected, setSelected] = useState<SignInCandidate | null>(null);
@@ -84,6 +85,11 @@ export function SignInScreen() {
       <div class="card desk-card">
         <img class="app-icon" src="/icon.svg" alt="" width={48} height={48} />
         <h1 class="desk-title">{heading ?? '\u00a0'}</h1>
+        {demo && (
+          <p class="desk-prompt">
+            <DemoMark />
+          </p>
+        )}
         {loaded && selected === null && (
           <PersonPicker candidates={candidates} error={error} onPick={setSelected} />
         )}
@@ -91,6 +97,7 @@ export function SignInScreen() {
           <>
             <p class="desk-prompt">
               Hola, <strong>{selected.fullName}</strong>. Tu PIN:
+              {selected.demoPin !== undefined && <span class="demo-pin"> {selected.demoPin}</span>}
             </p>
             {/* while the dialog is open, typed digits are not meant for the keypad behind it */}
             <PinPad onComplete={attempt} disabled={busy} error={error} autoFocus={!forgotOpen} />
@@ -140,6 +147,11 @@ function PersonPicker({ candidates, error, onPick }: PersonPickerProps) {
               <span class="person-name">{candidate.fullName}</span>
               <span class="muted small">{candidateLabel(candidate)}</span>
             </span>
+            {candidate.demoPin !== undefined && (
+              <span class="demo-pin" aria-label={`PIN ${candidate.demoPin}`}>
+                PIN {candidate.demoPin}
+              </span>
+            )}
           </button>
         ))}
       </div>

@@ -81,6 +81,7 @@ export function DesktopApp() {
     };
   }, []);
 
+  const demo = boot?.demo ?? false;
   return (
     <>
       {stage === 'cargando' && <p class="qv-loading">Abriendo Quelvo…</p>}
@@ -88,8 +89,9 @@ export function DesktopApp() {
       {stage === 'primer-ingreso' && (
         <SetupWizard practiceExists={boot?.practiceExists ?? false} onDone={() => goTo('adentro')} />
       )}
-      {stage === 'ingreso' && <SignInScreen />}
-      {stage === 'adentro' && (user ? <SignedInFrame key={user.uid} user={user} /> : <SignInScreen />)}
+      {stage === 'ingreso' && <SignInScreen demo={demo} />}
+      {stage === 'adentro' &&
+        (user ? <SignedInFrame key={user.uid} user={user} demo={demo} /> : <SignInScreen demo={demo} />)}
       {pendingUpdate && <UpdateBanner update={pendingUpdate} onClose={() => setPendingUpdate(null)} />}
       <ToastHost />
     </>

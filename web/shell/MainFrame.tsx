@@ -10,6 +10,7 @@ import { identityCall } from '../identity/calls';
 import { roleLabel } from '../identity/roles';
 import { liveDocument } from '../store';
 import { AdminContainer } from './AdminContainer';
+import { DemoMark } from './DemoMark';
 import { errorText } from './errorText';
 import { useLazyComponent } from './lazy';
 import { type TabItem, TabButtons } from './TabButtons';
@@ -49,7 +50,7 @@ function endSession(): void {
   identityCall('endSession', {}).catch((failure: unknown) => showToast(errorText(failure)));
 }
 
-export function MainFrame({ base }: { base: SessionBase }) {
+export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: boolean }) {
   const [tab, setTab] = useState<FrameTab>('agenda');
   const summary = practiceSummary(liveDocument<PracticeFields>(`orgs/${ORG_ID}`));
   const session: Session = { ...base, solo: summary?.solo ?? false };
@@ -62,7 +63,13 @@ export function MainFrame({ base }: { base: SessionBase }) {
   const shownTab: FrameTab = isAdmin ? tab : 'agenda';
   return (
     <div class="frame">
-      <TopBar session={session} practiceName={summary?.name ?? null} tab={shownTab} onTab={setTab} />
+      <TopBar
+        session={session}
+        practiceName={summary?.name ?? null}
+        demo={demo}
+        tab={shownTab}
+        onTab={setTab}
+      />
       <main class="frame-body">
         {shownTab === 'equipo' && (
           <div class="frame-scroll">
@@ -90,11 +97,12 @@ function ThisComputerScreen() {
 interface TopBarProps {
   session: Session;
   practiceName: string | null;
+  demo: boolean;
   tab: FrameTab;
   onTab: (tab: FrameTab) => void;
 }
 
-function TopBar({ session, practiceName, tab, onTab }: TopBarProps) {
+function TopBar({ session, practiceName, demo, tab, onTab }: TopBarProps) {
   const MyPinButton = useLazyComponent(() =>
     import('../identity/MyPinButton').then((module) => module.MyPinButton),
   );
@@ -102,6 +110,7 @@ function TopBar({ session, practiceName, tab, onTab }: TopBarProps) {
   return (
     <header class="topbar">
       <strong class="product-name">Quelvo</strong>
+      {demo && <DemoMark />}
       {practiceName !== null && (
         <span class="practice-name" title={practiceName}>
           {practiceName}

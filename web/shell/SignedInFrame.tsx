@@ -6,7 +6,7 @@ import { liveDocument } from '../store';
 import { MainFrame } from './MainFrame';
 import { frameIdentity, ORG_ID, sessionBase } from './session';
 
-export function SignedInFrame({ user }: { user: CurrentUser }) {
+export function SignedInFrame({ user, demo = false }: { user: CurrentUser; demo?: boolean }) {
   const member = liveDocument<{ role?: unknown; professionalId?: unknown }>(
     `orgs/${ORG_ID}/members/${user.uid}`,
   );
@@ -14,5 +14,5 @@ export function SignedInFrame({ user }: { user: CurrentUser }) {
   // building a front-desk frame that is thrown away a moment later.
   if (member === undefined) return null;
   const base = sessionBase(user, member);
-  return <MainFrame key={frameIdentity(base)} base={base} />;
+  return <MainFrame key={frameIdentity(base)} base={base} demo={demo} />;
 }

@@ -103,6 +103,8 @@ export interface BootResult {
   hasOwner: boolean;
   user: CurrentUser | null;
   practiceName: string | null;
+  /** The demonstration practice (quelvo --demo) is open. */
+  demo: boolean;
 }
 
 export interface SignInCandidate {
@@ -110,6 +112,8 @@ export interface SignInCandidate {
   fullName: string;
   role: string;
   dueno: boolean;
+  /** The person's PIN, in the demonstration only. */
+  demoPin?: string;
 }
 
 export interface PracticeForm {

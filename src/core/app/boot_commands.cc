@@ -59,7 +59,8 @@ Value boot(CommandContext& context, const BootArgs& args) {
   return Value(Map{{"practiceExists", Value(practiceExists)},
                    {"hasOwner", Value(identity::hasOwner(*store))},
                    {"user", identity::currentUserOf(*store, context.page)},
-                   {"practiceName", practiceName(*store)}});
+                   {"practiceName", practiceName(*store)},
+                   {"demo", Value(services.demo)}});
 }
 
 }  // namespace

@@ -42,12 +42,18 @@ Arg<SignInArgs> signInUid() {
 }
 
 Value signInCandidates(CommandContext& context, const NoArgs&) {
+  const std::map<std::string, std::string>& demoPins = context.services.demoPins;
   Array candidates;
   for (const identity::Member& member : identity::signInCandidates(context.store())) {
-    candidates.push_back(Value(Map{{"id", Value(member.id)},
-                                   {"fullName", Value(member.fullName)},
-                                   {"role", Value(member.role)},
-                                   {"dueno", Value(member.dueno)}}));
+    Map candidate{{"id", Value(member.id)},
+                  {"fullName", Value(member.fullName)},
+                  {"role", Value(member.role)},
+                  {"dueno", Value(member.dueno)}};
+    // Only the demonstration's made-up people have their PIN shown.
+    if (auto pin = demoPins.find(member.id); context.services.demo && pin != demoPins.end()) {
+      candidate.set("demoPin", Value(pin->second));
+    }
+    candidates.push_back(Value(std::move(candidate)));
   }
   return Value(std::move(candidates));
 }

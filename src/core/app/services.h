@@ -5,8 +5,10 @@
 #ifndef QUELVO_CORE_APP_SERVICES_H_
 #define QUELVO_CORE_APP_SERVICES_H_
 
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "core/identity/pin_lockout.h"
 #include "core/store/clock.h"
@@ -37,6 +39,10 @@ struct Services {
   // Every page the host shows, registered for its web view's life (not owned): restoring a
   // copy signs them all out.
   std::set<identity::PageSession*> pages;
+  // The demonstration practice (quelvo --demo) is open: `boot` says so, and the sign-in screen
+  // shows each person's PIN from `demoPins` (member id to PIN). Never set on a practice's data.
+  bool demo = false;
+  std::map<std::string, std::string> demoPins;
 };
 
 }  // namespace quelvo::app

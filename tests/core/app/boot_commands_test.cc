@@ -44,8 +44,9 @@ class BootCommandsTest : public ::testing::Test {
 };
 
 TEST_F(BootCommandsTest, AnEmptyDatabaseAsksForSetupAndSeedsNothing) {
-  EXPECT_EQ(call("boot"),
-            R"({"ok":{"practiceExists":false,"hasOwner":false,"user":null,"practiceName":null}})");
+  EXPECT_EQ(
+      call("boot"),
+      R"({"ok":{"practiceExists":false,"hasOwner":false,"user":null,"practiceName":null,"demo":false}})");
   EXPECT_TRUE(backend.rows().empty());
 }
 
@@ -54,7 +55,7 @@ TEST_F(BootCommandsTest, APracticeWithoutOwnerIsSeededAndReportsNoOwner) {
   backend.putRow("orgs/local/members/u-sinpin",
                  R"({"fullName":"Sin PIN","role":"ADMIN","active":true,"dueno":true})");
   EXPECT_EQ(call("boot"), R"({"ok":{"practiceExists":true,"hasOwner":false,"user":null,)"
-                          R"("practiceName":"Consultorio Paz"}})");
+                          R"("practiceName":"Consultorio Paz","demo":false}})");
   EXPECT_TRUE(backend.row("holidays/2026"));
   EXPECT_TRUE(backend.row("holidays/2028"));
 }
@@ -69,7 +70,7 @@ TEST_F(BootCommandsTest, AReloadRestoresTheMemberSignedInOnThisView) {
   EXPECT_EQ(call("boot", R"({"uid":"u-duena"})"),
             R"({"ok":{"practiceExists":true,"hasOwner":true,"user":{"uid":"u-duena","email":"",)"
             R"("displayName":"Dueña","claims":{"orgId":"local","role":"ADMIN"}},)"
-            R"("practiceName":"Consultorio Paz"}})");
+            R"("practiceName":"Consultorio Paz","demo":false}})");
   EXPECT_EQ(page.memberId, "u-duena");
 }
 
@@ -78,7 +79,7 @@ TEST_F(BootCommandsTest, APageCannotClaimAMemberItDidNotSignIn) {
   storeOwner("u-duena");
   EXPECT_EQ(call("boot", R"({"uid":"u-duena"})"),
             R"({"ok":{"practiceExists":true,"hasOwner":true,"user":null,)"
-            R"("practiceName":"Consultorio Paz"}})");
+            R"("practiceName":"Consultorio Paz","demo":false}})");
   EXPECT_TRUE(page.memberId.empty());
 }
 
@@ -98,7 +99,7 @@ TEST_F(BootCommandsTest, BootingAgainReadsTheDatabaseAfreshAndEndsOldWatches) {
   backend.putRow("orgs/local", R"({"name":"Restaurado"})");  // a restored copy
 
   EXPECT_EQ(call("boot"), R"({"ok":{"practiceExists":true,"hasOwner":false,"user":null,)"
-                          R"("practiceName":"Restaurado"}})");
+                          R"("practiceName":"Restaurado","demo":false}})");
   EXPECT_TRUE(ended);
   EXPECT_TRUE(page.watches.empty());
 }
@@ -111,8 +112,9 @@ TEST_F(BootCommandsTest, StartsTheAppointmentChangeTrigger) {
 }
 
 TEST_F(BootCommandsTest, FirstRunSetupEndsWithTheOwnerSignedIn) {
-  ASSERT_EQ(call("boot"),
-            R"({"ok":{"practiceExists":false,"hasOwner":false,"user":null,"practiceName":null}})");
+  ASSERT_EQ(
+      call("boot"),
+      R"({"ok":{"practiceExists":false,"hasOwner":false,"user":null,"practiceName":null,"demo":false}})");
   EXPECT_EQ(call("createPractice",
                  R"({"practice":{"name":"Kinesio Paz","phone":"","address":"","email":""},)"
                  R"("solo":true,"catalog":false,"professional":{"firstName":"Ana",)"

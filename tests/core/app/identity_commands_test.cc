@@ -52,6 +52,18 @@ TEST_F(IdentityCommandsTest, CandidatesCarryNoPinHash) {
             R"({"id":"u-sec","fullName":"Ana Sec","role":"SECRETARIA","dueno":false}]})");
 }
 
+TEST_F(IdentityCommandsTest, OnlyTheDemonstrationShowsPins) {
+  services.demoPins = {{"u-sec", "1234"}};
+  EXPECT_EQ(call("signInCandidates").find("demoPin"), std::string::npos);
+
+  services.demo = true;
+  EXPECT_EQ(call("signInCandidates"),
+            R"({"ok":[{"id":"u-duena","fullName":"Zoe Dueña","role":"ADMIN","dueno":true},)"
+            R"({"id":"u-sec","fullName":"Ana Sec","role":"SECRETARIA","dueno":false,)"
+            R"("demoPin":"1234"}]})");
+  EXPECT_NE(call("boot").find(R"("demo":true)"), std::string::npos);
+}
+
 TEST_F(IdentityCommandsTest, SignInAnswersTrueFalseOrTheLock) {
   EXPECT_EQ(call("signInWithPin", R"({"uid":"u-sec","pin":"9999"})"), R"({"ok":false})");
   for (int i = 0; i < 4; ++i) call("signInWithPin", R"({"uid":"u-sec","pin":"9999"})");

@@ -1,0 +1,142 @@
+#include "core/demo/demo_practice.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "core/appointments/records.h"
+#include "core/appointments/store_layout.h"
+#include "core/identity/members.h"
+#include "core/identity/pin_lockout.h"
+#include "core/identity/sign_in.h"
+#include "core/locale/practice_time.h"
+#include "core/store/memory_backend.h"
+#include "core/store/store.h"
+#include "testing/fake_clock.h"
+
+namespace quelvo::demo {
+namespace {
+
+using appointments::kAppointments;
+
+// 11:00 in the practice zone on `date`.
+int64_t lateMorning(const std::string& date) { return locale::practiceInstant(date, 11 * 60); }
+
+std::string text(const Map& document, std::string_view field) {
+  const Value* value = document.find(field);
+  return value != nullptr && value->isString() ? value->asString() : std::string();
+}
+
+class DemoPracticeTest : public ::testing::Test {
+ protected:
+  void write(const std::string& today) {
+    clock.set(lateMorning(today));
+    practice = writeDemoPractice(backend, clock.nowMillis());
+    appointments::declareStoreLayout(store);
+    store.open(backend);
+  }
+  // Appointments by status, and today's by status.
+  std::map<std::string, int> statuses(const std::string& onlyDate = "") {
+    std::map<std::string, int> counts;
+    for (const ListedDoc& doc : store.list(kAppointments)) {
+      if (onlyDate.empty() || text(*doc.data, "localDate") == onlyDate) {
+        ++counts[text(*doc.data, "status")];
+      }
+    }
+    return counts;
+  }
+
+  testing::FakeClock clock;
+  MemoryBackend backend;
+  Store store{clock};
+  DemoPractice practice;
+};
+
+TEST_F(DemoPracticeTest, HoldsAPracticeToWorkWith) {
+  write("2026-03-04");  // a Wednesday
+  EXPECT_EQ(text(*store.get("orgs/local"), "name"), kDemoPracticeName);
+  EXPECT_EQ(store.list("orgs/local/professionals").size(), 3u);
+  EXPECT_EQ(store.list("orgs/local/insurers").size(), 7u);
+  EXPECT_EQ(store.list("orgs/local/appointmentTypes").size(), 2u);
+  EXPECT_EQ(store.list("orgs/local/patients").size(), 300u);
+  for (const ListedDoc& professional : store.list("orgs/local/professionals")) {
+    EXPECT_EQ(text(*professional.data, "color").size(), 7u) << professional.id;
+    EXPECT_FALSE(professional.data->find("schedule")->asArray().empty()) << professional.id;
+  }
+
+  // One person per role, each signing in with the PIN the sign-in screen shows.
+  std::set<std::string> roles;
+  identity::PinLockout lockout;
+  identity::PageSession page;
+  for (const identity::Member& member : identity::listMembers(store)) {
+    roles.insert(member.role);
+    ASSERT_TRUE(practice.pins.contains(member.id)) << member.fullName;
+    EXPECT_TRUE(
+        identity::signInWithPin(store, lockout, page, member.id, practice.pins.at(member.id)))
+        << member.fullName;
+  }
+  EXPECT_EQ(roles, (std::set<std::string>{"ADMIN", "MEDICO", "SECRETARIA"}));
+  EXPECT_EQ(practice.pins.size(), 3u);
+  EXPECT_TRUE(identity::hasOwner(store));
+}
+
+TEST_F(DemoPracticeTest, TwoWeeksAroundTodayInEveryStatus) {
+  write("2026-03-04");
+  std::map<std::string, int> all = statuses();
+  for (const char* status : {"RESERVADO", "CONFIRMADO", "EN_SALA", "EN_ATENCION", "ATENDIDO",
+                             "AUSENTE", "CANCELADO_PACIENTE", "CANCELADO_CONSULTORIO"}) {
+    EXPECT_GT(all[status], 0) << status;
+  }
+  EXPECT_EQ(all["AUSENTE"], 1);
+  std::map<std::string, int> today = statuses("2026-03-04");
+  EXPECT_GE(today["EN_SALA"], 2);  // the waiting room has people in it
+  EXPECT_GE(today["ATENDIDO"], 2);
+
+  int overbooks = 0;
+  for (const ListedDoc& doc : store.list(kAppointments)) {
+    const Map& appointment = *doc.data;
+    const std::string date = text(appointment, "localDate");
+    EXPECT_GE(date, "2026-02-25");
+    EXPECT_LE(date, "2026-03-11");
+    // Made by the program's own operations: its events, its locks, its absences counted.
+    EXPECT_FALSE(store.list(doc.path + "/events").empty()) << doc.path;
+    if (appointment.find("isOverbook")->asBool()) ++overbooks;
+    for (const Value& lockId : appointment.find("lockIds")->asArray()) {
+      DocumentPtr lock = store.get("orgs/local/slotLocks/" + lockId.asString());
+      ASSERT_NE(lock, nullptr) << lockId.asString();
+      EXPECT_EQ(text(*lock, "appointmentId"), doc.id);
+    }
+    if (text(appointment, "status") == "AUSENTE") {
+      DocumentPtr patient = store.get("orgs/local/patients/" + text(appointment, "patientDni"));
+      EXPECT_GE(patient->find("noShowCount")->asNumber(), 1);
+    }
+  }
+  EXPECT_EQ(overbooks, 1);
+}
+
+TEST_F(DemoPracticeTest, EveryDayOfTheWeekOpensToAWorkingDay) {
+  for (int day = 0; day < 7; ++day) {
+    const std::string today = locale::addDays("2026-03-01", day);  // Sunday to Saturday
+    SCOPED_TRACE(today);
+    MemoryBackend rows;
+    writeDemoPractice(rows, lateMorning(today));
+    Store fresh(clock);
+    fresh.open(rows);
+    int appointmentsToday = 0;
+    for (const ListedDoc& doc : fresh.list(kAppointments)) {
+      if (text(*doc.data, "localDate") == today) ++appointmentsToday;
+    }
+    EXPECT_GE(appointmentsToday, 10);
+  }
+}
+
+TEST_F(DemoPracticeTest, AHolidayTodayIsLeftFree) {
+  write("2026-03-24");  // Día de la Memoria
+  EXPECT_TRUE(statuses("2026-03-24").empty());
+  EXPECT_FALSE(statuses("2026-03-23").empty());
+}
+
+}  // namespace
+}  // namespace quelvo::demo

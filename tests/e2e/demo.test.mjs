@@ -1,0 +1,93 @@
+// The demonstration practice (quelvo --demo): its own data folder, each person's PIN on the
+// sign-in screen, the "Demostración" mark, and a real practice's folder left alone.
+import assert from 'node:assert/strict';
+import { readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { freshFolder, launch, runToExit } from './harness.mjs';
+import {
+  choosePerson,
+  practiceWithPeople,
+  pressKeys,
+  screenshots,
+  topBar,
+  waitForFrame,
+} from './shell_steps.mjs';
+
+const OWNER = { name: 'Marta Díaz', pin: '1111' };
+const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
+
+async function picker(app) {
+  await app.waitForText('¿Quién atiende?', 60_000);
+  return app.page.$$eval('button.person', (buttons) =>
+    buttons.map((b) => [
+      b.querySelector('.person-name').textContent,
+      b.querySelector('.demo-pin')?.textContent ?? null,
+    ]),
+  );
+}
+
+test('the demonstration shows every PIN, signs in with it and marks the frame', async () => {
+  const scratch = freshFolder();
+  const folder = join(scratch, 'demo');
+  let app = await launch({ dataDir: folder, args: ['--demo'] });
+  try {
+    const people = await picker(app);
+    assert.deepEqual(people, [
+      ['Laura Giménez', 'PIN 1111'],
+      ['Marta Suárez', 'PIN 2222'],
+      ['Martín Rodríguez', 'PIN 3333'],
+    ]);
+    assert.match(await app.text(), /Consultorio del Parque/);
+    assert.equal(await app.page.$eval('.desk-card .demo-mark', (mark) => mark.textContent), 'Demostración');
+    await screenshots(app, 'demo-signin');
+
+    await choosePerson(app, 'Marta Suárez');
+    assert.match(await app.text(), /Hola, Marta Suárez\. Tu PIN: 2222/);
+    await pressKeys(app, '2222');
+    await waitForFrame(app);
+    const bar = await topBar(app);
+    assert.match(bar.text, /Quelvo\s+Demostración\s+Consultorio del Parque/);
+    assert.equal(await app.page.$eval('header.topbar .demo-mark', (mark) => mark.textContent), 'Demostración');
+    await screenshots(app, 'demo-frame');
+    await app.stop({ keepData: true });
+
+    // A second run of the same folder starts the demonstration afresh.
+    app = await launch({ dataDir: folder, args: ['--demo'] });
+    assert.equal((await picker(app)).length, 3);
+  } finally {
+    await app.stop();
+    rmSync(scratch, { recursive: true, force: true });
+  }
+});
+
+test('a practice without --demo shows no PIN and no mark', async () => {
+  const app = await launch();
+  try {
+    await practiceWithPeople(app, { owner: OWNER, people: [DESK] });
+    assert.deepEqual(await picker(app), [
+      ['Marta Díaz', null],
+      ['Sofía Ruiz', null],
+    ]);
+    assert.equal(await app.page.$('.demo-mark'), null);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a folder with a practice of its own is never taken for the demonstration', async () => {
+  const real = await launch();
+  await practiceWithPeople(real, { owner: OWNER, people: [DESK] });
+  const folder = real.dataDir;
+  await real.stop({ keepData: true });
+  try {
+    const database = readFileSync(join(folder, 'quelvo.db'));
+    const result = await runToExit(['--demo', '--data-dir', folder]);
+    assert.equal(result.code, 1);
+    assert.match(result.stderr, /error al iniciar Quelvo: la carpeta .* tiene datos que no son de la demostración/);
+    assert.deepEqual(readFileSync(join(folder, 'quelvo.db')), database);
+  } finally {
+    rmSync(real.scratch, { recursive: true, force: true });
+  }
+});
