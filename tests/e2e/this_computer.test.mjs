@@ -19,6 +19,16 @@ async function signIn(app, name, pin) {
   await waitForFrame(app);
 }
 
+async function dailyCopyIn(folder) {
+  const deadline = Date.now() + 60_000;
+  const isDaily = (name) => /^quelvo-\d{4}-\d{2}-\d{2}\.db$/.test(name);
+  while (Date.now() < deadline) {
+    if (existsSync(folder) && readdirSync(folder).some(isDaily)) return;
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  throw new Error('la copia del día no apareció');
+}
+
 async function openThisComputer(app) {
   await clickButton(app, 'Este equipo');
   await app.waitForText('Copias de seguridad');
@@ -57,6 +67,8 @@ test('saves, lists, refuses and restores copies', async () => {
   app = await launch({ dataDir, args: updates.programArgs });
   try {
     await signIn(app, 'Marta Díaz', '1111');
+    // The copy is written in the background, from the data as they were at this start.
+    await dailyCopyIn(join(dataDir, 'copias'));
     // Someone added after the copy: restoring the copy takes them away.
     await ok(app, 'inviteMember', { fullName: 'Pedro Gómez', pin: '3333', role: 'SECRETARIA' });
     await openThisComputer(app);

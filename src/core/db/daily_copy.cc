@@ -8,8 +8,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -22,13 +21,14 @@ namespace fs = std::filesystem;
 constexpr int kPagesPerStep = 1024;
 constexpr std::string_view kTemporaryMark = ".parcial";
 
-// The copy runs when the computer has nothing better to do: the window and the page come first.
-void runAtIdlePriority() {
+// The copy gives way to the window and the page, yet is never starved on a busy computer: the
+// lowest ordinary priority, not an idle-only one.
+void runAtLowPriority() {
 #if defined(_WIN32)
-  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
 #elif defined(__linux__)
-  sched_param param{};
-  pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+  // On Linux the nice value is the calling thread's own.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 #endif
 }
 
@@ -151,7 +151,7 @@ void DailyCopy::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     wake_.wait_for(lock, options_.delay, [&] { return cancelled_ || hurry_; });
   }
-  runAtIdlePriority();
+  runAtLowPriority();
   const fs::path pages = withSuffix(temporaryName(dest_), ".paginas");
   const fs::path temporary = temporaryName(dest_);
   bool done = copyPages(pages);
