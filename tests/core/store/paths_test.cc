@@ -69,5 +69,27 @@ TEST(DocumentIdTest, OnlyOneNonEmptySegmentIsAnId) {
   EXPECT_EQ(documentPath("orgs/local/patients", "30111222"), "orgs/local/patients/30111222");
 }
 
+TEST(PathPatternTest, AStarStandsForExactlyOneSegment) {
+  struct Case {
+    const char* path;
+    const char* pattern;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"orgs/local/appointments/a1/events", "orgs/local/appointments/*/events", true},
+      {"orgs/local/appointments/events", "orgs/local/appointments/*/events", false},
+      {"orgs/local/appointments/a1/b/events", "orgs/local/appointments/*/events", false},
+      {"orgs/local/appointments/a1/eventsX", "orgs/local/appointments/*/events", false},
+      {"orgs/local/auditLog", "orgs/local/auditLog", true},
+      {"orgs/local/auditLogs", "orgs/local/auditLog", false},
+      {"orgs/local/auditLog/x/y", "orgs/local/auditLog", false},
+      {"orgs/local", "orgs/local/auditLog", false},
+      {"publicLinks", "*", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(matchesPathPattern(c.path, c.pattern), c.matches) << c.path << " ~ " << c.pattern;
+  }
+}
+
 }  // namespace
 }  // namespace quelvo
