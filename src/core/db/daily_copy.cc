@@ -82,6 +82,21 @@ bool holdsDocuments(sqlite3* connection) {
   return found;
 }
 
+// Whether the database of `connection` keeps its journal in a write-ahead log, where a reader's
+// snapshot never holds a writer back. Other journal modes (a file system without shared memory
+// refuses the log) lock writers out for as long as a reader's transaction lasts.
+bool inWalMode(sqlite3* connection) {
+  sqlite3_stmt* mode = nullptr;
+  bool wal = false;
+  if (sqlite3_prepare_v2(connection, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+      sqlite3_step(mode) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
+    wal = text != nullptr && std::string_view(text) == "wal";
+  }
+  sqlite3_finalize(mode);
+  return wal;
+}
+
 }  // namespace
 
 fs::path DailyCopy::temporaryName(const fs::path& dest) {
@@ -104,8 +119,11 @@ std::unique_ptr<DailyCopy> DailyCopy::start(const fs::path& databaseFile, const 
     sqlite3_close_v2(snapshot);  // an empty database is never copied
     return nullptr;
   }
-  return std::unique_ptr<DailyCopy>(
+  const bool writersGoOn = inWalMode(snapshot);
+  std::unique_ptr<DailyCopy> copy(
       new DailyCopy(snapshot, dest, std::move(options), std::move(whenDone)));
+  if (!writersGoOn) copy->wait();
+  return copy;
 }
 
 DailyCopy::DailyCopy(sqlite3* snapshot, fs::path dest, DailyCopyOptions options,
@@ -123,9 +141,6 @@ void DailyCopy::cancel() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     cancelled_ = true;
-    // Stops a statement under way (the compaction); page copying looks at the flag between
-    // steps.
-    if (writing_ != nullptr) sqlite3_interrupt(writing_);
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
@@ -140,10 +155,8 @@ void DailyCopy::wait() {
   if (thread_.joinable()) thread_.join();
 }
 
-void DailyCopy::closeConnection(sqlite3*& connection) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  sqlite3_close_v2(connection);
-  connection = nullptr;
+int DailyCopy::stopWhenCancelled(void* copy) {
+  return static_cast<DailyCopy*>(copy)->cancelled_ ? 1 : 0;
 }
 
 void DailyCopy::run() {
@@ -154,14 +167,13 @@ void DailyCopy::run() {
   runAtLowPriority();
   const fs::path pages = withSuffix(temporaryName(dest_), ".paginas");
   const fs::path temporary = temporaryName(dest_);
-  bool done = copyPages(pages);
-  closeConnection(snapshot_);  // the snapshot is no longer needed once the pages are out
-  done = done && compact(pages, temporary);
+  // Stopped while it waited: nothing has been written, and nothing is.
+  bool done = !cancelled_ && copyPages(pages);
+  sqlite3_close_v2(snapshot_);  // the snapshot is no longer needed once the pages are out
+  snapshot_ = nullptr;
+  done = done && !cancelled_ && compact(pages, temporary);
   removeDatabaseFile(pages);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    done = done && !cancelled_;
-  }
+  done = done && !cancelled_;
   if (done && options_.onStage) options_.onStage("written");
   std::error_code ec;
   if (done) fs::rename(temporary, dest_, ec);
@@ -170,17 +182,17 @@ void DailyCopy::run() {
     return;
   }
   succeeded_ = true;
-  if (whenDone_) whenDone_();
+  try {
+    if (whenDone_) whenDone_();
+  } catch (...) {
+    // Trimming old copies is tried again at the next start; the thread must not end in a throw.
+  }
 }
 
 bool DailyCopy::copyPages(const fs::path& file) {
   removeDatabaseFile(file);
   sqlite3* out = openFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (out == nullptr) return false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    writing_ = out;
-  }
   int code = SQLITE_ERROR;
   if (sqlite3_backup* backup = sqlite3_backup_init(out, "main", snapshot_, "main")) {
     // The snapshot's read transaction stays open across the steps, so every step reads the
@@ -188,35 +200,34 @@ bool DailyCopy::copyPages(const fs::path& file) {
     do {
       code = sqlite3_backup_step(backup, kPagesPerStep);
       if (options_.onStage) options_.onStage("pages");
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (cancelled_) break;
-    } while (code == SQLITE_OK);
+    } while (code == SQLITE_OK && !cancelled_);
     sqlite3_backup_finish(backup);
   }
-  closeConnection(writing_);
+  sqlite3_close_v2(out);
   return code == SQLITE_DONE;
 }
 
 bool DailyCopy::compact(const fs::path& pages, const fs::path& temporary) {
   // The same compacted file "VACUUM INTO" writes of the live database, written from the pages
-  // copy instead, which nothing else uses.
+  // copy instead, which nothing else uses. VACUUM INTO writes with the source's synchronous
+  // setting: FULL, so the file is on disk before it is renamed.
   removeDatabaseFile(temporary);
   sqlite3* source = openFile(pages, SQLITE_OPEN_READWRITE);
   if (source == nullptr) return false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    writing_ = source;
-    if (cancelled_) sqlite3_interrupt(source);
-  }
+  // Looked at every thousand steps of the statement, so a cancel ends it within moments; an
+  // interrupt sent from another thread could land before the statement starts and be lost.
+  sqlite3_progress_handler(source, 1000, &DailyCopy::stopWhenCancelled, this);
   std::error_code ec;
   const fs::path absolute = fs::absolute(temporary, ec);
   const std::string target = pathToText(ec ? temporary : absolute);
   sqlite3_stmt* vacuum = nullptr;
-  bool done = sqlite3_prepare_v2(source, "VACUUM INTO ?1", -1, &vacuum, nullptr) == SQLITE_OK &&
-              sqlite3_bind_text(vacuum, 1, target.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-              sqlite3_step(vacuum) == SQLITE_DONE;
+  bool done =
+      sqlite3_exec(source, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(source, "VACUUM INTO ?1", -1, &vacuum, nullptr) == SQLITE_OK &&
+      sqlite3_bind_text(vacuum, 1, target.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+      sqlite3_step(vacuum) == SQLITE_DONE;
   sqlite3_finalize(vacuum);
-  closeConnection(writing_);
+  sqlite3_close_v2(source);
   return done;
 }
 

@@ -44,7 +44,8 @@ class DailyCopy {
   // Opens `databaseFile` read-only, takes a snapshot of it and, when it holds at least one
   // document, starts writing the copy to `dest`; `whenDone` runs on the copy's thread after a
   // copy that reached `dest`. Answers null when there is nothing to copy or the snapshot cannot
-  // be taken.
+  // be taken. Outside the write-ahead-log journal the snapshot would lock the program's own
+  // writes out until the copy ends, so there the copy is written before `start` answers.
   static std::unique_ptr<DailyCopy> start(const std::filesystem::path& databaseFile,
                                           const std::filesystem::path& dest,
                                           DailyCopyOptions options, std::function<void()> whenDone);
@@ -66,18 +67,19 @@ class DailyCopy {
   void run();
   bool copyPages(const std::filesystem::path& temporary);
   bool compact(const std::filesystem::path& pages, const std::filesystem::path& temporary);
-  // Closes a connection of the copy's, under the lock that `cancel` interrupts through.
-  void closeConnection(sqlite3*& connection);
+  // SQLite's progress handler on the compaction: ends it once the copy is cancelled.
+  static int stopWhenCancelled(void* copy);
 
   std::filesystem::path dest_;
   DailyCopyOptions options_;
   std::function<void()> whenDone_;
-  std::mutex mutex_;
+  std::mutex mutex_;  // for the wait before the copy
   std::condition_variable wake_;
-  bool cancelled_ = false;  // guarded by mutex_
-  bool hurry_ = false;      // guarded by mutex_: `wait` skips what is left of the delay
-  sqlite3* snapshot_;       // guarded by mutex_ for interrupting
-  sqlite3* writing_ = nullptr;
+  bool hurry_ = false;  // guarded by mutex_: `wait` skips what is left of the delay
+  // Set under mutex_ (so the wait sees it), read anywhere: the copy looks at it between batches
+  // of pages, and the compaction's progress handler while it runs.
+  std::atomic<bool> cancelled_ = false;
+  sqlite3* snapshot_;  // the copy's thread's once it has started
   std::atomic<bool> succeeded_ = false;
   std::thread thread_;
 };

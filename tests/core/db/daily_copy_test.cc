@@ -88,6 +88,34 @@ TEST_F(DailyCopyTest, TheWindowDoesNotWaitForTheCopy) {
   EXPECT_EQ(queryOn(todaysCopy(), "SELECT COUNT(*) FROM docs"), "3001");
 }
 
+// Closing the program (or restoring a copy) while the copy still waits for start-up to settle
+// ends it at once: not a page is written, and nothing is left behind.
+TEST_F(DailyCopyTest, StoppingTheCopyWhileItWaitsWritesNothing) {
+  std::vector<std::string> stages;
+  DailyCopyOptions options;
+  options.delay = 10min;
+  options.onStage = [&](std::string_view stage) { stages.emplace_back(stage); };
+  startDailyBackup(*db_, clock_, options);
+  db_->stopDailyCopy();
+  EXPECT_EQ(stages, std::vector<std::string>{});
+  EXPECT_EQ(filesInCopias(), std::vector<std::string>{});
+}
+
+// Where the file system refuses the write-ahead log, a snapshot held in the background would
+// lock the program's writes out; the copy is then written before start-up goes on, and writes
+// after it go through.
+TEST_F(DailyCopyTest, WithoutTheWriteAheadLogTheCopyIsWrittenBeforeStartUpGoesOn) {
+  db_->slot().withConnection(
+      [](Connection& connection) { connection.execute("PRAGMA journal_mode=DELETE"); });
+  DailyCopyOptions options;
+  options.delay = 10min;
+  startDailyBackup(*db_, clock_, options);
+  EXPECT_EQ(queryOn(todaysCopy(), "SELECT COUNT(*) FROM docs"), "3001");
+  db_->commit({{"orgs/local", R"({"name":"Después"})"}});
+  EXPECT_EQ(queryOn(dir_.path() / "quelvo.db", "SELECT data FROM docs WHERE path = 'orgs/local'"),
+            R"({"name":"Después"})");
+}
+
 // A crash at any point of the copy leaves nothing under the day's name; the next start clears
 // what it left and makes the copy.
 TEST_F(DailyCopyTest, ACrashDuringTheCopyLeavesNoFileUnderTheDaysName) {
