@@ -174,7 +174,11 @@ struct Booked {
 class DemoWriter {
  public:
   DemoWriter(StoreBackend& backend, int64_t nowMillis)
-      : today_(locale::todayInPractice(nowMillis)), store_(clock_), db_(store_), random_(2026) {
+      : today_(locale::todayInPractice(nowMillis)),
+        opensAt_(nowMillis),
+        store_(clock_),
+        db_(store_),
+        random_(2026) {
     clock_.now = nowMillis;
     appointments::declareStoreLayout(store_);
     store_.open(backend);
@@ -197,6 +201,12 @@ class DemoWriter {
 
  private:
   void at(int64_t millis) { clock_.now = millis; }
+  // Nothing is dated after the moment the demonstration opens: a time still to come is moved
+  // back to `minutesAgo` before it, so a demonstration opened early in the morning shows the
+  // same working day, already under way.
+  int64_t notAfterNow(int64_t planned, int minutesAgo) const {
+    return std::min(planned, opensAt_ - minutesAgo * kMinute);
+  }
   // Runs the deferred work an operation left (the change trigger's commit) at its own moment.
   void done() { store_.runDeferred(); }
   size_t below(size_t n) { return random_() % n; }
@@ -253,7 +263,7 @@ class DemoWriter {
   void bookDay(const std::string& date) {
     const int weekday = locale::weekdayOf(date);
     // Booked three days ahead, in the morning, as a front desk does.
-    at(locale::practiceInstant(locale::addDays(date, -3), 10 * 60));
+    at(notAfterNow(locale::practiceInstant(locale::addDays(date, -3), 10 * 60), 240));
     for (const ProfessionalPlan& plan : professionals()) {
       for (const HoursPlan& hours : plan.hours) {
         if (std::find(hours.weekdays.begin(), hours.weekdays.end(), weekday) ==
@@ -295,7 +305,9 @@ class DemoWriter {
 
   // Every appointment's life up to today: past ones attended (one absent, one cancelled by the
   // patient), today's in order attended, being seen, waiting and still to come, later ones
-  // booked or confirmed (one cancelled by the practice).
+  // booked or confirmed (one cancelled by the practice). Today's waiting room holds people who
+  // arrived within the last half hour or so, and the ones being seen went in moments ago, whatever
+  // the hour the demonstration opens; bookings, confirmations and cancellations come first.
   void settle() {
     std::sort(booked_.begin(), booked_.end(),
               [](const Booked& a, const Booked& b) { return a.start < b.start; });
@@ -303,6 +315,7 @@ class DemoWriter {
     bool cancelledByPatient = false;
     bool cancelledByPractice = false;
     std::map<std::string, int> todaySeen;  // today's appointments so far, by professional
+    int waiting = 0;                       // today's arrivals still waiting so far
     for (const Booked& appointment : booked_) {
       const std::string& doctor = appointment.professionalId == "p1" ? doctorId_ : deskId_;
       if (appointment.date < today_) {
@@ -317,15 +330,15 @@ class DemoWriter {
         }
       } else if (appointment.date == today_) {
         const int seen = todaySeen[appointment.professionalId]++;
-        if (appointment.overbook || seen == 3) {
-          arrive(appointment);  // waiting
+        if (appointment.overbook || seen == 3 || seen == 5) {
+          // The earlier the appointment, the longer the wait: from over half an hour, which the
+          // waiting room marks late, down to a few minutes (at most seven wait).
+          change(appointment, "EN_SALA", deskId_, opensAt_ - (34 - 5 * waiting++) * kMinute);
         } else if (seen < 3) {
-          attend(appointment, doctor);
+          attend(appointment, doctor, 200 - 50 * seen);
         } else if (seen == 4) {
-          arrive(appointment);
-          change(appointment, "EN_ATENCION", doctor, appointment.start);
-        } else if (seen == 5) {
-          arrive(appointment);
+          change(appointment, "EN_SALA", deskId_, opensAt_ - 40 * kMinute);
+          change(appointment, "EN_ATENCION", doctor, opensAt_ - 15 * kMinute);
         } else if (seen % 2 == 0) {
           confirm(appointment);
         }
@@ -345,19 +358,21 @@ class DemoWriter {
     done();
   }
   void confirm(const Booked& appointment) {
-    change(appointment, "CONFIRMADO", deskId_, appointment.start - 20 * 60 * kMinute);
+    change(appointment, "CONFIRMADO", deskId_,
+           notAfterNow(appointment.start - 20 * 60 * kMinute, 230));
   }
-  void arrive(const Booked& appointment) {
-    change(appointment, "EN_SALA", deskId_, appointment.start - 10 * kMinute);
-  }
-  void attend(const Booked& appointment, const std::string& doctor) {
+  // Today's attended appointments that are still to come at this hour are moved back to have
+  // ended `endedMinutesAgo` before it.
+  void attend(const Booked& appointment, const std::string& doctor, int endedMinutesAgo = 0) {
     if (chance(50)) confirm(appointment);
-    arrive(appointment);
-    change(appointment, "EN_ATENCION", doctor, appointment.start + 2 * kMinute);
-    change(appointment, "ATENDIDO", doctor, appointment.end);
+    change(appointment, "EN_SALA", deskId_,
+           notAfterNow(appointment.start - 10 * kMinute, endedMinutesAgo + 25));
+    change(appointment, "EN_ATENCION", doctor,
+           notAfterNow(appointment.start + 2 * kMinute, endedMinutesAgo + 15));
+    change(appointment, "ATENDIDO", doctor, notAfterNow(appointment.end, endedMinutesAgo));
   }
   void cancel(const Booked& appointment, bool byPatient) {
-    at(appointment.start - 26 * 60 * kMinute);
+    at(notAfterNow(appointment.start - 26 * 60 * kMinute, 235));
     appointments::CancelRequest request;
     request.appointmentId = appointment.id;
     request.byPatient = byPatient;
@@ -368,6 +383,7 @@ class DemoWriter {
   }
 
   const std::string today_;
+  const int64_t opensAt_;
   DemoClock clock_;
   Store store_;
   ServerDb db_;

@@ -132,6 +132,53 @@ TEST_F(DemoPracticeTest, EveryDayOfTheWeekOpensToAWorkingDay) {
   }
 }
 
+// Every timestamp at any depth of `value` that dates something done (not an appointment's own
+// times or its reminder's), in milliseconds.
+void collectTimes(const Value& value, std::vector<int64_t>& times) {
+  if (value.isTimestamp()) times.push_back(value.asTimestamp().toMillis());
+  if (value.isMap()) {
+    for (const auto& [key, inner] : value.asMap()) {
+      if (key != "startsAt" && key != "endsAt" && key != "reminderDueAt") {
+        collectTimes(inner, times);
+      }
+    }
+  }
+  if (value.isArray()) {
+    for (const Value& inner : value.asArray()) collectTimes(inner, times);
+  }
+}
+
+// Opened before the day starts, in the middle of it or at night, the demonstration dates
+// nothing after the moment it opens, and its waiting room holds people who arrived within the
+// last hour.
+TEST_F(DemoPracticeTest, NothingIsDatedAfterItOpensAndTheWaitingRoomIsRecent) {
+  const std::string today = "2026-03-04";
+  for (int minute : {7 * 60 + 30, 13 * 60 + 40, 21 * 60 + 30}) {
+    SCOPED_TRACE(minute);
+    const int64_t opensAt = locale::practiceInstant(today, minute);
+    MemoryBackend rows;
+    writeDemoPractice(rows, opensAt);
+    Store fresh(clock);
+    appointments::declareStoreLayout(fresh);
+    fresh.open(rows);
+    int waiting = 0;
+    for (const ListedDoc& doc : fresh.list(kAppointments)) {
+      std::vector<int64_t> times;
+      collectTimes(Value(*doc.data), times);
+      for (const ListedDoc& event : fresh.list(doc.path + "/events")) {
+        collectTimes(Value(*event.data), times);
+      }
+      for (int64_t time : times) EXPECT_LE(time, opensAt) << doc.path;
+      if (text(*doc.data, "localDate") == today && text(*doc.data, "status") == "EN_SALA") {
+        ++waiting;
+        const int64_t arrived = doc.data->find("arrivedAt")->asTimestamp().toMillis();
+        EXPECT_GE(arrived, opensAt - 60 * 60'000) << doc.path;
+      }
+    }
+    EXPECT_GE(waiting, 2);
+  }
+}
+
 TEST_F(DemoPracticeTest, AHolidayTodayIsLeftFree) {
   write("2026-03-24");  // Día de la Memoria
   EXPECT_TRUE(statuses("2026-03-24").empty());
