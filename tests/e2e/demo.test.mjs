@@ -1,13 +1,16 @@
 // The demonstration practice (quelvo --demo): its own data folder, each person's PIN on the
-// sign-in screen, the "Demostración" mark, and a real practice's folder left alone.
+// sign-in screen, an agenda full of the day's appointments and a waiting room with people in it,
+// the "Demostración" mark, and a real practice's folder left alone.
 import assert from 'node:assert/strict';
 import { readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
+import { addDays, practiceDate, showDate, waitingRoomEntries } from './agenda_steps.mjs';
 import { freshFolder, launch, runToExit } from './harness.mjs';
 import {
   choosePerson,
+  documentAt,
   practiceWithPeople,
   pressKeys,
   screenshots,
@@ -50,6 +53,21 @@ test('the demonstration shows every PIN, signs in with it and marks the frame', 
     const bar = await topBar(app);
     assert.match(bar.text, /Quelvo\s+Demostración\s+Consultorio del Parque/);
     assert.equal(await app.page.$eval('header.topbar .demo-mark', (mark) => mark.textContent), 'Demostración');
+
+    // The agenda opens on today, full. On a holiday the demonstration leaves the day free, as a
+    // practice would, and the day before shows what a working day looks like.
+    await app.page.waitForSelector('.agenda .agenda-toolbar', { timeout: 30_000 });
+    const today = practiceDate();
+    const holidays = (await documentAt(app, `holidays/${today.slice(0, 4)}`))?.data?.dates ?? {};
+    const shown = today in holidays ? addDays(today, -1) : today;
+    if (shown !== today) await showDate(app, shown);
+    await app.page.waitForFunction(() => document.querySelectorAll('.appt').length >= 10, { timeout: 30_000 });
+    const columns = await app.page.$$eval('.appt', (cards) => cards.length);
+    assert.ok(columns >= 10, `${columns} turnos en la agenda`);
+    if (shown === today) {
+      const waiting = await waitingRoomEntries(app);
+      assert.ok(waiting.length >= 2, `${waiting.length} en la sala de espera`);
+    }
     await screenshots(app, 'demo-frame');
     await app.stop({ keepData: true });
 

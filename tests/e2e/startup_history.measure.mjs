@@ -1,39 +1,28 @@
 // Start-up of the real program on years of history, against the same program on a practice
 // with none, in one run: the time from launching quelvo to the sign-in picker on screen (an
 // everyday start, when the day's copy exists, and the first start of the day, which makes it),
-// and the resident memory of the main process once the picker shows. Each practice is written
-// by make_history; the figures are medians over a few interleaved starts, so a busy machine
-// slows every practice alike. Targets:
+// and the resident memory of the main process once the picker shows and the background loads
+// have ended. Each practice is written by the history generator (build/bench/history/
+// make_history, or QUELVO_MAKE_HISTORY); the figures are medians over a few interleaved starts,
+// so a busy machine slows every practice alike. Targets, printed with their outcome:
 //   everyday start        <= 1.3x the empty practice's everyday start
 //   first start of day    <= 1.4x the empty practice's everyday start
-//   memory growth         <= 1.5x the history's JSON bytes, once the background loads ended
-// Usage: node measure_startup.mjs --bin QUELVO --history MAKE_HISTORY [--runs N]
-// Needs a display (run.sh starts Xvfb when there is none).
+//   memory growth         <= 1.5x the history's JSON bytes
+// The test script measures the 3-professional practice; the busier one (5 professionals, 80 a
+// day, about 2 million documents) adds a few minutes and is measured by hand:
+//   QUELVO_STARTUP_BUSY=1 bash tests/e2e/measure.sh startup_history.measure.mjs
+// QUELVO_STARTUP_RUNS sets the number of starts of each kind (3 unless set).
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { parseArgs } from 'node:util';
 
-import { freePort, waitForDebugger } from '../../tests/e2e/harness.mjs';
+import puppeteer from 'puppeteer-core';
 
-// puppeteer-core is installed once, for the end-to-end tests.
-const e2eRequire = createRequire(new URL('../../tests/e2e/package.json', import.meta.url));
-const puppeteer = e2eRequire('puppeteer-core');
+import { freePort, quelvoBin, repoRoot, waitForDebugger } from './harness.mjs';
 
-const { values: options } = parseArgs({
-  options: {
-    bin: { type: 'string' },
-    history: { type: 'string' },
-    runs: { type: 'string', default: '3' },
-  },
-});
-if (!options.bin || !options.history) {
-  console.error('uso: node measure_startup.mjs --bin QUELVO --history MAKE_HISTORY [--runs N]');
-  process.exit(2);
-}
-const RUNS = Number(options.runs);
+const makeHistory = process.env.QUELVO_MAKE_HISTORY ?? join(repoRoot, 'build/bench/history/make_history');
+const RUNS = Number(process.env.QUELVO_STARTUP_RUNS ?? 3);
 const START_TIMEOUT_MS = 120_000;
 const COPY_TIMEOUT_MS = 300_000;
 // Resident memory is read once it has settled after the picker shows: the large collections
@@ -53,8 +42,9 @@ const PRACTICES = [
     key: 'busy',
     label: '5 professionals, 80 a day, 10 years',
     args: ['--professionals', '5', '--per-day', '80', '--years', '10'],
+    byHand: true,
   },
-];
+].filter((practice) => !practice.byHand || process.env.QUELVO_STARTUP_BUSY === '1');
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const now = () => performance.timeOrigin + performance.now();
@@ -67,7 +57,7 @@ function practiceToday() {
 }
 
 function writeHistory(practice, folder) {
-  const line = execFileSync(options.history, [folder, ...practice.args], { encoding: 'utf8' });
+  const line = execFileSync(makeHistory, [folder, ...practice.args], { encoding: 'utf8' });
   const figures = Object.fromEntries(
     line
       .trim()
@@ -142,7 +132,7 @@ async function settledResidentBytes(pid) {
 async function start(folder, { untilCopy = false, memory = false } = {}) {
   const port = await freePort();
   const launchedAt = now();
-  const child = spawn(options.bin, ['--data-dir', folder], {
+  const child = spawn(quelvoBin, ['--data-dir', folder], {
     detached: true,
     stdio: ['ignore', 'ignore', 'pipe'],
     env: {
