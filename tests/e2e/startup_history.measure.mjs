@@ -11,7 +11,8 @@
 // The test script measures the 3-professional practice; the busier one (5 professionals, 80 a
 // day, about 2 million documents) adds a few minutes and is measured by hand:
 //   QUELVO_STARTUP_BUSY=1 bash tests/e2e/measure.sh startup_history.measure.mjs
-// QUELVO_STARTUP_RUNS sets the number of starts of each kind (3 unless set).
+// QUELVO_STARTUP_RUNS sets the number of starts of each kind (3 unless set). Each start waits
+// for the disk to settle (sync) first; QUELVO_STARTUP_NO_SYNC=1 skips that.
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -130,6 +131,10 @@ async function settledResidentBytes(pid) {
 // then closed as a person closes it (it finishes a daily copy under way before it exits), so the
 // next start finds its files as they are every day.
 async function start(folder, { untilCopy = false, memory = false } = {}) {
+  // The disk settles first: the copy the last start wrote as it closed (hundreds of megabytes)
+  // is still being flushed, and a start's first write would queue behind it, which a practice's
+  // first start of the day, hours after yesterday's copy, never does.
+  if (process.env.QUELVO_STARTUP_NO_SYNC !== '1') execFileSync('sync');
   const port = await freePort();
   const launchedAt = now();
   const child = spawn(quelvoBin, ['--data-dir', folder], {
