@@ -111,6 +111,11 @@ struct Practice {
       store.addEqualityIndex(std::string(appointments::kAppointments), "professionalId");
     }
     store.open(backend);
+    // The program loads appointments and patients in the background right after start-up; the
+    // card is timed on a store that has done so, not on the first read that loads them.
+    appointments::loadLargeCollectionsInBackground(store);
+    while (store.loadSome(std::chrono::seconds(1))) {
+    }
   }
 };
 
