@@ -23,6 +23,7 @@
 #include "core/store/memory_backend.h"
 #include "core/store/server_db.h"
 #include "core/store/store.h"
+#include "ratio_reporter.h"
 
 namespace quelvo {
 namespace {
@@ -166,38 +167,6 @@ void BM_Correction(benchmark::State& state) {
   if (refused) state.SkipWithError("a correction was refused");
 }
 
-struct Timing {
-  double cpu = 0;
-  double wall = 0;
-};
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      const auto iterations = static_cast<double>(run.iterations);
-      timings[run.benchmark_name()] = {run.cpu_accumulated_time * 1e6 / iterations,
-                                       run.real_accumulated_time * 1e6 / iterations};
-    }
-  }
-  Timing get(const std::string& name) const {
-    for (const auto& [run, timing] : timings) {
-      if (run == name || run.rfind(name + "/", 0) == 0) return timing;
-    }
-    return {};
-  }
-  std::map<std::string, Timing> timings;
-};
-
-void printRatio(const char* what, const Timing& numerator, const Timing& denominator) {
-  const double ratio = denominator.cpu > 0 ? numerator.cpu / denominator.cpu : 0;
-  std::printf("%s: %.1f us vs %.1f us CPU (wall %.1f vs %.1f): %.2fx (target <= 2x) %s\n", what,
-              numerator.cpu, denominator.cpu, numerator.wall, denominator.wall, ratio,
-              ratio > 0 && ratio <= 2 ? "MET" : "NOT MET");
-}
-
 }  // namespace
 }  // namespace quelvo
 
@@ -221,14 +190,14 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("card_by_scan", BM_CardByScan)
       ->Arg(200000)
       ->Unit(benchmark::kMicrosecond);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  printRatio("card 200000 vs 20000 appointments", reporter.get("card/200000"),
-             reporter.get("card/20000"));
-  printRatio("correction 200000 vs 20000 appointments", reporter.get("correction/200000"),
-             reporter.get("correction/20000"));
-  const Timing indexed = reporter.get("card/200000");
-  const Timing scanned = reporter.get("card_by_scan/200000");
+  bench::printRatio("card 200000 vs 20000 appointments", reporter.get("card/200000"),
+                    reporter.get("card/20000"));
+  bench::printRatio("correction 200000 vs 20000 appointments", reporter.get("correction/200000"),
+                    reporter.get("correction/20000"));
+  const bench::Timing indexed = reporter.get("card/200000");
+  const bench::Timing scanned = reporter.get("card_by_scan/200000");
   std::printf("card at 200000 appointments: %.1f us by the index, %.1f us by a scan (%.0fx)\n",
               indexed.cpu, scanned.cpu, indexed.cpu > 0 ? scanned.cpu / indexed.cpu : 0);
   benchmark::Shutdown();

@@ -36,6 +36,7 @@
 #include "core/store/server_db.h"
 #include "core/store/store.h"
 #include "history/practice_history.h"
+#include "ratio_reporter.h"
 
 namespace quelvo {
 namespace {
@@ -250,41 +251,6 @@ void BM_RawSqliteInsert(benchmark::State& state) {
   sqlite3_close(handle);
 }
 
-// Per-iteration times of each run, in microseconds.
-struct Timing {
-  double cpu = 0;
-  double wall = 0;
-};
-
-// Keeps each run's times for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      const auto iterations = static_cast<double>(run.iterations);
-      timings[run.benchmark_name()] = {run.cpu_accumulated_time * 1e6 / iterations,
-                                       run.real_accumulated_time * 1e6 / iterations};
-    }
-  }
-  // The run named `name`, or `name` followed by "/" and more (such as "/iterations:2000").
-  Timing get(const std::string& name) const {
-    for (const auto& [run, timing] : timings) {
-      if (run == name || run.rfind(name + "/", 0) == 0) return timing;
-    }
-    return {};
-  }
-  std::map<std::string, Timing> timings;
-};
-
-void printRatio(const char* what, const Timing& numerator, const Timing& denominator) {
-  const double ratio = denominator.cpu > 0 ? numerator.cpu / denominator.cpu : 0;
-  std::printf("%s: %.1f us vs %.1f us CPU (wall %.1f vs %.1f): %.2fx (target <= 2x) %s\n", what,
-              numerator.cpu, denominator.cpu, numerator.wall, denominator.wall, ratio,
-              ratio > 0 && ratio <= 2 ? "MET" : "NOT MET");
-}
-
 }  // namespace
 }  // namespace quelvo
 
@@ -319,19 +285,19 @@ int main(int argc, char** argv) {
       ->Iterations(kCommitIterations)
       ->Unit(benchmark::kMicrosecond);
 
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   for (const auto& [label, name] :
        {std::pair{"availability growth 10 years vs 1 year", "availability"},
         std::pair{"booking growth 10 years vs 1 year", "booking"},
         std::pair{"day query growth 10 years vs 1 year", "day_query"}}) {
-    printRatio(label, reporter.get(std::string(name) + "/10"),
-               reporter.get(std::string(name) + "/1"));
+    bench::printRatio(label, reporter.get(std::string(name) + "/10"),
+                      reporter.get(std::string(name) + "/1"));
   }
-  printRatio("booking commit, store vs raw SQLite on the same rows",
-             reporter.get("commit/booking_rows_store/10"),
-             reporter.get("commit/same_rows_raw_sqlite/10"));
+  bench::printRatio("booking commit, store vs raw SQLite on the same rows",
+                    reporter.get("commit/booking_rows_store/10"),
+                    reporter.get("commit/same_rows_raw_sqlite/10"));
   practices().clear();
   benchmark::Shutdown();
   return 0;
