@@ -16,6 +16,7 @@
 #include "core/appointments/search_text.h"
 #include "core/appointments/slot_locks.h"
 #include "core/db/local_db.h"
+#include "core/demo/sample_names.h"
 #include "core/identity/member_admin.h"
 #include "core/identity/page_session.h"
 #include "core/identity/sign_in.h"
@@ -43,16 +44,6 @@ class SettableClock final : public Clock {
 
 // ---- names and numbers ----
 
-constexpr std::array kFirstNames = {
-    "Juan",   "María",     "José",    "Ana",     "Carlos",  "Lucía",   "Jorge",     "Sofía",
-    "Luis",   "Valentina", "Miguel",  "Camila",  "Diego",   "Martina", "Sebastián", "Florencia",
-    "Pablo",  "Agustina",  "Martín",  "Julieta", "Nicolás", "Paula",   "Federico",  "Victoria",
-    "Hernán", "Romina",    "Gustavo", "Natalia", "Ramón",   "Inés",    "Ezequiel",  "Belén"};
-constexpr std::array kLastNames = {
-    "González",  "Rodríguez", "Gómez",  "Fernández", "López",   "Díaz",   "Martínez", "Pérez",
-    "García",    "Sánchez",   "Romero", "Sosa",      "Álvarez", "Torres", "Ruiz",     "Ramírez",
-    "Flores",    "Benítez",   "Acosta", "Medina",    "Herrera", "Suárez", "Aguirre",  "Giménez",
-    "Gutiérrez", "Pereyra",   "Rojas",  "Molina",    "Castro",  "Ortiz",  "Silva",    "Núñez"};
 constexpr std::array kInsurers = {
     std::pair{"osde", "OSDE"},     std::pair{"swiss", "Swiss Medical"},
     std::pair{"galeno", "Galeno"}, std::pair{"medife", "Medifé"},
@@ -121,8 +112,8 @@ Map professionalRecord(int index, const std::string& validFrom) {
     insurers.set(kInsurers[i].first,
                  Map{{"name", kInsurers[i].second}, {"copay", static_cast<int>(1000 + 500 * i)}});
   }
-  return Map{{"firstName", kFirstNames[(index * 7 + 3) % kFirstNames.size()]},
-             {"lastName", kLastNames[(index * 11 + 5) % kLastNames.size()]},
+  return Map{{"firstName", demo::kFirstNames[(index * 7 + 3) % demo::kFirstNames.size()]},
+             {"lastName", demo::kLastNames[(index * 11 + 5) % demo::kLastNames.size()]},
              {"licenseNational", "MN " + std::to_string(80000 + index * 137)},
              {"specialties", Array{kSpecialties[index % kSpecialties.size()]}},
              {"color", kColors[index % kColors.size()]},
@@ -248,8 +239,8 @@ namespace {
 
 Patient makePatient(int index, IdSource& ids, int64_t registeredAt) {
   const std::string dni = patientDni(index);
-  const std::string first = kFirstNames[ids.below(kFirstNames.size())];
-  const std::string last = kLastNames[ids.below(kLastNames.size())];
+  const std::string first = demo::kFirstNames[ids.below(demo::kFirstNames.size())];
+  const std::string last = demo::kLastNames[ids.below(demo::kLastNames.size())];
   const bool isPrivate = ids.chance(15);
   const auto& insurer = kInsurers[ids.below(kInsurers.size())];
   const bool hasPhone = ids.chance(90);

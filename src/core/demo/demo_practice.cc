@@ -15,6 +15,7 @@
 #include "core/appointments/records.h"
 #include "core/appointments/status_change.h"
 #include "core/appointments/store_layout.h"
+#include "core/demo/sample_names.h"
 #include "core/identity/caller.h"
 #include "core/identity/member_admin.h"
 #include "core/identity/page_session.h"
@@ -102,16 +103,6 @@ const std::vector<ProfessionalPlan>& professionals() {
   return plans;
 }
 
-constexpr std::array kFirstNames = {
-    "Juan",   "María",     "José",    "Ana",     "Carlos",  "Lucía",   "Jorge",     "Sofía",
-    "Luis",   "Valentina", "Miguel",  "Camila",  "Diego",   "Martina", "Sebastián", "Florencia",
-    "Pablo",  "Agustina",  "Ramiro",  "Julieta", "Nicolás", "Paula",   "Federico",  "Victoria",
-    "Hernán", "Romina",    "Gustavo", "Natalia", "Ramón",   "Inés",    "Ezequiel",  "Belén"};
-constexpr std::array kLastNames = {
-    "González",  "Rodríguez", "Gómez",  "Fernández", "López",   "Díaz",   "Martínez", "Pérez",
-    "García",    "Sánchez",   "Romero", "Sosa",      "Álvarez", "Torres", "Ruiz",     "Ramírez",
-    "Flores",    "Benítez",   "Acosta", "Medina",    "Herrera", "Suárez", "Aguirre",  "Giménez",
-    "Gutiérrez", "Pereyra",   "Rojas",  "Molina",    "Castro",  "Ortiz",  "Silva",    "Núñez"};
 constexpr std::array kPatientInsurers = {"",       "osde",  "osde", "swiss", "galeno",
                                          "medife", "omint", "ioma", "pami",  ""};
 
