@@ -185,3 +185,47 @@ test('a refused booking keeps the registered patient, clears the start and reloa
   await flush();
   expect(created).toEqual([['new-id', '2026-03-02']]);
 });
+
+test('the quick registration starts at "Nombre" and sends "Particular" as no insurer, without the plan chosen before', async () => {
+  open();
+  host.deliver('orgs/local/insurers', [{ id: 'osde', name: 'OSDE', plans: ['210', '310'], active: true }]);
+  lastCall('getAvailability').resolve({ slots: [SLOT('09:00')] });
+  await flush();
+  act(() => {
+    const input = root.querySelector('.patient-search') as HTMLInputElement;
+    input.value = '40111222';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  act(() => {
+    root.querySelector('.search-row')!.dispatchEvent(new Event('submit', { bubbles: true, cancelable: true }));
+  });
+  lastCall('searchPatients').resolve({ mode: 'dni', patients: [], newPatientDni: '40111222' });
+  await flush();
+  const inputs = () => [...root.querySelectorAll('.registration input')] as HTMLInputElement[];
+  expect(document.activeElement).toBe(inputs()[0]);
+  const choose = (index: number, value: string) =>
+    act(() => {
+      const select = root.querySelectorAll('.registration select')[index] as HTMLSelectElement;
+      select.value = value;
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+  choose(0, 'osde');
+  const plans = () => [...root.querySelectorAll('.registration select')[1]!.querySelectorAll('option')].map((o) => o.textContent);
+  expect(plans()).toEqual(['—', '210', '310']);
+  choose(1, '310');
+  expect(root.querySelectorAll('.registration select')).toHaveLength(2);
+  choose(0, '');
+  expect(root.querySelectorAll('.registration select')).toHaveLength(1);
+  for (const [index, text] of [
+    [0, 'Ana'],
+    [1, 'Núñez'],
+  ] as const) {
+    act(() => {
+      inputs()[index]!.value = text;
+      inputs()[index]!.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+  }
+  act(() => button('09:00').click());
+  act(() => button('Dar turno').click());
+  expect(lastCall('registerPatient').args).toMatchObject({ dni: '40111222', firstName: 'Ana', lastName: 'Núñez', insurerId: null, plan: '' });
+});

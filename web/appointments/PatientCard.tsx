@@ -25,12 +25,12 @@ import {
   absencesText,
   insurerChoices,
   patientForm,
-  planChoices,
   sameForm,
   visitDate,
   visitTime,
   type InsurerChoice,
 } from './patientCard';
+import { PatientDataFields } from './PatientFields';
 import { INSURERS, textOf, type Insurer, type Patient } from './records';
 import { isCancelled, statusLabel } from './status';
 
@@ -184,7 +184,6 @@ interface PatientFormProps {
 
 function PatientForm({ form, onForm, choices, messages, saving, changed, onSave }: PatientFormProps) {
   const set = (change: Partial<PatientFields>) => onForm({ ...form, ...change });
-  const insurer = choices.find((choice) => choice.id === form.insurerId);
   return (
     <form
       class="stack patient-form"
@@ -193,57 +192,7 @@ function PatientForm({ form, onForm, choices, messages, saving, changed, onSave 
         onSave();
       }}
     >
-      <div class="form-row">
-        <Field label="Nombre" value={form.firstName} onValue={(firstName) => set({ firstName })} />
-        <Field label="Apellido" value={form.lastName} onValue={(lastName) => set({ lastName })} />
-      </div>
-      <div class="form-row">
-        <Field
-          label="Celular (WhatsApp)"
-          type="tel"
-          placeholder="11 2345 6789"
-          value={form.phone}
-          onValue={(phone) => set({ phone })}
-        />
-        <Field label="Email" type="email" placeholder="opcional" value={form.email} onValue={(email) => set({ email })} />
-      </div>
-      <div class="form-row">
-        <label class="field">
-          <span class="field-label">Obra social</span>
-          <select value={form.insurerId} onChange={(event) => set({ insurerId: event.currentTarget.value, plan: '' })}>
-            <option value="">Particular</option>
-            {choices.map((choice) => (
-              <option key={choice.id} value={choice.id}>
-                {choice.name}
-              </option>
-            ))}
-          </select>
-        </label>
-        {insurer && (
-          <label class="field">
-            <span class="field-label">Plan</span>
-            <select value={form.plan} onChange={(event) => set({ plan: event.currentTarget.value })}>
-              <option value="">—</option>
-              {planChoices(insurer, form.plan).map((plan) => (
-                <option key={plan} value={plan}>
-                  {plan}
-                </option>
-              ))}
-            </select>
-          </label>
-        )}
-        {insurer && (
-          <Field label="Nº afiliado" value={form.memberNumber} onValue={(memberNumber) => set({ memberNumber })} />
-        )}
-      </div>
-      <label class="check">
-        <input
-          type="checkbox"
-          checked={form.whatsappConsent}
-          onChange={(event) => set({ whatsappConsent: event.currentTarget.checked })}
-        />
-        <span>Acepta recibir recordatorios por WhatsApp</span>
-      </label>
+      <PatientDataFields fields={form} onChange={set} insurers={choices} emailLabel="Email" keepPlan />
       <ErrorList errors={messages} />
       <div class="actions">
         <button type="submit" class="primary" disabled={saving || !changed}>
@@ -252,29 +201,6 @@ function PatientForm({ form, onForm, choices, messages, saving, changed, onSave 
         {changed && !saving && <span class="muted small">Hay cambios sin guardar.</span>}
       </div>
     </form>
-  );
-}
-
-interface FieldProps {
-  label: string;
-  value: string;
-  onValue: (value: string) => void;
-  type?: string;
-  placeholder?: string;
-}
-
-function Field({ label, value, onValue, type = 'text', placeholder }: FieldProps) {
-  return (
-    <label class="field">
-      <span class="field-label">{label}</span>
-      <input
-        type={type}
-        value={value}
-        placeholder={placeholder}
-        autoComplete="off"
-        onInput={(event) => onValue(event.currentTarget.value)}
-      />
-    </label>
   );
 }
 

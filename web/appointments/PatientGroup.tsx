@@ -3,12 +3,13 @@
 // file. The state lives in usePatientChoice so that "Dar turno" can register and book with it.
 // The chosen patient's band opens the patient's card ("Ver ficha").
 
-import type { Ref } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { errorText } from '../shell/errorText';
-import { hostCall } from '../store';
+import { hostCall, type PatientFields } from '../store';
 import { insurerWarning, matchLabel, patientCoverage } from './bookingForm';
+import { insurerChoice } from './patientCard';
+import { PatientDataFields } from './PatientFields';
 import { textOf, type Insurer, type Patient, type Professional } from './records';
 
 /** The quick registration's fields as typed; the core trims and normalises them. */
@@ -215,9 +216,9 @@ interface RegistrationProps {
 }
 
 function Registration({ form, onForm, insurers, onLeave }: RegistrationProps) {
-  const set = (change: Partial<RegistrationForm>) => onForm({ ...form, ...change });
-  const insurer = insurers.find((item) => item.id === form.insurerId);
-  const plans = Array.isArray(insurer?.plans) ? insurer.plans.filter((plan) => typeof plan === 'string') : [];
+  // the registration sends "Particular" as a null insurer
+  const set = ({ insurerId, ...change }: Partial<PatientFields>) =>
+    onForm({ ...form, ...change, ...(insurerId === undefined ? {} : { insurerId: insurerId || null }) });
   const firstRef = useRef<HTMLInputElement>(null);
   useEffect(() => firstRef.current?.focus(), [form.dni]);
 
@@ -229,91 +230,13 @@ function Registration({ form, onForm, insurers, onLeave }: RegistrationProps) {
           volver a buscar
         </button>
       </p>
-      <div class="form-row">
-        <TextField label="Nombre" value={form.firstName} onValue={(firstName) => set({ firstName })} inputRef={firstRef} />
-        <TextField label="Apellido" value={form.lastName} onValue={(lastName) => set({ lastName })} />
-      </div>
-      <div class="form-row">
-        <TextField
-          label="Celular (WhatsApp)"
-          type="tel"
-          placeholder="11 2345 6789"
-          value={form.phone}
-          onValue={(phone) => set({ phone })}
-        />
-        <TextField
-          label="Email (para la confirmación)"
-          type="email"
-          placeholder="opcional"
-          value={form.email}
-          onValue={(email) => set({ email })}
-        />
-      </div>
-      <div class="form-row">
-        <label class="field">
-          <span class="field-label">Obra social</span>
-          <select
-            value={form.insurerId ?? ''}
-            onChange={(event) => set({ insurerId: event.currentTarget.value || null, plan: '' })}
-          >
-            <option value="">Particular</option>
-            {insurers.map((item) => (
-              <option key={item.id} value={item.id}>
-                {textOf(item.name)}
-              </option>
-            ))}
-          </select>
-        </label>
-        {insurer && (
-          <label class="field">
-            <span class="field-label">Plan</span>
-            <select value={form.plan} onChange={(event) => set({ plan: event.currentTarget.value })}>
-              <option value="">—</option>
-              {plans.map((plan) => (
-                <option key={plan} value={plan}>
-                  {plan}
-                </option>
-              ))}
-            </select>
-          </label>
-        )}
-        {insurer && (
-          <TextField label="Nº afiliado" value={form.memberNumber} onValue={(memberNumber) => set({ memberNumber })} />
-        )}
-      </div>
-      <label class="check">
-        <input
-          type="checkbox"
-          checked={form.whatsappConsent}
-          onChange={(event) => set({ whatsappConsent: event.currentTarget.checked })}
-        />
-        <span>Acepta recibir recordatorios por WhatsApp</span>
-      </label>
-    </div>
-  );
-}
-
-interface TextFieldProps {
-  label: string;
-  value: string;
-  onValue: (value: string) => void;
-  type?: string;
-  placeholder?: string;
-  inputRef?: Ref<HTMLInputElement>;
-}
-
-function TextField({ label, value, onValue, type = 'text', placeholder, inputRef }: TextFieldProps) {
-  return (
-    <label class="field">
-      <span class="field-label">{label}</span>
-      <input
-        ref={inputRef}
-        type={type}
-        value={value}
-        placeholder={placeholder}
-        autoComplete="off"
-        onInput={(event) => onValue(event.currentTarget.value)}
+      <PatientDataFields
+        fields={{ ...form, insurerId: form.insurerId ?? '' }}
+        onChange={set}
+        insurers={insurers.map(insurerChoice)}
+        emailLabel="Email (para la confirmación)"
+        firstRef={firstRef}
       />
-    </label>
+    </div>
   );
 }

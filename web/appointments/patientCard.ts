@@ -1,6 +1,7 @@
 // The patient's card's rules that need no screen: the form a stored patient starts the card
-// with, the insurers it offers, how its appointments read, and the absences line. Pure
-// functions; what is stored and who may change it is decided by the core.
+// with, the insurers it offers (an insurer's choice reads the same in the quick registration),
+// how its appointments read, and the absences line. Pure functions; what is stored and who may
+// change it is decided by the core.
 
 import type { PatientAppointmentRow, PatientFields } from '../store';
 import { clockText, isIsoDate, weekdayOf } from './practiceTime';
@@ -30,16 +31,21 @@ export interface InsurerChoice {
   plans: string[];
 }
 
+/** An insurer as the patient's insurer select offers it. */
+export function insurerChoice(insurer: Insurer): InsurerChoice {
+  return {
+    id: insurer.id,
+    name: textOf(insurer.name),
+    plans: Array.isArray(insurer.plans) ? insurer.plans.filter((plan): plan is string => typeof plan === 'string') : [],
+  };
+}
+
 /**
  * The insurers the card offers: the active ones, and the patient's own when it is no longer
  * active, so the card never shows a coverage other than the stored one.
  */
 export function insurerChoices(active: readonly Insurer[], patient: Patient): InsurerChoice[] {
-  const choices = active.map((insurer) => ({
-    id: insurer.id,
-    name: textOf(insurer.name),
-    plans: Array.isArray(insurer.plans) ? insurer.plans.filter((plan): plan is string => typeof plan === 'string') : [],
-  }));
+  const choices = active.map(insurerChoice);
   const ownId = patient.isPrivate === true ? '' : textOf(patient.insurerId);
   if (ownId && !choices.some((choice) => choice.id === ownId)) {
     choices.push({ id: ownId, name: textOf(patient.insurerName) || ownId, plans: [] });
