@@ -68,6 +68,13 @@ class Map {
 
   Map() = default;
   Map(std::initializer_list<Entry> entries);
+  // Defined below, once Slot is complete: a vector's members need their element type whole,
+  // and clang instantiates them where Value names Map.
+  Map(const Map& other);
+  Map(Map&& other) noexcept;
+  Map& operator=(const Map& other);
+  Map& operator=(Map&& other) noexcept;
+  ~Map();
 
   // nullptr when absent.
   const Value* find(std::string_view key) const;
@@ -162,6 +169,12 @@ struct Map::Slot {
   MapKey key;
   Value value;
 };
+
+inline Map::Map(const Map& other) = default;
+inline Map::Map(Map&& other) noexcept = default;
+inline Map& Map::operator=(const Map& other) = default;
+inline Map& Map::operator=(Map&& other) noexcept = default;
+inline Map::~Map() = default;
 
 template <bool kConst>
 class Map::Iterator {
