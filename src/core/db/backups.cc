@@ -2,8 +2,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 
+#include "core/db/copy_check.h"
 #include "core/db/path_text.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace quelvo {
 namespace {
@@ -48,6 +56,30 @@ std::string sqliteFileName(const fs::path& path) {
   std::error_code ec;
   fs::path absolute = fs::absolute(path, ec);
   return pathToText(ec ? path : absolute);
+}
+
+long processId() {
+#if defined(_WIN32)
+  return static_cast<long>(GetCurrentProcessId());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+// Where a copy is written until it is complete and checked: beside its destination, unique to
+// this process, and not ending in ".db", so no listing of copies ever counts it.
+fs::path partialName(const fs::path& dest) {
+  fs::path partial = dest;
+  partial += "." + std::to_string(processId()) + ".parcial";
+  return partial;
+}
+
+// The file and whatever companions SQLite may have left beside it.
+void removeWithCompanions(const fs::path& file) {
+  std::error_code ignored;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    fs::remove(fs::path(file) += suffix, ignored);
+  }
 }
 
 // What copies cut short (a crash, a restore) left behind; a copy another run of the program is
@@ -134,15 +166,34 @@ void vacuumInto(LocalDb& db, const fs::path& dest) {
     fs::remove(dest, ec);
     if (ec) throw HostError("No pude reemplazar el archivo: " + ec.message());
   }
-  std::string target = sqliteFileName(dest);
-  db.slot().withConnection([&target](Connection& connection) {
-    Statement vacuum(connection, "VACUUM INTO ?1");
-    if (sqlite3_bind_text64(vacuum.get(), 1, target.data(), target.size(), SQLITE_STATIC,
-                            SQLITE_UTF8) != SQLITE_OK ||
-        sqlite3_step(vacuum.get()) != SQLITE_DONE) {
-      throw localDbError(connection.lastError());
-    }
-  });
+  // The copy takes its name only once it is whole and checked: a full disk, a crash or a
+  // damaged write never leaves a partial file under the name the user will restore from.
+  const fs::path partial = partialName(dest);
+  removeWithCompanions(partial);  // what a copy cut short by a crash left
+  std::string target = sqliteFileName(partial);
+  try {
+    db.slot().withConnection([&target](Connection& connection) {
+      Statement vacuum(connection, "VACUUM INTO ?1");
+      if (sqlite3_bind_text64(vacuum.get(), 1, target.data(), target.size(), SQLITE_STATIC,
+                              SQLITE_UTF8) != SQLITE_OK ||
+          sqlite3_step(vacuum.get()) != SQLITE_DONE) {
+        throw localDbError(connection.lastError());
+      }
+    });
+  } catch (...) {
+    removeWithCompanions(partial);
+    throw;
+  }
+  if (std::string damage = findCopyDamage(partial); !damage.empty()) {
+    removeWithCompanions(partial);
+    throw HostError(std::string(kDamagedCopyMessage) + damage);
+  }
+  std::error_code ec;
+  fs::rename(partial, dest, ec);
+  if (ec) {
+    removeWithCompanions(partial);
+    throw HostError("No pude reemplazar el archivo: " + ec.message());
+  }
 }
 
 void startDailyBackup(LocalDb& db, const Clock& clock, DailyCopyOptions options) noexcept {

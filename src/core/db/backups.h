@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/db/copy_check.h"
 #include "core/db/daily_copy.h"
 #include "core/db/local_db.h"
 #include "core/store/clock.h"
@@ -29,10 +30,13 @@ std::string dailyCopyName(int64_t nowMillis);
 std::string safetyCopyName(int64_t nowMillis);
 
 // Writes a copy of the live database to `dest`, first deleting whatever is there (even when a
-// later step fails). Throws HostError "No pude reemplazar el archivo: …" when `dest` is, by any
-// path (links, "..", relative parts), the live database file or its "-wal", "-shm" or
-// "-journal" companion, or when the existing entry cannot be deleted (nothing is touched then);
-// otherwise the slot's answers, or "Error de la base local: …".
+// later step fails). The copy is written beside `dest` under a temporary name, opened read-only
+// and checked ("PRAGMA quick_check"), and only then renamed to `dest`: a copy that fails at
+// any step leaves nothing under either name. Throws HostError "No pude reemplazar el
+// archivo: …" when `dest` is, by any path (links, "..", relative parts), the live database file
+// or its "-wal", "-shm" or "-journal" companion, or when the existing entry cannot be deleted
+// (nothing is touched then); otherwise the slot's answers, "Error de la base local: …", or
+// kDamagedCopyMessage with what the check found.
 void vacuumInto(LocalDb& db, const std::filesystem::path& dest);
 
 // The copy made at each start. When the database holds documents and the day's copy is not

@@ -1,8 +1,10 @@
 #include "core/db/daily_copy.h"
 
+#include <iostream>
 #include <string>
 #include <system_error>
 
+#include "core/db/copy_check.h"
 #include "core/db/path_text.h"
 
 #if defined(_WIN32)
@@ -174,11 +176,22 @@ void DailyCopy::run() {
   done = done && !cancelled_ && compact(pages, temporary);
   removeDatabaseFile(pages);
   done = done && !cancelled_;
-  if (done && options_.onStage) options_.onStage("written");
+  // A copy takes the day's name only once it opens and passes its check; nobody is waiting for
+  // it, so the console keeps the reason it is missing, and no older copy is trimmed.
+  std::string failure;
+  if (done) failure = findCopyDamage(temporary);
+  if (!failure.empty()) failure = kDamagedCopyMessage + failure;
+  if (done && failure.empty() && options_.onStage) options_.onStage("written");
   std::error_code ec;
-  if (done) fs::rename(temporary, dest_, ec);
-  if (!done || ec) {
+  if (done && failure.empty()) fs::rename(temporary, dest_, ec);
+  if (ec) failure = "No pude reemplazar el archivo: " + ec.message();
+  if (!done && !cancelled_) failure = "la base local no se pudo copiar";
+  if (!done || !failure.empty()) {
     removeDatabaseFile(temporary);
+    if (!failure.empty()) {
+      std::cerr << "quelvo: la copia del día " << pathToText(dest_.filename())
+                << " no se hizo: " << failure << '\n';
+    }
     return;
   }
   succeeded_ = true;
