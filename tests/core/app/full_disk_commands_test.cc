@@ -1,0 +1,97 @@
+// The program on a full disk, seen from the page: a booking that cannot be written answers the
+// library's error, nothing of it shows in the page's reads, every other command still answers,
+// and the same booking goes through once there is room.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/fake_platform.h"
+#include "core/app/command_table.h"
+#include "core/app/commands.h"
+#include "core/db/local_db.h"
+#include "core/identity/member.h"
+#include "core/identity/pin.h"
+#include "core/store/json.h"
+#include "db/db_test_support.h"
+#include "db/faulty_vfs.h"
+#include "testing/fake_clock.h"
+
+namespace quelvo::app {
+namespace {
+
+using quelvo::testing::FaultyVfs;
+
+// Friday 2026-02-27 10:00 in Buenos Aires; the booking is for Monday 2026-03-02.
+constexpr int64_t kNow = 1772197200000;
+constexpr char kBooking[] =
+    R"({"professionalId":"p1","patientDni":"30111222","startsAt":"2026-03-02T10:00:00-03:00",)"
+    R"("durationMin":15})";
+
+class FullDiskCommandsTest : public ::testing::Test {
+ protected:
+  FullDiskCommandsTest() {
+    db_ = LocalDb::open(dir_.path());
+    db_->commit({
+        Op{identity::memberPath("u-desk"),
+           R"({"fullName":"Ana Sec","role":"SECRETARIA","active":true})"},
+        Op{identity::pinRecordPath("u-desk"),
+           encodeDocument(Map{{"hash", identity::pinHash("u-desk", "1234")}})},
+        Op{"orgs/local", R"({"name":"Consultorio Sur","active":true})"},
+        Op{"orgs/local/professionals/p1",
+           R"({"firstName":"Laura","lastName":"Gómez","active":true,"schedule":[{"weekday":1,)"
+           R"("start":"09:00","end":"13:00","slotMin":15,"maxOverbooks":2,)"
+           R"("validFrom":"2026-01-01"}]})"},
+        Op{"orgs/local/patients/30111222",
+           R"({"dni":"30111222","firstName":"María","lastName":"Pérez"})"},
+    });
+    services_.clock = &clock_;
+    services_.db = db_.get();
+    services_.platform = &platform_;
+    table_ = buildCommandTable(services_);
+    call("boot");
+    EXPECT_EQ(call("signInWithPin", R"({"uid":"u-desk","pin":"1234"})"), R"({"ok":true})");
+  }
+
+  std::string call(std::string_view name, std::string_view args = "{}") {
+    return table_->call(page_, name, args);
+  }
+  std::string slotLocks() {
+    return call("store.query", R"({"spec":{"collection":"orgs/local/slotLocks"}})");
+  }
+
+  FaultyVfs disk_;  // first: the database opens through it
+  quelvo::testing::TempDir dir_;
+  quelvo::testing::FakeClock clock_{kNow};
+  std::unique_ptr<LocalDb> db_;
+  FakePlatform platform_;
+  Services services_;
+  std::unique_ptr<CommandTable> table_;
+  identity::PageSession page_;
+};
+
+TEST_F(FullDiskCommandsTest, BookingOnAFullDiskAnswersTheErrorAndTheProgramGoesOn) {
+  const size_t rowsBefore = db_->load().size();
+  disk_.failWrites(FaultyVfs::Fault::kFull, quelvo::testing::endsWith("quelvo.db-wal"));
+  const std::string full =
+      R"({"error":{"message":"Error de la base local: database or disk is full"}})";
+  EXPECT_EQ(call("bookAppointment", kBooking), full);
+  EXPECT_EQ(slotLocks(), R"({"ok":{"docs":[]}})");
+  EXPECT_EQ(call("store.query", R"({"spec":{"collection":"orgs/local/appointments"}})"),
+            R"({"ok":{"docs":[]}})");
+  // Not a broken connection: reads, sessions and the same write answer as before.
+  EXPECT_EQ(call("store.get", R"({"path":"orgs/local"})").rfind(R"({"ok":{)", 0), 0u);
+  EXPECT_EQ(call("lockoutSecondsLeft", R"({"uid":"u-desk"})"), R"({"ok":0})");
+  EXPECT_EQ(call("bookAppointment", kBooking), full);
+  EXPECT_EQ(db_->load().size(), rowsBefore);
+
+  disk_.heal();
+  const std::string booked = call("bookAppointment", kBooking);
+  EXPECT_EQ(booked.rfind(R"({"ok":{"appointmentId":)", 0), 0u) << booked;
+  EXPECT_EQ(decodeDocument(slotLocks()).find("ok")->asMap().find("docs")->asArray().size(), 3u);
+  // The appointment, its 3 locks, its public link, its audit entry and its first event.
+  EXPECT_EQ(db_->load().size(), rowsBefore + 7);
+}
+
+}  // namespace
+}  // namespace quelvo::app
