@@ -1,0 +1,36 @@
+// What the crash writer stores and reports, shared by the writer and the checker that kills it.
+//
+// Each run of the writer (one per kill) has a number and writes, besides bookings and
+// cancellations through the real booking engine:
+//   crash/r{run}/singles/{n}           one document per single-write commit
+//   crash/r{run}/batches/{n}-{i}       the k documents of batch n, each saying {"batch": n, "of":
+//   k} crash/r{run}                       {"lastBatch": n}, set by the same commit as batch n
+// After each commit has returned it writes one report line to standard output, with one
+// write() so that a kill never cuts a line in two:
+//   "ready"          the database is open and the practice is in place
+//   "S {n}"          single n is committed
+//   "B {n} {k}"      batch n of k documents is committed
+//   "K {id}"         appointment {id} is booked (with its locks, link and audit entry)
+//   "C {id}"         appointment {id} is cancelled (its locks released)
+#ifndef QUELVO_TESTS_SAFETY_CRASH_LAYOUT_H_
+#define QUELVO_TESTS_SAFETY_CRASH_LAYOUT_H_
+
+#include <cstdint>
+#include <string>
+
+namespace quelvo::crash {
+
+inline std::string runPath(int64_t run) { return "crash/r" + std::to_string(run); }
+inline std::string singlePath(int64_t run, int64_t n) {
+  return runPath(run) + "/singles/" + std::to_string(n);
+}
+inline std::string batchPrefix(int64_t run, int64_t n) {
+  return runPath(run) + "/batches/" + std::to_string(n) + "-";
+}
+
+inline constexpr char kProfessionals[][3] = {"p1", "p2", "p3"};
+inline constexpr char kPatientDni[] = "30111222";
+
+}  // namespace quelvo::crash
+
+#endif  // QUELVO_TESTS_SAFETY_CRASH_LAYOUT_H_
