@@ -17,6 +17,8 @@ packages=(
   minisign openssl xdotool dpkg-dev
   # the printed day's sheet: the e2e test reads its PDF back (pdftotext, pdfinfo, pdftoppm)
   poppler-utils
+  # The sanitizer build and the fuzzers: clang with its sanitizer and libFuzzer runtimes.
+  clang libclang-rt-14-dev
 )
 
 missing=()
