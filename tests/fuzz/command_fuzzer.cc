@@ -1,0 +1,128 @@
+// Fuzzes the command table's dispatch: any command name and any argument text, sent by a page
+// where the practice's administrator is signed in. Every call answers one reply, {"ok": …} or
+// {"error": …}, that the page can read, and never crashes, hangs or leaks. Each input meets the
+// same practice, held by a memory backend: no database file, dialog or outside program is
+// reachable (the file commands answer "La base está cerrada.").
+//
+// Input: the command name, a line break, then the argument text; without a line break the
+// whole input is the name and the arguments are empty.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/fake_platform.h"
+#include "core/app/command_table.h"
+#include "core/app/commands.h"
+#include "core/identity/member.h"
+#include "core/identity/pin.h"
+#include "core/store/json.h"
+#include "core/store/memory_backend.h"
+#include "testing/fake_clock.h"
+
+using namespace quelvo;
+
+namespace {
+
+// Friday 2026-02-27 10:00 in Buenos Aires.
+constexpr int64_t kNow = 1772197200000;
+
+std::map<std::string, std::string> practiceRows() {
+  std::map<std::string, std::string> rows = {
+      {"orgs/local", R"({"name":"Consultorio Sur","active":true,"phone":"11 4444-5555",)"
+                     R"("address":"Av. Corrientes 1234","settings":{"reminderHoursBefore":24}})"},
+      {"orgs/local/professionals/p1",
+       R"({"firstName":"Laura","lastName":"Gómez","active":true,"specialties":["Clínica"],)"
+       R"("schedule":[{"weekday":1,"start":"09:00","end":"13:00","slotMin":15,)"
+       R"("maxOverbooks":2,"validFrom":"2026-01-01"}],"insurers":{"osde":{"name":"OSDE"}}})"},
+      {"orgs/local/professionals/p2",
+       R"({"firstName":"Pablo","lastName":"Ruiz","active":true,"schedule":[]})"},
+      {"orgs/local/appointmentTypes/control",
+       R"({"name":"Control","durationMin":15,"active":true})"},
+      {"orgs/local/insurers/osde", R"({"name":"OSDE","plans":["210","310"],"active":true})"},
+      {"orgs/local/patients/30111222",
+       R"({"dni":"30111222","firstName":"María","lastName":"Pérez","phoneE164":"+5491123456789",)"
+       R"("email":null,"insurerId":"osde","isPrivate":false,"noShowCount":0})"},
+      {"orgs/local/appointments/a1",
+       R"({"professionalId":"p1","patientDni":"30111222","status":"RESERVADO",)"
+       R"("localDate":"2026-03-02","lockIds":["p1_202603021000"],)"
+       R"("startsAt":{"__ts":1772456400000},"endsAt":{"__ts":1772457300000}})"},
+      {"orgs/local/slotLocks/p1_202603021000", R"({"appointmentId":"a1"})"},
+  };
+  const char* members[][2] = {{"u-admin", R"({"fullName":"Zoe Dueña","role":"ADMIN",)"
+                                          R"("active":true,"dueno":true})"},
+                              {"u-desk", R"({"fullName":"Ana Sec","role":"SECRETARIA",)"
+                                         R"("active":true})"}};
+  for (const auto& [id, member] : members) {
+    rows[identity::memberPath(id)] = member;
+    rows[identity::pinRecordPath(id)] =
+        encodeDocument(Map{{"hash", identity::pinHash(id, "1234")}});
+  }
+  return rows;
+}
+
+// One table for the whole run, over services that every input puts back as they were: the
+// practice as a boot leaves it (booting again only after an input wrote something), nobody
+// locked out, the clock at kNow, and a fresh page where the administrator is signed in.
+class Program {
+ public:
+  Program() : backend_(practiceRows()) {
+    services_.clock = &clock_;
+    services_.platform = &platform_;
+    services_.storeBackend = &backend_;
+    table_ = app::buildCommandTable(services_);
+    boot();
+    bootedRows_ = backend_.rows();  // with the holiday calendar the first boot wrote
+    commitsAtBoot_ = backend_.commitCount();
+  }
+
+  std::string call(std::string_view name, std::string_view args) {
+    if (backend_.commitCount() != commitsAtBoot_ || !services_.store) {
+      backend_ = MemoryBackend(bootedRows_);
+      boot();
+      commitsAtBoot_ = backend_.commitCount();
+    }
+    clock_.set(kNow);
+    services_.pinLockout = identity::PinLockout();
+    platform_.calls.clear();
+    identity::PageSession page;
+    page.push = [](const std::string& json) {
+      if (json.empty() || json.front() != '{') __builtin_trap();
+    };
+    page.memberId = "u-admin";
+    page.signedInHere = "u-admin";
+    return table_->call(page, name, args);
+  }
+
+ private:
+  void boot() {
+    identity::PageSession page;
+    if (!table_->call(page, "boot", "{}").starts_with("{\"ok\":")) __builtin_trap();
+  }
+
+  MemoryBackend backend_;
+  std::map<std::string, std::string> bootedRows_;
+  int commitsAtBoot_ = 0;
+  quelvo::testing::FakeClock clock_{kNow};
+  app::FakePlatform platform_;
+  app::Services services_;
+  std::unique_ptr<app::CommandTable> table_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t lineBreak = input.find('\n');
+  const std::string_view name = input.substr(0, lineBreak);
+  const std::string_view args =
+      lineBreak == std::string_view::npos ? std::string_view() : input.substr(lineBreak + 1);
+
+  static Program program;
+  const std::string reply = program.call(name, args);
+  if (!reply.starts_with("{\"ok\":") && !reply.starts_with("{\"error\":{")) __builtin_trap();
+  decodeDocument(reply);  // every reply is JSON the page can read
+  return 0;
+}
