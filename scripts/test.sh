@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the core's unit tests, the end-to-end
-# tests on the real window, the benchmarks (which print their ratios) and the real window's
-# measurement scripts (which print their timings).
+# Installs what is missing, builds, and runs every test: the core's unit tests (also once under
+# the sanitizers, in build-sanitize/), the end-to-end tests on the real window, and the
+# measurements: the benchmarks' ratios, the real window's measurement scripts (which print their
+# timings), the crash-safety figures and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,6 +13,9 @@ bash scripts/package.sh >/dev/null
 echo "== Pruebas del núcleo"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
+echo "== Pruebas del núcleo con AddressSanitizer y UndefinedBehaviorSanitizer"
+bash scripts/sanitize.sh
+
 echo "== Pruebas de la interfaz"
 (cd web && QUELVO_BIN="$PWD/../build/src/host/quelvo" node_modules/.bin/vitest run)
 
@@ -19,6 +23,10 @@ echo "== Pruebas de punta a punta"
 QUELVO_BIN="$PWD/build/src/host/quelvo" bash tests/e2e/run.sh
 
 echo "== Mediciones"
+echo "-- cortes con SIGKILL mientras se escribe (una corrida larga: scripts/crash_test.sh)"
+build/tests/safety/crash_check --kills 300
+echo "-- fuzzing, 20 s por programa (una corrida larga: scripts/fuzz.sh)"
+bash scripts/fuzz.sh 20
 for bench in build/bench/*_bench; do
   [[ -x $bench ]] || continue
   echo "-- $(basename "$bench")"
