@@ -412,8 +412,8 @@ int runAll(const Options& options) {
     bool alive = true;
     if (uniform(10) == 0) {
       // While it opens the file, recovers the last run's journal and loads the store.
-      ++figures.killsWhileOpening;
       alive = readUntil(run, spawned + std::chrono::microseconds(uniform(opening.count())));
+      if (run.text.find("ready\n") == std::string::npos) ++figures.killsWhileOpening;
     } else {
       alive = readUntil(run, spawned + std::chrono::seconds(60), "ready\n");
       if (alive) {
