@@ -5,9 +5,13 @@
 // reachable (the file commands answer "La base está cerrada.").
 //
 // Input: the command name, a line break, then the argument text; without a line break the
-// whole input is the name and the arguments are empty.
+// whole input is the name and the arguments are empty. With QUELVO_FUZZ_ECHO set, each reply
+// goes to standard error, to see what a seed reaches:
+//   QUELVO_FUZZ_ECHO=1 build-sanitize/tests/fuzz/command_fuzzer tests/fuzz/seeds/command/*.txt
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -121,7 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       lineBreak == std::string_view::npos ? std::string_view() : input.substr(lineBreak + 1);
 
   static Program program;
+  static const bool echo = std::getenv("QUELVO_FUZZ_ECHO") != nullptr;
   const std::string reply = program.call(name, args);
+  if (echo) std::fprintf(stderr, "%.*s -> %s\n", static_cast<int>(name.size()), name.data(),
+                         reply.c_str());
   if (!reply.starts_with("{\"ok\":") && !reply.starts_with("{\"error\":{")) __builtin_trap();
   decodeDocument(reply);  // every reply is JSON the page can read
   return 0;
