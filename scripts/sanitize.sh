@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The second build folder, build-sanitize/: the core, its unit tests and the fuzzers built by
-# clang under AddressSanitizer and UndefinedBehaviorSanitizer (any fault ends the program).
-#   scripts/sanitize.sh          configures, builds and runs the core's unit tests there once
+# The second build folder, build-sanitize/: the core, the update client, their unit tests and
+# the fuzzers built by clang under AddressSanitizer and UndefinedBehaviorSanitizer (any fault
+# ends the program). The window and the page are not built there.
+#   scripts/sanitize.sh          configures, builds and runs the unit tests there once
 #   scripts/sanitize.sh build    only configures and builds (scripts/fuzz.sh uses it)
 # Without optimisation and with line tables only, it builds fast; ccache makes rebuilds faster.
 set -euo pipefail

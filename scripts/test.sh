@@ -13,7 +13,7 @@ bash scripts/package.sh >/dev/null
 echo "== Pruebas del núcleo"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
-echo "== Pruebas del núcleo con AddressSanitizer y UndefinedBehaviorSanitizer"
+echo "== Pruebas del núcleo y del actualizador con AddressSanitizer y UndefinedBehaviorSanitizer"
 bash scripts/sanitize.sh
 
 echo "== Pruebas de la interfaz"
