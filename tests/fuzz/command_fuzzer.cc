@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Program program;
   static const bool echo = std::getenv("QUELVO_FUZZ_ECHO") != nullptr;
   const std::string reply = program.call(name, args);
-  if (echo) std::fprintf(stderr, "%.*s -> %s\n", static_cast<int>(name.size()), name.data(),
-                         reply.c_str());
+  if (echo)
+    std::fprintf(stderr, "%.*s -> %s\n", static_cast<int>(name.size()), name.data(), reply.c_str());
   if (!reply.starts_with("{\"ok\":") && !reply.starts_with("{\"error\":{")) __builtin_trap();
   decodeDocument(reply);  // every reply is JSON the page can read
   return 0;
