@@ -67,6 +67,7 @@ struct Figures {
   int killsWhileOpening = 0;
   int files = 0;
   int integrityOk = 0;
+  int killsBeforeFile = 0;  // the first run of a file killed before it created the file
   int64_t singles = 0, batches = 0, bookings = 0, cancellations = 0;
   int64_t verifications = 0;  // answered commits looked for, summed over every kill
   int64_t losses = 0;
@@ -182,6 +183,7 @@ void takeReports(const std::string& text, int64_t run, Answered& answered, Figur
 // ---- looking at the file ----
 
 struct FileContent {
+  bool missing = false;
   std::string integrity;
   std::unordered_map<std::string, Map> docs;
   std::vector<std::string> unreadable;
@@ -189,6 +191,10 @@ struct FileContent {
 
 FileContent readFile(const fs::path& file) {
   FileContent content;
+  if (!fs::exists(file)) {
+    content.missing = true;
+    return content;
+  }
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     content.integrity = std::string("no abre: ") + sqlite3_errmsg(db);
@@ -254,6 +260,16 @@ std::optional<std::string_view> idIn(std::string_view path, std::string_view col
 }
 
 void check(const FileContent& file, const Answered& answered, Figures& figures) {
+  if (file.missing) {
+    // Killed before it made the file: fine while nothing was answered, every answer lost if not.
+    if (answered.size() == 0) {
+      ++figures.killsBeforeFile;
+    } else {
+      figures.losses += static_cast<int64_t>(answered.size());
+      figures.problem(figures.partial, "el archivo desapareció");
+    }
+    return;
+  }
   if (file.integrity == "ok") {
     ++figures.integrityOk;
   } else {
@@ -434,8 +450,10 @@ int runAll(const Options& options) {
   fs::remove_all(dir);
 
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  std::printf("cortes con SIGKILL: %d (%d mientras abría la base), en %d archivos, %.1f s\n",
-              figures.kills, figures.killsWhileOpening, figures.files, seconds);
+  std::printf(
+      "cortes con SIGKILL: %d (%d mientras abría la base, %d antes de crearla), en %d archivos, "
+      "%.1f s\n",
+      figures.kills, figures.killsWhileOpening, figures.killsBeforeFile, figures.files, seconds);
   std::printf(
       "commits respondidos: %lld (escrituras sueltas %lld, lotes %lld, turnos %lld, "
       "cancelaciones %lld); comprobados después de cada corte: %lld\n",
@@ -445,8 +463,8 @@ int runAll(const Options& options) {
       static_cast<long long>(figures.bookings), static_cast<long long>(figures.cancellations),
       static_cast<long long>(figures.verifications));
   std::printf("integrity_check \"ok\": %d de %d; commits perdidos: %lld; commits a medias: %lld\n",
-              figures.integrityOk, figures.kills, static_cast<long long>(figures.losses),
-              static_cast<long long>(figures.partial));
+              figures.integrityOk, figures.kills - figures.killsBeforeFile,
+              static_cast<long long>(figures.losses), static_cast<long long>(figures.partial));
   for (const std::string& problem : figures.problems) std::printf("  %s\n", problem.c_str());
   if (figures.losses != 0 || figures.partial != 0 || figures.integrityOk != figures.kills) {
     std::printf("semilla: %llu\n", static_cast<unsigned long long>(options.seed));
