@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 
 #include "core/db/copy_check.h"
 #include "core/db/path_text.h"

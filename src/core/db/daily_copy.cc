@@ -6,6 +6,7 @@
 
 #include "core/db/copy_check.h"
 #include "core/db/path_text.h"
+#include "core/db/sqlite_connection.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -99,6 +100,9 @@ bool inWalMode(sqlite3* connection) {
   return wal;
 }
 
+// What the library says of the last failure on `handle`, as the page is told it.
+std::string libraryError(sqlite3* handle) { return localDbError(sqlite3_errmsg(handle)).what(); }
+
 }  // namespace
 
 fs::path DailyCopy::temporaryName(const fs::path& dest) {
@@ -178,14 +182,16 @@ void DailyCopy::run() {
   done = done && !cancelled_;
   // A copy takes the day's name only once it opens and passes its check; nobody is waiting for
   // it, so the console keeps the reason it is missing, and no older copy is trimmed.
-  std::string failure;
-  if (done) failure = findCopyDamage(temporary);
-  if (!failure.empty()) failure = kDamagedCopyMessage + failure;
+  std::string failure = cancelled_ ? std::string() : failure_;
+  if (done) {
+    if (std::string damage = findCopyDamage(temporary); !damage.empty()) {
+      failure = kDamagedCopyMessage + damage;
+    }
+  }
   if (done && failure.empty() && options_.onStage) options_.onStage("written");
   std::error_code ec;
   if (done && failure.empty()) fs::rename(temporary, dest_, ec);
   if (ec) failure = "No pude reemplazar el archivo: " + ec.message();
-  if (!done && !cancelled_) failure = "la base local no se pudo copiar";
   if (!done || !failure.empty()) {
     removeDatabaseFile(temporary);
     if (!failure.empty()) {
@@ -205,7 +211,10 @@ void DailyCopy::run() {
 bool DailyCopy::copyPages(const fs::path& file) {
   removeDatabaseFile(file);
   sqlite3* out = openFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  if (out == nullptr) return false;
+  if (out == nullptr) {
+    failure_ = "No pude crear el archivo de la copia.";
+    return false;
+  }
   int code = SQLITE_ERROR;
   if (sqlite3_backup* backup = sqlite3_backup_init(out, "main", snapshot_, "main")) {
     // The snapshot's read transaction stays open across the steps, so every step reads the
@@ -216,6 +225,7 @@ bool DailyCopy::copyPages(const fs::path& file) {
     } while (code == SQLITE_OK && !cancelled_);
     sqlite3_backup_finish(backup);
   }
+  if (code != SQLITE_DONE) failure_ = libraryError(out);
   sqlite3_close_v2(out);
   return code == SQLITE_DONE;
 }
@@ -226,7 +236,10 @@ bool DailyCopy::compact(const fs::path& pages, const fs::path& temporary) {
   // setting: FULL, so the file is on disk before it is renamed.
   removeDatabaseFile(temporary);
   sqlite3* source = openFile(pages, SQLITE_OPEN_READWRITE);
-  if (source == nullptr) return false;
+  if (source == nullptr) {
+    failure_ = "No pude abrir las páginas copiadas.";
+    return false;
+  }
   // Looked at every thousand steps of the statement, so a cancel ends it within moments; an
   // interrupt sent from another thread could land before the statement starts and be lost.
   sqlite3_progress_handler(source, 1000, &DailyCopy::stopWhenCancelled, this);
@@ -239,6 +252,7 @@ bool DailyCopy::compact(const fs::path& pages, const fs::path& temporary) {
       sqlite3_prepare_v2(source, "VACUUM INTO ?1", -1, &vacuum, nullptr) == SQLITE_OK &&
       sqlite3_bind_text(vacuum, 1, target.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
       sqlite3_step(vacuum) == SQLITE_DONE;
+  if (!done) failure_ = libraryError(source);
   sqlite3_finalize(vacuum);
   sqlite3_close_v2(source);
   return done;

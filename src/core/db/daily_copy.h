@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -81,6 +82,7 @@ class DailyCopy {
   std::atomic<bool> cancelled_ = false;
   sqlite3* snapshot_;  // the copy's thread's once it has started
   std::atomic<bool> succeeded_ = false;
+  std::string failure_;  // the copy's thread's: why a step failed, in the library's words
   std::thread thread_;
 };
 

@@ -221,9 +221,12 @@ TEST_F(DiskFaultsTest, DamagedCopyIsDeletedAndReported) {
   EXPECT_GT(error.size(), std::string(kDamagedCopyMessage).size()) << error;
   EXPECT_EQ(entriesIn(damaged), std::vector<std::string>{});
 
-  // The day's copy: nothing under its name, the reason on the console.
+  // The day's copy: nothing under its name, the reason on the console. It is compacted from a
+  // copy of the pages; the damage lands on the compacted file, the one that would take the name.
   const fs::path copias = folder("copias");
-  disk_.failWrites(Fault::kDamage, testing::contains("/copias/"));
+  disk_.failWrites(Fault::kDamage, [](std::string_view name) {
+    return name.find("/copias/") != std::string_view::npos && name.ends_with(".parcial");
+  });
   ::testing::internal::CaptureStderr();
   dailyBackup(*db_, clock_);
   const std::string console = ::testing::internal::GetCapturedStderr();
