@@ -3,19 +3,7 @@
 # and prints their figures; nothing is asserted. QUELVO_BIN overrides the executable.
 set -euo pipefail
 cd "$(dirname "$0")"
-root=$(cd ../.. && pwd)
-export QUELVO_BIN=${QUELVO_BIN:-$root/build/src/host/quelvo}
-
-if [[ ! -x $QUELVO_BIN ]]; then
-  echo "No encuentro el ejecutable $QUELVO_BIN: corré scripts/build.sh primero." >&2
-  exit 1
-fi
-if [[ ! -d node_modules/puppeteer-core ]]; then
-  npm ci --no-audit --no-fund
-fi
-
-source "$root/scripts/xvfb.sh"
-start_xvfb
+source ./window_setup.sh
 
 scripts=("$@")
 if [[ ${#scripts[@]} -eq 0 ]]; then

@@ -4,19 +4,7 @@
 # time. QUELVO_BIN overrides the executable (default build/src/host/quelvo).
 set -euo pipefail
 cd "$(dirname "$0")"
-root=$(cd ../.. && pwd)
-export QUELVO_BIN=${QUELVO_BIN:-$root/build/src/host/quelvo}
-
-if [[ ! -x $QUELVO_BIN ]]; then
-  echo "No encuentro el ejecutable $QUELVO_BIN: corré scripts/build.sh primero." >&2
-  exit 1
-fi
-if [[ ! -d node_modules/puppeteer-core ]]; then
-  npm ci --no-audit --no-fund
-fi
-
-source "$root/scripts/xvfb.sh"
-start_xvfb
+source ./window_setup.sh
 
 # A test that hangs (a window that never answers) fails after ten minutes instead of holding the run.
 node --test --test-concurrency=1 --test-timeout=600000 "$@"
