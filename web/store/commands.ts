@@ -267,9 +267,10 @@ export const commandTable = {
   reveal_in_folder: row('anyone', { path: text }).returns<null>(),
   app_version: row('anyone', {}).returns<string>(),
   relaunch: row('anyone', {}).returns<null>(),
-  // The maker's newer version, or null; installing pushes "updateProgress" while downloading.
+  // The maker's newer version, or null; installing a version a check offered pushes
+  // "updateProgress" while downloading.
   update_check: row('anyone', {}).returns<UpdateOffer | null>(),
-  update_install: row('anyone', {}).returns<null>(),
+  update_install: row('anyone', { version: text }).returns<null>(),
 
   // Boot, sign-in, the PIN and first-run setup.
   boot: row('anyone', { uid: optional(text) }).returns<BootResult>(),

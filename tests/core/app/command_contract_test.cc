@@ -89,7 +89,7 @@ const std::map<std::string, std::string>& samples() {
       {"updatePatient", R"({"dni":"30111222","patient":{"firstName":"María","lastName":"Pérez",)"
                         R"("phone":"11 5555-0000","email":"","insurerId":"","plan":"",)"
                         R"("memberNumber":"","whatsappConsent":true}})"},
-      {"update_install", "{}"},
+      {"update_install", R"({"version":"1.0.2"})"},
       {"updateMember", R"({"uid":"u-desk","fullName":"Ana Sec","active":true,"pin":"2468",)"
                        R"("role":"SECRETARIA","professionalId":null})"},
   };
