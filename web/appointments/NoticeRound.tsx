@@ -80,8 +80,10 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
 
   const onKeyDown = (event: KeyboardEvent) => {
     const target = event.target as HTMLElement;
-    const onControl = target.tagName === 'BUTTON' || target.tagName === 'INPUT';
-    if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+    // The date field keeps its own arrows, and a focused button or box its own Enter.
+    const onField = target.tagName === 'INPUT';
+    const onControl = onField || target.tagName === 'BUTTON';
+    if ((event.key === 'ArrowDown' || event.key === 'ArrowUp') && !onField) {
       event.preventDefault();
       if (rows.length === 0) return;
       const step = event.key === 'ArrowDown' ? 1 : -1;
