@@ -45,6 +45,7 @@ async function bookAt(date, hhmm) {
 
 async function openNewOn(date) {
   await clickButton(app, 'Agenda');
+  await app.page.waitForSelector('.date-nav input[type=date]', { timeout: 15_000 });
   await showDate(app, date);
   await clickButton(app, '+ Nuevo turno');
   await app.page.waitForSelector('.modal .patient-search', { timeout: 15_000 });
