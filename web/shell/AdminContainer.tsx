@@ -8,12 +8,13 @@ import { useLazyComponent } from './lazy';
 import type { Session } from './session';
 import { type TabItem, TabButtons } from './TabButtons';
 
-export type AdminTab = 'profs' | 'insurers' | 'types' | 'users' | 'org';
+export type AdminTab = 'profs' | 'insurers' | 'types' | 'holidays' | 'users' | 'org';
 
 export const ADMIN_TABS: readonly TabItem<AdminTab>[] = [
   { key: 'profs', label: 'Profesionales' },
   { key: 'insurers', label: 'Obras sociales' },
   { key: 'types', label: 'Tipos de turno' },
+  { key: 'holidays', label: 'Feriados' },
   { key: 'users', label: 'Usuarios' },
   { key: 'org', label: 'Consultorio y avisos' },
 ];
@@ -31,6 +32,7 @@ const SCREENS: Record<AdminTab, ScreenLoader> = {
   profs: () => import('../practice/ProfessionalsScreen').then((module) => module.ProfessionalsScreen),
   insurers: () => import('../practice/InsurersScreen').then((module) => module.InsurersScreen),
   types: () => import('../practice/AppointmentTypesScreen').then((module) => module.AppointmentTypesScreen),
+  holidays: () => import('../practice/HolidaysScreen').then((module) => module.HolidaysScreen),
   users: () => import('../identity/UsersScreen').then((module) => module.UsersScreen),
   org: () => import('../practice/PracticeSettingsScreen').then((module) => module.PracticeSettingsScreen),
 };

@@ -218,6 +218,27 @@ export interface ProfessionalRecord {
 export type SaveReply<R> = { messages: string[] } | R;
 export type SaveAnswer = SaveReply<{ id: string }>;
 
+/** One day of the holiday calendar: `national` ones come from the law, the others the practice
+ * added; `open` marks a national holiday the practice works; `booked` counts the appointments
+ * given that day and not cancelled. */
+export interface CalendarDay {
+  date: string;
+  name: string;
+  national: boolean;
+  open: boolean;
+  booked: number;
+}
+export interface HolidayCalendar {
+  year: number;
+  years: number[];
+  days: CalendarDay[];
+}
+/** A changed day, with the appointments already given on it. */
+export interface CalendarChange {
+  date: string;
+  booked: number;
+}
+
 // The insurers form as typed: the plans as one text, separated by commas.
 export interface InsurerForm {
   name: string;
@@ -407,6 +428,12 @@ export const commandTable = {
   savePracticeSettings: row('admin', { form: object<PracticeSettingsForm>() }).returns<
     SaveReply<{ saved: true }>
   >(),
+
+  // The holiday calendar of this year and the next two, and the practice's changes to it.
+  listHolidayCalendar: row('admin', { year: integer }).returns<HolidayCalendar>(),
+  addClosedDay: row('admin', { date: optional(text), name: optional(text) }).returns<SaveReply<CalendarChange>>(),
+  removeClosedDay: row('admin', { date: text }).returns<SaveReply<CalendarChange>>(),
+  setHolidayOpen: row('admin', { date: text, open: boolean }).returns<SaveReply<CalendarChange>>(),
 } as const;
 
 // --- Types derived from the table ---

@@ -1,6 +1,6 @@
 #include "core/appointments/booking_context.h"
 
-#include "core/appointments/holidays.h"
+#include "core/appointments/holiday_calendar.h"
 #include "core/appointments/records.h"
 #include "core/store/store_error.h"
 
@@ -76,9 +76,7 @@ std::optional<std::string> holidayName(const ServerDb& db, std::string_view isoD
   if (isoDate.size() < 4) return std::nullopt;
   const DocSnapshot year = db.doc(documentPath(kHolidays, isoDate.substr(0, 4))).get();
   if (!year.exists()) return std::nullopt;
-  const Value* dates = year.data->find("dates");
-  if (dates == nullptr || !dates->isMap()) return std::nullopt;
-  return holidayNameIn(dates->asMap(), isoDate);
+  return closedDayName(*year.data, isoDate);
 }
 
 }  // namespace quelvo::appointments

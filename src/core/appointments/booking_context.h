@@ -53,8 +53,8 @@ std::vector<ScheduleException> exceptionsOverlapping(const ServerDb& db,
 QueryResult appointmentsOfDay(const ServerDb& db, std::string_view professionalId,
                               std::string_view isoDate);
 
-// The holiday stored in "holidays/{year}" for the ISO date; nothing on a working day or when
-// the year has no document.
+// The holiday stored in "holidays/{year}" for the ISO date (a national holiday the practice
+// does not work, or a day it added); nothing on a working day or when the year has no document.
 std::optional<std::string> holidayName(const ServerDb& db, std::string_view isoDate);
 
 // The instant held by a Timestamp field, or nothing.

@@ -1,10 +1,10 @@
 #include "core/appointments/holiday_seed.h"
 
 #include <charconv>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/appointments/holiday_calendar.h"
 #include "core/appointments/holidays.h"
 #include "core/appointments/records.h"
 #include "core/locale/practice_time.h"
@@ -12,16 +12,13 @@
 namespace quelvo::appointments {
 namespace {
 
-std::string yearPath(int year) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%04d", year);
-  return documentPath(kHolidays, digits);
+Map storedDocument(const Store& store, const std::string& path) {
+  DocumentPtr document = store.get(path);
+  return document != nullptr ? Map(*document) : Map();
 }
 
-Map storedDates(const Store& store, const std::string& path) {
-  DocumentPtr document = store.get(path);
-  if (document == nullptr) return Map();
-  const Value* dates = document->find("dates");
+Map datesOf(const Map& document) {
+  const Value* dates = document.find("dates");
   return dates != nullptr && dates->isMap() ? dates->asMap() : Map();
 }
 
@@ -39,13 +36,16 @@ void seedHolidays(Store& store, int64_t nowMillis) {
   const int firstYear = yearOf(nowMillis);
   std::vector<Write> writes;
   for (int year = firstYear; year < firstYear + kSeededYears; ++year) {
-    std::string path = yearPath(year);
-    Map stored = storedDates(store, path);
+    std::string path = holidayYearPath(year);
+    Map document = storedDocument(store, path);
+    const Map stored = datesOf(document);
     Map merged = holidaysForYear(year);
     for (const auto& [date, name] : stored) merged.set(date, name);
-    // Every stored date is in `merged`, so equal sizes mean nothing computed is missing.
+    // Every stored date is in `merged`, so equal sizes mean nothing computed is missing. The
+    // practice's own days and worked holidays sit beside `dates` and are written back as read.
     if (merged.size() != stored.size()) {
-      writes.push_back(Write::set(std::move(path), Map{{"dates", Value(std::move(merged))}}));
+      document.set("dates", Value(std::move(merged)));
+      writes.push_back(Write::set(std::move(path), std::move(document)));
     }
   }
   if (!writes.empty()) store.commit(writes);

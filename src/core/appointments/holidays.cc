@@ -25,6 +25,18 @@ constexpr FixedHoliday kFixedHolidays[] = {
     {"12-25", "Navidad"},
 };
 
+// Holidays that move by law: on a Tuesday or Wednesday to the Monday before, on a Thursday or
+// Friday to the Monday after; on other days they stay.
+constexpr FixedHoliday kMovableHolidays[] = {
+    {"06-17", "Paso a la Inmortalidad del General Güemes"},
+    {"08-17", "Paso a la Inmortalidad del General San Martín"},
+    {"10-12", "Día del Respeto a la Diversidad Cultural"},
+    {"11-20", "Día de la Soberanía Nacional"},
+};
+
+// Days to add to reach the day a movable holiday is kept, by weekday (Sunday = 0).
+constexpr int kMoveByWeekday[] = {0, 0, -1, -2, 4, 3, 0};
+
 struct DatedHoliday {
   const char* isoDate;
   const char* name;
@@ -106,6 +118,10 @@ Map holidaysForYear(int year) {
   dates.set(locale::addDays(easter, -48), "Carnaval");
   dates.set(locale::addDays(easter, -47), "Carnaval");
   dates.set(locale::addDays(easter, -2), "Viernes Santo");
+  for (const FixedHoliday& holiday : kMovableHolidays) {
+    const std::string date = prefix + holiday.monthDay;
+    dates.set(locale::addDays(date, kMoveByWeekday[locale::weekdayOf(date)]), holiday.name);
+  }
   for (const DatedHoliday& holiday : decreedFor(year)) dates.set(holiday.isoDate, holiday.name);
   return dates;
 }

@@ -1,9 +1,9 @@
 // Holidays: the national holidays of Argentina on which no appointment is given. A year's
 // holidays are the nine fixed dates, Carnaval (Monday and Tuesday 48 and 47 days before Easter
-// Sunday) and Viernes Santo, with an explicit per-year table laid over them for moved or extra
-// holidays. The calendar is stored as a map of ISO date to name, one document per year; reading
-// and writing those documents is done elsewhere, this is the pure computation.
-// Thread-safe: pure functions.
+// Sunday), Viernes Santo and the four holidays the law moves to a Monday, with an explicit
+// per-year table laid over them for decreed or extra holidays. The calendar is stored as a map of
+// ISO date to name, one document per year; reading and writing those documents is done elsewhere,
+// this is the pure computation. Thread-safe: pure functions.
 #ifndef QUELVO_CORE_APPOINTMENTS_HOLIDAYS_H_
 #define QUELVO_CORE_APPOINTMENTS_HOLIDAYS_H_
 
@@ -20,7 +20,7 @@ std::string easterSunday(int year);
 
 // The year's holidays: ISO date -> name (text Values), in the order they were assigned. When two
 // holidays fall on one date the later assignment names it (in 2083 Viernes Santo replaces
-// Malvinas on 04-02), so the map has twelve entries unless dates coincide.
+// Malvinas on 04-02), so the map has sixteen entries unless dates coincide.
 Map holidaysForYear(int year);
 
 // The name stored for the ISO date in a year's `dates` map; std::nullopt when the date is not

@@ -37,6 +37,7 @@ constexpr int64_t kNow = 1772197200000;
 // arguments), in the practice the fixture sets up. {dir} stands for the fixture's folder.
 const std::map<std::string, std::string>& samples() {
   static const std::map<std::string, std::string> calls = {
+      {"addClosedDay", R"({"date":"2026-07-10","name":"Puente"})"},
       {"appointmentNotice", R"({"appointmentId":"a1"})"},
       {"app_version", "{}"},
       {"bookAppointment", R"({"professionalId":"p1","patientDni":"30111222",)"
@@ -58,6 +59,7 @@ const std::map<std::string, std::string>& samples() {
       {"getAvailability", R"({"professionalId":"p1","date":"2026-03-02","durationMin":30})"},
       {"inviteMember", R"({"fullName":"Beto Gil","pin":"4321","role":"MEDICO",)"
                        R"("professionalId":"p2"})"},
+      {"listHolidayCalendar", R"({"year":2026})"},
       {"lockoutSecondsLeft", R"({"uid":"u-desk"})"},
       {"markNoticeSent", R"({"appointmentId":"a1","kind":"RECORDATORIO","channel":"WHATSAPP"})"},
       {"noticeList", R"({"date":"2026-03-02"})"},
@@ -67,6 +69,7 @@ const std::map<std::string, std::string>& samples() {
                           R"("phone":"11 2345-6789","email":"","insurerId":"","plan":"",)"
                           R"("memberNumber":"","whatsappConsent":true})"},
       {"relaunch", "{}"},
+      {"removeClosedDay", R"({"date":"2026-07-10"})"},
       {"reveal_in_folder", R"({"path":"{dir}"})"},
       {"sampleNotice", R"({"name":"Centro","address":"","mapsUrl":"","phone":""})"},
       {"saveAppointmentType", R"({"type":{"name":"Eco","durationMin":30,"active":true}})"},
@@ -81,6 +84,7 @@ const std::map<std::string, std::string>& samples() {
                            R"("start":"09:00","end":"13:00","slotMin":15,"maxOverbooks":2,)"
                            R"("validFrom":"2026-01-01"}],"insurers":{}}})"},
       {"searchPatients", R"({"text":"30111222"})"},
+      {"setHolidayOpen", R"({"date":"2026-07-10","open":true})"},
       {"signInCandidates", "{}"},
       {"signInWithPin", R"({"uid":"u-desk","pin":"1234"})"},
       {"store.get", R"({"path":"orgs/local"})"},
@@ -103,6 +107,8 @@ const std::map<std::string, std::string>& expectedRefusals() {
   static const std::map<std::string, std::string> refusals = {
       {"createOwner", "Este equipo ya tiene dueño."},
       {"createPractice", "El consultorio ya está configurado."},
+      {"removeClosedDay", "Ese día no es uno agregado por el consultorio."},
+      {"setHolidayOpen", "Ese día no es un feriado nacional."},
   };
   return refusals;
 }

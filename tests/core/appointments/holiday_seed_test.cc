@@ -27,7 +27,7 @@ TEST_F(HolidaySeedTest, FirstStartWritesThreeYearsInOneCommit) {
   EXPECT_EQ(backend.lastOps()[2].path, "holidays/2028");
 
   const Map& y2026 = storedDates("holidays/2026");
-  EXPECT_EQ(y2026.size(), 12u);
+  EXPECT_EQ(y2026.size(), 16u);
   EXPECT_EQ(y2026.find("2026-02-16")->asString(), "Carnaval");
   EXPECT_EQ(y2026.find("2026-02-17")->asString(), "Carnaval");
   EXPECT_EQ(y2026.find("2026-04-03")->asString(), "Viernes Santo");
@@ -63,17 +63,39 @@ TEST_F(HolidaySeedTest, AYearLackingADateGetsTheUnionKeepingStoredNames) {
 
   seedHolidays(store, kMarch2026);
   const Map& dates = storedDates("holidays/2026");
-  EXPECT_EQ(dates.size(), 13u);
+  EXPECT_EQ(dates.size(), 17u);
   EXPECT_EQ(dates.find("2026-12-25")->asString(), "Navidad");
   EXPECT_EQ(dates.find("2026-05-25")->asString(), "25 de Mayo");
   EXPECT_EQ(dates.find("2026-11-20")->asString(), "Soberanía");
 }
 
-TEST_F(HolidaySeedTest, A2083ViernesSantoOnMalvinasLeavesElevenDates) {
+TEST_F(HolidaySeedTest, A2083ViernesSantoOnMalvinasLeavesFifteenDates) {
   seedHolidays(store, 3575000000000);  // 2083-04-15
   const Map& dates = storedDates("holidays/2083");
-  EXPECT_EQ(dates.size(), 11u);
+  EXPECT_EQ(dates.size(), 15u);
   EXPECT_EQ(dates.find("2083-04-02")->asString(), "Viernes Santo");
+}
+
+// A year stored before the holidays moved by law gains them, and the practice's own days and
+// worked holidays beside the dates are written back untouched.
+TEST_F(HolidaySeedTest, AYearGainingTheMovedHolidaysKeepsThePracticesOwnDays) {
+  Map older = holidaysForYear(2026);
+  older.erase("2026-06-15");
+  older.erase("2026-11-23");
+  const Array open{Value("2026-08-17")};
+  const Map added{{"2026-07-10", "Puente"}};
+  commit({Write::set(
+      "holidays/2026",
+      Map{{"dates", Value(older)}, {"added", Value(added)}, {"openDates", Value(open)}})});
+
+  seedHolidays(store, kMarch2026);
+  const Map& dates = storedDates("holidays/2026");
+  EXPECT_EQ(dates.find("2026-06-15")->asString(), "Paso a la Inmortalidad del General Güemes");
+  EXPECT_EQ(dates.find("2026-11-23")->asString(), "Día de la Soberanía Nacional");
+  const Document& document = *store.get("holidays/2026");
+  EXPECT_EQ(document.find("added")->asMap().find("2026-07-10")->asString(), "Puente");
+  ASSERT_EQ(document.find("openDates")->asArray().size(), 1u);
+  EXPECT_EQ(document.find("openDates")->asArray()[0].asString(), "2026-08-17");
 }
 
 TEST_F(HolidaySeedTest, AFailedCommitPropagatesAndWritesNothing) {

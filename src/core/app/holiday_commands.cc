@@ -1,0 +1,77 @@
+// The holiday calendar's rows of the command table, for administrators: the year's list, a day
+// the practice adds or takes away, and a national holiday it works or closes again. The edits
+// answer either {"messages": [...]} (what to fix; nothing written) or the day with the number
+// of appointments already given on it.
+#include <string>
+
+#include "core/app/commands.h"
+#include "core/appointments/holiday_calendar.h"
+
+namespace quelvo::app {
+namespace {
+
+constexpr char kCalendarAdminOnly[] = "Solo Administración cambia el calendario de feriados.";
+constexpr char kBadDay[] = "Los datos del día no son válidos.";
+
+struct YearArgs {
+  int64_t year = 0;
+};
+
+struct DayArgs {
+  std::string date;
+};
+
+struct AddedDayArgs {
+  std::string date;
+  std::string name;
+};
+
+struct OpenDayArgs {
+  std::string date;
+  bool open = false;
+};
+
+}  // namespace
+
+void addHolidayCommands(CommandTable& table) {
+  table.add(Row<YearArgs>{
+      .name = "listHolidayCalendar",
+      .access = Access::admin(kCalendarAdminOnly),
+      .args = {Arg<YearArgs>("year", &YearArgs::year).refusal("El año no es válido.")},
+      .run =
+          [](CommandContext& call, const YearArgs& args) {
+            return appointments::listHolidayCalendar(call.store(), args.year, call.now());
+          },
+  });
+  table.add(Row<AddedDayArgs>{
+      .name = "addClosedDay",
+      .access = Access::admin(kCalendarAdminOnly),
+      .args = {Arg<AddedDayArgs>("date", &AddedDayArgs::date).optional().refusal(kBadDay),
+               Arg<AddedDayArgs>("name", &AddedDayArgs::name).optional().refusal(kBadDay)},
+      .run =
+          [](CommandContext& call, const AddedDayArgs& args) {
+            return appointments::addClosedDay(call.store(), args.date, args.name, call.now());
+          },
+  });
+  table.add(Row<DayArgs>{
+      .name = "removeClosedDay",
+      .access = Access::admin(kCalendarAdminOnly),
+      .args = {Arg<DayArgs>("date", &DayArgs::date).refusal(kBadDay)},
+      .run =
+          [](CommandContext& call, const DayArgs& args) {
+            return appointments::removeClosedDay(call.store(), args.date, call.now());
+          },
+  });
+  table.add(Row<OpenDayArgs>{
+      .name = "setHolidayOpen",
+      .access = Access::admin(kCalendarAdminOnly),
+      .args = {Arg<OpenDayArgs>("date", &OpenDayArgs::date).refusal(kBadDay),
+               Arg<OpenDayArgs>("open", &OpenDayArgs::open).refusal(kBadDay)},
+      .run =
+          [](CommandContext& call, const OpenDayArgs& args) {
+            return appointments::setHolidayOpen(call.store(), args.date, args.open, call.now());
+          },
+  });
+}
+
+}  // namespace quelvo::app

@@ -1,0 +1,182 @@
+#include "core/appointments/holiday_calendar.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#include "core/appointments/records.h"
+#include "core/appointments/status.h"
+#include "core/locale/practice_time.h"
+#include "core/locale/typed_text.h"
+#include "core/store/server_db.h"
+#include "core/store/store_error.h"
+
+namespace quelvo::appointments {
+namespace {
+
+int yearOfDate(std::string_view isoDate) {
+  int year = 0;
+  std::from_chars(isoDate.data(), isoDate.data() + 4, year);
+  return year;
+}
+
+int firstShownYear(int64_t nowMillis) { return yearOfDate(locale::todayInPractice(nowMillis)); }
+
+const Map& fieldMap(const Map& document, std::string_view field) {
+  static const Map kEmpty;
+  const Value* value = document.find(field);
+  return value != nullptr && value->isMap() ? value->asMap() : kEmpty;
+}
+
+bool isOpen(const Map& document, std::string_view isoDate) {
+  const Value* open = document.find(kOpenDates);
+  if (open == nullptr || !open->isArray()) return false;
+  const Array& dates = open->asArray();
+  return std::any_of(dates.begin(), dates.end(), [&](const Value& date) {
+    return date.isString() && date.asString() == isoDate;
+  });
+}
+
+std::optional<std::string> textIn(const Map& dates, std::string_view isoDate) {
+  const Value* name = dates.find(isoDate);
+  if (name == nullptr || !name->isString()) return std::nullopt;
+  return name->asString();
+}
+
+Map yearDocument(const Store& store, int year) {
+  DocumentPtr document = store.get(holidayYearPath(year));
+  return document != nullptr ? Map(*document) : Map();
+}
+
+// Appointments given on the date and not cancelled, of every professional.
+int bookedOn(Store& store, std::string_view isoDate) {
+  const QueryResult day =
+      ServerDb(store).collection(kAppointments).where("localDate", "==", Value(isoDate)).get();
+  int booked = 0;
+  for (const DocSnapshot& appointment : day.docs) {
+    if (!isCancelled(storedText(*appointment.data, "status"))) ++booked;
+  }
+  return booked;
+}
+
+Value messages(std::string message) { return Map{{"messages", Array{Value(std::move(message))}}}; }
+
+// The first thing wrong with a date the screen sends: blank, not a calendar date, or outside
+// the three years shown.
+std::optional<std::string> dateProblem(std::string_view isoDate, int64_t nowMillis) {
+  if (isoDate.empty()) return "Falta la fecha";
+  if (!locale::isIsoDate(isoDate)) return "La fecha no es válida";
+  const int first = firstShownYear(nowMillis);
+  const int year = yearOfDate(isoDate);
+  if (year < first || year > first + 2) {
+    char text[64];
+    std::snprintf(text, sizeof text, "La fecha tiene que ser de %04d, %04d o %04d", first,
+                  first + 1, first + 2);
+    return std::string(text);
+  }
+  return std::nullopt;
+}
+
+Value answer(Store& store, std::string_view isoDate) {
+  return Map{{"date", Value(isoDate)}, {"booked", Value(bookedOn(store, isoDate))}};
+}
+
+Value written(Store& store, std::string_view isoDate, Map document) {
+  store.commit({Write::set(holidayYearPath(yearOfDate(isoDate)), std::move(document))});
+  return answer(store, isoDate);
+}
+
+[[noreturn]] void refuse(const std::string& message) {
+  throw StoreError("failed-precondition", message);
+}
+
+}  // namespace
+
+std::string holidayYearPath(int year) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%04d", year);
+  return documentPath(kHolidays, digits);
+}
+
+std::optional<std::string> closedDayName(const Map& yearDocument, std::string_view isoDate) {
+  if (auto national = textIn(fieldMap(yearDocument, "dates"), isoDate)) {
+    if (!isOpen(yearDocument, isoDate)) return national;
+  }
+  return textIn(fieldMap(yearDocument, kAddedDays), isoDate);
+}
+
+Value listHolidayCalendar(Store& store, int64_t year, int64_t nowMillis) {
+  const int first = firstShownYear(nowMillis);
+  const int shown = year >= first && year <= first + 2 ? static_cast<int>(year) : first;
+  const Map document = yearDocument(store, shown);
+  struct Day {
+    std::string date;
+    std::string name;
+    bool national;
+  };
+  std::vector<Day> days;
+  for (const auto& [date, name] : fieldMap(document, "dates")) {
+    if (name.isString()) days.push_back({date, name.asString(), true});
+  }
+  for (const auto& [date, name] : fieldMap(document, kAddedDays)) {
+    if (name.isString()) days.push_back({date, name.asString(), false});
+  }
+  // National first on a date listed twice (stored before the national one existed).
+  std::stable_sort(days.begin(), days.end(),
+                   [](const Day& a, const Day& b) { return a.date < b.date; });
+  Array listed;
+  for (const Day& day : days) {
+    listed.push_back(Map{{"date", Value(day.date)},
+                         {"name", Value(day.name)},
+                         {"national", Value(day.national)},
+                         {"open", Value(day.national && isOpen(document, day.date))},
+                         {"booked", Value(bookedOn(store, day.date))}});
+  }
+  return Map{{"year", Value(shown)},
+             {"years", Array{Value(first), Value(first + 1), Value(first + 2)}},
+             {"days", Value(std::move(listed))}};
+}
+
+Value addClosedDay(Store& store, std::string_view isoDate, std::string_view name,
+                   int64_t nowMillis) {
+  if (auto problem = dateProblem(isoDate, nowMillis)) return messages(*problem);
+  const std::string trimmed = locale::trimText(name);
+  if (trimmed.empty()) return messages("Falta el nombre");
+  if (trimmed.size() > kMaxDayNameBytes) return messages("El nombre es demasiado largo");
+  Map document = yearDocument(store, yearOfDate(isoDate));
+  std::optional<std::string> listed = textIn(fieldMap(document, "dates"), isoDate);
+  if (!listed) listed = textIn(fieldMap(document, kAddedDays), isoDate);
+  if (listed) return messages("Ese día ya está en la lista: " + *listed);
+  Map added = fieldMap(document, kAddedDays);
+  added.set(std::string(isoDate), Value(trimmed));
+  document.set(kAddedDays, Value(std::move(added)));
+  return written(store, isoDate, std::move(document));
+}
+
+Value removeClosedDay(Store& store, std::string_view isoDate, int64_t nowMillis) {
+  if (auto problem = dateProblem(isoDate, nowMillis)) return messages(*problem);
+  Map document = yearDocument(store, yearOfDate(isoDate));
+  Map added = fieldMap(document, kAddedDays);
+  if (!added.erase(isoDate)) refuse("Ese día no es uno agregado por el consultorio.");
+  document.set(kAddedDays, Value(std::move(added)));
+  return written(store, isoDate, std::move(document));
+}
+
+Value setHolidayOpen(Store& store, std::string_view isoDate, bool open, int64_t nowMillis) {
+  if (auto problem = dateProblem(isoDate, nowMillis)) return messages(*problem);
+  Map document = yearDocument(store, yearOfDate(isoDate));
+  if (!textIn(fieldMap(document, "dates"), isoDate)) refuse("Ese día no es un feriado nacional.");
+  if (isOpen(document, isoDate) == open) return answer(store, isoDate);
+  Array dates;
+  if (const Value* stored = document.find(kOpenDates); stored != nullptr && stored->isArray()) {
+    for (const Value& date : stored->asArray()) {
+      if (!(date.isString() && date.asString() == isoDate)) dates.push_back(date);
+    }
+  }
+  if (open) dates.push_back(Value(isoDate));
+  document.set(kOpenDates, Value(std::move(dates)));
+  return written(store, isoDate, std::move(document));
+}
+
+}  // namespace quelvo::appointments

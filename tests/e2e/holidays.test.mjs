@@ -1,0 +1,133 @@
+// The holiday calendar on the real window: a holiday the law moves shows its name in the
+// new-appointment dialog; "Feriados" adds a day of the practice's own, which then refuses
+// booking and says how many appointments were already given; "Se atiende" opens a national
+// holiday for booking again.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { choiceField, choose, clickInRow, openAdmin, rowOf } from './admin_steps.mjs';
+import { OWNER, nextDateOn, patient, professional, seededPractice, showDate, signInTo, zonedMillis } from './agenda_steps.mjs';
+import { clickButton, fill, screenshots } from './shell_steps.mjs';
+
+const GOMEZ = professional({
+  id: 'gomez',
+  firstName: 'Laura',
+  lastName: 'Gómez',
+  specialties: ['Kinesiología'],
+  color: '#2563eb',
+  rules: [{ weekdays: [1, 2, 3, 4, 5], start: '09:00', end: '13:00' }],
+});
+// A second person, so the sign-in screen asks who is there.
+const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
+const SOSA = patient({ dni: '33666777', firstName: 'Lucía', lastName: 'Sosa' });
+const GUEMES = 'Paso a la Inmortalidad del General Güemes';
+// Güemes in 2027 falls on Thursday 17 June and is kept on Monday the 21st.
+const WORKED_HOLIDAY = '2027-06-21';
+
+let app;
+before(async () => {
+  ({ app } = await seededPractice({ docs: [GOMEZ, SOSA], people: [DESK] }));
+  await app.page.setViewport({ width: 1280, height: 820 });
+  await signInTo(app, OWNER);
+});
+after(async () => {
+  await app?.stop();
+});
+
+async function bookAt(date, hhmm) {
+  return app.call('bookAppointment', {
+    professionalId: 'gomez',
+    patientDni: SOSA.data.dni,
+    durationMin: 15,
+    startsAt: new Date(zonedMillis(date, hhmm)).toISOString(),
+  });
+}
+
+async function openNewOn(date) {
+  await clickButton(app, 'Agenda');
+  await app.page.waitForSelector('.date-nav input[type=date]', { timeout: 15_000 });
+  await showDate(app, date);
+  await clickButton(app, '+ Nuevo turno');
+  await app.page.waitForSelector('.modal .patient-search', { timeout: 15_000 });
+}
+
+async function closeDialog() {
+  await app.page.click('.modal-head button');
+  await app.page.waitForFunction(() => !document.querySelector('.modal'));
+}
+
+test('the new-appointment dialog on Monday 15 June 2026 names the holiday moved there', async () => {
+  await openNewOn('2026-06-15');
+  await app.page.waitForFunction(
+    (text) => document.querySelector('.modal .slots-note')?.textContent === text,
+    { timeout: 15_000 },
+    `Feriado: ${GUEMES}`,
+  );
+  await screenshots(app, 'holidays-dialog');
+  await closeDialog();
+});
+
+test('an added day refuses booking and says how many appointments were given on it', async () => {
+  // a working day of Gómez that is no holiday
+  let day;
+  for (let from = 7; !day; from += 1) {
+    const candidate = nextDateOn([1, 2, 3, 4, 5], from);
+    const free = await app.call('getAvailability', { professionalId: 'gomez', date: candidate, durationMin: 15 });
+    if (!free.ok.closedReason) day = candidate;
+  }
+  for (const hhmm of ['09:00', '10:00']) assert.ok('ok' in (await bookAt(day, hhmm)));
+
+  await openAdmin(app, 'Feriados', 'Los feriados nacionales se cargan solos.');
+  await rowOf(app, 'Jueves 1 de enero');
+  await clickButton(app, '+ Agregar día');
+  await app.page.$eval(
+    '.admin-body input[type=date]',
+    (input, value) => {
+      input.value = value;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    },
+    day,
+  );
+  await fill(app, 'Nombre', 'Cierre por mudanza');
+  await clickButton(app, 'Guardar');
+  const row = await app.page.waitForFunction(
+    (date) => document.querySelector(`.admin-body tr[data-date="${date}"]`),
+    { timeout: 15_000 },
+    day,
+  );
+  const text = await row.asElement().evaluate((element) => element.innerText);
+  assert.match(text, /— Cierre por mudanza/);
+  assert.match(text, /Hay 2 turnos dados ese día/);
+  assert.match(text, /Quitar/);
+  await row.asElement().evaluate((element) => element.scrollIntoView({ block: 'center' }));
+  await screenshots(app, 'holidays-screen');
+
+  const refused = await bookAt(day, '11:00');
+  assert.equal(refused.error?.message, 'Es feriado: Cierre por mudanza');
+  await openNewOn(day);
+  await app.page.waitForFunction(
+    () => document.querySelector('.modal .slots-note')?.textContent === 'Feriado: Cierre por mudanza',
+    { timeout: 15_000 },
+  );
+  await closeDialog();
+});
+
+test('"Se atiende" opens a national holiday for booking again', async () => {
+  const closed = await app.call('getAvailability', { professionalId: 'gomez', date: WORKED_HOLIDAY, durationMin: 15 });
+  assert.equal(closed.ok.closedReason, `Feriado: ${GUEMES}`);
+
+  await openAdmin(app, 'Feriados', 'Los feriados nacionales se cargan solos.');
+  await choose(await choiceField(app, 'Año'), '2027');
+  await rowOf(app, `Lunes 21 de junio — ${GUEMES}`);
+  await clickInRow(app, `Lunes 21 de junio — ${GUEMES}`, 'Se atiende');
+  await app.page.waitForFunction(
+    (date) => document.querySelector(`.admin-body tr[data-date="${date}"]`)?.innerText.includes('No se atiende'),
+    { timeout: 15_000 },
+    WORKED_HOLIDAY,
+  );
+
+  await openNewOn(WORKED_HOLIDAY);
+  await app.page.waitForSelector('.modal .slots .slot', { timeout: 15_000 });
+  await closeDialog();
+  assert.ok('ok' in (await bookAt(WORKED_HOLIDAY, '09:00')));
+});

@@ -1,0 +1,226 @@
+// "Feriados": the holiday calendar of this year and the next two. National holidays come from
+// the law and can be worked ("Se atiende"); the practice adds its own closing days and takes
+// them away. The core checks and writes every change; the list is read again after each one.
+// Appointments already given on a closed day stay; the line says how many, so the front desk
+// can call the patients.
+
+import { useEffect, useRef, useState } from 'preact/hooks';
+
+import type { AdminScreenProps } from '../shell/AdminContainer';
+import { ErrorList } from '../shell/ErrorList';
+import { errorText } from '../shell/errorText';
+import { showToast } from '../shell/toast';
+import { hostCall } from '../store';
+import type { CalendarDay, HolidayCalendar } from '../store/commands';
+import { messagesOf } from './catalog';
+import { bookedWarning, dayLine } from './holidayCalendar';
+
+export function HolidaysScreen(_props: AdminScreenProps) {
+  const [year, setYear] = useState(0); // 0: this year, as the core reads it
+  const [calendar, setCalendar] = useState<HolidayCalendar | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
+  const [adding, setAdding] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const shown = useRef(year);
+
+  const load = (wanted: number) => {
+    shown.current = wanted;
+    hostCall('listHolidayCalendar', { year: wanted }).then(
+      (answer) => {
+        if (shown.current !== wanted) return;
+        setCalendar(answer);
+        setFailure(null);
+      },
+      (error: unknown) => shown.current === wanted && setFailure(errorText(error)),
+    );
+  };
+  useEffect(() => load(year), [year]);
+
+  // One change at a time; the list is read again afterwards whatever the outcome.
+  const change = async (call: () => Promise<object>) => {
+    if (busy) return;
+    setBusy(true);
+    try {
+      const problems = messagesOf(await call());
+      if (problems) showToast(problems.join('. '));
+    } catch (error) {
+      showToast(errorText(error));
+    } finally {
+      setBusy(false);
+      load(shown.current);
+    }
+  };
+
+  return (
+    <div class="stack admin-screen holidays-screen">
+      <div class="section-head">
+        <h2>Feriados</h2>
+        <div class="actions">
+          <label class="field">
+            <span class="field-label">Año</span>
+            <select
+              value={String(calendar?.year ?? '')}
+              onChange={(event) => setYear(Number((event.currentTarget as HTMLSelectElement).value))}
+            >
+              {(calendar?.years ?? []).map((option) => (
+                <option key={option} value={String(option)}>
+                  {option}
+                </option>
+              ))}
+            </select>
+          </label>
+          <button type="button" class="primary" onClick={() => setAdding(true)} disabled={adding}>
+            + Agregar día
+          </button>
+        </div>
+      </div>
+      <p class="muted">
+        Los feriados nacionales se cargan solos. Agregá los días que el consultorio no atiende (un puente, un feriado
+        local, un cierre propio); en esos días no se dan turnos.
+      </p>
+
+      {adding && calendar && (
+        <AddDayForm
+          years={calendar.years}
+          onCancel={() => setAdding(false)}
+          onAdded={(added) => {
+            setAdding(false);
+            const addedYear = Number(added.slice(0, 4));
+            if (addedYear !== shown.current) setYear(addedYear);
+            else load(shown.current);
+          }}
+        />
+      )}
+
+      {failure && <p class="error">{failure}</p>}
+      {!calendar && !failure && <p class="muted">Cargando…</p>}
+      {calendar && (
+        <div class="table-wrap">
+          <table class="table">
+            <tbody>
+              {calendar.days.map((day) => (
+                <DayRow key={`${day.date}-${day.national}`} day={day} busy={busy} change={change} />
+              ))}
+              {calendar.days.length === 0 && (
+                <tr>
+                  <td colSpan={2} class="muted empty-row">
+                    No hay feriados cargados para {calendar.year}.
+                  </td>
+                </tr>
+              )}
+            </tbody>
+          </table>
+        </div>
+      )}
+    </div>
+  );
+}
+
+interface DayRowProps {
+  day: CalendarDay;
+  busy: boolean;
+  change: (call: () => Promise<object>) => void;
+}
+
+function DayRow({ day, busy, change }: DayRowProps) {
+  const warning = bookedWarning(day);
+  return (
+    <tr class={day.open ? 'inactive holiday-row' : 'holiday-row'} data-date={day.date}>
+      <td>
+        <span class="holiday-line">{dayLine(day)}</span>
+        {day.national && <span class="tag">nacional</span>}
+        {day.open && <span class="tag">se atiende</span>}
+        {warning && <div class="warn">{warning}</div>}
+      </td>
+      <td class="row-actions">
+        {day.national ? (
+          <button
+            type="button"
+            disabled={busy}
+            onClick={() => change(() => hostCall('setHolidayOpen', { date: day.date, open: !day.open }))}
+          >
+            {day.open ? 'No se atiende' : 'Se atiende'}
+          </button>
+        ) : (
+          <button type="button" disabled={busy} onClick={() => change(() => hostCall('removeClosedDay', { date: day.date }))}>
+            Quitar
+          </button>
+        )}
+      </td>
+    </tr>
+  );
+}
+
+interface AddDayFormProps {
+  years: number[];
+  onCancel: () => void;
+  onAdded: (date: string) => void;
+}
+
+function AddDayForm({ years, onCancel, onAdded }: AddDayFormProps) {
+  const [date, setDate] = useState('');
+  const [name, setName] = useState('');
+  const [errors, setErrors] = useState<string[]>([]);
+  const [saving, setSaving] = useState(false);
+  const dateRef = useRef<HTMLInputElement>(null);
+  useEffect(() => dateRef.current?.focus(), []);
+  const typed = (event: Event) => (event.currentTarget as HTMLInputElement).value;
+
+  const save = async (event: Event) => {
+    event.preventDefault();
+    if (saving) return;
+    setSaving(true);
+    try {
+      const reply = await hostCall('addClosedDay', { date, name });
+      const problems = messagesOf(reply);
+      if (problems) setErrors(problems);
+      else {
+        if ('booked' in reply && reply.booked > 0) {
+          showToast(`${bookedWarning({ booked: reply.booked, open: false })}: avisá a los pacientes.`);
+        }
+        onAdded(date);
+      }
+    } catch (failure) {
+      setErrors([errorText(failure)]);
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <form class="card stack" noValidate onSubmit={save}>
+      <div class="form-row">
+        <label class="field">
+          <span class="field-label">Fecha</span>
+          <input
+            ref={dateRef}
+            type="date"
+            min={`${years[0]}-01-01`}
+            max={`${years[years.length - 1]}-12-31`}
+            value={date}
+            onInput={(e) => setDate(typed(e))}
+          />
+        </label>
+        <label class="field">
+          <span class="field-label">Nombre</span>
+          <input
+            type="text"
+            maxLength={80}
+            placeholder="Ej: puente, feriado local, cierre por vacaciones"
+            value={name}
+            onInput={(e) => setName(typed(e))}
+          />
+        </label>
+      </div>
+      <ErrorList errors={errors} />
+      <div class="modal-foot">
+        <button type="button" onClick={onCancel}>
+          Cancelar
+        </button>
+        <button type="submit" class="primary" disabled={saving}>
+          {saving ? 'Guardando…' : 'Guardar'}
+        </button>
+      </div>
+    </form>
+  );
+}
