@@ -105,10 +105,10 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
     };
   }, [chosenDni]);
 
-  // Anything typed is asked about before the dialog closes.
+  // What took typing to fill (a reason, a quick registration) is asked about before the dialog
+  // closes; a search is quickly typed again.
   const typed =
     reason.trim() !== '' ||
-    (patient.searchText.trim() !== '' && patient.searchText !== (defaults.patientDni ?? '')) ||
     (patient.form !== null &&
       [patient.form.firstName, patient.form.lastName, patient.form.phone, patient.form.email, patient.form.memberNumber].some(
         (field) => field.trim() !== '',
