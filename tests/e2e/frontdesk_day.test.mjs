@@ -8,6 +8,7 @@ import {
   appointment,
   appointmentDoc,
   nextDateOn,
+  OWNER,
   patient,
   practiceDate,
   professional,
@@ -15,6 +16,7 @@ import {
   selectCard,
   showDate,
   signInTo,
+  signOut,
 } from './agenda_steps.mjs';
 import { clickButton, ok, screenshots } from './shell_steps.mjs';
 
@@ -129,4 +131,15 @@ test('an appointment moved to another time in one step; the waiting room stays t
   });
   assert.equal(moved.docs.filter((doc) => doc.data.status === 'RESERVADO').length, 1);
   await screenshots(app, 'moved-appointment');
+});
+
+test('the top bar gives the names room at 1280 wide, administration tabs and all', async () => {
+  await signOut(app);
+  await signInTo(app, OWNER);
+  await app.page.setViewport({ width: 1280, height: 820 });
+  await screenshots(app, 'topbar-admin');
+  const cut = await app.page.$$eval('.topbar .practice-name, .topbar .person-line', (names) =>
+    names.filter((name) => name.scrollWidth > name.clientWidth).map((name) => name.textContent),
+  );
+  assert.deepEqual(cut, []);
 });
