@@ -184,6 +184,7 @@ test('waiting room: longest wait first, warning at 15 minutes and late at 30', a
   assert.deepEqual(await detailButtons(), [
     ['Hacer pasar', 'primary'],
     ['Deshacer llegada', 'normal'],
+    ['Mover turno', 'normal'],
     ['Cancelar turno', 'danger'],
   ]);
 });
@@ -197,6 +198,7 @@ test('a front-desk morning: every button moves the card, the figures and the wai
     ['Confirmó', 'normal'],
     ['Llegó', 'primary'],
     ['Ausente', 'normal'],
+    ['Mover turno', 'normal'],
     ['Cancelar turno', 'danger'],
   ]);
   const steps = [
@@ -223,12 +225,12 @@ test('a front-desk morning: every button moves the card, the figures and the wai
   await selectCard(app, 'ob1');
   const before = await appointmentDoc(app, 'ob1');
   await clickButton(app, 'Cancelar turno');
-  await app.page.waitForSelector('.modal input');
+  await app.page.waitForSelector('.modal input[type=text]');
   assert.equal(
-    await app.page.$eval('.modal label span', (span) => span.textContent),
+    await app.page.$eval('.modal label.field span', (span) => span.textContent),
     '¿Cancelar el turno de Ruiz, Pedro? Motivo (opcional):',
   );
-  await app.page.type('.modal input', 'no importa');
+  await app.page.type('.modal input[type=text]', 'no importa');
   await clickButton(app, 'Volver');
   await app.page.waitForFunction(() => !document.querySelector('.modal'));
   assert.deepEqual(await appointmentDoc(app, 'ob1'), before);
@@ -237,8 +239,17 @@ test('a front-desk morning: every button moves the card, the figures and the wai
   // accepted with a reason: the card leaves the grid, the detail stays with the reason
   await selectCard(app, 'a3');
   await clickButton(app, 'Cancelar turno');
-  await app.page.waitForSelector('.modal input');
-  await app.page.type('.modal input', 'Pidió reprogramar');
+  await app.page.waitForSelector('.modal input[type=text]');
+  await app.page.type('.modal input[type=text]', 'Pidió reprogramar');
+  // who cancels is asked, and nothing is accepted before it is answered
+  assert.deepEqual(
+    await app.page.$$eval('.modal .prompt-choices label', (labels) => labels.map((l) => l.textContent)),
+    ['Avisó el paciente', 'Lo cancela el consultorio'],
+  );
+  assert.equal(await app.page.$eval('.modal button.danger-fill', (b) => b.disabled), true);
+  await app.page.evaluate(() =>
+    [...document.querySelectorAll('.modal .prompt-choices label')].find((l) => l.textContent === 'Lo cancela el consultorio').click(),
+  );
   await app.page.click('.modal button.danger-fill');
   await app.page.waitForFunction((selector) => !document.querySelector(selector), {}, cardSelector('a3'));
   const cancelled = await appointmentDoc(app, 'a3');

@@ -118,9 +118,15 @@ async function setOverbookTime(value) {
   );
 }
 
+// With something typed the dialog asks before it closes; answers whether it asked.
 async function closeDialog() {
   await app.page.click('.modal-head button');
+  const question = '¿Cerrar sin guardar lo que escribiste?';
+  await app.page.waitForFunction((text) => !document.querySelector('.modal') || document.body.innerText.includes(text), {}, question);
+  const asked = await app.page.evaluate((text) => document.body.innerText.includes(text), question);
+  if (asked) await clickButton(app, 'Cerrar');
   await app.page.waitForFunction(() => !document.querySelector('.modal'));
+  return asked;
 }
 
 /** Books `hhmm` on `day` through the bridge, as another desk would. */
@@ -157,14 +163,21 @@ test('a press on free space at 10:30 chooses 10:30; a type that no longer fits t
   await app.page.waitForFunction(() => !document.querySelector('.modal'));
 });
 
-test('a word search lists at most 8 patients found by its first word', async () => {
+test('a word search lists at most 8 patients, says how many more, and every word narrows', async () => {
   await openNew();
-  await search('Pérez López');
+  await search('Pérez');
   await app.page.waitForSelector('.matches button');
   const matches = await app.page.$$eval('.matches button', (buttons) => buttons.map((b) => b.textContent));
   assert.equal(matches.length, 8);
   for (const match of matches) assert.match(match, /^(Pérez|Perez Gil), .* · DNI 2000000\d · Particular$/);
+  assert.equal(await app.text('.matches .more-matches'), 'Hay 1 más: escribí también el nombre.');
   await screenshots(app, 'booking-search');
+
+  await search('Perez Gil');
+  await app.page.waitForFunction(() => document.querySelectorAll('.matches button').length === 5 && !document.querySelector('.more-matches'));
+  await search('Pérez, Inés');
+  await app.page.waitForFunction(() => document.querySelectorAll('.matches button').length === 1);
+  assert.match(await app.text('.matches button'), /^Perez Gil, Inés/);
 
   await search('Zuñiga');
   assert.equal(await errorLine(app), 'No se encontraron pacientes. Buscá por DNI para darlo de alta.');
@@ -249,7 +262,7 @@ test('"Dar turno" checks in order: a time, a patient, both names', async () => {
   );
   assert.equal((await documentAt(app, 'orgs/local/patients/40999888')).exists, false);
   await screenshots(app, 'booking-free-times');
-  await closeDialog();
+  assert.equal(await closeDialog(), true, 'a typed registration is asked about before closing');
 });
 
 test('a time taken by another desk meanwhile is refused, leaves the list, and the new patient stays', async () => {

@@ -204,8 +204,10 @@ test('a professional with hours and an insurer is saved, listed and found again'
   await setRule(1, { weekday: 3, start: '09:00', end: '13:00', from: '2026-03-01' });
   await clickButton(app, '+ Agregar franja');
   await setRule(2, { weekday: 1, start: '15:00', end: '19:00', slotMin: 20, room: 'Consultorio 2', overbooks: 0, from: '2026-03-01', to: '2026-12-31' });
+  // a new line starts as a copy of the one above, on the next day of the week
   await clickButton(app, '+ Agregar franja');
-  await setRule(3, { weekday: 1, start: '09:00', end: '13:00', from: '2026-03-01' });
+  assert.deepEqual((await ruleLines())[2], '2 15:00 19:00 20 Consultorio 2 0 2026-03-01 2026-12-31');
+  await setRule(3, { weekday: 1, start: '09:00', end: '13:00', slotMin: 15, room: '', overbooks: 1, from: '2026-03-01', to: '' });
   // a line added and removed again leaves nothing behind
   await clickButton(app, '+ Agregar franja');
   await app.click('.schedule-table tbody tr:nth-child(4) button[aria-label="Quitar franja"]');

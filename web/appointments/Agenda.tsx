@@ -25,7 +25,7 @@ import {
 } from './agendaDay';
 import { AgendaToolbar } from './AgendaToolbar';
 import { timeRange } from './dayGeometry';
-import { useDayAppointments } from './dayAppointments';
+import { useDayAppointments, useTodaysAppointments } from './dayAppointments';
 import { DayGrid } from './DayGrid';
 import { DaySheet } from './DaySheet';
 import { DetailCard } from './DetailCard';
@@ -33,11 +33,14 @@ import { NewAppointmentDialog } from './NewAppointmentDialog';
 import { NoticeRound } from './NoticeRound';
 import { PatientCard } from './PatientCard';
 import { minutesClock, todayInPractice } from './practiceTime';
+import { needsAuthorization } from './bookingForm';
 import {
+  INSURERS,
   PRACTICE_PATH,
   PROFESSIONALS,
   textOf,
   type Appointment,
+  type Insurer,
   type Practice,
   type Professional,
 } from './records';
@@ -49,6 +52,10 @@ export interface AgendaProps {
 }
 
 const cancelAppointment = callable('cancelAppointment');
+const MOVE_LABEL = 'Mover turno';
+// Who cancels: the patient's cancellation is stored as theirs.
+const BY_PATIENT = 'Avisó el paciente';
+const BY_PRACTICE = 'Lo cancela el consultorio';
 
 export function Agenda({ session }: AgendaProps) {
   const clock = useMemo(() => new AgendaClock(), []);
@@ -66,6 +73,7 @@ export function Agenda({ session }: AgendaProps) {
 
   const practice = liveDocument<Practice>(PRACTICE_PATH);
   const professionals = liveCollection<Professional>(PROFESSIONALS, [where('active', '==', true)]);
+  const insurers = liveCollection<Insurer>(INSURERS, [where('active', '==', true)]);
   const sorted = useMemo(() => sortProfessionals(professionals.data), [professionals.data]);
   const reach = agendaReach(session, sorted);
   const columns = useMemo(() => agendaColumns(sorted, reach), [sorted, reach.professionalId]);
@@ -80,6 +88,13 @@ export function Agenda({ session }: AgendaProps) {
     () => (watching ? appointments.data.filter((appointment) => appointment.localDate === date) : []),
     [appointments.data, watching, date],
   );
+  const today = todayInPractice();
+  const otherDay = date !== today;
+  const todays = useTodaysAppointments(today, reach.professionalId, watching && otherDay && reach.sidePanels);
+  const waitingDay = useMemo(
+    () => (!otherDay ? day : todays.data.filter((appointment) => appointment.localDate === today)),
+    [otherDay, day, todays.data, today],
+  );
   const shown = useMemo(() => shownAppointments(day, showCancelled), [day, showCancelled]);
   const range = useMemo(() => timeRange(dayRangeSpans(columns, date, shown)), [columns, date, shown]);
   const selected = selectedId !== null ? (day.find((appointment) => appointment.id === selectedId) ?? null) : null;
@@ -91,6 +106,7 @@ export function Agenda({ session }: AgendaProps) {
         professionalId: defaults.professionalId ?? columns[0]?.id,
         time: defaults.time,
         patientDni: defaults.patientDni,
+        moving: defaults.moving,
       });
     },
     [date, columns],
@@ -118,16 +134,30 @@ export function Agenda({ session }: AgendaProps) {
         await hostCall('changeAppointmentStatus', { appointmentId: appointment.id, status: action.to });
         return;
       }
-      const reason = await prompt.ask({
+      if (action.label === MOVE_LABEL) {
+        setDialog({
+          date,
+          professionalId: textOf(appointment.professionalId),
+          patientDni: textOf(appointment.patientDni),
+          moving: { appointmentId: appointment.id, typeId: textOf(appointment.typeId) || undefined },
+        });
+        return;
+      }
+      const reply = await prompt.askWithChoice({
         title: 'Cancelar turno',
         text: `¿Cancelar el turno de ${textOf(appointment.patientName)}? Motivo (opcional):`,
+        choices: [BY_PATIENT, BY_PRACTICE],
         ok: 'Cancelar turno',
         dismiss: 'Volver',
         danger: true,
       });
-      if (reason === null) return;
+      if (reply === null) return;
       setBusy(true);
-      await cancelAppointment(reason !== '' ? { appointmentId: appointment.id, reason } : { appointmentId: appointment.id });
+      await cancelAppointment({
+        appointmentId: appointment.id,
+        byPatient: reply.choice === BY_PATIENT,
+        ...(reply.text !== '' ? { reason: reply.text } : {}),
+      });
     } catch (failure) {
       setError(errorText(failure));
     } finally {
@@ -184,9 +214,15 @@ export function Agenda({ session }: AgendaProps) {
                 practice={practice ?? null}
                 professional={sorted.find((professional) => professional.id === selected?.professionalId)}
                 onOpenPatient={setCardDni}
+                authorization={selected !== null && needsAuthorization(selected.insurerId, insurers.data)}
               />
               {reach.sidePanels && (
-                <WaitingRoom day={day} singleColumn={columns.length === 1} onSelect={setSelectedId} />
+                <WaitingRoom
+                  day={waitingDay}
+                  otherDay={otherDay}
+                  singleColumn={columns.length === 1}
+                  onSelect={(appointmentId) => showAppointment(appointmentId, today)}
+                />
               )}
             </aside>
           </div>

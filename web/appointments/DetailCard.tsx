@@ -5,7 +5,9 @@
 import { useNow } from './agendaClock';
 import { waitingMinutes } from './agendaDay';
 import { coverageText, hoursText, identityLine } from './appointmentText';
+import { AUTHORIZATION_TEXT } from './bookingForm';
 import { NoticesPanel } from './NoticesPanel';
+import { todayInPractice } from './practiceTime';
 import { millisOf, textOf, type Appointment, type Practice, type Professional } from './records';
 import { actionsFor, statusLabel, type StatusAction } from './status';
 
@@ -18,12 +20,14 @@ interface DetailCardProps {
   practice: Practice | null;
   professional: Professional | undefined;
   onOpenPatient: (dni: string) => void;
+  /** The appointment's insurer asks for an authorization beforehand. */
+  authorization: boolean;
 }
 
 const BUTTON_CLASS = { normal: undefined, primary: 'primary', danger: 'danger' } as const;
 
 export function DetailCard(props: DetailCardProps) {
-  const { appointment, error, busy, onAction, showNotices, practice, professional, onOpenPatient } = props;
+  const { appointment, error, busy, onAction, showNotices, practice, professional, onOpenPatient, authorization } = props;
   return (
     <section class="card turno-card" data-tour="detalle" aria-label="Turno">
       <h2>Turno</h2>
@@ -35,9 +39,9 @@ export function DetailCard(props: DetailCardProps) {
       {appointment ? (
         <>
           <div class="detail">
-            <AppointmentDetail appointment={appointment} onOpenPatient={onOpenPatient} />
+            <AppointmentDetail appointment={appointment} onOpenPatient={onOpenPatient} authorization={authorization} />
             <div class="actions status-actions">
-              {actionsFor(textOf(appointment.status)).map((action) => (
+              {actionsFor(textOf(appointment.status), textOf(appointment.localDate), todayInPractice()).map((action) => (
                 <button
                   key={action.label}
                   type="button"
@@ -62,9 +66,10 @@ export function DetailCard(props: DetailCardProps) {
 interface AppointmentDetailProps {
   appointment: Appointment;
   onOpenPatient: (dni: string) => void;
+  authorization: boolean;
 }
 
-function AppointmentDetail({ appointment, onOpenPatient }: AppointmentDetailProps) {
+function AppointmentDetail({ appointment, onOpenPatient, authorization }: AppointmentDetailProps) {
   const dni = textOf(appointment.patientDni);
   const status = textOf(appointment.status);
   const typeName = textOf(appointment.typeName);
@@ -95,7 +100,10 @@ function AppointmentDetail({ appointment, onOpenPatient }: AppointmentDetailProp
           </>
         )}
         <dt>Cobertura</dt>
-        <dd>{coverageText(appointment)}</dd>
+        <dd>
+          {coverageText(appointment)}
+          {authorization && <span class="warn small authorization"> · {AUTHORIZATION_TEXT}</span>}
+        </dd>
         {reason && (
           <>
             <dt>Motivo</dt>

@@ -229,3 +229,147 @@ test('the quick registration starts at "Nombre" and sends "Particular" as no ins
   act(() => button('Dar turno').click());
   expect(lastCall('registerPatient').args).toMatchObject({ dni: '40111222', firstName: 'Ana', lastName: 'Núñez', insurerId: null, plan: '' });
 });
+
+function searchFor(text: string) {
+  act(() => {
+    const input = root.querySelector('.patient-search') as HTMLInputElement;
+    input.value = text;
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  act(() => {
+    root.querySelector('.search-row')!.dispatchEvent(new Event('submit', { bubbles: true, cancelable: true }));
+  });
+}
+
+const ACOSTA = (dni: string) => ({ id: dni, dni, firstName: 'Paula', lastName: 'Acosta', isPrivate: true });
+
+test('a name search cut short ends with how many more matched', async () => {
+  open();
+  searchFor('Acosta');
+  lastCall('searchPatients').resolve({ mode: 'name', patients: [ACOSTA('1000001'), ACOSTA('1000002')], more: 4 });
+  await flush();
+  expect([...root.querySelectorAll('.matches li')].map((item) => item.textContent).at(-1)).toBe(
+    'Hay 4 más: escribí también el nombre.',
+  );
+  searchFor('Acosta Paula');
+  lastCall('searchPatients').resolve({ mode: 'name', patients: [ACOSTA('1000001')], more: 0 });
+  await flush();
+  expect(root.querySelector('.more-matches')).toBeNull();
+});
+
+test('a day without room offers the next one with room, and ‹ › step the date', async () => {
+  open();
+  lastCall('getAvailability').resolve({ slots: [] });
+  await flush();
+  expect(root.textContent).toContain('No hay horarios libres ese día.');
+  act(() => button('Próximo día con lugar').click());
+  expect(lastCall('nextAvailableDay').args).toEqual({ professionalId: 'gomez', date: '2026-03-02', typeId: 'control' });
+  lastCall('nextAvailableDay').resolve({ date: '2026-03-09', slots: [SLOT('09:00')] });
+  await flush();
+  expect(lastCall('getAvailability').args.date).toBe('2026-03-09');
+  act(() => (root.querySelector('[aria-label="Día anterior"]') as HTMLButtonElement).click());
+  expect(lastCall('getAvailability').args.date).toBe('2026-03-08');
+  act(() => (root.querySelector('[aria-label="Día siguiente"]') as HTMLButtonElement).click());
+  act(() => (root.querySelector('[aria-label="Día siguiente"]') as HTMLButtonElement).click());
+  expect(lastCall('getAvailability').args.date).toBe('2026-03-10');
+});
+
+test('the chosen patient’s coming appointments and insurer authorization are shown', async () => {
+  open({ patientDni: '33666777' });
+  host.deliver('orgs/local/insurers', [{ id: 'ioma', name: 'IOMA', active: true, requiresAuthorization: true }]);
+  lastCall('searchPatients').resolve({
+    mode: 'dni',
+    patients: [{ id: '33666777', dni: '33666777', firstName: 'Lucía', lastName: 'Sosa', insurerId: 'ioma', insurerName: 'IOMA' }],
+  });
+  await flush();
+  expect(lastCall('patientAppointments').args).toEqual({ dni: '33666777' });
+  lastCall('patientAppointments').resolve({
+    patient: {},
+    canEdit: true,
+    ownOnly: false,
+    appointments: [
+      { id: 'a', localDate: '2999-12-14', startsAt: { __ts: Date.UTC(2999, 11, 14, 13, 15) }, professionalName: 'Ferreyra, Julián', status: 'RESERVADO' },
+      { id: 'b', localDate: '2999-12-15', startsAt: null, professionalName: 'Ferreyra, Julián', status: 'CANCELADO_PACIENTE' },
+      { id: 'c', localDate: '2001-01-01', startsAt: null, professionalName: 'Ferreyra, Julián', status: 'ATENDIDO' },
+    ],
+  });
+  await flush();
+  expect(root.querySelector('.upcoming')?.textContent).toMatch(/^Ya tiene turno: sábado 14\/12 10:15 con Ferreyra, Julián$/);
+  expect(root.querySelector('.authorization')?.textContent).toBe('Requiere autorización previa');
+});
+
+test('moving books through moveAppointment with the patient fixed', async () => {
+  act(() =>
+    render(
+      <NewAppointmentDialog
+        session={session}
+        professionals={[GOMEZ]}
+        defaults={{ date: '2026-03-02', professionalId: 'gomez', patientDni: '33666777', moving: { appointmentId: 'old', typeId: 'primera' } }}
+        onClose={() => undefined}
+        onCreated={(id, date) => created.push([id, date])}
+      />,
+      root,
+    ),
+  );
+  host.deliver('orgs/local/appointmentTypes', [
+    { id: 'control', name: 'Control', durationMin: 15, active: true },
+    { id: 'primera', name: 'Primera vez', durationMin: 30, active: true },
+  ]);
+  lastCall('searchPatients').resolve({
+    mode: 'dni',
+    patients: [{ id: '33666777', dni: '33666777', firstName: 'Lucía', lastName: 'Sosa', isPrivate: true }],
+  });
+  lastCall('getAvailability').resolve({ slots: [SLOT('11:00')] });
+  await flush();
+  expect(root.querySelector('h2')?.textContent).toBe('Mover turno');
+  expect(button('Cambiar')).toBeUndefined();
+  expect(root.textContent).not.toContain('Sobreturno');
+  act(() => button('11:00').click());
+  act(() => button('Mover turno').click());
+  await flush();
+  expect(host.named('bookAppointment')).toHaveLength(0);
+  expect(lastCall('moveAppointment').args).toEqual({
+    appointmentId: 'old',
+    startsAt: SLOT('11:00'),
+    professionalId: 'gomez',
+    typeId: 'primera',
+    byPatient: true,
+  });
+  lastCall('moveAppointment').resolve({ appointmentId: 'new', publicToken: 't' });
+  await flush();
+  expect(created).toEqual([['new', '2026-03-02']]);
+});
+
+test('closing with something typed asks first', async () => {
+  let closed = 0;
+  act(() =>
+    render(
+      <NewAppointmentDialog
+        session={session}
+        professionals={[GOMEZ]}
+        defaults={{ date: '2026-03-02', professionalId: 'gomez' }}
+        onClose={() => closed++}
+        onCreated={() => undefined}
+      />,
+      root,
+    ),
+  );
+  const backdrop = () => root.querySelector('.modal-backdrop')!;
+  searchFor('40111222');
+  lastCall('searchPatients').resolve({ mode: 'dni', patients: [], newPatientDni: '40111222' });
+  await flush();
+  act(() => {
+    const input = root.querySelectorAll('.registration input')[0] as HTMLInputElement;
+    input.value = 'Ana';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  act(() => {
+    backdrop().dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+  });
+  await flush();
+  expect(closed).toBe(0);
+  expect(root.textContent).toContain('¿Cerrar sin guardar lo que escribiste?');
+  act(() => button('Cerrar').click());
+  await flush();
+  expect(closed).toBe(1);
+});

@@ -7,13 +7,17 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 
+import { useConfirmDialog } from '../shell/ConfirmDialog';
 import { errorText } from '../shell/errorText';
 import { Modal } from '../shell/Modal';
 import type { Session } from '../shell/session';
 import { callable, hostCall, liveCollection, where } from '../store';
 import type { NewAppointmentDefaults } from './agendaActions';
 import {
+  AUTHORIZATION_TEXT,
   bookingProblem,
+  needsAuthorization,
+  upcomingText,
   bookingStart,
   pickStart,
   professionalLabel,
@@ -24,7 +28,7 @@ import {
 } from './bookingForm';
 import { PatientCard } from './PatientCard';
 import { usePatientChoice, PatientGroup } from './PatientGroup';
-import { isIsoDate } from './practiceTime';
+import { addDays, isIsoDate, todayInPractice } from './practiceTime';
 import {
   APPOINTMENT_TYPES,
   INSURERS,
@@ -51,13 +55,15 @@ const NOT_LOADED: FreeStarts = { slots: null, closedReason: '' };
 
 const getAvailability = callable('getAvailability');
 const bookAppointment = callable('bookAppointment');
+const moveAppointment = callable('moveAppointment');
+const nextAvailableDay = callable('nextAvailableDay');
 
 export function NewAppointmentDialog({ session, professionals, defaults, onClose, onCreated }: NewAppointmentDialogProps) {
   const [professionalId, setProfessionalId] = useState(() =>
     startingProfessional(session, defaults.professionalId, professionals),
   );
   const [date, setDate] = useState(defaults.date);
-  const [chosenType, setChosenType] = useState('');
+  const [chosenType, setChosenType] = useState(defaults.moving?.typeId ?? '');
   const [chosenStart, setChosenStart] = useState('');
   const [overbook, setOverbook] = useState(false);
   const [overbookTime, setOverbookTime] = useState(defaults.time ?? '');
@@ -67,13 +73,75 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
   const [error, setError] = useState('');
   const [reloads, setReloads] = useState(0);
   const [cardDni, setCardDni] = useState<string | null>(null);
+  const [upcoming, setUpcoming] = useState<string | null>(null);
+  const [searchingNextDay, setSearchingNextDay] = useState(false);
+  const [movedByPatient, setMovedByPatient] = useState(true);
   const patient = usePatientChoice(setError);
+  const confirm = useConfirmDialog();
+  const moving = defaults.moving;
 
   const types = liveCollection<AppointmentType>(APPOINTMENT_TYPES, [where('active', '==', true)]);
   const insurers = liveCollection<Insurer>(INSURERS, [where('active', '==', true)]);
   const typeList = typesFor(types.data, professionalId);
   const typeId = typeInUse(typeList, chosenType);
   const professional = professionals.find((item) => item.id === professionalId);
+  const chosenDni = patient.chosen ? textOf(patient.chosen.dni) || patient.chosen.id : '';
+  const authorization = patient.chosen !== null && needsAuthorization(patient.chosen.insurerId, insurers.data);
+
+  // The chosen patient's appointments from today on (the one being moved left out).
+  useEffect(() => {
+    setUpcoming(null);
+    if (!chosenDni) return;
+    let current = true;
+    hostCall('patientAppointments', { dni: chosenDni })
+      .then((card) => {
+        if (!current) return;
+        const rows = card.appointments.filter((row) => row.id !== moving?.appointmentId);
+        setUpcoming(upcomingText(rows, todayInPractice()));
+      })
+      .catch(() => undefined);
+    return () => {
+      current = false;
+    };
+  }, [chosenDni]);
+
+  // What took typing to fill (a reason, a quick registration) is asked about before the dialog
+  // closes; a search is quickly typed again.
+  const typed =
+    reason.trim() !== '' ||
+    (patient.form !== null &&
+      [patient.form.firstName, patient.form.lastName, patient.form.phone, patient.form.email, patient.form.memberNumber].some(
+        (field) => field.trim() !== '',
+      ));
+  const requestClose = async () => {
+    if (
+      typed &&
+      !(await confirm.ask({
+        title: moving ? 'Mover turno' : 'Nuevo turno',
+        text: '¿Cerrar sin guardar lo que escribiste?',
+        ok: 'Cerrar',
+        danger: true,
+      }))
+    ) {
+      return;
+    }
+    onClose();
+  };
+
+  const findNextDay = async () => {
+    if (!professionalId || !typeId) return;
+    setError('');
+    setSearchingNextDay(true);
+    try {
+      const { data } = await nextAvailableDay({ professionalId, date, typeId });
+      if (data.date) setDate(data.date);
+      else setError(data.message ?? 'No hay horarios libres.');
+    } catch (failure) {
+      setError(errorText(failure));
+    } finally {
+      setSearchingNextDay(false);
+    }
+  };
 
   // A patient chosen before the dialog opened (from the patient's card) is read as a DNI search.
   useEffect(() => {
@@ -129,14 +197,22 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
         patient.choose(chosen);
       }
       const trimmedReason = reason.trim();
-      const { data } = await bookAppointment({
-        professionalId,
-        patientDni: textOf(chosen?.dni) || (chosen?.id ?? ''),
-        startsAt: start,
-        typeId,
-        isOverbook: overbook,
-        ...(trimmedReason !== '' ? { reason: trimmedReason } : {}),
-      });
+      const { data } = moving
+        ? await moveAppointment({
+            appointmentId: moving.appointmentId,
+            startsAt: start,
+            professionalId,
+            typeId,
+            byPatient: movedByPatient,
+          })
+        : await bookAppointment({
+            professionalId,
+            patientDni: textOf(chosen?.dni) || (chosen?.id ?? ''),
+            startsAt: start,
+            typeId,
+            isOverbook: overbook,
+            ...(trimmedReason !== '' ? { reason: trimmedReason } : {}),
+          });
       onCreated(data.appointmentId, date);
     } catch (failure) {
       setError(errorText(failure));
@@ -149,18 +225,24 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
 
   const footer = (
     <>
-      <button type="button" onClick={onClose}>
+      <button type="button" onClick={() => void requestClose()}>
         Cancelar
       </button>
       <button type="button" class="primary" disabled={saving} onClick={() => void give()}>
-        {saving ? 'Guardando…' : 'Dar turno'}
+        {saving ? 'Guardando…' : moving ? 'Mover turno' : 'Dar turno'}
       </button>
     </>
   );
 
   return (
     <>
-      <Modal title="Nuevo turno" wide escapeCloses={false} onClose={onClose} footer={footer}>
+      <Modal
+        title={moving ? 'Mover turno' : 'Nuevo turno'}
+        wide
+        escapeCloses={false}
+        onClose={() => void requestClose()}
+        footer={footer}
+      >
         <div class="booking">
           <div class="booking-top">
             {professionals.length > 1 && (
@@ -198,19 +280,28 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
                 ))}
               </select>
             </label>
-            <label class="field">
+            <div class="field">
               <span class="field-label">Fecha</span>
-              <input
-                type="date"
-                value={date}
-                onChange={(event) => {
-                  // an emptied field changes nothing
-                  const picked = event.currentTarget.value;
-                  if (isIsoDate(picked)) setDate(picked);
-                  else event.currentTarget.value = date;
-                }}
-              />
-            </label>
+              <span class="date-step">
+                <button type="button" class="step" aria-label="Día anterior" onClick={() => setDate(addDays(date, -1))}>
+                  ‹
+                </button>
+                <input
+                  type="date"
+                  aria-label="Fecha"
+                  value={date}
+                  onChange={(event) => {
+                    // an emptied field changes nothing
+                    const picked = event.currentTarget.value;
+                    if (isIsoDate(picked)) setDate(picked);
+                    else event.currentTarget.value = date;
+                  }}
+                />
+                <button type="button" class="step" aria-label="Día siguiente" onClick={() => setDate(addDays(date, 1))}>
+                  ›
+                </button>
+              </span>
+            </div>
           </div>
           <div class="booking-groups">
             <PatientGroup
@@ -218,6 +309,13 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
               professional={professional}
               insurers={insurers.data}
               onOpenCard={setCardDni}
+              fixed={moving !== undefined}
+              notes={
+                <>
+                  {authorization && <p class="warn small authorization">{AUTHORIZATION_TEXT}</p>}
+                  {upcoming && <p class="muted small upcoming">{upcoming}</p>}
+                </>
+              }
             />
             <TimeGroup
               free={free}
@@ -227,8 +325,18 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
               onOverbook={setOverbook}
               overbookTime={overbookTime}
               onOverbookTime={setOverbookTime}
+              allowOverbook={moving === undefined}
+              onNextDay={() => void findNextDay()}
+              searchingNextDay={searchingNextDay}
             />
           </div>
+          {moving && (
+            <label class="check">
+              <input type="checkbox" checked={movedByPatient} onChange={(event) => setMovedByPatient(event.currentTarget.checked)} />
+              <span>Lo pidió el paciente</span>
+            </label>
+          )}
+          {!moving && (
           <label class="field">
             <span class="field-label">Motivo (opcional)</span>
             <input
@@ -239,6 +347,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
               onInput={(event) => setReason(event.currentTarget.value)}
             />
           </label>
+          )}
           {error && (
             <p class="error form-error" role="alert">
               {error}
@@ -246,6 +355,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
           )}
         </div>
       </Modal>
+      {confirm.dialog}
       {cardDni !== null && (
         <PatientCard
           dni={cardDni}

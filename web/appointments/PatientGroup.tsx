@@ -3,11 +3,12 @@
 // file. The state lives in usePatientChoice so that "Dar turno" can register and book with it.
 // The chosen patient's band opens the patient's card ("Ver ficha").
 
+import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { errorText } from '../shell/errorText';
 import { hostCall, type PatientFields } from '../store';
-import { insurerWarning, matchLabel, patientCoverage } from './bookingForm';
+import { insurerWarning, matchLabel, moreMatchesText, patientCoverage } from './bookingForm';
 import { insurerChoice } from './patientCard';
 import { PatientDataFields } from './PatientFields';
 import { textOf, type Insurer, type Patient, type Professional } from './records';
@@ -43,6 +44,8 @@ export interface PatientChoice {
   searchText: string;
   setSearchText: (text: string) => void;
   matches: Patient[];
+  /** How many more matched than are listed. */
+  more: number;
   chosen: Patient | null;
   /** The registration form while a DNI not on file is being registered; null otherwise. */
   form: RegistrationForm | null;
@@ -59,6 +62,7 @@ export interface PatientChoice {
 export function usePatientChoice(setError: (text: string) => void): PatientChoice {
   const [searchText, setSearchText] = useState('');
   const [matches, setMatches] = useState<Patient[]>([]);
+  const [more, setMore] = useState(0);
   const [chosen, setChosen] = useState<Patient | null>(null);
   const [form, setForm] = useState<RegistrationForm | null>(null);
   // Only the newest search's answer counts.
@@ -78,6 +82,7 @@ export function usePatientChoice(setError: (text: string) => void): PatientChoic
     setChosen(null);
     setForm(null);
     setMatches([]);
+    setMore(0);
     try {
       const found = await hostCall('searchPatients', { text: typed });
       if (request !== latest.current) return;
@@ -88,6 +93,7 @@ export function usePatientChoice(setError: (text: string) => void): PatientChoic
         return;
       }
       setMatches(patients);
+      setMore(found.more ?? 0);
       if (found.message) setError(found.message);
     } catch (failure) {
       if (request === latest.current) setError(errorText(failure));
@@ -98,6 +104,7 @@ export function usePatientChoice(setError: (text: string) => void): PatientChoic
     searchText,
     setSearchText,
     matches,
+    more,
     chosen,
     form,
     setForm,
@@ -116,15 +123,27 @@ interface PatientGroupProps {
   professional: Professional | undefined;
   insurers: readonly Insurer[];
   onOpenCard: (dni: string) => void;
+  /** The patient cannot be changed (an appointment being moved keeps its patient). */
+  fixed?: boolean;
+  /** Shown under the chosen patient's band. */
+  notes?: ComponentChildren;
 }
 
-export function PatientGroup({ choice, professional, insurers, onOpenCard }: PatientGroupProps) {
+export function PatientGroup({ choice, professional, insurers, onOpenCard, fixed = false, notes }: PatientGroupProps) {
   const { chosen, form } = choice;
   return (
     <fieldset class="group patient-group">
       <legend>Paciente</legend>
       {chosen ? (
-        <ChosenPatient patient={chosen} professional={professional} onChange={choice.change} onOpenCard={onOpenCard} />
+        <>
+          <ChosenPatient
+            patient={chosen}
+            professional={professional}
+            onChange={fixed ? null : choice.change}
+            onOpenCard={onOpenCard}
+          />
+          {notes}
+        </>
       ) : form ? (
         <Registration form={form} onForm={choice.setForm} insurers={insurers} onLeave={choice.leaveRegistration} />
       ) : (
@@ -167,6 +186,7 @@ function PatientSearch({ choice }: { choice: PatientChoice }) {
               </button>
             </li>
           ))}
+          {choice.more > 0 && <li class="muted small more-matches">{moreMatchesText(choice.more)}</li>}
         </ul>
       )}
     </>
@@ -176,7 +196,7 @@ function PatientSearch({ choice }: { choice: PatientChoice }) {
 interface ChosenPatientProps {
   patient: Patient;
   professional: Professional | undefined;
-  onChange: () => void;
+  onChange: (() => void) | null;
   onOpenCard: (dni: string) => void;
 }
 
@@ -198,9 +218,11 @@ function ChosenPatient({ patient, professional, onChange, onOpenCard }: ChosenPa
           <button type="button" class="link" onClick={() => onOpenCard(dni)}>
             Ver ficha
           </button>
-          <button type="button" class="link" onClick={onChange}>
-            Cambiar
-          </button>
+          {onChange && (
+            <button type="button" class="link" onClick={onChange}>
+              Cambiar
+            </button>
+          )}
         </span>
       </div>
       {warning && <p class="warn small insurer-warning">{warning}</p>}

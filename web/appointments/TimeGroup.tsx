@@ -17,17 +17,24 @@ interface TimeGroupProps {
   onOverbook: (on: boolean) => void;
   overbookTime: string;
   onOverbookTime: (time: string) => void;
+  /** False while moving an appointment, which takes a free start. */
+  allowOverbook?: boolean;
+  /** "Próximo día con lugar", offered when the day has no free start. */
+  onNextDay?: () => void;
+  searchingNextDay?: boolean;
 }
 
 export function TimeGroup(props: TimeGroupProps) {
-  const { free, chosen, onChoose, overbook } = props;
+  const { free, chosen, onChoose, overbook, allowOverbook = true, onNextDay } = props;
   return (
     <fieldset class="group time-group">
       <legend>Horario</legend>
-      <label class="check">
-        <input type="checkbox" checked={overbook} onChange={(event) => props.onOverbook(event.currentTarget.checked)} />
-        <span>Sobreturno</span>
-      </label>
+      {allowOverbook && (
+        <label class="check">
+          <input type="checkbox" checked={overbook} onChange={(event) => props.onOverbook(event.currentTarget.checked)} />
+          <span>Sobreturno</span>
+        </label>
+      )}
       {overbook ? (
         <label class="field overbook-time">
           <span class="field-label">Hora del sobreturno</span>
@@ -41,7 +48,14 @@ export function TimeGroup(props: TimeGroupProps) {
       ) : free.slots === null ? (
         <p class="muted slots-note">Buscando horarios…</p>
       ) : free.slots.length === 0 ? (
-        <p class="muted slots-note">{free.closedReason || 'No hay horarios libres ese día.'}</p>
+        <div class="slots-none">
+          <p class="muted slots-note">{free.closedReason || 'No hay horarios libres ese día.'}</p>
+          {onNextDay && (
+            <button type="button" class="next-day" disabled={props.searchingNextDay} onClick={onNextDay}>
+              {props.searchingNextDay ? 'Buscando…' : 'Próximo día con lugar'}
+            </button>
+          )}
+        </div>
       ) : (
         <div class="slots" role="group" aria-label="Horarios libres">
           {free.slots.map((slot) => (

@@ -1,5 +1,6 @@
-// "Sala de espera": who is waiting, longest first, with the minutes waited coloured from 15 and
-// 30 minutes on. A press selects the appointment. The minutes follow the agenda's clock.
+// "Sala de espera": who is waiting now, longest first, with the minutes waited coloured from 15
+// and 30 minutes on; always today's, marked "hoy" while the grid shows another day. A press
+// selects the appointment. The minutes follow the agenda's clock.
 
 import { useNow } from './agendaClock';
 import { waitClass, waitingMinutes, waitingRoom } from './agendaDay';
@@ -7,18 +8,23 @@ import { startText } from './appointmentText';
 import { millisOf, textOf, type Appointment } from './records';
 
 interface WaitingRoomProps {
+  /** Today's appointments. */
   day: readonly Appointment[];
+  /** The grid shows another day than today. */
+  otherDay: boolean;
   /** With one column the professional's name says nothing and is left out. */
   singleColumn: boolean;
   onSelect: (appointmentId: string) => void;
 }
 
-export function WaitingRoom({ day, singleColumn, onSelect }: WaitingRoomProps) {
+export function WaitingRoom({ day, otherDay, singleColumn, onSelect }: WaitingRoomProps) {
   const now = useNow();
   const waiting = waitingRoom(day);
   return (
     <section class="card waiting-room" data-tour="sala" aria-label="Sala de espera">
-      <h2>Sala de espera ({waiting.length})</h2>
+      <h2>
+        Sala de espera ({waiting.length}){otherDay && <span class="tag today-tag">hoy</span>}
+      </h2>
       {waiting.length === 0 ? (
         <p class="muted">Nadie esperando.</p>
       ) : (

@@ -13,6 +13,8 @@ export interface NewAppointmentDefaults {
   time?: string;
   /** A patient already chosen: the dialog opens with that patient, or registers that DNI. */
   patientDni?: string;
+  /** The appointment being moved: the dialog books the new time and cancels it in one step. */
+  moving?: { appointmentId: string; typeId?: string };
 }
 
 export interface AgendaActions {

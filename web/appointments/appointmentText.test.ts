@@ -46,14 +46,25 @@ test('tooltip and hours', () => {
 });
 
 test.each([
-  ['RESERVADO', ['Confirmó', 'Llegó', 'Ausente', 'Cancelar turno']],
-  ['CONFIRMADO', ['Llegó', 'Ausente', 'Cancelar turno']],
-  ['EN_SALA', ['Hacer pasar', 'Deshacer llegada', 'Cancelar turno']],
+  ['RESERVADO', ['Confirmó', 'Llegó', 'Ausente', 'Mover turno', 'Cancelar turno']],
+  ['CONFIRMADO', ['Llegó', 'Ausente', 'Mover turno', 'Cancelar turno']],
+  ['EN_SALA', ['Hacer pasar', 'Deshacer llegada', 'Mover turno', 'Cancelar turno']],
   ['EN_ATENCION', ['Finalizar']],
   ['ATENDIDO', []],
-  ['AUSENTE', ['Llegó', 'Cancelar turno']],
+  ['AUSENTE', ['Llegó', 'Mover turno', 'Cancelar turno']],
   ['CANCELADO_PACIENTE', []],
   ['CANCELADO_CONSULTORIO', []],
-])('buttons for %s', (status, labels) => {
-  expect(actionsFor(status).map((action) => action.label)).toEqual(labels);
+])('buttons for %s today', (status, labels) => {
+  expect(actionsFor(status, '2026-03-02', '2026-03-02').map((action) => action.label)).toEqual(labels);
+});
+
+// Tomorrow nobody arrives, is called in or finishes; yesterday's may still be marked absent.
+test.each([
+  ['RESERVADO', '2026-03-03', ['Confirmó', 'Mover turno', 'Cancelar turno']],
+  ['RESERVADO', '2026-03-01', ['Confirmó', 'Ausente', 'Mover turno', 'Cancelar turno']],
+  ['AUSENTE', '2026-03-03', ['Mover turno', 'Cancelar turno']],
+  ['EN_SALA', '2026-03-01', ['Deshacer llegada', 'Mover turno', 'Cancelar turno']],
+  ['EN_ATENCION', '2026-03-03', []],
+])('buttons for %s on %s', (status, localDate, labels) => {
+  expect(actionsFor(status, localDate, '2026-03-02').map((action) => action.label)).toEqual(labels);
 });

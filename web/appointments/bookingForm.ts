@@ -3,11 +3,15 @@
 // the checks "Dar turno" makes before it calls anything. Pure functions.
 
 import type { Session } from '../shell/session';
-import { clockText, zonedIso } from './practiceTime';
+import type { PatientAppointmentRow } from '../store';
+import { isCancelled } from './status';
+import { clockText, isIsoDate, weekdayOf, zonedIso } from './practiceTime';
 import {
+  millisOf,
   specialtiesOf,
   textOf,
   type AppointmentType,
+  type Insurer,
   type Patient,
   type Professional,
 } from './records';
@@ -49,6 +53,11 @@ export function matchLabel(patient: Patient): string {
   return `${textOf(patient.lastName)}, ${textOf(patient.firstName)} · DNI ${textOf(patient.dni) || patient.id} · ${
     textOf(patient.insurerName) || 'Particular'
   }`;
+}
+
+/** The line that ends a list cut short: how many more matched. */
+export function moreMatchesText(more: number): string {
+  return `Hay ${more} más: escribí también el nombre.`;
 }
 
 /** The chosen patient's coverage: "Particular", the insurer, or "Sin cobertura". */
@@ -103,4 +112,34 @@ export function bookingProblem({ start, patientChosen, newPatient }: BookingChec
     return 'Completá nombre y apellido del paciente.';
   }
   return null;
+}
+
+export const AUTHORIZATION_TEXT = 'Requiere autorización previa';
+
+/** Whether the insurer with that id (among `insurers`) asks for an authorization beforehand. */
+export function needsAuthorization(insurerId: unknown, insurers: readonly Insurer[]): boolean {
+  const id = textOf(insurerId);
+  return id !== '' && insurers.some((insurer) => insurer.id === id && insurer.requiresAuthorization === true);
+}
+
+const WEEKDAY_NAMES = ['domingo', 'lunes', 'martes', 'miércoles', 'jueves', 'viernes', 'sábado'];
+
+/**
+ * "Ya tiene turno: lunes 14/12 10:15 con Ferreyra, Julián": the patient's live appointments from
+ * `today` on, soonest first; null when there are none.
+ */
+export function upcomingText(rows: readonly PatientAppointmentRow[], today: string): string | null {
+  const upcoming = rows
+    .filter((row) => isIsoDate(row.localDate ?? '') && (row.localDate ?? '') >= today && !isCancelled(row.status ?? ''))
+    .sort((a, b) => (millisOf(a.startsAt) ?? 0) - (millisOf(b.startsAt) ?? 0));
+  if (upcoming.length === 0) return null;
+  const parts = upcoming.map((row) => {
+    const iso = row.localDate ?? '';
+    const [, month, day] = iso.split('-');
+    const start = millisOf(row.startsAt);
+    const time = start === null ? '' : ` ${clockText(start)}`;
+    const who = row.professionalName ? ` con ${row.professionalName}` : '';
+    return `${WEEKDAY_NAMES[weekdayOf(iso)]} ${Number(day)}/${Number(month)}${time}${who}`;
+  });
+  return `Ya tiene turno: ${parts.join('; ')}`;
 }

@@ -55,3 +55,15 @@ export function useDayAppointments(
   ];
   return bindings[slotFor(date)]!;
 }
+
+/**
+ * Today's appointments for the waiting room while the agenda shows another day: the room is the
+ * room now, whatever the grid shows. Watches nothing while `enabled` is false.
+ */
+export function useTodaysAppointments(
+  today: string,
+  professionalId: string | null,
+  enabled: boolean,
+): LiveCollection<Appointment> {
+  return useDayBinding(enabled ? today : null, professionalId);
+}

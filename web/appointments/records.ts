@@ -45,7 +45,9 @@ export interface Appointment extends Identified {
   patientDni?: string;
   patientName?: string;
   patientPhone?: string | null;
+  typeId?: string | null;
   typeName?: string | null;
+  insurerId?: string | null;
   insurerName?: string | null;
   memberNumber?: string | null;
   copay?: number | null;
@@ -85,6 +87,7 @@ export interface AppointmentType extends Identified {
 export interface Insurer extends Identified {
   name?: string;
   plans?: string[];
+  requiresAuthorization?: boolean;
 }
 
 export interface Practice {

@@ -36,27 +36,36 @@ export type ActionStyle = 'normal' | 'primary' | 'danger';
 export interface StatusAction {
   label: string;
   style: ActionStyle;
-  /** The status the button moves to; none for "Cancelar turno", which asks first. */
+  /** The status the button moves to; none for "Mover turno" and "Cancelar turno", which ask first. */
   to: Status | null;
   from: readonly Status[];
+  /** Moves that only make sense for today's appointments, or for today's and earlier ones. */
+  days?: 'today' | 'untilToday';
 }
+
+const CANCELLABLE: readonly Status[] = ['RESERVADO', 'CONFIRMADO', 'EN_SALA', 'AUSENTE'];
 
 // In the order the detail shows them.
 export const STATUS_ACTIONS: readonly StatusAction[] = [
   { label: 'Confirmó', style: 'normal', to: 'CONFIRMADO', from: ['RESERVADO'] },
-  { label: 'Llegó', style: 'primary', to: 'EN_SALA', from: ['RESERVADO', 'CONFIRMADO', 'AUSENTE'] },
-  { label: 'Hacer pasar', style: 'primary', to: 'EN_ATENCION', from: ['EN_SALA'] },
+  { label: 'Llegó', style: 'primary', to: 'EN_SALA', from: ['RESERVADO', 'CONFIRMADO', 'AUSENTE'], days: 'today' },
+  { label: 'Hacer pasar', style: 'primary', to: 'EN_ATENCION', from: ['EN_SALA'], days: 'today' },
   { label: 'Deshacer llegada', style: 'normal', to: 'CONFIRMADO', from: ['EN_SALA'] },
-  { label: 'Finalizar', style: 'primary', to: 'ATENDIDO', from: ['EN_ATENCION'] },
-  { label: 'Ausente', style: 'normal', to: 'AUSENTE', from: ['RESERVADO', 'CONFIRMADO'] },
-  {
-    label: 'Cancelar turno',
-    style: 'danger',
-    to: null,
-    from: ['RESERVADO', 'CONFIRMADO', 'EN_SALA', 'AUSENTE'],
-  },
+  { label: 'Finalizar', style: 'primary', to: 'ATENDIDO', from: ['EN_ATENCION'], days: 'today' },
+  { label: 'Ausente', style: 'normal', to: 'AUSENTE', from: ['RESERVADO', 'CONFIRMADO'], days: 'untilToday' },
+  { label: 'Mover turno', style: 'normal', to: null, from: CANCELLABLE },
+  { label: 'Cancelar turno', style: 'danger', to: null, from: CANCELLABLE },
 ];
 
-export function actionsFor(status: string): StatusAction[] {
-  return STATUS_ACTIONS.filter((action) => action.from.includes(status as Status));
+/**
+ * The buttons for an appointment in `status` on `localDate`, seen on `today` (ISO dates): an
+ * arrival, a call in and a finish only on the day itself, an absence not before it.
+ */
+export function actionsFor(status: string, localDate: string, today: string): StatusAction[] {
+  return STATUS_ACTIONS.filter((action) => {
+    if (!action.from.includes(status as Status)) return false;
+    if (action.days === 'today') return localDate === today;
+    if (action.days === 'untilToday') return localDate <= today;
+    return true;
+  });
 }

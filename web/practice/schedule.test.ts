@@ -34,7 +34,7 @@ describe('summarizeSchedule', () => {
 });
 
 describe('newScheduleRule', () => {
-  test("starts on Monday, then on the last line's weekday, with the usual hours and today", () => {
+  test('starts on Monday with the usual hours and today', () => {
     expect(newScheduleRule([], '2026-03-07')).toEqual({
       weekday: 1,
       start: '08:00',
@@ -44,7 +44,14 @@ describe('newScheduleRule', () => {
       maxOverbooks: 1,
       validFrom: '2026-03-07',
     });
-    expect(newScheduleRule([rule(5, '09:00', '13:00'), rule(4, '09:00', '13:00')], 'x').weekday).toBe(4);
+  });
+
+  test('copies the last line onto the next day of the week, so Monday to Friday is four presses', () => {
+    let rules: ScheduleRuleRecord[] = [{ ...rule(1, '09:00', '13:00'), room: 'Consultorio 2', validTo: '2026-12-31' }];
+    for (let press = 0; press < 4; press++) rules = [...rules, newScheduleRule(rules, 'x')];
+    expect(rules.map((line) => line.weekday)).toEqual([1, 2, 3, 4, 5]);
+    expect(rules[4]).toEqual({ ...rules[0], weekday: 5 });
+    expect(newScheduleRule([rule(6, '08:00', '12:00')], 'x').weekday).toBe(0);
   });
 });
 

@@ -51,11 +51,15 @@ export function summarizeSchedule(rules: readonly Partial<ScheduleRuleRecord>[] 
   return groups.map((group) => `${dayShort(group.weekday)} ${group.ranges.join(', ')}`).join(' · ');
 }
 
-/** The line "+ Agregar franja" appends: on the last line's weekday (Monday for the first). */
+/**
+ * The line "+ Agregar franja" appends: a copy of the last line on the next day of the week
+ * (Monday to Friday is one line and four presses); Monday 08:00–12:00 from today for the first.
+ */
 export function newScheduleRule(rules: readonly ScheduleRuleRecord[], today: string): ScheduleRuleRecord {
   const last = rules[rules.length - 1];
+  if (last) return { ...last, weekday: (Number(last.weekday) + 1) % 7 };
   return {
-    weekday: last ? last.weekday : 1,
+    weekday: 1,
     start: '08:00',
     end: '12:00',
     slotMin: 15,

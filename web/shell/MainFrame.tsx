@@ -44,7 +44,15 @@ const TABS: readonly TabItem<FrameTab>[] = [
   { key: 'agenda', label: 'Agenda' },
   { key: 'admin', label: 'Administración' },
   { key: 'equipo', label: 'Este equipo' },
+  { key: 'pacientes', label: 'Pacientes' },
 ];
+
+// The front desk sees the agenda and the patients; administration every section.
+function tabsFor(role: string): readonly TabItem<FrameTab>[] {
+  if (role === 'ADMIN') return TABS;
+  if (role === 'SECRETARIA') return TABS.filter((item) => item.key === 'agenda' || item.key === 'pacientes');
+  return [];
+}
 
 function endSession(): void {
   identityCall('endSession', {}).catch((failure: unknown) => showToast(errorText(failure)));
@@ -59,14 +67,15 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
 
   if (summary && !summary.active) return <SuspendedScreen />;
 
-  const isAdmin = session.role === 'ADMIN';
-  const shownTab: FrameTab = isAdmin ? tab : 'agenda';
+  const tabs = tabsFor(session.role);
+  const shownTab: FrameTab = tabs.some((item) => item.key === tab) ? tab : 'agenda';
   return (
     <div class="frame">
       <TopBar
         session={session}
         practiceName={summary?.name ?? null}
         demo={demo}
+        tabs={tabs}
         tab={shownTab}
         onTab={setTab}
       />
@@ -77,6 +86,7 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
           </div>
         )}
         {shownTab === 'admin' && <AdminContainer session={session} />}
+        {shownTab === 'pacientes' && <PatientsTab />}
         {shownTab === 'agenda' && (
           // rebuilt from scratch when the way of working or the person's reach changes
           <AgendaScreen key={`${session.role}-${session.professionalId ?? ''}-${session.solo}`} session={session} />
@@ -94,15 +104,24 @@ function ThisComputerScreen() {
   return ThisComputer ? <ThisComputer /> : <p class="muted">Cargando…</p>;
 }
 
+// "Pacientes", loaded the first time it is opened.
+function PatientsTab() {
+  const PatientsScreen = useLazyComponent(() =>
+    import('../appointments/PatientsScreen').then((module) => module.PatientsScreen),
+  );
+  return PatientsScreen ? <PatientsScreen /> : <p class="muted">Cargando…</p>;
+}
+
 interface TopBarProps {
   session: Session;
   practiceName: string | null;
   demo: boolean;
+  tabs: readonly TabItem<FrameTab>[];
   tab: FrameTab;
   onTab: (tab: FrameTab) => void;
 }
 
-function TopBar({ session, practiceName, demo, tab, onTab }: TopBarProps) {
+function TopBar({ session, practiceName, demo, tabs, tab, onTab }: TopBarProps) {
   const MyPinButton = useLazyComponent(() =>
     import('../identity/MyPinButton').then((module) => module.MyPinButton),
   );
@@ -116,9 +135,9 @@ function TopBar({ session, practiceName, demo, tab, onTab }: TopBarProps) {
           {practiceName}
         </span>
       )}
-      {session.role === 'ADMIN' && (
+      {tabs.length > 0 && (
         <nav class="tabs" role="tablist" aria-label="Secciones">
-          <TabButtons tabs={TABS} current={tab} onPick={onTab} />
+          <TabButtons tabs={tabs} current={tab} onPick={onTab} />
         </nav>
       )}
       <span class="topbar-gap" />

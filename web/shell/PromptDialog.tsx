@@ -1,6 +1,8 @@
 // A question with one line of text to answer, as a promise: the program's own form of the web
 // view's prompt. A screen calls usePromptDialog(), places `dialog` in its content and awaits
-// `ask(...)`: the typed text (possibly empty) on accept, null on any other way of closing.
+// `ask(...)`: the typed text (possibly empty) on accept, null on any other way of closing. A
+// question with `choices` also asks for one of them (`askWithChoice`), and accepts only once one
+// is picked.
 
 import type { VNode } from 'preact';
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
@@ -15,15 +17,24 @@ export interface PromptQuestion {
   danger?: boolean;
   placeholder?: string;
   maxLength?: number;
+  /** Options of which one must be picked before accepting, shown above the line. */
+  choices?: readonly string[];
+}
+
+export interface PromptReply {
+  text: string;
+  /** The picked option; "" for a question without choices. */
+  choice: string;
 }
 
 interface Pending {
   question: PromptQuestion;
-  answer: (text: string | null) => void;
+  answer: (reply: PromptReply | null) => void;
 }
 
 export interface PromptDialogHandle {
   ask: (question: PromptQuestion) => Promise<string | null>;
+  askWithChoice: (question: PromptQuestion) => Promise<PromptReply | null>;
   dialog: VNode | null;
 }
 
@@ -31,16 +42,16 @@ export function usePromptDialog(): PromptDialogHandle {
   const [pending, setPending] = useState<Pending | null>(null);
   const pendingRef = useRef<Pending | null>(null);
 
-  const settle = useCallback((text: string | null) => {
+  const settle = useCallback((reply: PromptReply | null) => {
     const current = pendingRef.current;
     pendingRef.current = null;
     setPending(null);
-    current?.answer(text);
+    current?.answer(reply);
   }, []);
 
-  const ask = useCallback(
+  const askWithChoice = useCallback(
     (question: PromptQuestion) =>
-      new Promise<string | null>((resolve) => {
+      new Promise<PromptReply | null>((resolve) => {
         // one question at a time: a newer one dismisses the older
         pendingRef.current?.answer(null);
         const next = { question, answer: resolve };
@@ -49,28 +60,35 @@ export function usePromptDialog(): PromptDialogHandle {
       }),
     [],
   );
+  const ask = useCallback(
+    async (question: PromptQuestion) => (await askWithChoice(question))?.text ?? null,
+    [askWithChoice],
+  );
 
   // A screen that goes away with a question open dismisses it, never leaves a promise hanging.
   useEffect(() => () => pendingRef.current?.answer(null), []);
 
   const dialog = pending ? <PromptDialog question={pending.question} onAnswer={settle} /> : null;
-  return { ask, dialog };
+  return { ask, askWithChoice, dialog };
 }
 
 interface PromptDialogProps {
   question: PromptQuestion;
-  onAnswer: (text: string | null) => void;
+  onAnswer: (reply: PromptReply | null) => void;
 }
 
 export function PromptDialog({ question, onAnswer }: PromptDialogProps) {
   const [text, setText] = useState('');
+  const [choice, setChoice] = useState('');
+  const choices = question.choices ?? [];
+  const ready = choices.length === 0 || choice !== '';
   const inputRef = useRef<HTMLInputElement>(null);
   useEffect(() => inputRef.current?.focus(), [question]);
 
   // Enter in the line accepts, as in the web view's own prompt.
   const submit = (event: Event) => {
     event.preventDefault();
-    onAnswer(text);
+    if (ready) onAnswer({ text, choice });
   };
 
   const footer = (
@@ -78,7 +96,7 @@ export function PromptDialog({ question, onAnswer }: PromptDialogProps) {
       <button type="button" onClick={() => onAnswer(null)}>
         {question.dismiss ?? 'Cancelar'}
       </button>
-      <button type="submit" form="qv-prompt-form" class={question.danger ? 'danger-fill' : 'primary'}>
+      <button type="submit" form="qv-prompt-form" class={question.danger ? 'danger-fill' : 'primary'} disabled={!ready}>
         {question.ok}
       </button>
     </>
@@ -87,6 +105,21 @@ export function PromptDialog({ question, onAnswer }: PromptDialogProps) {
   return (
     <Modal title={question.title} footer={footer} onClose={() => onAnswer(null)}>
       <form id="qv-prompt-form" class="stack" onSubmit={submit}>
+        {choices.length > 0 && (
+          <div class="prompt-choices" role="radiogroup" aria-label={question.title}>
+            {choices.map((option) => (
+              <label key={option} class="check">
+                <input
+                  type="radio"
+                  name="qv-prompt-choice"
+                  checked={choice === option}
+                  onChange={() => setChoice(option)}
+                />
+                <span>{option}</span>
+              </label>
+            ))}
+          </div>
+        )}
         <label class="field">
           <span>{question.text}</span>
           <input

@@ -175,6 +175,8 @@ export interface PatientSearch {
   patients: (DocumentData & { id: string })[];
   newPatientDni?: string;
   message?: string;
+  /** How many more patients matched a name search than it lists. */
+  more?: number;
 }
 
 // One weekly working-hours line of a professional. `maxOverbooks` is null while its field is
@@ -420,6 +422,22 @@ export const commandTable = {
   // mark of one sent, which answers the appointment's marks.
   noticeList: row('member', { date: optional(text) }).returns<NoticeListResult>(),
   markNoticeSent: row('member', { appointmentId: text, kind: text, channel: text }).returns<NoticeMark[]>(),
+  // The first date after `date`, within 60 days, with a free start; date null (and a message)
+  // when there is none.
+  nextAvailableDay: row('member', {
+    professionalId: text,
+    date: text,
+    typeId: optional(text),
+    durationMin: optional(number),
+  }).returns<{ date: string | null; slots?: string[]; message?: string }>(),
+  // Books the new time and cancels the old appointment in one commit.
+  moveAppointment: row('member', {
+    appointmentId: text,
+    startsAt: text,
+    professionalId: optional(text),
+    typeId: optional(text),
+    byPatient: optional(boolean),
+  }).returns<{ appointmentId: string; publicToken: string }>(),
 
   // The administration screens' saves; `id` names the stored record being edited.
   saveInsurer: row('admin', { id: optional(text), insurer: object<InsurerForm>() }).returns<SaveAnswer>(),

@@ -70,6 +70,7 @@ void addAppointmentCommands(CommandTable& table) {
   using appointments::AvailabilityRequest;
   using appointments::BookingRequest;
   using appointments::CancelRequest;
+  using appointments::MoveRequest;
   using appointments::PatientForm;
   using appointments::SampleNoticeForm;
 
@@ -257,6 +258,37 @@ void addAppointmentCommands(CommandTable& table) {
           [](CommandContext& call, const NoticeMarkRequest& request) {
             return appointments::markNoticeSent(ServerDb(call.store()), call.caller(), request,
                                                 call.now());
+          },
+  });
+  table.add(Row<AvailabilityRequest>{
+      .name = "nextAvailableDay",
+      .access = Access::member(),
+      .args = {Arg<AvailabilityRequest>("professionalId", &AvailabilityRequest::professionalId)
+                   .refusal(appointments::kBadAvailabilityRequest),
+               Arg<AvailabilityRequest>("date", &AvailabilityRequest::date)
+                   .refusal(appointments::kBadAvailabilityRequest),
+               Arg<AvailabilityRequest>("typeId", &AvailabilityRequest::typeId)
+                   .refusal(appointments::kBadAvailabilityLength),
+               {"durationMin", &AvailabilityRequest::durationMin}},
+      .run =
+          [](CommandContext& call, const AvailabilityRequest& request) {
+            return appointments::nextAvailableDay(ServerDb(call.store()), request, call.now());
+          },
+  });
+  table.add(Row<MoveRequest>{
+      .name = "moveAppointment",
+      .access = Access::member(),
+      .args = {Arg<MoveRequest>("appointmentId", &MoveRequest::appointmentId)
+                   .refusal(appointments::kNoAppointmentMessage),
+               Arg<MoveRequest>("startsAt", &MoveRequest::startsAt)
+                   .refusal(appointments::kBookingMissingData),
+               {"professionalId", &MoveRequest::professionalId},
+               {"typeId", &MoveRequest::typeId},
+               {"byPatient", &MoveRequest::byPatient}},
+      .run =
+          [](CommandContext& call, const MoveRequest& request) {
+            return appointments::moveAppointment(ServerDb(call.store()), call.caller(), request,
+                                                 call.now());
           },
   });
 }

@@ -106,4 +106,22 @@ Value getAvailability(const ServerDb& db, const AvailabilityRequest& request, in
   return Map{{"slots", std::move(slots)}};
 }
 
+Value nextAvailableDay(const ServerDb& db, const AvailabilityRequest& request, int64_t nowMillis) {
+  if (!locale::isIsoDate(request.date)) {
+    throw StoreError("invalid-argument", kBadAvailabilityRequest);
+  }
+  AvailabilityRequest day = request;
+  for (int i = 1; i <= kNextDaySearchDays; ++i) {
+    day.date = locale::addDays(request.date, i);
+    Value answer = getAvailability(db, day, nowMillis);
+    const Value* slots = answer.asMap().find("slots");
+    if (slots != nullptr && slots->isArray() && !slots->asArray().empty()) {
+      return Map{{"date", day.date}, {"slots", *slots}};
+    }
+  }
+  return Map{{"date", Value()},
+             {"message", "No hay horarios libres en los próximos " +
+                             std::to_string(kNextDaySearchDays) + " días."}};
+}
+
 }  // namespace quelvo::appointments

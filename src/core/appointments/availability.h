@@ -31,6 +31,14 @@ struct AvailabilityRequest {
 // ISO date is refused with kBadAvailabilityRequest.
 Value getAvailability(const ServerDb& db, const AvailabilityRequest& request, int64_t nowMillis);
 
+// How far ahead the next day with a free start is looked for.
+inline constexpr int kNextDaySearchDays = 60;
+
+// The first date after `request.date`, within kNextDaySearchDays days, on which
+// getAvailability offers a start: {date, slots}; or, when none does, {date: null, message}.
+// The request is checked as getAvailability checks it.
+Value nextAvailableDay(const ServerDb& db, const AvailabilityRequest& request, int64_t nowMillis);
+
 }  // namespace quelvo::appointments
 
 #endif  // QUELVO_CORE_APPOINTMENTS_AVAILABILITY_H_

@@ -1,6 +1,8 @@
 #include "core/appointments/booking.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "core/appointments/records.h"
 #include "core/appointments/slot_locks.h"
 #include "core/appointments/status.h"
+#include "core/locale/date_format.h"
 #include "core/locale/practice_time.h"
 #include "core/store/ids.h"
 #include "core/store/store_error.h"
@@ -22,6 +25,8 @@ constexpr size_t kPublicTokenBytes = 24;
 const std::string kBadLength = "Duración inválida (5 a 240 minutos, múltiplo de 5)";
 const std::string kBadField = "Los datos del turno no son válidos.";
 const std::string kTaken = "El horario ya está ocupado";
+// "lunes 2/3 10:15", the new time in a moved appointment's cancellation reason.
+constexpr std::string_view kMovedToPattern = "cccc d/M HH:mm";
 
 [[noreturn]] void refuse(const char* code, const std::string& message) {
   throw StoreError(code, message);
@@ -197,8 +202,19 @@ void assertCanManageAppointments(const identity::Caller& caller, std::string_vie
   refuse("permission-denied", "No tenés permiso para gestionar turnos de este profesional");
 }
 
-Value bookAppointment(const ServerDb& db, const identity::Caller& caller,
-                      const BookingRequest& booking, int64_t nowMillis) {
+namespace {
+
+// A booking whose rules have all passed: what the transaction writes.
+struct CheckedBooking {
+  NewAppointment fresh;
+  BookingContext context;
+  BookingDetails details;
+  std::string token;
+};
+
+// Every check of a booking that runs before the transaction, in their fixed order.
+CheckedBooking checkBooking(const ServerDb& db, const identity::Caller& caller,
+                            const BookingRequest& booking, int64_t nowMillis) {
   if (booking.professionalId.empty() || booking.patientDni.empty() || booking.startsAt.empty()) {
     refuse("invalid-argument", kBookingMissingData);
   }
@@ -208,7 +224,7 @@ Value bookAppointment(const ServerDb& db, const identity::Caller& caller,
   if (fresh.start < nowMillis) {
     refuse("failed-precondition", "No se pueden dar turnos en el pasado");
   }
-  const BookingContext context =
+  BookingContext context =
       loadBookingContext(db, booking.professionalId, booking.typeId.read(kBadField).value_or(""));
   checkTypeFits(context);
   fresh.end = fresh.start + bookingLength(context, booking);
@@ -228,37 +244,122 @@ Value bookAppointment(const ServerDb& db, const identity::Caller& caller,
   details.reason = booking.reason.read(kBadField);
   details.source = booking.source.read(kBadField);
   fresh.id = autoId();
-  const std::string token = randomToken(kPublicTokenBytes, "base64url");
+  return CheckedBooking{std::move(fresh), std::move(context), std::move(details),
+                        randomToken(kPublicTokenBytes, "base64url")};
+}
 
+// The reads a booking's transaction makes: the patient first, then every slot lock.
+std::vector<DocRef> bookingReads(const ServerDb& db, const BookingRequest& booking,
+                                 const CheckedBooking& checked) {
+  if (!isDocumentId(booking.patientDni)) refuse("not-found", "Paciente inexistente");
+  std::vector<DocRef> reads = {db.doc(documentPath(kPatients, booking.patientDni))};
+  for (const std::string& lockId : checked.fresh.lockIds) {
+    reads.push_back(db.doc(documentPath(kSlotLocks, lockId)));
+  }
+  return reads;
+}
+
+// Queues the appointment, its locks, its public link and its audit entry. `found` answers
+// `reads`; a lock already taken refuses the booking unless `released` holds it (the cells an
+// appointment being moved gives up in the same commit), in which case it is overwritten.
+void queueBooking(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
+                  const BookingRequest& booking, const CheckedBooking& checked,
+                  const std::vector<DocRef>& reads, const std::vector<DocSnapshot>& found,
+                  const std::vector<std::string>& released, int64_t nowMillis) {
+  if (!found[0].exists()) refuse("not-found", "Paciente inexistente");
+  const NewAppointment& fresh = checked.fresh;
+  auto isReleased = [&](size_t i) {
+    return std::find(released.begin(), released.end(), fresh.lockIds[i - 1]) != released.end();
+  };
+  for (size_t i = 1; i < found.size(); ++i) {
+    if (found[i].exists() && !isReleased(i)) refuse("already-exists", kTaken);
+  }
+  transaction.create(db.doc(documentPath(kAppointments, fresh.id)),
+                     appointmentRecord(fresh, booking, checked.details, checked.context, caller,
+                                       *found[0].data, nowMillis));
+  for (size_t i = 1; i < reads.size(); ++i) {
+    if (found[i].exists()) {
+      transaction.set(reads[i], slotLockRecord(fresh.id));
+    } else {
+      transaction.create(reads[i], slotLockRecord(fresh.id));
+    }
+  }
+  transaction.create(db.doc(documentPath(kPublicLinks, checked.token)),
+                     publicLinkRecord(fresh.id, locale::plusPracticeDays(fresh.end, 1)));
+  transaction.create(db.collection(kAuditLog).doc(),
+                     auditRecord(caller.uid, "appointment.create", fresh.id));
+}
+
+// Runs `body` as one transaction; a cell taken between our read and the commit shows up as a
+// create of an existing lock.
+void runBookingTransaction(const ServerDb& db, const std::function<void(Transaction&)>& body) {
   try {
-    db.runTransaction([&](Transaction& transaction) {
-      if (!isDocumentId(booking.patientDni)) refuse("not-found", "Paciente inexistente");
-      std::vector<DocRef> reads = {db.doc(documentPath(kPatients, booking.patientDni))};
-      for (const std::string& lockId : fresh.lockIds) {
-        reads.push_back(db.doc(documentPath(kSlotLocks, lockId)));
-      }
-      const std::vector<DocSnapshot> found = transaction.getAll(reads);
-      if (!found[0].exists()) refuse("not-found", "Paciente inexistente");
-      for (size_t i = 1; i < found.size(); ++i) {
-        if (found[i].exists()) refuse("already-exists", kTaken);
-      }
-      transaction.create(
-          db.doc(documentPath(kAppointments, fresh.id)),
-          appointmentRecord(fresh, booking, details, context, caller, *found[0].data, nowMillis));
-      for (size_t i = 1; i < reads.size(); ++i) {
-        transaction.create(reads[i], slotLockRecord(fresh.id));
-      }
-      transaction.create(db.doc(documentPath(kPublicLinks, token)),
-                         publicLinkRecord(fresh.id, locale::plusPracticeDays(fresh.end, 1)));
-      transaction.create(db.collection(kAuditLog).doc(),
-                         auditRecord(caller.uid, "appointment.create", fresh.id));
-    });
+    db.runTransaction(body);
   } catch (const StoreError& error) {
-    // A cell taken between our read and the commit shows up as a create of an existing lock.
     if (error.hasCode(StoreError::kAlreadyExistsOnCreate)) refuse("already-exists", kTaken);
     throw;
   }
-  return Map{{"appointmentId", fresh.id}, {"publicToken", token}};
+}
+
+// The stored lock ids of an appointment, those that can name a document.
+std::vector<std::string> storedLockIds(const Map& appointment) {
+  std::vector<std::string> ids;
+  const Value* lockIds = appointment.find("lockIds");
+  if (lockIds == nullptr || !lockIds->isArray()) return ids;
+  for (const Value& lockId : lockIds->asArray()) {
+    if (lockId.isString() && isDocumentId(lockId.asString())) ids.push_back(lockId.asString());
+  }
+  return ids;
+}
+
+// Refuses an appointment that may not be cancelled by this caller.
+void checkCancellable(const identity::Caller& caller, const Map& appointment) {
+  assertCanManageAppointments(caller, storedText(appointment, "professionalId"));
+  const std::string status = storedText(appointment, "status");
+  if (isCancelled(status)) refuse("failed-precondition", "El turno ya estaba cancelado");
+  if (status == kEnAtencion || status == kAtendido) {
+    refuse("failed-precondition", "No se puede cancelar un turno ya atendido");
+  }
+}
+
+// Queues the cancellation of a checked appointment: its status and reason, its locks deleted
+// except those in `kept` (taken over in the same commit), and the audit entry.
+void queueCancellation(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
+                       const DocRef& ref, const std::string& appointmentId, const Map& appointment,
+                       const std::optional<std::string>& reason, bool byPatient,
+                       const std::vector<std::string>& kept) {
+  transaction.update(ref, Map{{"status", byPatient ? kCanceladoPaciente : kCanceladoConsultorio},
+                              {"cancelReason", reason ? Value(*reason) : Value()},
+                              {"lockIds", Array()},
+                              {"updatedBy", caller.uid},
+                              {"updatedAt", FieldTransform::serverTimestamp()}});
+  for (const std::string& lockId : storedLockIds(appointment)) {
+    if (std::find(kept.begin(), kept.end(), lockId) != kept.end()) continue;
+    transaction.remove(db.doc(documentPath(kSlotLocks, lockId)));
+  }
+  transaction.create(db.collection(kAuditLog).doc(),
+                     auditRecord(caller.uid, "appointment.cancel", appointmentId));
+}
+
+// The appointment's length in minutes from its stored times; 0 when they are missing.
+double storedLengthMinutes(const Map& appointment) {
+  const auto start = timestampField(appointment, "startsAt");
+  const auto end = timestampField(appointment, "endsAt");
+  if (!start || !end) return 0;
+  return static_cast<double>((*end - *start) / kMinuteMillis);
+}
+
+}  // namespace
+
+Value bookAppointment(const ServerDb& db, const identity::Caller& caller,
+                      const BookingRequest& booking, int64_t nowMillis) {
+  const CheckedBooking checked = checkBooking(db, caller, booking, nowMillis);
+  runBookingTransaction(db, [&](Transaction& transaction) {
+    const std::vector<DocRef> reads = bookingReads(db, booking, checked);
+    const std::vector<DocSnapshot> found = transaction.getAll(reads);
+    queueBooking(db, transaction, caller, booking, checked, reads, found, {}, nowMillis);
+  });
+  return Map{{"appointmentId", checked.fresh.id}, {"publicToken", checked.token}};
 }
 
 Value cancelAppointment(const ServerDb& db, const identity::Caller& caller,
@@ -271,32 +372,69 @@ Value cancelAppointment(const ServerDb& db, const identity::Caller& caller,
     const DocRef ref = db.doc(documentPath(kAppointments, appointmentId));
     const DocSnapshot snapshot = transaction.get(ref);
     if (!snapshot.exists()) refuse("not-found", "Turno inexistente");
-    const Map& appointment = *snapshot.data;
-    assertCanManageAppointments(caller, storedText(appointment, "professionalId"));
-    const std::string status = storedText(appointment, "status");
-    if (isCancelled(status)) refuse("failed-precondition", "El turno ya estaba cancelado");
-    if (status == kEnAtencion || status == kAtendido) {
-      refuse("failed-precondition", "No se puede cancelar un turno ya atendido");
-    }
+    checkCancellable(caller, *snapshot.data);
     const auto reason = request.reason.read(kBadField);
     const bool byPatient = request.byPatient.read(kBadField).value_or(false);
-    transaction.update(ref, Map{{"status", byPatient ? kCanceladoPaciente : kCanceladoConsultorio},
-                                {"cancelReason", reason ? Value(*reason) : Value()},
-                                {"lockIds", Array()},
-                                {"updatedBy", caller.uid},
-                                {"updatedAt", FieldTransform::serverTimestamp()}});
-    const Value* lockIds = appointment.find("lockIds");
-    if (lockIds != nullptr && lockIds->isArray()) {
-      for (const Value& lockId : lockIds->asArray()) {
-        if (lockId.isString() && isDocumentId(lockId.asString())) {
-          transaction.remove(db.doc(documentPath(kSlotLocks, lockId.asString())));
-        }
-      }
-    }
-    transaction.create(db.collection(kAuditLog).doc(),
-                       auditRecord(caller.uid, "appointment.cancel", appointmentId));
+    queueCancellation(db, transaction, caller, ref, appointmentId, *snapshot.data, reason,
+                      byPatient, {});
   });
   return Value();
+}
+
+Value moveAppointment(const ServerDb& db, const identity::Caller& caller,
+                      const MoveRequest& request, int64_t nowMillis) {
+  const std::string& appointmentId = request.appointmentId;
+  if (appointmentId.empty()) refuse("invalid-argument", kNoAppointmentMessage);
+  if (!isDocumentId(appointmentId)) refuse("not-found", "Turno inexistente");
+  const DocRef ref = db.doc(documentPath(kAppointments, appointmentId));
+  const DocSnapshot before = ref.get();
+  if (!before.exists()) refuse("not-found", "Turno inexistente");
+  checkCancellable(caller, *before.data);
+
+  // The same patient, and unless the request says otherwise the same professional and type
+  // (or, without a type, the same length), booked as a regular appointment.
+  const Map& old = *before.data;
+  BookingRequest booking;
+  booking.professionalId = request.professionalId.read(kBadField).value_or("");
+  if (booking.professionalId.empty()) booking.professionalId = storedText(old, "professionalId");
+  booking.patientDni = storedText(old, "patientDni");
+  booking.startsAt = request.startsAt;
+  std::string typeId = request.typeId.read(kBadField).value_or("");
+  if (typeId.empty()) typeId = storedText(old, "typeId");
+  if (!typeId.empty()) booking.typeId = typeId;
+  booking.durationMin = storedLengthMinutes(old);
+  if (const Value* reason = old.find("reason"); reason != nullptr && reason->isString()) {
+    booking.reason = reason->asString();
+  }
+  const bool byPatient = request.byPatient.read(kBadField).value_or(false);
+  const CheckedBooking checked = checkBooking(db, caller, booking, nowMillis);
+  const std::string cancelReason =
+      "Reprogramado al " + locale::formatInPractice(checked.fresh.start, kMovedToPattern);
+
+  runBookingTransaction(db, [&](Transaction& transaction) {
+    std::vector<DocRef> reads = bookingReads(db, booking, checked);
+    reads.push_back(ref);
+    const std::vector<DocSnapshot> found = transaction.getAll(reads);
+    const DocSnapshot& current = found.back();
+    if (!current.exists()) refuse("not-found", "Turno inexistente");
+    checkCancellable(caller, *current.data);
+    reads.pop_back();
+    const std::vector<DocSnapshot> bookingFound(found.begin(), found.end() - 1);
+    // Cells the old appointment holds and the new one needs change hands instead of being
+    // deleted and created again.
+    const std::vector<std::string> released = storedLockIds(*current.data);
+    std::vector<std::string> kept;
+    for (const std::string& lockId : checked.fresh.lockIds) {
+      if (std::find(released.begin(), released.end(), lockId) != released.end()) {
+        kept.push_back(lockId);
+      }
+    }
+    queueCancellation(db, transaction, caller, ref, appointmentId, *current.data, cancelReason,
+                      byPatient, kept);
+    queueBooking(db, transaction, caller, booking, checked, reads, bookingFound, released,
+                 nowMillis);
+  });
+  return Map{{"appointmentId", checked.fresh.id}, {"publicToken", checked.token}};
 }
 
 }  // namespace quelvo::appointments

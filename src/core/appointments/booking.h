@@ -38,6 +38,16 @@ struct CancelRequest {
   DeferredArg<bool> byPatient;
 };
 
+// Moving an appointment: the old one's professional, patient and type (or length) unless
+// `professionalId` or `typeId` name others, booked at `startsAt`.
+struct MoveRequest {
+  std::string appointmentId;
+  std::string startsAt;  // ISO 8601
+  DeferredArg<std::string> professionalId;
+  DeferredArg<std::string> typeId;
+  DeferredArg<bool> byPatient;
+};
+
 // Administration and the front desk manage every professional's appointments; a professional
 // only their own. Otherwise "permission-denied".
 void assertCanManageAppointments(const identity::Caller& caller, std::string_view professionalId);
@@ -50,6 +60,13 @@ Value bookAppointment(const ServerDb& db, const identity::Caller& caller,
 // fields.
 Value cancelAppointment(const ServerDb& db, const identity::Caller& caller,
                         const CancelRequest& request);
+
+// Books the new time and cancels the old appointment in one commit, or neither: the old one is
+// checked as cancellation checks it, the new one as booking does; the old one's reason becomes
+// "Reprogramado al {weekday d/M HH:mm}". Cells both times share change hands. Answers
+// {appointmentId, publicToken} of the new appointment.
+Value moveAppointment(const ServerDb& db, const identity::Caller& caller,
+                      const MoveRequest& request, int64_t nowMillis);
 
 }  // namespace quelvo::appointments
 

@@ -22,20 +22,56 @@ Value withId(std::string_view id, const Map& document) {
   return row;
 }
 
-// The first word of the normalised text, cut to the longest token length.
-std::string searchWord(std::string_view text) {
-  const std::string normalized = normalizeSearchText(text);
+// The words of the normalised text, each cut to the longest token length. Commas count as
+// blanks, so "Acosta, Paula" (the way names are written back) reads as two words.
+std::vector<std::string> searchWords(std::string_view text) {
+  std::string normalized = normalizeSearchText(text);
+  for (char& c : normalized) {
+    if (c == ',') c = ' ';
+  }
   const auto* bytes = reinterpret_cast<const uint8_t*>(normalized.data());
   const auto length = static_cast<int32_t>(normalized.size());
-  int32_t end = 0;
-  for (size_t characters = 0; end < length && characters < kMaxTokenLength; ++characters) {
-    int32_t next = end;
+  std::vector<std::string> words;
+  int32_t at = 0;
+  while (at < length) {
+    int32_t begin = at;
     UChar32 c = 0;
-    U8_NEXT(bytes, next, length, c);
-    if (u_isUWhiteSpace(c)) break;
-    end = next;
+    U8_NEXT(bytes, at, length, c);
+    if (u_isUWhiteSpace(c)) continue;
+    int32_t end = at;
+    size_t characters = 1;
+    while (at < length) {
+      int32_t next = at;
+      U8_NEXT(bytes, next, length, c);
+      if (u_isUWhiteSpace(c)) break;
+      at = next;
+      if (characters < kMaxTokenLength) {
+        end = next;
+        ++characters;
+      }
+    }
+    words.push_back(
+        normalized.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin)));
   }
-  return normalized.substr(0, static_cast<size_t>(end));
+  return words;
+}
+
+// True when each word is the start of some word of the patient: tokens are the words' prefixes
+// from two characters on, so a one-letter word matches any token that starts with it.
+bool matchesEveryWord(const Map& patient, const std::vector<std::string>& words) {
+  const Value* tokens = patient.find("searchTokens");
+  if (tokens == nullptr || !tokens->isArray()) return words.empty();
+  for (const std::string& word : words) {
+    bool found = false;
+    for (const Value& token : tokens->asArray()) {
+      if (token.isString() && token.asString().starts_with(word)) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
 }
 
 Value nullable(const std::optional<std::string>& text) {
@@ -63,15 +99,26 @@ Value searchPatients(const ServerDb& db, std::string_view text) {
     }
     return Map{{"mode", "dni"}, {"patients", Array()}, {"newPatientDni", typed}};
   }
-  const QueryResult found = db.collection(kPatients)
-                                .where("searchTokens", "array-contains", searchWord(typed))
-                                .limit(kSearchLimit)
-                                .get();
+  const std::vector<std::string> words = searchWords(typed);
+  if (words.empty()) return Map{{"mode", "empty"}, {"patients", Array()}};
+  // The first word is looked up in the index; the others narrow what it found.
+  const QueryResult found =
+      db.collection(kPatients).where("searchTokens", "array-contains", words.front()).get();
+  const std::vector<std::string> others(words.begin() + 1, words.end());
   Array patients;
-  for (const DocSnapshot& patient : found.docs)
-    patients.push_back(withId(patient.id(), *patient.data));
-  Map answer{{"mode", "name"}, {"patients", std::move(patients)}};
-  if (found.empty()) {
+  size_t more = 0;
+  for (const DocSnapshot& patient : found.docs) {
+    if (!matchesEveryWord(*patient.data, others)) continue;
+    if (patients.size() < kSearchLimit) {
+      patients.push_back(withId(patient.id(), *patient.data));
+    } else {
+      ++more;
+    }
+  }
+  const bool none = patients.empty();
+  Map answer{
+      {"mode", "name"}, {"patients", std::move(patients)}, {"more", static_cast<double>(more)}};
+  if (none) {
     answer.set("message", "No se encontraron pacientes. Buscá por DNI para darlo de alta.");
   }
   return answer;

@@ -21,7 +21,8 @@ inline constexpr size_t kSearchLimit = 8;
 //   mode "dni": 6 to 9 digits, looked up directly; patients holds the patient when on file,
 //     otherwise it is empty and newPatientDni opens the registration for that DNI;
 //   mode "name": the patients whose search tokens hold the first normalised word (cut to 15
-//     characters), at most 8 in id order; message when there are none.
+//     characters) and each further word as the start of a token (commas count as blanks), at
+//     most 8 in id order; more: how many others matched; message when there are none.
 // Each patient is its document's fields plus "id".
 Value searchPatients(const ServerDb& db, std::string_view text);
 

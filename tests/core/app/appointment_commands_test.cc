@@ -53,7 +53,7 @@ TEST_F(AppointmentCommandsTest, EveryCommandNeedsAnActiveSignedInMember) {
   for (const char* name :
        {"getAvailability", "bookAppointment", "cancelAppointment", "changeAppointmentStatus",
         "searchPatients", "registerPatient", "updatePatient", "patientAppointments",
-        "appointmentNotice", "sampleNotice"}) {
+        "appointmentNotice", "sampleNotice", "nextAvailableDay", "moveAppointment"}) {
     SCOPED_TRACE(name);
     page_.memberId.clear();
     EXPECT_EQ(call(name, "{}"), denied);

@@ -62,6 +62,9 @@ const std::map<std::string, std::string>& samples() {
       {"listHolidayCalendar", R"({"year":2026})"},
       {"lockoutSecondsLeft", R"({"uid":"u-desk"})"},
       {"markNoticeSent", R"({"appointmentId":"a1","kind":"RECORDATORIO","channel":"WHATSAPP"})"},
+      {"moveAppointment", R"({"appointmentId":"a1","startsAt":"2026-03-02T11:00:00-03:00",)"
+                          R"("professionalId":"p1","byPatient":true})"},
+      {"nextAvailableDay", R"({"professionalId":"p1","date":"2026-03-02","durationMin":30})"},
       {"noticeList", R"({"date":"2026-03-02"})"},
       {"open_external", R"({"url":"https://example.com"})"},
       {"patientAppointments", R"({"dni":"30111222"})"},
@@ -158,9 +161,10 @@ class CommandContractTest : public ::testing::Test {
     backend_.putRow("orgs/local/professionals/p2", professional);
     backend_.putRow("orgs/local/patients/30111222",
                     R"({"dni":"30111222","firstName":"María","lastName":"Pérez"})");
-    backend_.putRow("orgs/local/appointments/a1",
-                    R"({"professionalId":"p1","patientDni":"30111222","status":"RESERVADO",)"
-                    R"("lockIds":[],"startsAt":{"__ts":1772452800000}})");
+    backend_.putRow(
+        "orgs/local/appointments/a1",
+        R"({"professionalId":"p1","patientDni":"30111222","status":"RESERVADO",)"
+        R"("lockIds":[],"startsAt":{"__ts":1772452800000},"endsAt":{"__ts":1772453700000}})");
     services_.clock = &clock_;
     services_.db = db_.get();
     services_.platform = &platform_;

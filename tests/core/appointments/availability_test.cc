@@ -185,5 +185,39 @@ TEST_F(AvailabilityTest, RefusesBadRequestsWithTheirMessages) {
   EXPECT_EQ(outcome([&] { ask({}); }), "not-found Consultorio inexistente");
 }
 
+TEST_F(AvailabilityTest, TheNextDayWithRoomFollowsTheSameRules) {
+  auto next = [&](std::string date, std::string professionalId = "p1") {
+    AvailabilityRequest request{
+        std::move(professionalId), std::move(date), std::string("control"), {}};
+    const Map answer = nextAvailableDay(db, request, clock.nowMillis()).asMap();
+    const Value* found = answer.find("date");
+    return found->isNull() ? answer.find("message")->asString() : found->asString();
+  };
+  // From a Friday, the next Monday; from that Monday, the one after.
+  EXPECT_EQ(next("2026-02-27"), "2026-03-02");
+  EXPECT_EQ(next("2026-03-02"), "2026-03-09");
+  // A day blocked from start to end, and a full day, are skipped.
+  addException("x1", "BLOQUEO", baMillis(2026, 3, 9, 8), baMillis(2026, 3, 9, 14));
+  EXPECT_EQ(next("2026-03-02"), "2026-03-16");
+  for (int hour = 9; hour < 13; ++hour) {
+    for (int minute = 0; minute < 60; minute += 15) {
+      book(Map{
+          {"professionalId", "p1"},
+          {"patientDni", testing::kPatientDni},
+          {"startsAt", "2026-03-16T" + std::string(hour < 10 ? "0" : "") + std::to_string(hour) +
+                           ":" + (minute < 10 ? "0" : "") + std::to_string(minute) + ":00-03:00"},
+          {"typeId", "control"}});
+    }
+  }
+  EXPECT_EQ(next("2026-03-02"), "2026-03-23");
+  // Without hours there is no such day within the search.
+  setSchedule("p2", Array());
+  EXPECT_EQ(next("2026-03-02", "p2"), "No hay horarios libres en los próximos 60 días.");
+  EXPECT_EQ(outcome([&] {
+              nextAvailableDay(db, {"p1", "mañana", std::nullopt, {}}, 0);
+            }),
+            "invalid-argument Profesional o fecha inválidos");
+}
+
 }  // namespace
 }  // namespace quelvo::appointments

@@ -24,6 +24,29 @@ class BookingTest : public testing::PracticeFixture {
     return outcome([&] { cancelAppointment(db, desk, cancelRequest(extra)); });
   }
   size_t count(std::string_view collection) const { return store.list(collection).size(); }
+  // Moves `id` to hh:mm on the booked Monday; answers the new id, or "code message".
+  std::string move(const std::string& id, int hour, int minute, Map extra = {},
+                   const identity::Caller* caller = nullptr) {
+    std::string moved;
+    const std::string result = outcome([&] {
+      const MoveRequest request{
+          id, isoAt(hour, minute), deferred<std::string>(extra, "professionalId"),
+          deferred<std::string>(extra, "typeId"), deferred<bool>(extra, "byPatient")};
+      moved = moveAppointment(db, caller != nullptr ? *caller : desk, request, clock.nowMillis())
+                  .asMap()
+                  .find("appointmentId")
+                  ->asString();
+    });
+    return result == "ok" ? moved : result;
+  }
+  // The ids of the appointments that hold slot locks, one entry per lock.
+  std::vector<std::string> lockOwners() const {
+    std::vector<std::string> owners;
+    for (const auto& lock : store.list("orgs/local/slotLocks")) {
+      owners.push_back(lock.data->find("appointmentId")->asString());
+    }
+    return owners;
+  }
 };
 
 TEST_F(BookingTest, WritesTheAppointmentWithEveryFieldItsLocksLinkAndAudit) {
@@ -380,6 +403,104 @@ TEST_F(BookingTest, CancellationRefusesMissingAppointments) {
   EXPECT_EQ(cancel("nada"), "not-found Turno inexistente");
   const std::string id = book(bookingAt(9, 0));
   EXPECT_EQ(cancel(id + "/events/x"), "not-found Turno inexistente");
+}
+
+TEST_F(BookingTest, MovingBooksTheNewTimeAndCancelsTheOldInOneCommit) {
+  const std::string old = book(with(bookingAt(9, 0), "reason", "Control de presión"));
+  commit({Write::update("orgs/local/appointments/" + old,
+                        {FieldUpdate{{"status"}, Value("CONFIRMADO")}})});
+  const size_t auditBefore = count("orgs/local/auditLog");
+  const std::string moved = move(old, 11, 30);
+  ASSERT_NE(moved, old);
+  ASSERT_NE(appointment(moved), nullptr) << moved;
+
+  const DocumentPtr was = appointment(old);
+  EXPECT_EQ(was->find("status")->asString(), "CANCELADO_CONSULTORIO");
+  EXPECT_EQ(was->find("cancelReason")->asString(), "Reprogramado al lunes 2/3 11:30");
+  EXPECT_TRUE(was->find("lockIds")->asArray().empty());
+  const DocumentPtr now = appointment(moved);
+  EXPECT_EQ(now->find("status")->asString(), "RESERVADO");
+  EXPECT_EQ(now->find("startsAt")->asTimestamp().toMillis(), baMillis(2026, 3, 2, 11, 30));
+  EXPECT_EQ(now->find("typeId")->asString(), "control");
+  EXPECT_EQ(now->find("patientDni")->asString(), testing::kPatientDni);
+  EXPECT_EQ(now->find("reason")->asString(), "Control de presión");
+  EXPECT_EQ(lockOwners(), std::vector<std::string>(3, moved));
+  EXPECT_EQ(count("orgs/local/auditLog"), auditBefore + 2);
+
+  // The patient's own call is stored as theirs; another type sets the new length.
+  const std::string again = move(moved, 12, 0, {{"byPatient", true}, {"typeId", "larga"}});
+  EXPECT_EQ(appointment(moved)->find("status")->asString(), "CANCELADO_PACIENTE");
+  EXPECT_EQ(appointment(again)->find("endsAt")->asTimestamp().toMillis(),
+            baMillis(2026, 3, 2, 12, 30));
+}
+
+TEST_F(BookingTest, AMoveOntoItsOwnTimeTakesOverTheSharedCells) {
+  const std::string old = book(with(bookingAt(9, 0), "typeId", "larga"));
+  const std::string moved = move(old, 9, 15);
+  ASSERT_NE(appointment(moved), nullptr) << moved;
+  EXPECT_EQ(lockOwners(), std::vector<std::string>(6, moved));
+  for (const char* cell : {"p1_202603021215", "p1_202603021240"}) {
+    EXPECT_NE(store.get(std::string("orgs/local/slotLocks/") + cell), nullptr) << cell;
+  }
+  EXPECT_EQ(store.get("orgs/local/slotLocks/p1_202603021200"), nullptr);
+}
+
+TEST_F(BookingTest, AMoveThatCannotHappenChangesNothing) {
+  const std::string old = book(bookingAt(9, 0));
+  const std::string other = book(bookingAt(10, 0));
+  const std::string ofP2 = book(with(bookingAt(9, 0), "professionalId", "p2"));
+  const std::string attended = book(bookingAt(12, 0));
+  commit({Write::update("orgs/local/appointments/" + attended,
+                        {FieldUpdate{{"status"}, Value("ATENDIDO")}})});
+  const std::string before = json("orgs/local/appointments/" + old);
+  const size_t locks = count("orgs/local/slotLocks");
+  struct Case {
+    std::string id;
+    int hour, minute;
+    Map extra;
+    const identity::Caller* caller;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {old, 10, 0, {}, nullptr, "already-exists El horario ya está ocupado"},
+      {old, 13, 0, {}, nullptr, "failed-precondition Fuera del horario de atención"},
+      {old, 9, 3, {}, nullptr, "invalid-argument El horario debe caer en múltiplos de 5 minutos"},
+      {old,
+       11,
+       0,
+       {{"typeId", "ajena"}},
+       nullptr,
+       "invalid-argument Ese tipo de turno no corresponde al profesional"},
+      {"nada", 11, 0, {}, nullptr, "not-found Turno inexistente"},
+      {attended,
+       11,
+       0,
+       {},
+       nullptr,
+       "failed-precondition No se puede cancelar un turno ya atendido"},
+      {ofP2,
+       11,
+       0,
+       {},
+       &doctor,
+       "permission-denied No tenés permiso para gestionar turnos de este profesional"},
+      {old,
+       11,
+       0,
+       {{"professionalId", "p2"}},
+       &doctor,
+       "permission-denied No tenés permiso para gestionar turnos de este profesional"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(move(c.id, c.hour, c.minute, c.extra, c.caller), c.expected);
+  }
+  backend.failNextCommit("disco lleno");
+  EXPECT_THROW(move(old, 11, 0), HostError);
+  EXPECT_EQ(json("orgs/local/appointments/" + old), before);
+  EXPECT_EQ(count("orgs/local/slotLocks"), locks);
+  EXPECT_EQ(count("orgs/local/appointments"), 4u);
+  (void)other;
 }
 
 }  // namespace

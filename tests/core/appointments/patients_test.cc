@@ -78,6 +78,35 @@ TEST_F(PatientsTest, NamesAreSearchedByTheirFirstWordAtMostEightInIdOrder) {
   EXPECT_EQ(ids(search("12345")), std::vector<std::string>{"1234567"});
 }
 
+TEST_F(PatientsTest, EveryWordNarrowsAndTheRestAreCounted) {
+  // Twelve Acostas: three Paulas, two of them Paula Inés.
+  for (int i = 0; i < 12; ++i) {
+    const std::string first = i < 3 ? (i < 2 ? "Paula Inés" : "Paula") : "Marta";
+    registerPatient(db, registration({{"dni", std::to_string(21000000 + i)},
+                                      {"firstName", first},
+                                      {"lastName", "Acosta"}}));
+  }
+  struct Case {
+    std::string_view text;
+    size_t shown;
+    double more;
+  };
+  for (const Case& c : std::vector<Case>{{"Acosta", 8, 4},
+                                         {"acosta paula", 3, 0},
+                                         {"Acosta, Paula", 3, 0},
+                                         {"  Acosta ,  Paula  ", 3, 0},
+                                         {"Paula Acosta", 3, 0},
+                                         {"acosta p i", 2, 0},
+                                         {"acosta m", 8, 1},
+                                         {"acosta zoe", 0, 0}}) {
+    SCOPED_TRACE(c.text);
+    const Map answer = search(c.text);
+    EXPECT_EQ(ids(answer).size(), c.shown);
+    EXPECT_EQ(answer.find("more")->asNumber(), c.more);
+    EXPECT_EQ(answer.contains("message"), c.shown == 0);
+  }
+}
+
 TEST_F(PatientsTest, NoMatchSuggestsSearchingByDni) {
   for (std::string_view text : {"Zapata", "a", "12"}) {
     SCOPED_TRACE(text);

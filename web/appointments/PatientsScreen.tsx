@@ -1,0 +1,86 @@
+// "Pacientes": the front desk's and administration's search over every patient on file, by DNI or
+// by the words of the name, as the booking dialog searches; a press opens the patient's card.
+
+import './agenda.css';
+
+import { useEffect, useRef, useState } from 'preact/hooks';
+
+import { errorText } from '../shell/errorText';
+import { hostCall } from '../store';
+import { matchLabel, moreMatchesText } from './bookingForm';
+import { PatientCard } from './PatientCard';
+import type { Patient } from './records';
+
+export function PatientsScreen() {
+  const [text, setText] = useState('');
+  const [found, setFound] = useState<Patient[]>([]);
+  const [more, setMore] = useState(0);
+  const [note, setNote] = useState('');
+  const [cardDni, setCardDni] = useState<string | null>(null);
+  const inputRef = useRef<HTMLInputElement>(null);
+  const latest = useRef(0);
+  useEffect(() => inputRef.current?.focus(), []);
+
+  const search = async () => {
+    const typed = text.trim();
+    if (typed === '') return;
+    const request = ++latest.current;
+    setNote('');
+    try {
+      const answer = await hostCall('searchPatients', { text: typed });
+      if (request !== latest.current) return;
+      setFound(answer.patients as Patient[]);
+      setMore(answer.more ?? 0);
+      if (answer.mode === 'dni' && answer.patients.length === 0) setNote('No hay ningún paciente con ese DNI.');
+      else setNote(answer.message ?? '');
+    } catch (failure) {
+      if (request === latest.current) setNote(errorText(failure));
+    }
+  };
+
+  return (
+    <div class="frame-scroll" data-screen="pacientes">
+      <section class="card stack patients-screen" aria-label="Pacientes">
+        <h2>Pacientes</h2>
+        <form
+          class="search-row"
+          onSubmit={(event) => {
+            event.preventDefault();
+            void search();
+          }}
+        >
+          <input
+            ref={inputRef}
+            type="search"
+            class="patient-search"
+            placeholder="DNI o apellido y nombre"
+            aria-label="Buscar paciente por DNI o apellido"
+            autoComplete="off"
+            value={text}
+            onInput={(event) => setText(event.currentTarget.value)}
+          />
+          <button type="submit" class="primary">
+            Buscar
+          </button>
+        </form>
+        {note && <p class="muted">{note}</p>}
+        {found.length > 0 && (
+          <ul class="matches">
+            {found.map((patient) => (
+              <li key={patient.id}>
+                <button type="button" class="link" onClick={() => setCardDni(patient.id)}>
+                  {matchLabel(patient)}
+                </button>
+              </li>
+            ))}
+            {more > 0 && <li class="muted small more-matches">{moreMatchesText(more)}</li>}
+          </ul>
+        )}
+        {found.length === 0 && !note && (
+          <p class="muted small">Escribí el DNI, o el apellido y el nombre, y tocá "Buscar".</p>
+        )}
+      </section>
+      {cardDni !== null && <PatientCard dni={cardDni} onClose={() => setCardDni(null)} />}
+    </div>
+  );
+}
