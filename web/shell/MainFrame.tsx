@@ -44,7 +44,16 @@ const TABS: readonly TabItem<FrameTab>[] = [
   { key: 'agenda', label: 'Agenda' },
   { key: 'admin', label: 'Administración' },
   { key: 'equipo', label: 'Este equipo' },
+  { key: 'informes', label: 'Informes' },
 ];
+
+// The tabs each role sees: Administration all of them; the front desk and the professionals the
+// agenda and the reports (a professional's report holds its own visits only).
+const OTHER_ROLES_TABS: readonly FrameTab[] = ['agenda', 'informes'];
+
+function tabsFor(role: Session['role']): readonly TabItem<FrameTab>[] {
+  return role === 'ADMIN' ? TABS : TABS.filter((item) => OTHER_ROLES_TABS.includes(item.key));
+}
 
 function endSession(): void {
   identityCall('endSession', {}).catch((failure: unknown) => showToast(errorText(failure)));
@@ -59,8 +68,7 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
 
   if (summary && !summary.active) return <SuspendedScreen />;
 
-  const isAdmin = session.role === 'ADMIN';
-  const shownTab: FrameTab = isAdmin ? tab : 'agenda';
+  const shownTab: FrameTab = tabsFor(session.role).some((item) => item.key === tab) ? tab : 'agenda';
   return (
     <div class="frame">
       <TopBar
@@ -77,6 +85,11 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
           </div>
         )}
         {shownTab === 'admin' && <AdminContainer session={session} />}
+        {shownTab === 'informes' && (
+          <div class="frame-scroll">
+            <ReportsScreen session={session} />
+          </div>
+        )}
         {shownTab === 'agenda' && (
           // rebuilt from scratch when the way of working or the person's reach changes
           <AgendaScreen key={`${session.role}-${session.professionalId ?? ''}-${session.solo}`} session={session} />
@@ -116,11 +129,9 @@ function TopBar({ session, practiceName, demo, tab, onTab }: TopBarProps) {
           {practiceName}
         </span>
       )}
-      {session.role === 'ADMIN' && (
-        <nav class="tabs" role="tablist" aria-label="Secciones">
-          <TabButtons tabs={TABS} current={tab} onPick={onTab} />
-        </nav>
-      )}
+      <nav class="tabs" role="tablist" aria-label="Secciones">
+        <TabButtons tabs={tabsFor(session.role)} current={tab} onPick={onTab} />
+      </nav>
       <span class="topbar-gap" />
       <HelpButton role={session.role} />
       <TourButton viewKey={tourViewKey(tab, session)} uid={session.user.uid} />
@@ -139,6 +150,14 @@ function TopBar({ session, practiceName, demo, tab, onTab }: TopBarProps) {
 function AgendaScreen({ session }: { session: Session }) {
   const Agenda = useLazyComponent(() => import('../appointments/Agenda').then((module) => module.Agenda));
   return Agenda ? <Agenda session={session} /> : <div class="screen-slot" data-screen="agenda" />;
+}
+
+// "Informes", loaded the first time it is opened.
+function ReportsScreen({ session }: { session: Session }) {
+  const Screen = useLazyComponent(() =>
+    import('../appointments/InsurerReportScreen').then((module) => module.InsurerReportScreen),
+  );
+  return Screen ? <Screen session={session} /> : <p class="muted">Cargando…</p>;
 }
 
 function SuspendedScreen() {
