@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("month_report", BM_MonthReport)
       ->Arg(1)
       ->Arg(10)
+      ->MinTime(2)  // a few hundred months each: one short run on a shared machine is noise
       ->Unit(benchmark::kMillisecond);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
