@@ -244,45 +244,6 @@ export interface PatientCardData {
   appointments: PatientAppointmentRow[];
 }
 
-/** One visit of the insurer report, its texts as shown. */
-export interface InsurerReportRow {
-  id: string;
-  /** "DD/MM/AAAA" */
-  date: string;
-  time: string;
-  patient: string;
-  dni: string;
-  plan: string;
-  memberNumber: string;
-  type: string;
-  professional: string;
-  status: string;
-  copay: number | null;
-}
-
-export interface InsurerReportBlock {
-  /** Null for "Particular". */
-  insurerId: string | null;
-  name: string;
-  visits: number;
-  copay: number;
-  rows: InsurerReportRow[];
-}
-
-export interface InsurerReportData {
-  month: string;
-  /** "marzo de 2026" */
-  monthLabel: string;
-  professionalId: string | null;
-  includeAbsent: boolean;
-  /** Only the person's own visits (a professional's). */
-  ownOnly: boolean;
-  visits: number;
-  copay: number;
-  /** By name, "Particular" last. */
-  insurers: InsurerReportBlock[];
-}
-
 // --- The table ---
 
 export const commandTable = {
@@ -400,6 +361,16 @@ export const commandTable = {
     mapsUrl: optional(text),
     phone: optional(text),
   }).returns<{ subject: string; text: string; mapLink: string | null }>(),
+
+  // The administration screens' saves; `id` names the stored record being edited.
+  saveInsurer: row('admin', { id: optional(text), insurer: object<InsurerForm>() }).returns<SaveAnswer>(),
+  // The whole record as edited: fields the form does not show travel along.
+  saveAppointmentType: row('admin', { id: optional(text), type: object<DocumentData>() }).returns<SaveAnswer>(),
+  savePracticeSettings: row('admin', { form: object<PracticeSettingsForm>() }).returns<
+    SaveReply<{ saved: true }>
+  >(),
+
+  // Reports.
   // What to bill each insurer for a month ("yyyy-MM"): the attended visits (and the absent ones
   // when asked), a block per insurer; a professional outside a practice that works alone gets
   // only its own. The export writes them as a spreadsheet file at `dest`.
@@ -414,14 +385,6 @@ export const commandTable = {
     includeAbsent: optional(boolean),
     dest: text,
   }).returns<{ path: string; visits: number }>(),
-
-  // The administration screens' saves; `id` names the stored record being edited.
-  saveInsurer: row('admin', { id: optional(text), insurer: object<InsurerForm>() }).returns<SaveAnswer>(),
-  // The whole record as edited: fields the form does not show travel along.
-  saveAppointmentType: row('admin', { id: optional(text), type: object<DocumentData>() }).returns<SaveAnswer>(),
-  savePracticeSettings: row('admin', { form: object<PracticeSettingsForm>() }).returns<
-    SaveReply<{ saved: true }>
-  >(),
 } as const;
 
 // --- Types derived from the table ---
@@ -460,4 +423,45 @@ export function describeRow(name: CommandName): string {
     ([arg, spec]) => `${arg}:${spec.kind}${spec.required ? '' : '?'}`,
   );
   return [name, access, ...described].join(' ');
+}
+
+// --- Reports ---
+
+/** One visit of the insurer report, its texts as shown. */
+export interface InsurerReportRow {
+  id: string;
+  /** "DD/MM/AAAA" */
+  date: string;
+  time: string;
+  patient: string;
+  dni: string;
+  plan: string;
+  memberNumber: string;
+  type: string;
+  professional: string;
+  status: string;
+  copay: number | null;
+}
+
+export interface InsurerReportBlock {
+  /** Null for "Particular". */
+  insurerId: string | null;
+  name: string;
+  visits: number;
+  copay: number;
+  rows: InsurerReportRow[];
+}
+
+export interface InsurerReportData {
+  month: string;
+  /** "marzo de 2026" */
+  monthLabel: string;
+  professionalId: string | null;
+  includeAbsent: boolean;
+  /** Only the person's own visits (a professional's). */
+  ownOnly: boolean;
+  visits: number;
+  copay: number;
+  /** By name, "Particular" last. */
+  insurers: InsurerReportBlock[];
 }

@@ -3,24 +3,17 @@
 // for a signed-in active member. Each request reads the clock once; that reading is its "now".
 // Correcting a patient answers either {"messages": [...]} (what to fix; nothing written) or the
 // stored patient.
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/app/commands.h"
 #include "core/appointments/availability.h"
 #include "core/appointments/booking.h"
-#include "core/appointments/insurer_report.h"
 #include "core/appointments/notice_panel.h"
 #include "core/appointments/patient_card.h"
 #include "core/appointments/patients.h"
 #include "core/appointments/records.h"
-#include "core/appointments/report_csv.h"
 #include "core/appointments/status_change.h"
-#include "core/db/backups.h"
-#include "core/db/path_text.h"
-#include "core/db/whole_file.h"
 #include "core/store/server_db.h"
 
 namespace quelvo::app {
@@ -54,36 +47,6 @@ constexpr char kBadNotice[] = "Los datos del aviso no son válidos.";
 Value messagesReply(const std::vector<std::string>& messages) {
   Array list(messages.begin(), messages.end());
   return Map{{"messages", std::move(list)}};
-}
-
-struct ReportExportArgs {
-  std::string month;
-  std::optional<std::string> professionalId;
-  std::optional<bool> includeAbsent;
-  std::string dest;  // the file name the user's save dialog gave
-};
-
-constexpr char kNoReportFile[] = "Indicá el archivo donde guardar el informe.";
-
-// The file the export may write: an absolute path (the dialog gives one) that is not the live
-// database or one of its companions.
-std::filesystem::path reportFile(CommandContext& call, std::string_view dest) {
-  const std::filesystem::path file = textToPath(dest);
-  if (!file.is_absolute() || !file.has_filename()) {
-    throw StoreError("invalid-argument", kNoReportFile);
-  }
-  if (call.services.db != nullptr && isLiveDatabaseFile(*call.services.db, file)) {
-    throw HostError("No pude guardar el archivo: es la base de datos en uso.");
-  }
-  return file;
-}
-
-Value exportInsurerReport(CommandContext& call, const ReportExportArgs& args) {
-  const std::filesystem::path file = reportFile(call, args.dest);
-  const appointments::InsurerReport report = appointments::insurerReport(
-      ServerDb(call.store()), call.caller(), {args.month, args.professionalId, args.includeAbsent});
-  writeWholeFile(file, appointments::insurerReportCsv(report));
-  return Map{{"path", pathToText(file)}, {"visits", static_cast<double>(report.visits)}};
 }
 
 Value updatePatient(CommandContext& call, const PatientUpdateArgs& args) {
@@ -261,32 +224,6 @@ void addAppointmentCommands(CommandTable& table) {
           [](CommandContext& call, const SampleNoticeForm& form) {
             return appointments::sampleNotice(form, call.now());
           },
-  });
-  using appointments::InsurerReportRequest;
-  table.add(Row<InsurerReportRequest>{
-      .name = "insurerReport",
-      .access = Access::member(),
-      .args = {Arg<InsurerReportRequest>("month", &InsurerReportRequest::month)
-                   .refusal(appointments::kBadMonthMessage),
-               {"professionalId", &InsurerReportRequest::professionalId},
-               {"includeAbsent", &InsurerReportRequest::includeAbsent}},
-      .run =
-          [](CommandContext& call, const InsurerReportRequest& request) {
-            return appointments::insurerReportValue(
-                appointments::insurerReport(ServerDb(call.store()), call.caller(), request));
-          },
-  });
-  table.add(Row<ReportExportArgs>{
-      .name = "exportInsurerReport",
-      .access = Access::member(),
-      .args = {Arg<ReportExportArgs>("month", &ReportExportArgs::month)
-                   .refusal(appointments::kBadMonthMessage),
-               {"professionalId", &ReportExportArgs::professionalId},
-               {"includeAbsent", &ReportExportArgs::includeAbsent},
-               Arg<ReportExportArgs>("dest", &ReportExportArgs::dest)
-                   .nonEmpty()
-                   .refusal(kNoReportFile)},
-      .run = exportInsurerReport,
   });
 }
 

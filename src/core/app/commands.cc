@@ -18,6 +18,7 @@ std::unique_ptr<CommandTable> buildCommandTable(Services& services) {
   addIdentityCommands(*table);
   addPracticeCommands(*table);
   addBootCommands(*table);
+  addReportCommands(*table);
   return table;
 }
 

@@ -16,6 +16,7 @@ void addAppointmentCommands(CommandTable& table);
 void addIdentityCommands(CommandTable& table);
 void addPracticeCommands(CommandTable& table);
 void addBootCommands(CommandTable& table);
+void addReportCommands(CommandTable& table);
 
 // Every command of the program.
 std::unique_ptr<CommandTable> buildCommandTable(Services& services);

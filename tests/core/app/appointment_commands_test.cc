@@ -21,6 +21,7 @@ class AppointmentCommandsTest : public testing::PracticeFixture {
   AppointmentCommandsTest() {
     services_.store = std::shared_ptr<Store>(&store, [](Store*) {});
     addAppointmentCommands(table_);
+    addReportCommands(table_);
     commit({Write::set("orgs/local/members/u-desk",
                        Map{{"displayName", "Recepción"}, {"role", "SECRETARIA"}, {"active", true}}),
             Write::set("orgs/local/members/u-off",

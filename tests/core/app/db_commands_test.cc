@@ -148,7 +148,7 @@ TEST_F(DbCommandsTest, BackupOntoTheLiveFileIsRefused) {
 
 // The insurer report's file goes wherever the save dialog says, except over the live database.
 TEST_F(DbCommandsTest, AReportIsNeverWrittenOverTheLiveDatabase) {
-  addAppointmentCommands(table_);
+  addReportCommands(table_);
   page_.memberId = "sec";
   const fs::path live = db_->file();
   const auto size = fs::file_size(live);
