@@ -59,7 +59,7 @@ test('the owner signs in with the on-screen keys and "Cambiar de persona" leads 
   await waitForFrame(app);
   const bar = await topBar(app);
   assert.equal(bar.person, 'Marta Díaz · Administración');
-  assert.deepEqual(bar.tabs, ['Agenda', 'Administración', 'Este equipo', 'Pacientes']);
+  assert.deepEqual(bar.tabs, ['Agenda', 'Administración', 'Este equipo', 'Pacientes', 'Informes']);
 
   await clickButton(app, 'Administración');
   await app.page.waitForSelector('.subtabs');
@@ -80,12 +80,12 @@ test('the owner signs in with the on-screen keys and "Cambiar de persona" leads 
   assert.equal(await app.page.$('header.topbar'), null);
 });
 
-test('front desk signs in with the keyboard and sees the agenda and the patients', async () => {
+test('front desk signs in with the keyboard and sees the agenda, the patients and the reports', async () => {
   await choosePerson(app, DESK.name);
   await app.page.keyboard.type(DESK.pin);
   await waitForFrame(app);
   const bar = await topBar(app);
-  assert.deepEqual(bar.tabs, ['Agenda', 'Pacientes']);
+  assert.deepEqual(bar.tabs, ['Agenda', 'Pacientes', 'Informes']);
   assert.equal(bar.person, 'Sofía Ruiz · Secretaría');
   assert.match(bar.text, /Cambiar de persona/);
   await screenshots(app, 'shell-frame-desk');

@@ -45,13 +45,18 @@ const TABS: readonly TabItem<FrameTab>[] = [
   { key: 'admin', label: 'Administración' },
   { key: 'equipo', label: 'Este equipo' },
   { key: 'pacientes', label: 'Pacientes' },
+  { key: 'informes', label: 'Informes' },
 ];
 
-// The front desk sees the agenda and the patients; administration every section.
-function tabsFor(role: string): readonly TabItem<FrameTab>[] {
+// The tabs each role sees: Administration all of them; the front desk the agenda, the patients
+// and the reports; a professional the agenda and the reports (its own visits only).
+const FRONT_DESK_TABS: readonly FrameTab[] = ['agenda', 'pacientes', 'informes'];
+const PROFESSIONAL_TABS: readonly FrameTab[] = ['agenda', 'informes'];
+
+function tabsFor(role: Session['role']): readonly TabItem<FrameTab>[] {
   if (role === 'ADMIN') return TABS;
-  if (role === 'SECRETARIA') return TABS.filter((item) => item.key === 'agenda' || item.key === 'pacientes');
-  return [];
+  const shown = role === 'SECRETARIA' ? FRONT_DESK_TABS : PROFESSIONAL_TABS;
+  return TABS.filter((item) => shown.includes(item.key));
 }
 
 function endSession(): void {
@@ -87,6 +92,11 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
         )}
         {shownTab === 'admin' && <AdminContainer session={session} />}
         {shownTab === 'pacientes' && <PatientsTab />}
+        {shownTab === 'informes' && (
+          <div class="frame-scroll">
+            <ReportsScreen session={session} />
+          </div>
+        )}
         {shownTab === 'agenda' && (
           // rebuilt from scratch when the way of working or the person's reach changes
           <AgendaScreen key={`${session.role}-${session.professionalId ?? ''}-${session.solo}`} session={session} />
@@ -158,6 +168,14 @@ function TopBar({ session, practiceName, demo, tabs, tab, onTab }: TopBarProps) 
 function AgendaScreen({ session }: { session: Session }) {
   const Agenda = useLazyComponent(() => import('../appointments/Agenda').then((module) => module.Agenda));
   return Agenda ? <Agenda session={session} /> : <div class="screen-slot" data-screen="agenda" />;
+}
+
+// "Informes", loaded the first time it is opened.
+function ReportsScreen({ session }: { session: Session }) {
+  const Screen = useLazyComponent(() =>
+    import('../appointments/InsurerReportScreen').then((module) => module.InsurerReportScreen),
+  );
+  return Screen ? <Screen session={session} /> : <p class="muted">Cargando…</p>;
 }
 
 function SuspendedScreen() {

@@ -452,6 +452,21 @@ export const commandTable = {
   addClosedDay: row('admin', { date: optional(text), name: optional(text) }).returns<SaveReply<CalendarChange>>(),
   removeClosedDay: row('admin', { date: text }).returns<SaveReply<CalendarChange>>(),
   setHolidayOpen: row('admin', { date: text, open: boolean }).returns<SaveReply<CalendarChange>>(),
+  // Reports.
+  // What to bill each insurer for a month ("yyyy-MM"): the attended visits (and the absent ones
+  // when asked), a block per insurer; a professional outside a practice that works alone gets
+  // only its own. The export writes them as a spreadsheet file at `dest`.
+  insurerReport: row('member', {
+    month: text,
+    professionalId: optional(text),
+    includeAbsent: optional(boolean),
+  }).returns<InsurerReportData>(),
+  exportInsurerReport: row('member', {
+    month: text,
+    professionalId: optional(text),
+    includeAbsent: optional(boolean),
+    dest: text,
+  }).returns<{ path: string; visits: number }>(),
 } as const;
 
 // --- Types derived from the table ---
@@ -490,4 +505,45 @@ export function describeRow(name: CommandName): string {
     ([arg, spec]) => `${arg}:${spec.kind}${spec.required ? '' : '?'}`,
   );
   return [name, access, ...described].join(' ');
+}
+
+// --- Reports ---
+
+/** One visit of the insurer report, its texts as shown. */
+export interface InsurerReportRow {
+  id: string;
+  /** "DD/MM/AAAA" */
+  date: string;
+  time: string;
+  patient: string;
+  dni: string;
+  plan: string;
+  memberNumber: string;
+  type: string;
+  professional: string;
+  status: string;
+  copay: number | null;
+}
+
+export interface InsurerReportBlock {
+  /** Null for "Particular". */
+  insurerId: string | null;
+  name: string;
+  visits: number;
+  copay: number;
+  rows: InsurerReportRow[];
+}
+
+export interface InsurerReportData {
+  month: string;
+  /** "marzo de 2026" */
+  monthLabel: string;
+  professionalId: string | null;
+  includeAbsent: boolean;
+  /** Only the person's own visits (a professional's). */
+  ownOnly: boolean;
+  visits: number;
+  copay: number;
+  /** By name, "Particular" last. */
+  insurers: InsurerReportBlock[];
 }

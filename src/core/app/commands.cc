@@ -19,6 +19,7 @@ std::unique_ptr<CommandTable> buildCommandTable(Services& services) {
   addPracticeCommands(*table);
   addBootCommands(*table);
   addHolidayCommands(*table);
+  addReportCommands(*table);
   return table;
 }
 

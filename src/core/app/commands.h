@@ -17,6 +17,7 @@ void addIdentityCommands(CommandTable& table);
 void addPracticeCommands(CommandTable& table);
 void addBootCommands(CommandTable& table);
 void addHolidayCommands(CommandTable& table);
+void addReportCommands(CommandTable& table);
 
 // Every command of the program.
 std::unique_ptr<CommandTable> buildCommandTable(Services& services);

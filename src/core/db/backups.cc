@@ -34,21 +34,6 @@ fs::path resolved(const fs::path& path) {
   return ec ? absolute.lexically_normal() : canonical;
 }
 
-// Whether `dest` is the live database file or one of its companions, by any path to it.
-// Deleting one of those would leave the connection writing into a deleted file (every later
-// change lost at the next start), and a copy written under a companion's name would be read as
-// its journal.
-bool isLiveDatabaseFile(const LocalDb& db, const fs::path& dest) {
-  const fs::path target = resolved(dest);
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    fs::path live = db.file();
-    live += suffix;
-    std::error_code ec;
-    if (target == resolved(live) || fs::equivalent(dest, live, ec)) return true;
-  }
-  return false;
-}
-
 // This SQLite reads a name starting with "file:" as a URI; an absolute path never starts that
 // way and still names the same file.
 std::string sqliteFileName(const fs::path& path) {
@@ -139,6 +124,20 @@ std::string replaceDatabaseFile(const fs::path& src, const fs::path& file) {
 }
 
 }  // namespace
+
+// Deleting one of those would leave the connection writing into a deleted file (every later
+// change lost at the next start), and a copy written under a companion's name would be read as
+// its journal.
+bool isLiveDatabaseFile(const LocalDb& db, const fs::path& dest) {
+  const fs::path target = resolved(dest);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    fs::path live = db.file();
+    live += suffix;
+    std::error_code ec;
+    if (target == resolved(live) || fs::equivalent(dest, live, ec)) return true;
+  }
+  return false;
+}
 
 std::string dailyCopyName(int64_t nowMillis) {
   using namespace std::chrono;

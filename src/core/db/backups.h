@@ -29,6 +29,10 @@ std::string dailyCopyName(int64_t nowMillis);
 // "antes-de-restaurar-" + the instant's whole Unix seconds + ".db".
 std::string safetyCopyName(int64_t nowMillis);
 
+// Whether `dest` is, by any path to it (links, "..", relative parts), the live database file or
+// its "-wal", "-shm" or "-journal" companion: nothing may be written there.
+bool isLiveDatabaseFile(const LocalDb& db, const std::filesystem::path& dest);
+
 // Writes a copy of the live database to `dest`, first deleting whatever is there (even when a
 // later step fails). The copy is written beside `dest` under a temporary name, opened read-only
 // and checked ("PRAGMA quick_check"), and only then renamed to `dest`: a copy that fails at

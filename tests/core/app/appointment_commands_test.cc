@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "appointments/practice_fixture.h"
@@ -8,6 +11,7 @@
 #include "core/app/commands.h"
 #include "core/appointments/change_trigger.h"
 #include "core/store/json.h"
+#include "db/db_test_support.h"
 
 namespace quelvo::app {
 namespace {
@@ -17,6 +21,7 @@ class AppointmentCommandsTest : public testing::PracticeFixture {
   AppointmentCommandsTest() {
     services_.store = std::shared_ptr<Store>(&store, [](Store*) {});
     addAppointmentCommands(table_);
+    addReportCommands(table_);
     commit({Write::set("orgs/local/members/u-desk",
                        Map{{"displayName", "Recepción"}, {"role", "SECRETARIA"}, {"active", true}}),
             Write::set("orgs/local/members/u-off",
@@ -53,7 +58,8 @@ TEST_F(AppointmentCommandsTest, EveryCommandNeedsAnActiveSignedInMember) {
   for (const char* name :
        {"getAvailability", "bookAppointment", "cancelAppointment", "changeAppointmentStatus",
         "searchPatients", "registerPatient", "updatePatient", "patientAppointments",
-        "appointmentNotice", "sampleNotice", "nextAvailableDay", "moveAppointment"}) {
+        "appointmentNotice", "sampleNotice", "nextAvailableDay", "moveAppointment",
+        "insurerReport", "exportInsurerReport"}) {
     SCOPED_TRACE(name);
     page_.memberId.clear();
     EXPECT_EQ(call(name, "{}"), denied);
@@ -160,6 +166,43 @@ TEST_F(AppointmentCommandsTest, ThePatientsCardThroughTheTable) {
   EXPECT_FALSE(
       ok("patientAppointments", R"({"dni":"30111222"})").asMap().find("canEdit")->asBool());
   EXPECT_EQ(store.get("orgs/local/patients/30111222")->find("firstName")->asString(), "Mara");
+}
+
+TEST_F(AppointmentCommandsTest, TheInsurerReportAndItsFileThroughTheTable) {
+  const std::string id =
+      ok("bookAppointment", R"({"professionalId":"p1","patientDni":"30111222",)"
+                            R"("startsAt":"2026-03-02T09:00:00-03:00","typeId":"control"})")
+          .asMap()
+          .find("appointmentId")
+          ->asString();
+  ok("changeAppointmentStatus", R"({"appointmentId":")" + id + R"(","status":"ATENDIDO"})");
+
+  const Value report = ok("insurerReport", R"({"month":"2026-03"})");
+  EXPECT_EQ(encodeValue(*report.asMap().find("copay")), "1500");
+  const Value& insurers = *report.asMap().find("insurers");
+  ASSERT_EQ(insurers.asArray().size(), 1u);
+  EXPECT_EQ(insurers.asArray()[0].asMap().find("name")->asString(), "OSDE");
+  EXPECT_EQ(call("insurerReport", R"({"month":"marzo"})"),
+            R"({"error":{"code":"invalid-argument","message":"Elegí un mes válido."}})");
+
+  quelvo::testing::TempDir dir;
+  const std::filesystem::path file = dir.path() / "informe.csv";
+  const Value saved =
+      ok("exportInsurerReport", R"({"month":"2026-03","dest":")" + file.string() + R"("})");
+  EXPECT_EQ(saved.asMap().find("visits")->asNumber(), 1);
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().rfind("\xEF\xBB\xBFObra social;", 0), 0u) << text.str();
+  EXPECT_NE(text.str().find("\r\nOSDE;02/03/2026;09:00;"), std::string::npos) << text.str();
+
+  for (const char* dest : {"", "informe.csv", "../informe.csv"}) {
+    EXPECT_EQ(
+        call("exportInsurerReport", R"({"month":"2026-03","dest":")" + std::string(dest) + R"("})"),
+        R"({"error":{"code":"invalid-argument",)"
+        R"("message":"Indicá el archivo donde guardar el informe."}})")
+        << dest;
+  }
 }
 
 }  // namespace

@@ -101,6 +101,9 @@ const std::map<std::string, std::string>& samples() {
       {"update_install", R"({"version":"1.0.2"})"},
       {"updateMember", R"({"uid":"u-desk","fullName":"Ana Sec","active":true,"pin":"2468",)"
                        R"("role":"SECRETARIA","professionalId":null})"},
+      {"insurerReport", R"({"month":"2026-03","professionalId":"p1","includeAbsent":true})"},
+      {"exportInsurerReport", R"({"month":"2026-03","includeAbsent":false,)"
+                              R"("dest":"{dir}/informe.csv"})"},
   };
   return calls;
 }

@@ -146,5 +146,21 @@ TEST_F(DbCommandsTest, BackupOntoTheLiveFileIsRefused) {
   EXPECT_EQ(db_->load().size(), 2u);
 }
 
+// The insurer report's file goes wherever the save dialog says, except over the live database.
+TEST_F(DbCommandsTest, AReportIsNeverWrittenOverTheLiveDatabase) {
+  addReportCommands(table_);
+  page_.memberId = "sec";
+  const fs::path live = db_->file();
+  const auto size = fs::file_size(live);
+  for (const fs::path& dest : {live, fs::path(live.string() + "-wal"),
+                               live.parent_path() / "copias" / ".." / live.filename()}) {
+    EXPECT_EQ(call("exportInsurerReport", R"({"month":"2026-03","dest":")" + dest.string() + "\"}"),
+              R"({"error":{"message":"No pude guardar el archivo: es la base de datos en uso."}})")
+        << dest;
+  }
+  EXPECT_EQ(fs::file_size(live), size);
+  EXPECT_EQ(db_->load().size(), 1u);
+}
+
 }  // namespace
 }  // namespace quelvo::app

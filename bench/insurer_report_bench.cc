@@ -1,0 +1,127 @@
+// The insurer report ("Prestaciones por obra social") for a month of the practice-history
+// generator's busier practice (5 professionals, 80 appointments a day) on a store of 1 and of
+// 10 years, kept as the program keeps it (the store on the SQLite file, appointments loaded), in
+// one run. The month is read a day at a time through the `localDate` index, so the 10-year
+// month may cost at most 1.3x the 1-year one; its absolute time is printed beside the ratio
+// (the target is 50 ms). Ratios are taken on CPU time: the build machine is shared.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/appointments/insurer_report.h"
+#include "core/appointments/store_layout.h"
+#include "core/db/local_db.h"
+#include "core/locale/practice_time.h"
+#include "core/store/server_db.h"
+#include "core/store/store.h"
+#include "history/practice_history.h"
+#include "ratio_reporter.h"
+
+namespace quelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kProfessionals = 5;
+constexpr int kPerDay = 80;  // appointments of the whole practice on a working day
+constexpr char kToday[] = "2026-03-04";
+constexpr char kMonth[] = "2026-02";  // the last whole month, all of it settled
+
+class FixedClock final : public Clock {
+ public:
+  int64_t nowMillis() const override { return locale::practiceInstant(kToday, 7 * 60); }
+};
+
+struct Practice {
+  fs::path dir;
+  std::unique_ptr<LocalDb> db;
+  FixedClock clock;
+  std::unique_ptr<Store> store;
+  history::HistoryFigures figures;
+  identity::Caller desk{"u-desk", "local", "SECRETARIA", std::nullopt};
+
+  explicit Practice(int years) {
+    std::string pattern = (fs::temp_directory_path() / "quelvo-report-bench-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+    history::HistoryShape shape;
+    shape.professionals = kProfessionals;
+    shape.appointmentsPerDay = kPerDay;
+    shape.years = years;
+    shape.today = kToday;
+    figures = history::writePracticeHistory(dir, shape);
+    db = LocalDb::open(dir);
+    store = std::make_unique<Store>(clock);
+    appointments::declareStoreLayout(*store);
+    store->open(*db);
+    appointments::loadLargeCollectionsInBackground(*store);
+    while (store->loadSome(std::chrono::seconds(1))) {
+    }
+  }
+  ~Practice() {
+    store.reset();
+    db.reset();
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+};
+
+std::map<int, std::unique_ptr<Practice>>& practices() {
+  static std::map<int, std::unique_ptr<Practice>> all;
+  return all;
+}
+
+Practice& practice(int years) {
+  auto& slot = practices()[years];
+  if (!slot) slot = std::make_unique<Practice>(years);
+  return *slot;
+}
+
+void BM_MonthReport(benchmark::State& state) {
+  Practice& p = practice(static_cast<int>(state.range(0)));
+  const ServerDb db(*p.store);
+  size_t visits = 0;
+  for (auto _ : state) {
+    const appointments::InsurerReport report =
+        appointments::insurerReport(db, p.desk, {kMonth, std::nullopt, true});
+    visits = report.visits;
+    benchmark::DoNotOptimize(visits);
+  }
+  state.counters["visits"] = static_cast<double>(visits);
+  if (visits == 0) state.SkipWithError("the month holds no visits");
+}
+
+}  // namespace
+}  // namespace quelvo
+
+int main(int argc, char** argv) {
+  using namespace quelvo;
+  benchmark::Initialize(&argc, argv);
+  for (int years : {1, 10}) {
+    const auto begin = std::chrono::steady_clock::now();
+    const Practice& p = practice(years);
+    std::printf("practice of %d year(s): %lld appointments, ready in %.1f s\n", years,
+                static_cast<long long>(p.figures.appointments),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+  }
+  benchmark::RegisterBenchmark("month_report", BM_MonthReport)
+      ->Arg(1)
+      ->Arg(10)
+      ->MinTime(2)  // a few hundred months each: one short run on a shared machine is noise
+      ->Unit(benchmark::kMillisecond);
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const bench::Timing tenYears = reporter.get("month_report/10");
+  bench::printRatio("month report 10 years vs 1 year", tenYears, reporter.get("month_report/1"),
+                    1.3);
+  std::printf("month report on 10 years: %.2f ms CPU, %.2f ms wall (target <= 50 ms)\n",
+              tenYears.cpu / 1000, tenYears.wall / 1000);
+  practices().clear();
+  benchmark::Shutdown();
+  return 0;
+}

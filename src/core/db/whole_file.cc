@@ -1,0 +1,79 @@
+#include "core/db/whole_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/store/store_error.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace quelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kFailure[] = "No pude guardar el archivo: ";
+
+long processId() {
+#if defined(_WIN32)
+  return static_cast<long>(GetCurrentProcessId());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+[[noreturn]] void fail(const fs::path& temporary, const std::string& why) {
+  std::error_code ignored;
+  fs::remove(temporary, ignored);
+  throw HostError(kFailure + why);
+}
+
+// Writes, flushes and closes; false with errno's text in `why` on any failure.
+bool writeAll(const fs::path& file, std::string_view bytes, std::string& why) {
+#if defined(_WIN32)
+  FILE* out = _wfopen(file.c_str(), L"wb");
+#else
+  FILE* out = std::fopen(file.c_str(), "wb");
+#endif
+  if (out == nullptr) {
+    why = std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  ok = std::fflush(out) == 0 && ok;
+#if !defined(_WIN32)
+  ok = ::fsync(fileno(out)) == 0 && ok;
+#endif
+  if (!ok) why = std::strerror(errno);
+  if (std::fclose(out) != 0 && ok) {
+    why = std::strerror(errno);
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace
+
+fs::path wholeFileTemporaryName(const fs::path& dest) {
+  fs::path temporary = dest;
+  temporary += "." + std::to_string(processId()) + ".parcial";
+  return temporary;
+}
+
+void writeWholeFile(const fs::path& dest, std::string_view bytes) {
+  std::error_code ec;
+  if (fs::is_directory(dest, ec)) throw HostError(std::string(kFailure) + "es una carpeta.");
+  const fs::path temporary = wholeFileTemporaryName(dest);
+  std::string why;
+  if (!writeAll(temporary, bytes, why)) fail(temporary, why);
+  fs::rename(temporary, dest, ec);
+  if (ec) fail(temporary, ec.message());
+}
+
+}  // namespace quelvo
