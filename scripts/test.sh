@@ -3,6 +3,10 @@
 # the sanitizers, in build-sanitize/), the end-to-end tests on the real window, and the
 # measurements: the benchmarks' ratios, the real window's measurement scripts (which print their
 # timings), the crash-safety figures and a short fuzzing run.
+#
+# Once the build stands, every stage runs whatever happened to the one before, under a time
+# bound of its own, so one failing or hanging stage cannot hide the others; a failed stage says
+# its name at once and again in the summary, and the command then exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 test_started=$SECONDS
@@ -11,31 +15,54 @@ bash scripts/build.sh
 # The Debian package, which an end-to-end test extracts and starts.
 bash scripts/package.sh >/dev/null
 
-echo "== Pruebas del núcleo"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+export QUELVO_BIN="$PWD/build/src/host/quelvo"
+passed=()
+failed=()
 
-echo "== Pruebas del núcleo y del actualizador con AddressSanitizer y UndefinedBehaviorSanitizer"
-stage_started=$SECONDS
-bash scripts/sanitize.sh
-echo "etapa con sanitizadores: $((SECONDS - stage_started)) s"
+# stage NAME MINUTES COMMAND [ARG...]: runs COMMAND (in its own process group, so a stage that
+# runs out of time is stopped with all it started) and records how it ended.
+stage() {
+  local name=$1 minutes=$2
+  shift 2
+  echo "== $name"
+  local started=$SECONDS status=0
+  timeout --kill-after=30s "${minutes}m" "$@" || status=$?
+  if ((status == 0)); then
+    passed+=("$name")
+  elif ((status == 124 || status == 137)); then
+    echo "FALLÓ la etapa «$name»: no terminó en $minutes minutos"
+    failed+=("$name (sin terminar en $minutes min)")
+  else
+    echo "FALLÓ la etapa «$name» (código $status)"
+    failed+=("$name")
+  fi
+  echo "etapa «$name»: $((SECONDS - started)) s"
+}
 
-echo "== Pruebas de la interfaz"
-(cd web && QUELVO_BIN="$PWD/../build/src/host/quelvo" node_modules/.bin/vitest run)
+benchmarks() {
+  local status=0 bench
+  for bench in build/bench/*_bench; do
+    [[ -x $bench ]] || continue
+    echo "-- $(basename "$bench")"
+    "$bench" --benchmark_min_time=0.05 || { echo "$(basename "$bench"): FALLÓ"; status=1; }
+  done
+  return "$status"
+}
+export -f benchmarks
 
-echo "== Pruebas de punta a punta"
-QUELVO_BIN="$PWD/build/src/host/quelvo" bash tests/e2e/run.sh
+stage "Pruebas del núcleo" 20 ctest --test-dir build --output-on-failure -j"$(nproc)"
+stage "Pruebas del núcleo y del actualizador con AddressSanitizer y UndefinedBehaviorSanitizer" 35 \
+  bash scripts/sanitize.sh
+stage "Pruebas de la interfaz" 10 bash -c 'cd web && node_modules/.bin/vitest run'
+stage "Pruebas de punta a punta" 45 bash tests/e2e/run.sh
+echo "-- (una corrida larga de cortes: scripts/crash_test.sh)"
+stage "Cortes con SIGKILL mientras se escribe" 10 build/tests/safety/crash_check --kills 300
+echo "-- (una corrida larga de fuzzing: scripts/fuzz.sh)"
+stage "Fuzzing, 20 s por programa" 15 bash scripts/fuzz.sh 20
+stage "Benchmarks" 20 bash -c benchmarks
+stage "Mediciones de la ventana" 20 bash tests/e2e/measure.sh
 
-echo "== Mediciones"
-echo "-- cortes con SIGKILL mientras se escribe (una corrida larga: scripts/crash_test.sh)"
-build/tests/safety/crash_check --kills 300
-echo "-- fuzzing, 20 s por programa (una corrida larga: scripts/fuzz.sh)"
-stage_started=$SECONDS
-bash scripts/fuzz.sh 20
-echo "etapa de fuzzing: $((SECONDS - stage_started)) s"
-for bench in build/bench/*_bench; do
-  [[ -x $bench ]] || continue
-  echo "-- $(basename "$bench")"
-  "$bench" --benchmark_min_time=0.05
-done
-QUELVO_BIN="$PWD/build/src/host/quelvo" bash tests/e2e/measure.sh
 echo "== Prueba completa: $((SECONDS - test_started)) s"
+echo "Etapas bien: ${#passed[@]}; etapas que fallaron: ${#failed[@]}"
+for name in "${failed[@]}"; do echo "  FALLÓ: $name"; done
+((${#failed[@]} == 0))

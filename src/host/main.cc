@@ -9,6 +9,12 @@
 //                             who may call it (anyone, member, admin) and each argument as
 //                             name:kind, with "?" after an optional one; the page's command
 //                             types are checked against it
+//   quelvo --install-update FILE --update-signature BASE64 --update-version VERSION
+//                             (Linux, as root; the program runs it through pkexec) installs the
+//                             update package FILE from a private copy checked against the
+//                             built-in key, when it holds VERSION and VERSION is newer than this
+//                             program; a refusal prints its message on standard output and
+//                             exits with status 1
 // For tests only (the update checks stay on with them):
 //   --update-manifest URL     reads the release manifest from URL instead of the built-in one
 //   --update-test-ca FILE     also trusts the certificate authority in the PEM file FILE
@@ -33,6 +39,14 @@
 #include "host/quit_on_signal.h"
 #include "host/start_again.h"
 #include "host/update/build_settings.h"
+#ifndef Q_OS_WIN
+#include <unistd.h>
+
+#include <QCoreApplication>
+
+#include "core/store/store_error.h"
+#include "host/update/package_install.h"
+#endif
 
 namespace {
 
@@ -43,6 +57,9 @@ struct Options {
   QString testManifestUrl;
   QString testCertificateAuthority;
   QString testPrintPdf;
+  QString installUpdate;
+  QString updateSignature;
+  QString updateVersion;
   bool listCommands = false;
   bool demo = false;
 };
@@ -68,6 +85,10 @@ std::optional<Options> parseOptions(int argc, char* argv[], std::string& problem
       {"--update-test-ca", &Options::testCertificateAuthority,
        "falta el archivo después de --update-test-ca"},
       {"--print-to-pdf", &Options::testPrintPdf, "falta el archivo después de --print-to-pdf"},
+      {"--install-update", &Options::installUpdate, "falta el archivo después de --install-update"},
+      {"--update-signature", &Options::updateSignature,
+       "falta la firma después de --update-signature"},
+      {"--update-version", &Options::updateVersion, "falta la versión después de --update-version"},
   };
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -108,6 +129,31 @@ int listCommands() {
   return 0;
 }
 
+#ifndef Q_OS_WIN
+// The privileged half of an update. Only the built-in key and the system's dpkg are used here,
+// whatever else the command line says: this runs as root on a file the user named.
+int installUpdate(int argc, char* argv[], const Options& options) {
+  if (::geteuid() != 0) {
+    std::cout << "Instalar una actualización necesita permisos de administrador." << std::endl;
+    return 1;
+  }
+  QCoreApplication application(argc, argv);
+  try {
+    quelvo::host::PackageCheck check;
+    check.publicKeyText = quelvo::host::builtInUpdatePublicKey();
+    check.runningVersion = QString::fromLatin1(quelvo::host::kAppVersion);
+    quelvo::host::installSignedPackage(
+        {options.installUpdate, QByteArray::fromBase64(options.updateSignature.toLatin1()),
+         options.updateVersion},
+        check);
+  } catch (const quelvo::HostError& e) {
+    std::cout << e.what() << std::endl;
+    return 1;
+  }
+  return 0;
+}
+#endif
+
 // Without a display Qt would abort with a message of its own; say it in ours instead.
 bool hasDisplay() {
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
@@ -129,6 +175,9 @@ int main(int argc, char* argv[]) {
   } catch (const std::exception& e) {
     return failToStart(e.what());
   }
+#ifndef Q_OS_WIN
+  if (!options->installUpdate.isEmpty()) return installUpdate(argc, argv, *options);
+#endif
   if (!hasDisplay()) return failToStart("no hay una pantalla donde abrir la ventana");
 
   quelvo::host::registerAppScheme();

@@ -40,8 +40,8 @@ QString documentsFolder() {
 }  // namespace
 
 QtPlatform::QtPlatform(UpdateSettings updateSettings)
-    : updates_(std::move(updateSettings), QString::fromLatin1(kAppVersion), makeSystemInstaller()) {
-}
+    : updates_(std::move(updateSettings), QString::fromLatin1(kAppVersion),
+               makeSystemInstaller(QString::fromLatin1(kAppVersion))) {}
 
 QtPlatform::~QtPlatform() = default;
 
@@ -97,26 +97,15 @@ void QtPlatform::relaunch() {
 
 std::optional<app::AvailableUpdate> QtPlatform::checkForUpdate() {
   std::optional<UpdateOffer> offer = updates_.check();
-  // Only a running install keeps the offer it started with.
-  if (!installing_) offered_ = offer;
   if (!offer) return std::nullopt;
   std::optional<std::string> notes;
   if (offer->notes) notes = offer->notes->toStdString();
   return app::AvailableUpdate{offer->version.toStdString(), notes};
 }
 
-void QtPlatform::installUpdate(const std::function<void(int percent)>& progress) {
-  if (!offered_) throw HostError("No hay una versión nueva para instalar.");
-  // The banner and the this-computer screen can both ask; one download is enough.
-  if (installing_) throw HostError("La versión nueva ya se está descargando.");
-  installing_ = true;
-  try {
-    updates_.install(*offered_, progress);
-  } catch (...) {
-    installing_ = false;
-    throw;
-  }
-  installing_ = false;
+void QtPlatform::installUpdate(const std::string& version,
+                               const std::function<void(int percent)>& progress) {
+  updates_.installOffered(QString::fromStdString(version), progress);
   installerRestarts_ = updates_.installerStartsProgramItself();
 }
 

@@ -30,7 +30,8 @@ class QtPlatform final : public app::Platform {
   std::string appVersion() const override;
   void relaunch() override;
   std::optional<app::AvailableUpdate> checkForUpdate() override;
-  void installUpdate(const std::function<void(int percent)>& progress) override;
+  void installUpdate(const std::string& version,
+                     const std::function<void(int percent)>& progress) override;
 
   // True once the page asked to relaunch; the program then starts again after it has quit
   // (unless an installer that starts the new version itself is already on it).
@@ -40,8 +41,6 @@ class QtPlatform final : public app::Platform {
   QWidget* dialogParent_ = nullptr;
   bool relaunchRequested_ = false;
   UpdateService updates_;
-  std::optional<UpdateOffer> offered_;  // what the last check found
-  bool installing_ = false;
   bool installerRestarts_ = false;
 };
 

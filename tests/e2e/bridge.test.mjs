@@ -83,3 +83,33 @@ test('the page policy blocks inline scripts; its own scripts and styles load', a
     moduleScripts: 1,
   });
 });
+
+test('the page policy refuses plugins, a <base> and form submissions', async () => {
+  const blocked = await app.page.evaluate(async () => {
+    const refused = [];
+    const listener = (event) => refused.push(event.effectiveDirective);
+    document.addEventListener('securitypolicyviolation', listener);
+    const base = document.createElement('base');
+    base.href = 'https://example.com/';
+    document.head.append(base);
+    const baseTaken = document.baseURI.startsWith('https://example.com');
+    base.remove();
+    const embed = document.createElement('embed');
+    embed.src = '/icon.svg';
+    embed.type = 'image/svg+xml';
+    document.body.append(embed);
+    const form = document.createElement('form');
+    form.action = '/index.html';
+    form.method = 'get';
+    form.target = '_self';
+    document.body.append(form);
+    form.submit();
+    await new Promise((done) => setTimeout(done, 500));
+    embed.remove();
+    form.remove();
+    document.removeEventListener('securitypolicyviolation', listener);
+    return { baseTaken, refused: [...new Set(refused)].sort() };
+  });
+  assert.deepEqual(blocked, { baseTaken: false, refused: ['base-uri', 'form-action', 'object-src'] });
+  assert.equal(app.page.url(), 'quelvo://app/index.html');
+});

@@ -10,7 +10,8 @@
 //     and each lock names it back, a cancelled one holds none, every lock belongs to a live
 //     appointment, and every appointment has its public link and audit entry.
 // A fresh file is started every --kills-per-file kills, so a long run stays fast. It prints
-// the figures and exits with status 1 when anything was lost or found in part.
+// the figures and exits with the verdict of crash_verdict.h: status 1 when anything was lost,
+// found in part or damaged, or when the writer never answered a commit.
 //
 //   crash_check [--kills N] [--kills-per-file N] [--seed N] [--writer PATH] [--dir PATH]
 #include <fcntl.h>
@@ -38,6 +39,7 @@
 #include "core/store/json.h"
 #include "core/store/store_error.h"
 #include "crash_layout.h"
+#include "crash_verdict.h"
 
 namespace quelvo::crash {
 namespace {
@@ -60,26 +62,6 @@ struct Answered {
   std::set<std::string> booked;            // appointment ids
   std::set<std::string> cancelled;         // appointment ids
   size_t size() const { return singles.size() + batches.size() + booked.size() + cancelled.size(); }
-};
-
-struct Figures {
-  int kills = 0;
-  int killsWhileOpening = 0;
-  int files = 0;
-  int integrityOk = 0;
-  int killsBeforeFile = 0;  // the first run of a file killed before it created the file
-  int64_t singles = 0, batches = 0, bookings = 0, cancellations = 0;
-  int64_t verifications = 0;  // answered commits looked for, summed over every kill
-  int64_t losses = 0;
-  int64_t partial = 0;
-  std::vector<std::string> problems;  // the first few, for the report
-  std::set<std::string> seen;         // each problem counts once, however many kills see it
-
-  void problem(int64_t& counter, std::string what) {
-    if (!seen.insert(what).second) return;
-    ++counter;
-    if (problems.size() < 20) problems.push_back(std::move(what));
-  }
 };
 
 // ---- running the writer ----
@@ -457,16 +439,16 @@ int runAll(const Options& options) {
   std::printf(
       "commits respondidos: %lld (escrituras sueltas %lld, lotes %lld, turnos %lld, "
       "cancelaciones %lld); comprobados después de cada corte: %lld\n",
-      static_cast<long long>(figures.singles + figures.batches + figures.bookings +
-                             figures.cancellations),
-      static_cast<long long>(figures.singles), static_cast<long long>(figures.batches),
-      static_cast<long long>(figures.bookings), static_cast<long long>(figures.cancellations),
-      static_cast<long long>(figures.verifications));
+      static_cast<long long>(figures.answeredCommits()), static_cast<long long>(figures.singles),
+      static_cast<long long>(figures.batches), static_cast<long long>(figures.bookings),
+      static_cast<long long>(figures.cancellations), static_cast<long long>(figures.verifications));
   std::printf("integrity_check \"ok\": %d de %d; commits perdidos: %lld; commits a medias: %lld\n",
-              figures.integrityOk, figures.kills - figures.killsBeforeFile,
-              static_cast<long long>(figures.losses), static_cast<long long>(figures.partial));
+              figures.integrityOk, figures.filesChecked(), static_cast<long long>(figures.losses),
+              static_cast<long long>(figures.partial));
   for (const std::string& problem : figures.problems) std::printf("  %s\n", problem.c_str());
-  if (figures.losses != 0 || figures.partial != 0 || figures.integrityOk != figures.kills) {
+  const Verdict verdict = judge(figures);
+  if (!verdict.passed) {
+    for (const std::string& reason : verdict.reasons) std::printf("FALLA: %s\n", reason.c_str());
     std::printf("semilla: %llu\n", static_cast<unsigned long long>(options.seed));
     return 1;
   }

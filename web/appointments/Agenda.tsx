@@ -1,6 +1,7 @@
 // The agenda: one day of the practice, one column per professional, the day's figures, the
 // selected appointment's detail with its actions and notices, and the waiting room; the patient's
-// card, opened from the patient's name; and the day's sheet, which "🖨 Imprimir" prints. It
+// card, opened from the patient's name; the round of notices ("📨 Avisos"); and the day's sheet,
+// which "🖨 Imprimir" prints. It
 // reads through live bindings only (the practice, the active professionals, the day's
 // appointments) and changes appointments only through the core's commands.
 
@@ -29,6 +30,7 @@ import { DayGrid } from './DayGrid';
 import { DaySheet } from './DaySheet';
 import { DetailCard } from './DetailCard';
 import { NewAppointmentDialog } from './NewAppointmentDialog';
+import { NoticeRound } from './NoticeRound';
 import { PatientCard } from './PatientCard';
 import { minutesClock, todayInPractice } from './practiceTime';
 import {
@@ -57,6 +59,7 @@ export function Agenda({ session }: AgendaProps) {
   const [showCancelled, setShowCancelled] = useState(false);
   const [dialog, setDialog] = useState<NewAppointmentDefaults | null>(null);
   const [cardDni, setCardDni] = useState<string | null>(null);
+  const [round, setRound] = useState(false);
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
   const prompt = usePromptDialog();
@@ -150,6 +153,7 @@ export function Agenda({ session }: AgendaProps) {
             onNewAppointment={() => openNewAppointment()}
             printReady={!professionals.loading && columns.length > 0}
             onPrint={() => window.print()}
+            onNotices={reach.sidePanels ? () => setRound(true) : null}
           />
           {bindingError && <p class="error agenda-error">{bindingError}</p>}
           <div class="agenda-body">
@@ -214,6 +218,13 @@ export function Agenda({ session }: AgendaProps) {
                 setCardDni(null);
                 showAppointment(appointmentId, isoDate);
               }}
+            />
+          )}
+          {round && (
+            // The core lists every professional's notices for the other roles, working alone too.
+            <NoticeRound
+              professionalId={session.role === 'MEDICO' ? reach.professionalId : null}
+              onClose={() => setRound(false)}
             />
           )}
           {prompt.dialog}

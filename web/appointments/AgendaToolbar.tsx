@@ -1,5 +1,5 @@
 // The agenda's toolbar: the day's navigation and heading, the day's figures, "Ver cancelados",
-// "🖨 Imprimir" (the day's sheet) and "+ Nuevo turno".
+// "🖨 Imprimir" (the day's sheet), "📨 Avisos" (the round of notices) and "+ Nuevo turno".
 
 import { useNow } from './agendaClock';
 import type { DayFigures } from './agendaDay';
@@ -16,6 +16,8 @@ interface AgendaToolbarProps {
   onNewAppointment: () => void;
   printReady: boolean;
   onPrint: () => void;
+  /** Null where the person does not send notices. */
+  onNotices: (() => void) | null;
 }
 
 export function AgendaToolbar(props: AgendaToolbarProps) {
@@ -70,6 +72,11 @@ export function AgendaToolbar(props: AgendaToolbarProps) {
         <button type="button" class="print-button" disabled={!props.printReady} onClick={props.onPrint}>
           🖨 Imprimir
         </button>
+        {props.onNotices && (
+          <button type="button" class="notices-button" onClick={props.onNotices}>
+            📨 Avisos
+          </button>
+        )}
         {props.canBook && (
           <button
             type="button"

@@ -1,7 +1,9 @@
 // "Avisos": the notice that fits the selected appointment now (confirmation, reminder or
 // cancellation, chosen and written by the core) offered as a mail, WhatsApp or SMS message that
 // opens outside the program, ready to send. The patient's e-mail is followed live, and the notice
-// is asked for again at every tick of the agenda's clock, so the choice follows the time.
+// is asked for again at every tick of the agenda's clock, so the choice follows the time. A notice
+// opened here is recorded as sent, and the marks of those already sent are listed under the
+// buttons.
 
 import { useEffect, useState } from 'preact/hooks';
 
@@ -9,6 +11,7 @@ import { errorText } from '../shell/errorText';
 import { showToast } from '../shell/toast';
 import { hostCall, liveDocument, type NoticeText } from '../store';
 import { useNow } from './agendaClock';
+import { sendNotice, type NoticeChannel } from './noticeSending';
 import {
   millisOf,
   PATIENTS,
@@ -30,10 +33,6 @@ interface LoadedNotice {
   appointmentId: string;
   notice: NoticeText | null;
   error: string;
-}
-
-function openOutside(url: string): void {
-  hostCall('open_external', { url }).catch((failure: unknown) => showToast(errorText(failure)));
 }
 
 export function NoticesPanel({ appointment, practice, professional }: NoticesPanelProps) {
@@ -59,6 +58,7 @@ export function NoticesPanel({ appointment, practice, professional }: NoticesPan
     practice?.mapsUrl,
     practice?.phone,
     professional ? specialtiesOf(professional)[0] : null,
+    appointment.noticesSent?.length ?? 0,
     now,
   ]);
   useEffect(() => {
@@ -74,21 +74,34 @@ export function NoticesPanel({ appointment, practice, professional }: NoticesPan
 
   const current = loaded?.appointmentId === appointment.id ? loaded : null;
   const links = current?.notice?.links ?? {};
-  const linkButton = (label: string, url: string | undefined) => (
-    <button type="button" disabled={!url} onClick={() => url && openOutside(url)}>
+  const kind = current?.notice?.kind;
+  const send = (channel: NoticeChannel, url: string) => {
+    if (!kind) return;
+    sendNotice(appointment.id, kind, { channel, url }).catch((failure: unknown) => showToast(errorText(failure)));
+  };
+  const linkButton = (label: string, channel: NoticeChannel, url: string | undefined) => (
+    <button type="button" disabled={!url} onClick={() => url && send(channel, url)}>
       {label}
     </button>
   );
+  const sent = current?.notice?.sent ?? [];
 
   return (
     <div class="notices" data-tour="avisos" data-notice={current?.notice?.kind}>
       <h3>Avisos</h3>
       {(phone || email) && (
         <div class="actions notice-links">
-          {email && linkButton('✉️ Mail', links.mail)}
-          {phone && linkButton('💬 Avisar por WhatsApp', links.whatsapp)}
-          {phone && linkButton('📱 SMS', links.sms)}
+          {email && linkButton('✉️ Mail', 'MAIL', links.mail)}
+          {phone && linkButton('💬 Avisar por WhatsApp', 'WHATSAPP', links.whatsapp)}
+          {phone && linkButton('📱 SMS', 'SMS', links.sms)}
         </div>
+      )}
+      {sent.length > 0 && (
+        <ul class="notice-marks">
+          {sent.map((mark, index) => (
+            <li key={index}>{mark.label}</li>
+          ))}
+        </ul>
       )}
       {current?.error && <p class="error small">{current.error}</p>}
       <p class="muted small">WhatsApp y mail se abren con el mensaje ya escrito: solo tocás Enviar. Sin costo.</p>

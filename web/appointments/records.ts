@@ -57,6 +57,8 @@ export interface Appointment extends Identified {
   isOverbook?: boolean;
   arrivedAt?: Timestamp;
   cancelReason?: string | null;
+  /** The notices sent by hand, as the core appends them. */
+  noticesSent?: unknown[];
 }
 
 export interface Patient extends Identified {

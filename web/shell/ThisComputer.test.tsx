@@ -2,6 +2,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
+import { StoreError } from '../store';
 import { ThisComputer } from './ThisComputer';
 
 type Answer = (args: unknown) => unknown;
@@ -119,6 +120,26 @@ describe('ThisComputer', () => {
       'No se pudo buscar la actualización (¿hay internet?). La firma de la actualización no es válida. No se instaló nada.',
     );
     expect(button('Buscar actualización')).toBeDefined();
+    expect(host.calls).not.toContain('relaunch');
+  });
+
+  it('a refused second install says the new version is already downloading, not that the check failed', async () => {
+    const host = fakeHost({
+      app_version: () => '1.0.1',
+      db_info: () => INFO,
+      update_check: () => ({ version: '1.0.2' }),
+      update_install: () => {
+        throw new StoreError('failed-precondition', 'La versión nueva ya se está descargando.');
+      },
+    });
+    act(() => render(<ThisComputer />, root));
+    await settle();
+    act(() => button('Buscar actualización')!.click());
+    await settle();
+    expect(root.querySelector('p.error')).toBeNull();
+    expect(root.textContent).not.toContain('¿hay internet?');
+    expect(root.querySelector('p.muted:last-child')?.textContent).toBe('La versión nueva ya se está descargando.');
+    expect(button('Buscar actualización')!.disabled).toBe(false);
     expect(host.calls).not.toContain('relaunch');
   });
 });

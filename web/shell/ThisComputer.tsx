@@ -10,7 +10,7 @@ import { COPY_FILTER, formatCopyTime, formatSize, pathInFolder, suggestedCopyNam
 import { errorText } from './errorText';
 import { SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from './support';
 import { showToast } from './toast';
-import { appVersion, checkForUpdate, revealInFolder } from './updates';
+import { appVersion, checkForUpdate, isInstallUnderway, revealInFolder } from './updates';
 
 export const DOWNLOADS_PAGE: string =
   import.meta.env.VITE_QUELVO_DOWNLOADS_PAGE || 'https://quelvo.com.ar/descargas';
@@ -24,7 +24,8 @@ export function ThisComputer() {
   );
 }
 
-type UpdateStatus = 'idle' | 'buscando' | 'aldia' | 'error';
+// "descargando": the banner's install already runs; its refusal is not a failed check.
+type UpdateStatus = 'idle' | 'buscando' | 'aldia' | 'error' | 'descargando';
 
 function UpdatesCard() {
   const [installed, setInstalled] = useState('');
@@ -59,7 +60,7 @@ function UpdatesCard() {
       await update.install((percent) => setProgress(percent));
     } catch (failure) {
       setProgress(null);
-      setStatus('error');
+      setStatus(isInstallUnderway(failure) ? 'descargando' : 'error');
       setError(errorText(failure));
     }
   };
@@ -89,6 +90,7 @@ function UpdatesCard() {
       {status === 'error' && (
         <p class="error">No se pudo buscar la actualización (¿hay internet?). {error}</p>
       )}
+      {status === 'descargando' && <p class="muted">{error}</p>}
     </section>
   );
 }

@@ -9,9 +9,11 @@ import { type PendingUpdate, scheduleUpdateCheck, UPDATE_CHECK_DELAY_MS } from '
 function fakeHost(answers: Record<string, () => unknown>) {
   const listeners = new Map<string, Set<(message: unknown) => void>>();
   const calls: string[] = [];
+  const args: unknown[] = [];
   window.quelvoHost = {
-    call: async (name: string) => {
+    call: async (name: string, arg?: unknown) => {
       calls.push(name);
+      args.push(arg);
       const answer = answers[name];
       if (!answer) throw new Error(`sin respuesta para ${name}`);
       return answer();
@@ -24,7 +26,7 @@ function fakeHost(answers: Record<string, () => unknown>) {
     },
   };
   const push = (message: { type: string }) => listeners.get(message.type)?.forEach((listener) => listener(message));
-  return { calls, push };
+  return { calls, args, push };
 }
 
 let root: HTMLElement;
@@ -123,5 +125,21 @@ describe('UpdateBanner', () => {
     host.push({ type: 'updateProgress', percent: 90 } as { type: string });
     expect(percents).toEqual([40]);
     expect(host.calls).toEqual(['update_check', 'update_install', 'relaunch']);
+  });
+
+  it('installs the version it names, whatever a later check found', async () => {
+    let offered = '1.0.2';
+    const host = fakeHost({
+      update_check: () => ({ version: offered }),
+      update_install: () => null,
+      relaunch: () => null,
+    });
+    const { checkForUpdate } = await import('./updates');
+    const banner = await checkForUpdate();
+    offered = '1.0.3';
+    await checkForUpdate();
+    await banner!.install();
+    expect(host.calls).toEqual(['update_check', 'update_check', 'update_install', 'relaunch']);
+    expect(host.args[2]).toEqual({ version: '1.0.2' });
   });
 });

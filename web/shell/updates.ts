@@ -2,7 +2,7 @@
 // this-computer screen. The host checks the maker's manifest, downloads, verifies the
 // signature and installs; the page offers the update and shows the download's percentage.
 
-import { hostCall, onHostPush } from '../store';
+import { hostCall, onHostPush, StoreError } from '../store';
 
 export const UPDATE_CHECK_DELAY_MS = 8000;
 
@@ -14,12 +14,20 @@ export interface PendingUpdate {
   install: (onProgress?: (percent: number) => void) => Promise<void>;
 }
 
-async function install(onProgress?: (percent: number) => void): Promise<void> {
+/** True for the host's refusal of an install while another one (the banner's or the
+ *  this-computer screen's) runs: "La versión nueva ya se está descargando." */
+export function isInstallUnderway(failure: unknown): boolean {
+  return failure instanceof StoreError && failure.code === 'failed-precondition';
+}
+
+// The host installs the version named, as the check of this run offered it, whatever a later
+// check found.
+async function install(version: string, onProgress?: (percent: number) => void): Promise<void> {
   // The host computes the percentage of the download, never above 100, and sends none while
   // the length is unknown.
   const stop = onHostPush('updateProgress', (push) => onProgress?.(push.percent));
   try {
-    await hostCall('update_install');
+    await hostCall('update_install', { version });
   } finally {
     stop();
   }
@@ -30,7 +38,10 @@ async function install(onProgress?: (percent: number) => void): Promise<void> {
 export async function checkForUpdate(): Promise<PendingUpdate | null> {
   const offer = await hostCall('update_check');
   if (!offer) return null;
-  const update: PendingUpdate = { version: offer.version, install };
+  const update: PendingUpdate = {
+    version: offer.version,
+    install: (onProgress) => install(offer.version, onProgress),
+  };
   if (offer.notes !== undefined) update.notes = offer.notes;
   return update;
 }

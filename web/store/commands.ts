@@ -130,11 +130,44 @@ export interface ProfessionalForm {
   licenseNational: string;
 }
 
+// A notice already sent, as the core writes it, with the line that shows it.
+export interface NoticeMark {
+  kind: string;
+  channel: string;
+  at: Timestamp;
+  byUid: string;
+  byName: string;
+  label: string;
+}
+
 export interface NoticeText {
   kind: string;
   subject: string;
   text: string;
   links: { mail?: string; whatsapp?: string; sms?: string };
+  sent: NoticeMark[];
+}
+
+// One appointment of the afternoon round, with its notice already written by the core.
+export interface NoticeRow extends NoticeText {
+  id: string;
+  startsAt: Timestamp;
+  time: string;
+  patientName: string;
+  professionalName: string;
+  phone: string | null;
+  status: string;
+  cancelled: boolean;
+  note: string | null;
+  missing: string | null;
+  done: boolean;
+}
+
+export interface NoticeListResult {
+  date: string;
+  total: number;
+  done: number;
+  rows: NoticeRow[];
 }
 
 export interface PatientSearch {
@@ -267,9 +300,10 @@ export const commandTable = {
   reveal_in_folder: row('anyone', { path: text }).returns<null>(),
   app_version: row('anyone', {}).returns<string>(),
   relaunch: row('anyone', {}).returns<null>(),
-  // The maker's newer version, or null; installing pushes "updateProgress" while downloading.
+  // The maker's newer version, or null; installing a version a check offered pushes
+  // "updateProgress" while downloading.
   update_check: row('anyone', {}).returns<UpdateOffer | null>(),
-  update_install: row('anyone', {}).returns<null>(),
+  update_install: row('anyone', { version: text }).returns<null>(),
 
   // Boot, sign-in, the PIN and first-run setup.
   boot: row('anyone', { uid: optional(text) }).returns<BootResult>(),
@@ -361,6 +395,10 @@ export const commandTable = {
     mapsUrl: optional(text),
     phone: optional(text),
   }).returns<{ subject: string; text: string; mapLink: string | null }>(),
+  // The afternoon round: a day's notices (the next working day when no date is sent), and the
+  // mark of one sent, which answers the appointment's marks.
+  noticeList: row('member', { date: optional(text) }).returns<NoticeListResult>(),
+  markNoticeSent: row('member', { appointmentId: text, kind: text, channel: text }).returns<NoticeMark[]>(),
 
   // The administration screens' saves; `id` names the stored record being edited.
   saveInsurer: row('admin', { id: optional(text), insurer: object<InsurerForm>() }).returns<SaveAnswer>(),

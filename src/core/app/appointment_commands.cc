@@ -1,8 +1,9 @@
 // The appointment book's rows of the command table: availability, booking and cancellation,
 // the status change, patient search and registration, the patient's card, and the notices, all
-// for a signed-in active member. Each request reads the clock once; that reading is its "now".
-// Correcting a patient answers either {"messages": [...]} (what to fix; nothing written) or the
-// stored patient.
+// for a signed-in active member, with the afternoon round of notices (a day's list and the mark of
+// each one sent). Each request reads the clock once; that reading is its "now". Correcting a
+// patient answers either {"messages": [...]} (what to fix; nothing written) or the stored patient.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/appointments/availability.h"
 #include "core/appointments/booking.h"
 #include "core/appointments/notice_panel.h"
+#include "core/appointments/notice_round.h"
 #include "core/appointments/patient_card.h"
 #include "core/appointments/patients.h"
 #include "core/appointments/records.h"
@@ -36,6 +38,10 @@ struct PatientArgs {
 struct PatientUpdateArgs {
   std::string dni;
   appointments::PatientForm patient;  // its `dni` comes from the argument above
+};
+
+struct RoundArgs {
+  std::optional<std::string> date;  // the next working day when left out
 };
 
 struct SearchArgs {
@@ -225,6 +231,34 @@ void addAppointmentCommands(CommandTable& table) {
       .run =
           [](CommandContext& call, const SampleNoticeForm& form) {
             return appointments::sampleNotice(form, call.now());
+          },
+  });
+  table.add(Row<RoundArgs>{
+      .name = "noticeList",
+      .access = Access::member(),
+      .args = {Arg<RoundArgs>("date", &RoundArgs::date)
+                   .optional()
+                   .refusal(appointments::kBadRoundDateMessage)},
+      .run =
+          [](CommandContext& call, const RoundArgs& args) {
+            return appointments::noticeList(ServerDb(call.store()), call.caller(), args.date,
+                                            call.now());
+          },
+  });
+  using appointments::NoticeMarkRequest;
+  table.add(Row<NoticeMarkRequest>{
+      .name = "markNoticeSent",
+      .access = Access::member(),
+      .args = {Arg<NoticeMarkRequest>("appointmentId", &NoticeMarkRequest::appointmentId)
+                   .refusal(appointments::kNoAppointmentMessage),
+               Arg<NoticeMarkRequest>("kind", &NoticeMarkRequest::kind)
+                   .refusal(appointments::kBadNoticeMarkMessage),
+               Arg<NoticeMarkRequest>("channel", &NoticeMarkRequest::channel)
+                   .refusal(appointments::kBadNoticeMarkMessage)},
+      .run =
+          [](CommandContext& call, const NoticeMarkRequest& request) {
+            return appointments::markNoticeSent(ServerDb(call.store()), call.caller(), request,
+                                                call.now());
           },
   });
 }

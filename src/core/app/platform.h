@@ -44,10 +44,12 @@ class Platform {
   // Asks the maker's site for a version newer than this one; nothing when there is none.
   // Throws HostError with the message to show.
   virtual std::optional<AvailableUpdate> checkForUpdate() = 0;
-  // Downloads the version the last check offered, verifies its signature and installs it;
-  // `progress` receives whole percentages of the download. Throws HostError with the message
-  // to show; nothing is installed then.
-  virtual void installUpdate(const std::function<void(int percent)>& progress) = 0;
+  // Downloads `version`, which a check of this run offered, verifies it and installs it;
+  // `progress` receives whole percentages of the download. Throws HostError (or StoreError
+  // "failed-precondition" while another install runs) with the message to show; nothing is
+  // installed then.
+  virtual void installUpdate(const std::string& version,
+                             const std::function<void(int percent)>& progress) = 0;
 };
 
 // True when `url` begins, ignoring case, with "http:", "https:", "mailto:", "tel:", "sms:" or

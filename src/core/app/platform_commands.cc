@@ -73,6 +73,10 @@ struct PathArgs {
   std::string path;
 };
 
+struct VersionArgs {
+  std::string version;
+};
+
 Value pathOrNull(const std::optional<std::string>& path) { return path ? Value(*path) : Value(); }
 
 Value dialogSave(CommandContext& context, const SaveDialogArgs& args) {
@@ -115,10 +119,10 @@ Value updateCheck(CommandContext& context, const NoArgs&) {
 
 // The download's progress goes to the page that asked, as {"type": "updateProgress",
 // "percent": n}; when the command answers, the new version is installed and the page asks to
-// relaunch.
-Value updateInstall(CommandContext& context, const NoArgs&) {
+// relaunch. The version is the one the page shows, so a later check cannot change what installs.
+Value updateInstall(CommandContext& context, const VersionArgs& args) {
   identity::PageSession& page = context.page;
-  platformOf(context).installUpdate([&page](int percent) {
+  platformOf(context).installUpdate(args.version, [&page](int percent) {
     page.send(
         encodeValue(Value(Map{{"type", Value("updateProgress")}, {"percent", Value(percent)}})));
   });
@@ -178,9 +182,10 @@ void addPlatformCommands(CommandTable& table) {
       .access = Access::anyone(),
       .run = updateCheck,
   });
-  table.add(Row<NoArgs>{
+  table.add(Row<VersionArgs>{
       .name = "update_install",
       .access = Access::anyone(),
+      .args = {Arg<VersionArgs>("version", &VersionArgs::version).nonEmpty()},
       .run = updateInstall,
   });
 }

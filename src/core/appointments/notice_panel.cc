@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/appointments/booking_context.h"
+#include "core/appointments/notice_marks.h"
 #include "core/appointments/notices.h"
 #include "core/appointments/records.h"
 #include "core/locale/typed_text.h"
@@ -32,12 +33,7 @@ void fillPractice(PatientNoticeValues& values, const Map& practice) {
 
 }  // namespace
 
-Value appointmentNotice(const ServerDb& db, std::string_view appointmentId, int64_t nowMillis) {
-  if (!isDocumentId(appointmentId)) throw StoreError("invalid-argument", kNoAppointmentMessage);
-  const DocSnapshot snapshot = db.doc(documentPath(kAppointments, appointmentId)).get();
-  if (!snapshot.exists()) throw StoreError("not-found", "Turno inexistente");
-  const Map& appointment = *snapshot.data;
-
+Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t nowMillis) {
   PatientNoticeValues values;
   values.patientName = storedText(appointment, "patientName");
   values.professionalName = storedText(appointment, "professionalName");
@@ -70,7 +66,15 @@ Value appointmentNotice(const ServerDb& db, std::string_view appointmentId, int6
   return Map{{"kind", noticeKindName(kind)},
              {"subject", notice.subject},
              {"text", notice.text},
-             {"links", std::move(links)}};
+             {"links", std::move(links)},
+             {"sent", labelledMarks(appointment)}};
+}
+
+Value appointmentNotice(const ServerDb& db, std::string_view appointmentId, int64_t nowMillis) {
+  if (!isDocumentId(appointmentId)) throw StoreError("invalid-argument", kNoAppointmentMessage);
+  const DocSnapshot snapshot = db.doc(documentPath(kAppointments, appointmentId)).get();
+  if (!snapshot.exists()) throw StoreError("not-found", kMissingAppointmentMessage);
+  return noticeForAppointment(db, *snapshot.data, nowMillis);
 }
 
 Value sampleNotice(const SampleNoticeForm& form, int64_t nowMillis) {

@@ -21,7 +21,13 @@ struct SampleNoticeForm {
   std::string phone;
 };
 
-// Answers {kind, subject, text, links: {mail?, whatsapp?, sms?}}.
+inline constexpr char kMissingAppointmentMessage[] = "Turno inexistente";
+
+// The notice that fits `appointment` now: {kind, subject, text, links: {mail?, whatsapp?, sms?},
+// sent: the marks of the notices already sent, each with its `label`}.
+Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t nowMillis);
+
+// noticeForAppointment of the stored appointment; "not-found" kMissingAppointmentMessage.
 Value appointmentNotice(const ServerDb& db, std::string_view appointmentId, int64_t nowMillis);
 
 // Answers the confirmation for a sample patient and professional three days from now,

@@ -11,7 +11,7 @@ UpdateSettings updateSettings(const QString& testManifestUrl,
   UpdateSettings settings;
   settings.manifestUrl = QUrl(testManifestUrl.isEmpty() ? QStringLiteral(QUELVO_UPDATE_MANIFEST_URL)
                                                         : testManifestUrl);
-  settings.publicKeyText = QStringLiteral(QUELVO_UPDATE_PUBLIC_KEY);
+  settings.publicKeyText = builtInUpdatePublicKey();
   if (!testCertificateAuthorityFile.isEmpty()) {
     settings.extraCertificateAuthorities =
         QSslCertificate::fromPath(testCertificateAuthorityFile, QSsl::Pem);
@@ -21,5 +21,7 @@ UpdateSettings updateSettings(const QString& testManifestUrl,
   }
   return settings;
 }
+
+QString builtInUpdatePublicKey() { return QStringLiteral(QUELVO_UPDATE_PUBLIC_KEY); }
 
 }  // namespace quelvo::host

@@ -16,6 +16,9 @@ namespace quelvo::host {
 UpdateSettings updateSettings(const QString& testManifestUrl,
                               const QString& testCertificateAuthorityFile);
 
+// The built-in public key: the only one the privileged install trusts, whatever the options.
+QString builtInUpdatePublicKey();
+
 }  // namespace quelvo::host
 
 #endif  // QUELVO_HOST_UPDATE_BUILD_SETTINGS_H_

@@ -15,10 +15,11 @@ class MsiInstaller final : public Installer {
  public:
   QString fileSuffix() const override { return QStringLiteral(".msi"); }
 
-  void install(const QString& file) override {
+  // The MSI's signature was checked by the update service; its version is not read again.
+  void install(const UpdatePackage& package) override {
     // Both paths come from this program (its temporary folder and its own executable), and
     // Windows paths cannot hold quotes, so quoting them is enough.
-    const QString msi = QDir::toNativeSeparators(file);
+    const QString msi = QDir::toNativeSeparators(package.file);
     const QString program = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
     QProcess process;
     process.setProgram(QStringLiteral("cmd.exe"));
@@ -36,6 +37,8 @@ class MsiInstaller final : public Installer {
 
 }  // namespace
 
-std::unique_ptr<Installer> makeSystemInstaller() { return std::make_unique<MsiInstaller>(); }
+std::unique_ptr<Installer> makeSystemInstaller(const QString&) {
+  return std::make_unique<MsiInstaller>();
+}
 
 }  // namespace quelvo::host

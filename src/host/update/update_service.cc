@@ -167,10 +167,28 @@ std::optional<UpdateOffer> UpdateService::check() {
     throw HostError("La versión " + manifest.version.toStdString() +
                     " todavía no está disponible para esta computadora.");
   }
-  return UpdateOffer{manifest.version, manifest.notes, installer->second};
+  UpdateOffer offer{manifest.version, manifest.notes, installer->second};
+  offers_.insert_or_assign(offer.version, offer);
+  return offer;
+}
+
+void UpdateService::installOffered(const QString& version,
+                                   const std::function<void(int)>& progress) {
+  const auto offer = offers_.find(version);
+  if (offer == offers_.end()) throw HostError("No hay una versión nueva para instalar.");
+  install(offer->second, progress);
 }
 
 void UpdateService::install(const UpdateOffer& offer, const std::function<void(int)>& progress) {
+  // The banner and the this-computer screen can both ask; one download is enough.
+  if (installing_) {
+    throw StoreError("failed-precondition", "La versión nueva ya se está descargando.");
+  }
+  installing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{installing_};
   requireHttps(offer.installer.url);
   MinisignPublicKey key;
   try {
@@ -213,7 +231,7 @@ void UpdateService::install(const UpdateOffer& offer, const std::function<void(i
                                                      std::filesystem::path(path.toStdU16String()));
   if (failure != MinisignFailure::kNone) throwSignatureFailure(failure);
 
-  installer_->install(path);
+  installer_->install(UpdatePackage{path, offer.installer.signature, offer.version});
   // A system installer that finishes after this program quits still needs its file.
   if (installer_->startsProgramItself()) folder.setAutoRemove(false);
 }

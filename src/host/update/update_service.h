@@ -1,7 +1,8 @@
 // UpdateService: the program's self-update client. `check` reads the release manifest and
 // answers the newer version it offers; `install` downloads that version's installer for this
 // system, reports the download's progress, verifies the installer's minisign signature against
-// the configured public key and only then hands it to the Installer. Https only, with the
+// the configured public key and only then hands it to the Installer, which checks it again
+// where the user cannot change it. One install runs at a time. Https only, with the
 // certificate and host-name checks always on; a redirect to plain http is refused.
 //
 // Both calls are synchronous for their caller but keep the window alive: they run a local
@@ -17,6 +18,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -55,12 +57,17 @@ class UpdateService {
   UpdateService& operator=(const UpdateService&) = delete;
 
   // The newer version the manifest offers for this system, or nothing when it offers no newer
-  // one.
+  // one. Each offer is remembered for installOffered.
   std::optional<UpdateOffer> check();
 
   // Downloads, verifies and installs `offer`. `progress` receives whole percentages, each
-  // different from the last, never above 100, and none while the length is unknown.
+  // different from the last, never above 100, and none while the length is unknown. While one
+  // install runs, another is refused with StoreError "failed-precondition".
   void install(const UpdateOffer& offer, const std::function<void(int)>& progress);
+
+  // Installs the offer of `version` that a check of this run answered, whatever later checks
+  // found: what the user was shown is what gets installed.
+  void installOffered(const QString& version, const std::function<void(int)>& progress);
 
   bool installerStartsProgramItself() const { return installer_->startsProgramItself(); }
 
@@ -71,6 +78,8 @@ class UpdateService {
   QString runningVersion_;
   std::unique_ptr<Installer> installer_;
   QNetworkAccessManager network_;
+  std::map<QString, UpdateOffer> offers_;  // by version
+  bool installing_ = false;
 };
 
 }  // namespace quelvo::host

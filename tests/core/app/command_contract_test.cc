@@ -59,6 +59,8 @@ const std::map<std::string, std::string>& samples() {
       {"inviteMember", R"({"fullName":"Beto Gil","pin":"4321","role":"MEDICO",)"
                        R"("professionalId":"p2"})"},
       {"lockoutSecondsLeft", R"({"uid":"u-desk"})"},
+      {"markNoticeSent", R"({"appointmentId":"a1","kind":"RECORDATORIO","channel":"WHATSAPP"})"},
+      {"noticeList", R"({"date":"2026-03-02"})"},
       {"open_external", R"({"url":"https://example.com"})"},
       {"patientAppointments", R"({"dni":"30111222"})"},
       {"registerPatient", R"({"dni":"40123456","firstName":"Ana","lastName":"Paz",)"
@@ -89,7 +91,7 @@ const std::map<std::string, std::string>& samples() {
       {"updatePatient", R"({"dni":"30111222","patient":{"firstName":"María","lastName":"Pérez",)"
                         R"("phone":"11 5555-0000","email":"","insurerId":"","plan":"",)"
                         R"("memberNumber":"","whatsappConsent":true}})"},
-      {"update_install", "{}"},
+      {"update_install", R"({"version":"1.0.2"})"},
       {"updateMember", R"({"uid":"u-desk","fullName":"Ana Sec","active":true,"pin":"2468",)"
                        R"("role":"SECRETARIA","professionalId":null})"},
   };

@@ -42,8 +42,9 @@ class FakePlatform final : public Platform {
     if (!updateFailure.empty()) throw HostError(updateFailure);
     return update;
   }
-  void installUpdate(const std::function<void(int)>& progress) override {
-    calls.push_back("install");
+  void installUpdate(const std::string& version,
+                     const std::function<void(int)>& progress) override {
+    calls.push_back("install " + version);
     for (int percent : progressSteps) progress(percent);
     if (!updateFailure.empty()) throw HostError(updateFailure);
   }

@@ -143,7 +143,8 @@ TEST_F(PlatformCommandsTest, UpdateInstallPushesItsProgressToTheCallingPage) {
   std::vector<std::string> pushes;
   page_.push = [&pushes](const std::string& json) { pushes.push_back(json); };
   platform_.progressSteps = {0, 57, 100};
-  EXPECT_EQ(call("update_install", "{}"), R"({"ok":null})");
+  EXPECT_EQ(call("update_install", R"({"version":"1.0.2"})"), R"({"ok":null})");
+  EXPECT_EQ(platform_.calls, std::vector<std::string>{"install 1.0.2"});
   EXPECT_EQ(pushes, (std::vector<std::string>{R"({"type":"updateProgress","percent":0})",
                                               R"({"type":"updateProgress","percent":57})",
                                               R"({"type":"updateProgress","percent":100})"}));
@@ -151,9 +152,15 @@ TEST_F(PlatformCommandsTest, UpdateInstallPushesItsProgressToTheCallingPage) {
   pushes.clear();
   platform_.progressSteps = {12};
   platform_.updateFailure = "La actualización no está firmada con la clave de Quelvo.";
-  EXPECT_EQ(call("update_install", "{}"),
+  EXPECT_EQ(call("update_install", R"({"version":"1.0.2"})"),
             R"({"error":{"message":"La actualización no está firmada con la clave de Quelvo."}})");
   EXPECT_EQ(pushes.size(), 1u);
+
+  // Installing names the version the page offered; without one nothing starts.
+  platform_.calls.clear();
+  EXPECT_EQ(call("update_install", "{}").find(R"("code":"invalid-argument")") != std::string::npos,
+            true);
+  EXPECT_TRUE(platform_.calls.empty());
 }
 
 TEST(PlatformCommandsWithoutPlatformTest, AnswerUnavailable) {

@@ -22,19 +22,23 @@ using quelvo::testing::TestPki;
 const QString kManifestPath = QStringLiteral("/updater/latest.json");
 const QString kInstallerPath = QStringLiteral("/descargas/quelvo_1.0.2_amd64.deb");
 
-// Records what it was asked to install; the file is gone once the install returns.
+// Records what it was asked to install (the file is gone once the install returns) and the
+// version and signature handed along for the installer's own check.
 class FakeInstaller final : public Installer {
  public:
-  explicit FakeInstaller(std::vector<QByteArray>* installed) : installed_(installed) {}
+  FakeInstaller(std::vector<QByteArray>* installed, std::vector<UpdatePackage>* packages)
+      : installed_(installed), packages_(packages) {}
   QString fileSuffix() const override { return QStringLiteral(".deb"); }
-  void install(const QString& file) override {
-    QFile in(file);
+  void install(const UpdatePackage& package) override {
+    QFile in(package.file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     installed_->push_back(in.readAll());
+    packages_->push_back(package);
   }
 
  private:
   std::vector<QByteArray>* installed_;
+  std::vector<UpdatePackage>* packages_;
 };
 
 // An installer of some size, so the download arrives in several pieces.
@@ -73,8 +77,9 @@ class UpdateServiceTest : public ::testing::Test {
     settings.publicKeyText = key_->publicKeyText();
     settings.extraCertificateAuthorities = pki_->authority();
     settings.checkTimeout = std::chrono::milliseconds(1500);
-    return std::make_unique<UpdateService>(settings, QStringLiteral("1.0.1"),
-                                           std::make_unique<FakeInstaller>(&installed_));
+    return std::make_unique<UpdateService>(
+        settings, QStringLiteral("1.0.1"),
+        std::make_unique<FakeInstaller>(&installed_, &packages_));
   }
 
   QByteArray manifest(const QString& version, const QByteArray& signature,
@@ -109,6 +114,7 @@ class UpdateServiceTest : public ::testing::Test {
   static MinisignKeyPair* key_;
   LoopbackServer server_;
   std::vector<QByteArray> installed_;
+  std::vector<UpdatePackage> packages_;
 };
 
 TestPki* UpdateServiceTest::pki_ = nullptr;
@@ -143,6 +149,72 @@ TEST_F(UpdateServiceTest, InstallsANewerVersionWithProgressEndingAt100) {
   for (size_t i = 1; i < percents.size(); ++i) EXPECT_GT(percents[i], percents[i - 1]);
   ASSERT_EQ(installed_.size(), 1u);
   EXPECT_EQ(installed_[0], bytes);
+}
+
+TEST_F(UpdateServiceTest, HandsTheInstallerTheOfferedVersionAndSignature) {
+  const QByteArray bytes = installerBytes();
+  const QByteArray signature = key_->sign(bytes);
+  publish(bytes, signature);
+  auto updates = service();
+  checkAndInstall(*updates);
+  ASSERT_EQ(packages_.size(), 1u);
+  EXPECT_EQ(packages_[0].version, QStringLiteral("1.0.2"));
+  EXPECT_EQ(packages_[0].signature, signature);
+}
+
+TEST_F(UpdateServiceTest, InstallsTheOfferedVersionWhateverALaterCheckFound) {
+  const QByteArray older = installerBytes();
+  const QByteArray newer = older + "1.0.3\n";
+  const QString newerPath = QStringLiteral("/descargas/quelvo_1.0.3_amd64.deb");
+  server_.answer(kInstallerPath, Response{200, older});
+  server_.answer(newerPath, Response{200, newer});
+  auto updates = service();
+
+  server_.answer(kManifestPath,
+                 Response{200, manifest(QStringLiteral("1.0.2"), key_->sign(older))});
+  ASSERT_TRUE(updates->check().has_value());
+  server_.answer(kManifestPath, Response{200, manifest(QStringLiteral("1.0.3"), key_->sign(newer),
+                                                       server_.url(newerPath))});
+  ASSERT_EQ(updates->check()->version, QStringLiteral("1.0.3"));
+
+  updates->installOffered(QStringLiteral("1.0.2"), {});
+  ASSERT_EQ(installed_.size(), 1u);
+  EXPECT_EQ(installed_[0], older);
+  EXPECT_EQ(packages_[0].version, QStringLiteral("1.0.2"));
+  EXPECT_EQ(server_.requests().last(), kInstallerPath);
+
+  EXPECT_EQ(hostErrorOf([&] { updates->installOffered(QStringLiteral("1.0.4"), {}); }),
+            "No hay una versión nueva para instalar.");
+  EXPECT_EQ(installed_.size(), 1u);
+}
+
+TEST_F(UpdateServiceTest, ASecondInstallWhileOneRunsIsRefusedWithItsOwnCode) {
+  const QByteArray bytes = installerBytes();
+  publish(bytes, key_->sign(bytes), Delivery::kHeldHalfway);
+  auto updates = service();
+  const std::optional<UpdateOffer> offer = updates->check();
+  ASSERT_TRUE(offer.has_value());
+
+  std::optional<StoreError> refusal;
+  updates->install(*offer, [&](int) {
+    if (!refusal) {
+      try {
+        updates->installOffered(QStringLiteral("1.0.2"), {});
+      } catch (const StoreError& e) {
+        refusal = e;
+      }
+    }
+    server_.sendRest();
+  });
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(std::get<std::string>(refusal->code()), "failed-precondition");
+  EXPECT_STREQ(refusal->what(), "La versión nueva ya se está descargando.");
+  EXPECT_EQ(installed_.size(), 1u);
+
+  // Once it has ended, installing is possible again.
+  server_.answer(kInstallerPath, Response{200, bytes});
+  updates->install(*offer, {});
+  EXPECT_EQ(installed_.size(), 2u);
 }
 
 TEST_F(UpdateServiceTest, AcceptsMinisignsLegacySignature) {
@@ -261,7 +333,7 @@ TEST_F(UpdateServiceTest, RefusesAServerWhoseCertificateIsNotTrusted) {
   settings.manifestUrl = QUrl(server_.url(kManifestPath));
   settings.publicKeyText = key_->publicKeyText();
   UpdateService updates(settings, QStringLiteral("1.0.1"),
-                        std::make_unique<FakeInstaller>(&installed_));
+                        std::make_unique<FakeInstaller>(&installed_, &packages_));
   EXPECT_EQ(hostErrorOf([&] { updates.check(); }),
             "No se pudo comprobar que el servidor de actualizaciones sea el de Quelvo "
             "(certificado no válido).");

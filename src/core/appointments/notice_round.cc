@@ -1,0 +1,155 @@
+#include "core/appointments/notice_round.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/appointments/booking_context.h"
+#include "core/appointments/notice_marks.h"
+#include "core/appointments/notice_panel.h"
+#include "core/appointments/records.h"
+#include "core/appointments/status.h"
+#include "core/identity/member.h"
+#include "core/locale/practice_time.h"
+#include "core/practice/working_alone.h"
+#include "core/store/store_error.h"
+
+namespace quelvo::appointments {
+namespace {
+
+constexpr int kDaysLookedAhead = 366;
+
+// The one professional whose appointments the caller reaches; nothing for every professional.
+// A professional without a linked record reaches none, which the empty id gives.
+std::optional<std::string> reachOf(const identity::Caller& caller) {
+  if (caller.role != identity::kRoleProfessional) return std::nullopt;
+  return caller.professionalId.value_or(std::string());
+}
+
+std::vector<DocSnapshot> appointmentsOn(const ServerDb& db, const std::optional<std::string>& reach,
+                                        const std::string& isoDate) {
+  if (reach && reach->empty()) return {};
+  ServerQuery query = db.collection(kAppointments).where("localDate", "==", Value(isoDate));
+  if (reach) query = query.where("professionalId", "==", Value(*reach));
+  std::vector<DocSnapshot> docs = query.get().docs;
+  std::stable_sort(docs.begin(), docs.end(), [](const DocSnapshot& a, const DocSnapshot& b) {
+    const int64_t aStart = timestampField(*a.data, "startsAt").value_or(0);
+    const int64_t bStart = timestampField(*b.data, "startsAt").value_or(0);
+    return aStart != bStart ? aStart < bStart : a.id() < b.id();
+  });
+  return docs;
+}
+
+bool isDueNotice(const Map& appointment) { return !isCancelled(storedText(appointment, "status")); }
+
+// A cancelled appointment stays in the round once its patient was told anything else.
+bool needsCancellationNotice(const Map& appointment) {
+  if (!isCancelled(storedText(appointment, "status"))) return false;
+  return hasMarkOfKind(appointment, "CONFIRMACION") || hasMarkOfKind(appointment, "RECORDATORIO");
+}
+
+std::string nextWorkingDate(const ServerDb& db, const std::optional<std::string>& reach,
+                            int64_t nowMillis) {
+  const std::string today = locale::todayInPractice(nowMillis);
+  for (int days = 1; days <= kDaysLookedAhead; ++days) {
+    const std::string date = locale::addDays(today, days);
+    for (const DocSnapshot& doc : appointmentsOn(db, reach, date)) {
+      if (isDueNotice(*doc.data)) return date;
+    }
+  }
+  return locale::addDays(today, 1);
+}
+
+Value missingContact(bool hasPhone, bool hasEmail) {
+  if (!hasPhone && !hasEmail) return "Sin teléfono ni mail";
+  if (!hasPhone) return "Sin teléfono";
+  if (!hasEmail) return "Sin mail";
+  return Value();
+}
+
+Map row(const ServerDb& db, const DocSnapshot& doc, int64_t nowMillis) {
+  const Map& appointment = *doc.data;
+  Map notice = noticeForAppointment(db, appointment, nowMillis);
+  const std::string kind = storedText(notice, "kind");
+  const bool done = hasMarkOfKind(appointment, kind);
+  const bool cancelled = isCancelled(storedText(appointment, "status"));
+  const std::string phone = storedText(appointment, "patientPhone");
+  const Map& links = notice.find("links")->asMap();
+  const int64_t startsAt = timestampField(appointment, "startsAt").value_or(0);
+
+  Map answer{{"id", std::string(doc.id())},
+             {"startsAt", Timestamp::fromMillis(static_cast<double>(startsAt))},
+             {"time", locale::clockText(startsAt)},
+             {"patientName", storedText(appointment, "patientName")},
+             {"professionalName", storedText(appointment, "professionalName")},
+             {"phone", phone.empty() ? Value() : Value(phone)},
+             {"status", storedText(appointment, "status")},
+             {"cancelled", cancelled},
+             {"note", cancelled && !done ? Value(kCancelledRowNote) : Value()},
+             {"missing", missingContact(!phone.empty(), links.find("mail") != nullptr)}};
+  for (const auto& [key, value] : notice) answer.set(key, value);
+  answer.set("done", done);
+  return answer;
+}
+
+}  // namespace
+
+Value noticeList(const ServerDb& db, const identity::Caller& caller,
+                 const std::optional<std::string>& isoDate, int64_t nowMillis) {
+  if (isoDate && !locale::isIsoDate(*isoDate)) {
+    throw StoreError("invalid-argument", kBadRoundDateMessage);
+  }
+  const std::optional<std::string> reach = reachOf(caller);
+  const std::string date = isoDate ? *isoDate : nextWorkingDate(db, reach, nowMillis);
+
+  Array rows;
+  int done = 0;
+  for (const DocSnapshot& doc : appointmentsOn(db, reach, date)) {
+    if (!isDueNotice(*doc.data) && !needsCancellationNotice(*doc.data)) continue;
+    Map next = row(db, doc, nowMillis);
+    if (next.find("done")->asBool()) ++done;
+    rows.push_back(std::move(next));
+  }
+  const int total = static_cast<int>(rows.size());
+  return Map{{"date", date}, {"total", total}, {"done", done}, {"rows", std::move(rows)}};
+}
+
+Value markNoticeSent(const ServerDb& db, const identity::Caller& caller,
+                     const NoticeMarkRequest& request, int64_t nowMillis) {
+  if (!isDocumentId(request.appointmentId)) {
+    throw StoreError("invalid-argument", kNoAppointmentMessage);
+  }
+  if (!isNoticeKindName(request.kind) || !isNoticeChannel(request.channel)) {
+    throw StoreError("invalid-argument", kBadNoticeMarkMessage);
+  }
+  const bool ownOnly =
+      caller.role == identity::kRoleProfessional && !practice::worksAlone(db.store());
+  std::string byName;
+  if (isDocumentId(caller.uid)) {
+    if (DocumentPtr member = db.doc(identity::memberPath(caller.uid)).get().data) {
+      byName = identity::memberFromDocument(caller.uid, *member).fullName;
+    }
+  }
+  const DocRef ref = db.doc(documentPath(kAppointments, request.appointmentId));
+  return db.runTransaction([&](Transaction& transaction) -> Value {
+    const DocSnapshot snapshot = transaction.get(ref);
+    if (!snapshot.exists()) throw StoreError("not-found", kMissingAppointmentMessage);
+    const Map& appointment = *snapshot.data;
+    if (ownOnly && (!caller.professionalId ||
+                    storedText(appointment, "professionalId") != *caller.professionalId)) {
+      throw StoreError("permission-denied", kNotYourAppointmentMessage);
+    }
+    Array marks;
+    if (const Value* stored = appointment.find(kNoticesSentField); stored && stored->isArray()) {
+      marks = stored->asArray();
+    }
+    marks.push_back(noticeMark(request.kind, request.channel, nowMillis, caller.uid, byName));
+    Map fields{{std::string(kNoticesSentField), marks}};
+    transaction.update(ref, fields);
+    Map after = appointment;
+    after.set(std::string(kNoticesSentField), std::move(marks));
+    return labelledMarks(after);
+  });
+}
+
+}  // namespace quelvo::appointments

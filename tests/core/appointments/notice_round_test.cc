@@ -1,0 +1,190 @@
+#include "core/appointments/notice_round.h"
+
+#include <gtest/gtest.h>
+
+#include "appointments/practice_fixture.h"
+#include "core/appointments/booking.h"
+#include "core/appointments/records.h"
+
+namespace quelvo::appointments {
+namespace {
+
+using testing::baMillis;
+using testing::kHourMillis;
+
+// Monday 2026-03-02: Laura Gómez (p1) at 09:00 and 10:00, Pablo Ruiz (p2) at 09:30; "now" is
+// the Friday before, so the notices are confirmations until the weekend.
+class NoticeRoundTest : public testing::PracticeFixture {
+ protected:
+  NoticeRoundTest() {
+    commit({Write::set("orgs/local/members/u-desk",
+                       Map{{"fullName", "Ana Paz"}, {"role", "SECRETARIA"}, {"active", true}})});
+    first = book(bookingAt(9, 0));
+    second = book(bookingAt(10, 0));
+    other = book(
+        with(with(bookingAt(9, 30), "professionalId", "p2"), "patientDni", testing::kPrivateDni));
+  }
+
+  Map list(const identity::Caller& caller, std::optional<std::string> date = "2026-03-02") {
+    return noticeList(db, caller, date, clock.nowMillis()).asMap();
+  }
+  static std::vector<std::string> ids(const Map& answer) {
+    std::vector<std::string> out;
+    for (const Value& row : answer.find("rows")->asArray()) {
+      out.push_back(row.asMap().find("id")->asString());
+    }
+    return out;
+  }
+  static const Map& rowOf(const Map& answer, const std::string& id) {
+    for (const Value& row : answer.find("rows")->asArray()) {
+      if (row.asMap().find("id")->asString() == id) return row.asMap();
+    }
+    throw std::runtime_error("no row " + id);
+  }
+  Value mark(const identity::Caller& caller, const std::string& id, const std::string& kind,
+             const std::string& channel) {
+    return markNoticeSent(db, caller, {id, kind, channel}, clock.nowMillis());
+  }
+
+  std::string first, second, other;
+};
+
+TEST_F(NoticeRoundTest, RowsARoleSees) {
+  identity::Caller unlinked = unlinkedDoctor;
+  struct Case {
+    const char* name;
+    const identity::Caller* caller;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"front desk", &desk, {first, other, second}},
+      {"administration", &admin, {first, other, second}},
+      {"professional", &doctor, {first, second}},
+      {"professional without record", &unlinked, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ids(list(*c.caller)), c.rows);
+  }
+}
+
+TEST_F(NoticeRoundTest, RowCarriesTheWrittenNoticeAndWhatContactIsMissing) {
+  const Map answer = list(desk);
+  const Map& row = rowOf(answer, first);
+  EXPECT_EQ(row.find("time")->asString(), "09:00");
+  EXPECT_EQ(row.find("kind")->asString(), "CONFIRMACION");
+  EXPECT_EQ(row.find("subject")->asString(), "Turno confirmado: lun 2/3 09:00 con Laura Gómez");
+  EXPECT_TRUE(row.find("links")->asMap().contains("whatsapp"));
+  EXPECT_EQ(row.find("missing")->asString(), "Sin mail");
+  EXPECT_EQ(rowOf(answer, other).find("missing")->asString(), "Sin teléfono ni mail");
+  EXPECT_TRUE(rowOf(answer, other).find("links")->asMap().empty());
+}
+
+TEST_F(NoticeRoundTest, MarksAreAppendedWithSenderAndCountedAsDone) {
+  clock.set(baMillis(2026, 2, 28, 14, 32));  // Saturday: now reminders
+  EXPECT_EQ(list(desk).find("done")->asNumber(), 0);
+  mark(desk, first, "CONFIRMACION", "SMS");
+  // An earlier confirmation does not count for the reminder now due.
+  EXPECT_FALSE(rowOf(list(desk), first).find("done")->asBool());
+  const Array marks = mark(desk, first, "RECORDATORIO", "WHATSAPP").asArray();
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[1].asMap().find("label")->asString(),
+            "✓ Recordatorio por WhatsApp · 14:32 · Ana Paz");
+
+  const Map& stored = *appointment(first);
+  const Array& sent = stored.find("noticesSent")->asArray();
+  ASSERT_EQ(sent.size(), 2u);
+  const Map& last = sent[1].asMap();
+  EXPECT_EQ(last.find("kind")->asString(), "RECORDATORIO");
+  EXPECT_EQ(last.find("channel")->asString(), "WHATSAPP");
+  EXPECT_EQ(last.find("byUid")->asString(), "u-desk");
+  EXPECT_EQ(last.find("byName")->asString(), "Ana Paz");
+  EXPECT_EQ(last.find("at")->asTimestamp().toMillis(), baMillis(2026, 2, 28, 14, 32));
+  EXPECT_FALSE(last.contains("label"));
+
+  const Map answer = list(desk);
+  EXPECT_EQ(answer.find("total")->asNumber(), 3);
+  EXPECT_EQ(answer.find("done")->asNumber(), 1);
+  const Map& row = rowOf(answer, first);
+  EXPECT_TRUE(row.find("done")->asBool());
+  EXPECT_EQ(row.find("sent")->asArray().size(), 2u);
+}
+
+TEST_F(NoticeRoundTest, MarkRefusals) {
+  commit({Write::set("orgs/local/members/u-doc",
+                     Map{{"fullName", "Laura Gómez"}, {"role", "MEDICO"}, {"active", true}})});
+  struct Case {
+    const char* name;
+    const identity::Caller* caller;
+    std::string id, kind, channel;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {"unknown kind", &desk, first, "AVISO", "SMS",
+       std::string("invalid-argument ") + kBadNoticeMarkMessage},
+      {"unknown channel", &desk, first, "RECORDATORIO", "FAX",
+       std::string("invalid-argument ") + kBadNoticeMarkMessage},
+      {"bad id", &desk, "a/b", "RECORDATORIO", "SMS",
+       std::string("invalid-argument ") + kNoAppointmentMessage},
+      {"missing", &desk, "nada", "RECORDATORIO", "SMS", "not-found Turno inexistente"},
+      {"another professional's", &doctor, other, "RECORDATORIO", "SMS",
+       std::string("permission-denied ") + kNotYourAppointmentMessage},
+      {"own", &doctor, first, "RECORDATORIO", "SMS", "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(outcome([&] { mark(*c.caller, c.id, c.kind, c.channel); }), c.outcome);
+  }
+  EXPECT_FALSE(appointment(other)->contains("noticesSent"));
+
+  // Working alone, the professional is the front desk too.
+  commit(
+      {Write::update("orgs/local", {FieldUpdate{{"settings", "soloProfesional"}, Value(true)}})});
+  EXPECT_EQ(outcome([&] { mark(doctor, other, "RECORDATORIO", "SMS"); }), "ok");
+}
+
+TEST_F(NoticeRoundTest, CancelledAfterANoticeAsksForTheCancellation) {
+  cancelAppointment(db, desk, cancelRequest(Map{{"appointmentId", second}}));
+  EXPECT_EQ(ids(list(desk)), (std::vector<std::string>{first, other}));
+
+  cancelAppointment(db, desk, cancelRequest(Map{{"appointmentId", first}}));
+  commit({Write::update(
+      "orgs/local/appointments/" + first,
+      {FieldUpdate{{"noticesSent"},
+                   Value(Array{Map{{"kind", "RECORDATORIO"}, {"channel", "WHATSAPP"}}})}})});
+  Map answer = list(desk);
+  EXPECT_EQ(ids(answer), (std::vector<std::string>{first, other}));
+  const Map& row = rowOf(answer, first);
+  EXPECT_EQ(row.find("kind")->asString(), "CANCELACION");
+  EXPECT_EQ(row.find("note")->asString(), kCancelledRowNote);
+  EXPECT_FALSE(row.find("done")->asBool());
+
+  mark(desk, first, "CANCELACION", "WHATSAPP");
+  answer = list(desk);
+  EXPECT_TRUE(rowOf(answer, first).find("done")->asBool());
+  EXPECT_TRUE(rowOf(answer, first).find("note")->isNull());
+}
+
+TEST_F(NoticeRoundTest, WithoutADateTheNextWorkingDay) {
+  struct Case {
+    const char* name;
+    const identity::Caller* caller;
+    const char* date;
+  };
+  const Case cases[] = {{"front desk", &desk, "2026-03-02"},
+                        {"professional without record", &unlinkedDoctor, "2026-02-28"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(list(*c.caller, std::nullopt).find("date")->asString(), c.date);
+  }
+  // Only cancelled appointments ahead: tomorrow.
+  for (const std::string& id : {first, second, other}) {
+    cancelAppointment(db, desk, cancelRequest(Map{{"appointmentId", id}}));
+  }
+  EXPECT_EQ(list(desk, std::nullopt).find("date")->asString(), "2026-02-28");
+  EXPECT_EQ(outcome([&] { list(desk, "2026-13-40"); }),
+            std::string("invalid-argument ") + kBadRoundDateMessage);
+}
+
+}  // namespace
+}  // namespace quelvo::appointments

@@ -1,0 +1,149 @@
+// Measures the round of notices on the real window and prints the figures (nothing is
+// asserted: the machine's load decides them). Tomorrow holds 80 appointments, four
+// professionals with twenty each, among two months of others; links open in a recording
+// stand-in for the system's opener.
+//   - "📨 Avisos" pressed, until the 80 rows are drawn (the target: within 100 ms);
+//   - Enter on a row, until its mark is drawn and the next row is selected.
+import {
+  addDays,
+  appointment,
+  fakeOpener,
+  patient,
+  practiceDate,
+  professional,
+  seededPractice,
+  signInTo,
+} from './agenda_steps.mjs';
+import { quelvoBin } from './harness.mjs';
+
+const ROUNDS = 15;
+const PER_DAY = 20;
+const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
+const PROS = ['Gómez', 'Álvarez', 'Zapata', 'Ibarra'].map((lastName, p) =>
+  professional({ id: `pro${p}`, firstName: 'Laura', lastName, specialties: ['Clínica médica'], color: '#2563eb' }),
+);
+const PATIENTS = Array.from({ length: 200 }, (_, i) =>
+  patient({ dni: String(30_000_000 + i), firstName: `Paciente ${i}`, lastName: 'Pérez', phone: `+54911${String(40_000_000 + i)}` }),
+);
+const TOMORROW = addDays(practiceDate(), 1);
+
+function appointments() {
+  const docs = [];
+  for (let offset = -30; offset <= 30; offset += 1) {
+    const date = addDays(practiceDate(), offset);
+    PROS.forEach((pro, p) => {
+      for (let slot = 0; slot < PER_DAY; slot += 1) {
+        const minutes = 8 * 60 + slot * 30;
+        const start = `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+        docs.push(
+          ...appointment({
+            id: `n${date.replaceAll('-', '')}${p}${String(slot).padStart(2, '0')}`,
+            pro,
+            pat: PATIENTS[(offset * 7 + p * 31 + slot + 210) % PATIENTS.length],
+            date,
+            start,
+            status: offset < 0 ? 'ATENDIDO' : 'RESERVADO',
+          }),
+        );
+      }
+    });
+  }
+  return docs;
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const ms = (value) => `${value.toFixed(1)} ms`;
+const spread = (values) => `mediana ${ms(median(values))}, mín ${ms(Math.min(...values))}, máx ${ms(Math.max(...values))}`;
+
+// In the page: runs `start`, then resolves with the milliseconds until `done()` holds, checked
+// after every change of the document and on every frame.
+function timeUntil(app, startSource, doneSource, args) {
+  return app.page.evaluate(
+    (startText, doneText, values) =>
+      new Promise((resolve, reject) => {
+        // eslint-disable-next-line no-new-func
+        const start = new Function('values', startText);
+        // eslint-disable-next-line no-new-func
+        const done = new Function('values', doneText);
+        const began = performance.now();
+        const timer = setTimeout(() => {
+          observer.disconnect();
+          reject(new Error('no terminó a tiempo'));
+        }, 15_000);
+        const check = () => {
+          if (!done(values)) return;
+          observer.disconnect();
+          clearTimeout(timer);
+          resolve(performance.now() - began);
+        };
+        const observer = new MutationObserver(check);
+        observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+        start(values);
+        check();
+      }),
+    startSource,
+    doneSource,
+    args,
+  );
+}
+
+async function openings(app) {
+  const times = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    times.push(
+      await timeUntil(
+        app,
+        "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === '📨 Avisos').click();",
+        "return document.querySelectorAll('.round-row').length === values.rows;",
+        { rows: PROS.length * PER_DAY },
+      ),
+    );
+    await app.page.click('.modal-head button');
+    await app.page.waitForFunction(() => !document.querySelector('.modal'));
+  }
+  return times;
+}
+
+async function enters(app) {
+  await app.page.evaluate(() =>
+    [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === '📨 Avisos').click(),
+  );
+  await app.page.waitForSelector('.round-row');
+  await app.page.keyboard.press('ArrowDown');
+  const times = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    const id = await app.page.$eval('.round-row.selected', (row) => row.dataset.id);
+    const marks = await app.page.$$eval(`.round-row[data-id="${id}"] .notice-marks li`, (items) => items.length);
+    times.push(
+      await timeUntil(
+        app,
+        "document.querySelector('.round-list').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));",
+        "return document.querySelectorAll(`.round-row[data-id=\"${values.id}\"] .notice-marks li`).length === values.marks + 1;",
+        { id, marks },
+      ),
+    );
+  }
+  return times;
+}
+
+const opener = fakeOpener();
+const docs = [...PROS, ...PATIENTS, ...appointments()];
+const { app } = await seededPractice({ docs, people: [DESK], env: opener.env });
+try {
+  await app.page.setViewport({ width: 1280, height: 820 });
+  await signInTo(app, DESK);
+  const opened = await openings(app);
+  const sent = await enters(app);
+  console.log(`programa: ${quelvoBin}`);
+  console.log(`mañana (${TOMORROW}): ${PROS.length * PER_DAY} turnos`);
+  console.log(`«📨 Avisos» hasta las ${PROS.length * PER_DAY} filas dibujadas (${ROUNDS} veces): ${spread(opened)} (objetivo: 100 ms)`);
+  console.log(`Enter hasta la marca dibujada (${ROUNDS} veces): ${spread(sent)}`);
+  console.log(`enlaces abiertos: ${opener.opened().length}`);
+} finally {
+  await app.stop();
+  opener.remove();
+}

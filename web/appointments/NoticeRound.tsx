@@ -1,0 +1,242 @@
+// "Avisos": the afternoon round. One day's appointments (by default the next day the practice
+// works), each with the notice that fits it now, written by the core, and its buttons; a press
+// opens the notice outside and records it, and the row shows the marks of what was sent. Arrows
+// move between rows; Enter sends the row's first notice and moves to the next. The list follows
+// the day's appointments live, so a cancellation elsewhere asks here for its notice.
+
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+
+import { errorText } from '../shell/errorText';
+import { Modal } from '../shell/Modal';
+import { showToast } from '../shell/toast';
+import { hostCall, type NoticeListResult, type NoticeMark, type NoticeRow } from '../store';
+import { useDayAppointments } from './dayAppointments';
+import { noticeButtons, sendNotice, type NoticeButton } from './noticeSending';
+import { addDays, dayHeading, isIsoDate, todayInPractice } from './practiceTime';
+
+interface NoticeRoundProps {
+  /** The one professional whose appointments the person reaches; null for all. */
+  professionalId: string | null;
+  onClose: () => void;
+}
+
+/** The row after `marks` came back for it: its marks, and done once its own kind is among them. */
+function withMarks(row: NoticeRow, marks: NoticeMark[]): NoticeRow {
+  const done = marks.some((mark) => mark.kind === row.kind);
+  return { ...row, sent: marks, done, note: row.cancelled && !done ? row.note : null };
+}
+
+export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
+  const [date, setDate] = useState<string | null>(null);
+  const [list, setList] = useState<NoticeListResult | null>(null);
+  const [error, setError] = useState('');
+  const [onlyMissing, setOnlyMissing] = useState(false);
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const listRef = useRef<HTMLOListElement>(null);
+
+  // The day's appointments, followed live: each delivery asks the core for the rows again.
+  const day = useDayAppointments(date ?? todayInPractice(), professionalId, date !== null);
+  useEffect(() => {
+    let alive = true;
+    hostCall('noticeList', date === null ? {} : { date })
+      .then((answer) => {
+        if (!alive) return;
+        setError('');
+        setList(answer);
+        if (date === null) setDate(answer.date);
+      })
+      .catch((failure: unknown) => alive && setError(errorText(failure)));
+    return () => {
+      alive = false;
+    };
+  }, [date, day.data]);
+
+  const current = list !== null && list.date === date ? list : null;
+  const rows = useMemo(
+    () => (current ? current.rows.filter((row) => !onlyMissing || !row.done) : []),
+    [current, onlyMissing],
+  );
+  const selectedIndex = rows.findIndex((row) => row.id === selectedId);
+
+  useEffect(() => {
+    if (current) listRef.current?.focus();
+  }, [current !== null]);
+  useEffect(() => {
+    listRef.current?.querySelector('.round-row.selected')?.scrollIntoView({ block: 'nearest' });
+  }, [selectedId]);
+
+  const send = async (row: NoticeRow, button: NoticeButton) => {
+    try {
+      const marks = await sendNotice(row.id, row.kind, button);
+      setList((shown) => {
+        if (!shown) return shown;
+        const updated = shown.rows.map((each) => (each.id === row.id ? withMarks(each, marks) : each));
+        return { ...shown, rows: updated, done: updated.filter((each) => each.done).length };
+      });
+    } catch (failure) {
+      showToast(errorText(failure));
+    }
+  };
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    const target = event.target as HTMLElement;
+    // The date field keeps its own arrows, and a focused button or box its own Enter.
+    const onField = target.tagName === 'INPUT';
+    const onControl = onField || target.tagName === 'BUTTON';
+    if ((event.key === 'ArrowDown' || event.key === 'ArrowUp') && !onField) {
+      event.preventDefault();
+      if (rows.length === 0) return;
+      const step = event.key === 'ArrowDown' ? 1 : -1;
+      const from = selectedIndex < 0 ? (step > 0 ? -1 : rows.length) : selectedIndex;
+      const next = Math.min(rows.length - 1, Math.max(0, from + step));
+      setSelectedId(rows[next]!.id);
+      listRef.current?.focus();
+    } else if (event.key === 'Enter' && !onControl) {
+      event.preventDefault();
+      const row = rows[selectedIndex];
+      if (!row) {
+        if (rows[0]) setSelectedId(rows[0].id);
+        return;
+      }
+      // The next row is chosen now, so presses in quick succession go down the list.
+      setSelectedId(rows[selectedIndex + 1]?.id ?? row.id);
+      const first = noticeButtons(row.links)[0];
+      if (first) void send(row, first);
+    }
+  };
+
+  return (
+    <Modal title="Avisos" wide onClose={onClose}>
+      <div class="notice-round" onKeyDown={onKeyDown}>
+        <div class="round-head">
+          <div class="date-nav">
+            <button
+              type="button"
+              class="nav-arrow"
+              aria-label="Día anterior"
+              disabled={date === null}
+              onClick={() => date && setDate(addDays(date, -1))}
+            >
+              ‹
+            </button>
+            <button
+              type="button"
+              disabled={date === todayInPractice()}
+              onClick={() => setDate(todayInPractice())}
+            >
+              Hoy
+            </button>
+            <button
+              type="button"
+              class="nav-arrow"
+              aria-label="Día siguiente"
+              disabled={date === null}
+              onClick={() => date && setDate(addDays(date, 1))}
+            >
+              ›
+            </button>
+            <input
+              type="date"
+              class="date-field"
+              aria-label="Fecha"
+              value={date ?? ''}
+              onChange={(event) => {
+                const picked = event.currentTarget.value;
+                if (isIsoDate(picked)) setDate(picked);
+                else event.currentTarget.value = date ?? '';
+              }}
+            />
+            {date && <h3 class="day-heading">{dayHeading(date)}</h3>}
+          </div>
+          <div class="round-tools">
+            {current && (
+              <p class="round-counts">
+                {current.total} turnos · {current.done} avisados
+              </p>
+            )}
+            <label class="check">
+              <input
+                type="checkbox"
+                checked={onlyMissing}
+                onChange={(event) => setOnlyMissing(event.currentTarget.checked)}
+              />
+              <span>Solo los que faltan</span>
+            </label>
+          </div>
+        </div>
+        {error && (
+          <p class="error" role="alert">
+            {error}
+          </p>
+        )}
+        {!current ? (
+          !error && <p class="muted">Cargando los avisos…</p>
+        ) : rows.length === 0 ? (
+          <p class="muted round-empty">
+            {current.total === 0 ? 'No hay turnos para avisar este día.' : 'Ya se avisó a todos los turnos de este día.'}
+          </p>
+        ) : (
+          <ol class="round-list" ref={listRef} tabIndex={0} aria-label="Turnos para avisar">
+            {rows.map((row) => (
+              <RoundRow
+                key={row.id}
+                row={row}
+                selected={row.id === selectedId}
+                onSelect={() => setSelectedId(row.id)}
+                onSend={(button) => void send(row, button)}
+              />
+            ))}
+          </ol>
+        )}
+        <p class="muted small">
+          ↑ ↓ para moverse · Enter abre el primer aviso del turno y pasa al siguiente. WhatsApp y mail se abren con
+          el mensaje ya escrito: solo tocás Enviar.
+        </p>
+      </div>
+    </Modal>
+  );
+}
+
+interface RoundRowProps {
+  row: NoticeRow;
+  selected: boolean;
+  onSelect: () => void;
+  onSend: (button: NoticeButton) => void;
+}
+
+function RoundRow({ row, selected, onSelect, onSend }: RoundRowProps) {
+  const buttons = noticeButtons(row.links);
+  const classes = ['round-row', selected && 'selected', row.done && 'done', row.cancelled && 'cancelled']
+    .filter(Boolean)
+    .join(' ');
+  return (
+    <li class={classes} data-id={row.id} data-notice={row.kind} aria-current={selected ? 'true' : undefined} onClick={onSelect}>
+      <span class="round-time">{row.time}</span>
+      <div class="round-who">
+        <strong>{row.patientName}</strong>
+        <span class="muted small">
+          {row.professionalName}
+          {row.phone ? ` · ${row.phone}` : ''}
+        </span>
+        {row.note && <span class="round-note">{row.note}</span>}
+        {row.missing && <span class="muted small round-missing">{row.missing}</span>}
+      </div>
+      <div class="round-send">
+        <div class="actions notice-links">
+          {buttons.map((button) => (
+            <button key={button.channel} type="button" onClick={() => onSend(button)}>
+              {button.label}
+            </button>
+          ))}
+        </div>
+        {row.sent.length > 0 && (
+          <ul class="notice-marks">
+            {row.sent.map((mark, index) => (
+              <li key={index}>{mark.label}</li>
+            ))}
+          </ul>
+        )}
+      </div>
+    </li>
+  );
+}
