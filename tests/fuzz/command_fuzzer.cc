@@ -1,6 +1,7 @@
 // Fuzzes the command table's dispatch: any command name and any argument text, sent by a page
-// where the practice's administrator is signed in. Every call answers one reply, {"ok": …} or
-// {"error": …}, that the page can read, and never crashes, hangs or leaks. Each input meets the
+// where nobody is signed in, then by one where each role is: the administrator, the front desk
+// and a professional. Every call answers one reply, {"ok": …} or {"error": …}, that the page can
+// read, never crashes, hangs or leaks, and a refused call writes nothing. Each call meets the
 // same practice, held by a memory backend: no database file, dialog or outside program is
 // reachable (the file commands answer "La base está cerrada.").
 //
@@ -58,7 +59,9 @@ std::map<std::string, std::string> practiceRows() {
   const char* members[][2] = {{"u-admin", R"({"fullName":"Zoe Dueña","role":"ADMIN",)"
                                           R"("active":true,"dueno":true})"},
                               {"u-desk", R"({"fullName":"Ana Sec","role":"SECRETARIA",)"
-                                         R"("active":true})"}};
+                                         R"("active":true})"},
+                              {"u-doc", R"({"fullName":"Laura Gómez","role":"MEDICO",)"
+                                        R"("active":true,"professionalId":"p1"})"}};
   for (const auto& [id, member] : members) {
     rows[identity::memberPath(id)] = member;
     rows[identity::pinRecordPath(id)] =
@@ -67,9 +70,12 @@ std::map<std::string, std::string> practiceRows() {
   return rows;
 }
 
-// One table for the whole run, over services that every input puts back as they were: the
-// practice as a boot leaves it (booting again only after an input wrote something), nobody
-// locked out, the clock at kNow, and a fresh page where the administrator is signed in.
+// Who the page of each call has signed in: nobody, then each role.
+constexpr const char* kCallers[] = {"", "u-admin", "u-desk", "u-doc"};
+
+// One table for the whole run, over services that every call puts back as they were: the
+// practice as a boot leaves it (booting again only after a call wrote something), nobody
+// locked out, the clock at kNow, and a fresh page where `memberId` is signed in.
 class Program {
  public:
   Program() : backend_(practiceRows()) {
@@ -82,7 +88,7 @@ class Program {
     commitsAtBoot_ = backend_.commitCount();
   }
 
-  std::string call(std::string_view name, std::string_view args) {
+  std::string call(std::string_view name, std::string_view args, const std::string& memberId) {
     if (backend_.commitCount() != commitsAtBoot_ || !services_.store) {
       backend_ = MemoryBackend(bootedRows_);
       boot();
@@ -95,9 +101,15 @@ class Program {
     page.push = [](const std::string& json) {
       if (json.empty() || json.front() != '{') __builtin_trap();
     };
-    page.memberId = "u-admin";
-    page.signedInHere = "u-admin";
-    return table_->call(page, name, args);
+    page.memberId = memberId;
+    page.signedInHere = memberId;
+    const int commitsBefore = backend_.commitCount();
+    std::string reply = table_->call(page, name, args);
+    // A refusal is all-or-nothing too: not a single write behind an error.
+    if (reply.starts_with("{\"error\":") && backend_.commitCount() != commitsBefore) {
+      __builtin_trap();
+    }
+    return reply;
   }
 
  private:
@@ -126,10 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static Program program;
   static const bool echo = std::getenv("QUELVO_FUZZ_ECHO") != nullptr;
-  const std::string reply = program.call(name, args);
-  if (echo)
-    std::fprintf(stderr, "%.*s -> %s\n", static_cast<int>(name.size()), name.data(), reply.c_str());
-  if (!reply.starts_with("{\"ok\":") && !reply.starts_with("{\"error\":{")) __builtin_trap();
-  decodeDocument(reply);  // every reply is JSON the page can read
+  for (const char* caller : kCallers) {
+    const std::string reply = program.call(name, args, caller);
+    if (echo) {
+      std::fprintf(stderr, "%s %.*s -> %s\n", *caller != '\0' ? caller : "(nadie)",
+                   static_cast<int>(name.size()), name.data(), reply.c_str());
+    }
+    if (!reply.starts_with("{\"ok\":") && !reply.starts_with("{\"error\":{")) __builtin_trap();
+    decodeDocument(reply);  // every reply is JSON the page can read
+  }
   return 0;
 }

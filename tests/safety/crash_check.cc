@@ -9,11 +9,16 @@
 //     its run's "lastBatch" agrees; an appointment that is not cancelled holds its slot locks
 //     and each lock names it back, a cancelled one holds none, every lock belongs to a live
 //     appointment, and every appointment has its public link and audit entry.
+// Then it kills a writer that restores copies over the live file one after another
+// (--restore-kills times, a third of --kills unless given) and proves the file is, whole, the
+// copy last answered or the one it was restoring: never the old data's log over the new file,
+// never a copy in part.
 // A fresh file is started every --kills-per-file kills, so a long run stays fast. It prints
 // the figures and exits with the verdict of crash_verdict.h: status 1 when anything was lost,
 // found in part or damaged, or when the writer never answered a commit.
 //
-//   crash_check [--kills N] [--kills-per-file N] [--seed N] [--writer PATH] [--dir PATH]
+//   crash_check [--kills N] [--restore-kills N] [--kills-per-file N] [--seed N] [--writer PATH]
+//               [--dir PATH]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -50,6 +55,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
   int kills = 300;
   int killsPerFile = 100;
+  int restoreKills = -1;  // kills while restoring copies; a third of --kills when not given
   uint64_t seed = 0;
   fs::path writer;
   fs::path dir;
@@ -72,7 +78,8 @@ struct Run {
   std::string text;
 };
 
-Run startWriter(const Options& options, const fs::path& dir, int64_t run, uint64_t seed) {
+Run startWriter(const Options& options, const fs::path& dir, int64_t run, uint64_t seed,
+                bool restoring = false) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) {
     std::perror("pipe");
@@ -86,7 +93,8 @@ Run startWriter(const Options& options, const fs::path& dir, int64_t run, uint64
     const std::string runText = std::to_string(run);
     const std::string seedText = std::to_string(seed);
     execl(options.writer.c_str(), options.writer.c_str(), dir.c_str(), runText.c_str(),
-          seedText.c_str(), static_cast<char*>(nullptr));
+          seedText.c_str(), restoring ? kRestoringMode : static_cast<char*>(nullptr),
+          static_cast<char*>(nullptr));
     std::_Exit(127);
   }
   close(pipeEnds[1]);
@@ -171,14 +179,14 @@ struct FileContent {
   std::vector<std::string> unreadable;
 };
 
-FileContent readFile(const fs::path& file) {
+FileContent readFile(const fs::path& file, int openFlags = SQLITE_OPEN_READONLY) {
   FileContent content;
   if (!fs::exists(file)) {
     content.missing = true;
     return content;
   }
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(file.c_str(), &db, openFlags, nullptr) != SQLITE_OK) {
     content.integrity = std::string("no abre: ") + sqlite3_errmsg(db);
     sqlite3_close(db);
     return content;
@@ -355,6 +363,69 @@ void check(const FileContent& file, const Answered& answered, Figures& figures) 
   }
 }
 
+// ---- kills during restores ----
+
+// What the file must hold after a kill while restoring: one copy whole (its marker and exactly
+// its documents), and that copy the last one answered or the one after it, which the kill may
+// have cut short. Before the first restore of a file, the empty database it started as.
+void checkRestored(const FileContent& file, const std::string& lastKnown, std::string& inPlace,
+                   Figures& figures) {
+  if (file.missing) {
+    figures.problem(figures.partial, "restauración: el archivo desapareció");
+    return;
+  }
+  if (file.integrity == "ok") {
+    ++figures.integrityOk;
+  } else {
+    figures.problem(figures.partial, "restauración: integrity_check: " + file.integrity);
+  }
+  auto marker = file.docs.find(kCopyMarker);
+  if (marker == file.docs.end()) {
+    if (!lastKnown.empty() || !file.docs.empty()) {
+      figures.problem(figures.partial, "restauración: ni la base anterior ni la copia enteras (" +
+                                           std::to_string(file.docs.size()) + " documentos)");
+    }
+    inPlace.clear();
+    return;
+  }
+  const std::string name = textOf(marker->second, "name");
+  const int64_t docs = numberOf(marker->second, "docs");
+  if (static_cast<int64_t>(file.docs.size()) != docs) {
+    figures.problem(figures.partial, "restauración: la copia " + name + " a medias (" +
+                                         std::to_string(file.docs.size()) + " de " +
+                                         std::to_string(docs) + " documentos)");
+  }
+  if (name != lastKnown && name != kCopyNames[nextCopy(lastKnown)]) {
+    figures.problem(figures.losses, "restauración perdida: se respondió " +
+                                        (lastKnown.empty() ? std::string("nada") : lastKnown) +
+                                        " y el archivo tiene " + name);
+  }
+  inPlace = name;
+}
+
+// The copy named by the run's last "R {name}" report; empty when it made none.
+std::string lastRestore(const std::string& text, int64_t& restores, Figures& figures) {
+  std::string last;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      figures.problem(figures.partial, "línea de informe cortada: " + text.substr(start));
+      break;
+    }
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line == "ready") continue;
+    if (line.starts_with("R ")) {
+      last = line.substr(2);
+      ++restores;
+    } else {
+      figures.problem(figures.partial, "informe desconocido: " + line);
+    }
+  }
+  return last;
+}
+
 // ---- the whole run ----
 
 Options parse(int argc, char** argv) {
@@ -366,6 +437,8 @@ Options parse(int argc, char** argv) {
     const char* value = argv[i + 1];
     if (flag == "--kills") {
       options.kills = std::atoi(value);
+    } else if (flag == "--restore-kills") {
+      options.restoreKills = std::max(0, std::atoi(value));
     } else if (flag == "--kills-per-file") {
       options.killsPerFile = std::max(1, std::atoi(value));
     } else if (flag == "--seed") {
@@ -379,6 +452,7 @@ Options parse(int argc, char** argv) {
       std::exit(2);
     }
   }
+  if (options.restoreKills < 0) options.restoreKills = options.kills / 3;
   return options;
 }
 
@@ -429,6 +503,46 @@ int runAll(const Options& options) {
     takeReports(run.text, kill, answered, figures);
     check(readFile(data / "quelvo.db"), answered, figures);
   }
+
+  // Kills while copies are restored over the live file, one restore after another.
+  int64_t restores = 0;
+  std::string inPlace;  // the copy the file held after the last kill
+  auto restoreSpan = std::chrono::microseconds(150000);
+  for (int kill = 0; kill < options.restoreKills; ++kill) {
+    const fs::path data = dir / ("restaurar-" + std::to_string(kill / options.killsPerFile));
+    if (kill % options.killsPerFile == 0) {
+      fs::remove_all(data);
+      fs::create_directories(data);
+      inPlace.clear();
+      ++figures.files;
+    }
+    Run run = startWriter(options, data, kill, 0, /*restoring=*/true);
+    bool alive = readUntil(run, Clock::now() + std::chrono::seconds(60), "ready\n");
+    if (alive) {
+      const auto ready = Clock::now();
+      alive = readUntil(run, ready + std::chrono::microseconds(uniform(restoreSpan.count())));
+    }
+    killWriter(run);
+    ++figures.kills;
+    if (!alive) {
+      std::fprintf(stderr, "el escritor terminó solo en la restauración %d:\n%s\n", kill,
+                   run.text.c_str());
+      return 1;
+    }
+    std::string lastKnown = lastRestore(run.text, restores, figures);
+    if (lastKnown.empty()) lastKnown = inPlace;
+    // A kill after the old log went leaves a file in log mode without its index, which only a
+    // connection that may write opens, as the program's next start does: a copy of it is read.
+    const fs::path look = dir / "mirada";
+    fs::remove_all(look);
+    fs::create_directories(look);
+    for (const char* suffix : {"", "-wal"}) {
+      std::error_code absent;
+      fs::copy_file(data / ("quelvo.db" + std::string(suffix)),
+                    look / ("quelvo.db" + std::string(suffix)), absent);
+    }
+    checkRestored(readFile(look / "quelvo.db", SQLITE_OPEN_READWRITE), lastKnown, inPlace, figures);
+  }
   fs::remove_all(dir);
 
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
@@ -445,6 +559,8 @@ int runAll(const Options& options) {
   std::printf("integrity_check \"ok\": %d de %d; commits perdidos: %lld; commits a medias: %lld\n",
               figures.integrityOk, figures.filesChecked(), static_cast<long long>(figures.losses),
               static_cast<long long>(figures.partial));
+  std::printf("restauraciones respondidas: %lld, con %d cortes mientras restauraba\n",
+              static_cast<long long>(restores), options.restoreKills);
   for (const std::string& problem : figures.problems) std::printf("  %s\n", problem.c_str());
   const Verdict verdict = judge(figures);
   if (!verdict.passed) {

@@ -12,6 +12,14 @@
 //   "B {n} {k}"      batch n of k documents is committed
 //   "K {id}"         appointment {id} is booked (with its locks, link and audit entry)
 //   "C {id}"         appointment {id} is cancelled (its locks released)
+//
+// A restoring run ("crash_writer DATA_DIR RUN SEED restaurar") writes nothing of its own: it
+// restores, in turn, the copies A, B and C (fuentes/{name}.db in DATA_DIR, made by the first run
+// that needs them) over the live file, the one after the copy it finds in place, and reports:
+//   "ready"          the copies are there and the database is open
+//   "R {name}"       the restore of copy {name} is answered
+// Each copy holds kCopyMarker {"name": name, "docs": how many documents the copy holds, the
+// marker included} and notes up to that count.
 #ifndef QUELVO_TESTS_SAFETY_CRASH_LAYOUT_H_
 #define QUELVO_TESTS_SAFETY_CRASH_LAYOUT_H_
 
@@ -29,6 +37,19 @@ inline std::string batchPrefix(int64_t run, int64_t n) {
 }
 
 inline constexpr char kProfessionals[][3] = {"p1", "p2", "p3"};
+
+inline constexpr char kRestoringMode[] = "restaurar";
+inline constexpr char kCopyMarker[] = "crash/copia";
+inline constexpr char kCopyNames[][2] = {"A", "B", "C"};
+inline constexpr int kCopyDocs[] = {12, 80, 240};
+inline constexpr int kCopies = 3;
+// The copy restored after the one named `name`; the first one when `name` is none of them.
+inline int nextCopy(const std::string& name) {
+  for (int i = 0; i < kCopies; ++i) {
+    if (name == kCopyNames[i]) return (i + 1) % kCopies;
+  }
+  return 0;
+}
 inline constexpr char kPatientDni[] = "30111222";
 
 }  // namespace quelvo::crash

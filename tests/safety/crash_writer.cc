@@ -2,24 +2,29 @@
 // ends by itself, and reports each commit once it has been answered (crash_layout.h). The
 // crash checker kills it with SIGKILL at a random moment and then looks at what the file holds.
 //
-//   crash_writer DATA_DIR RUN SEED
+//   crash_writer DATA_DIR RUN SEED [restaurar]
 //
 // Single writes, batches of 2 to 40 documents, bookings (an appointment with its 5-minute slot
 // locks, public link and audit entry, through bookAppointment) and cancellations (which release
 // the locks) are mixed at random. A write the program refuses (a slot already taken) is not a
-// commit and is not reported; any other failure ends the writer with status 1.
+// commit and is not reported; any other failure ends the writer with status 1. With "restaurar"
+// it restores copies over the live file instead, one after another (crash_layout.h).
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/appointments/booking.h"
+#include "core/db/backups.h"
 #include "core/db/local_db.h"
+#include "core/store/json.h"
 #include "core/store/server_db.h"
 #include "core/store/store.h"
 #include "core/store/store_error.h"
@@ -166,16 +171,69 @@ class Writer {
   std::vector<std::string> booked_;  // this run's, not cancelled yet
 };
 
+// ---- restoring ----
+
+std::filesystem::path copyFile(const std::filesystem::path& dir, int copy) {
+  return dir / "fuentes" / (std::string(kCopyNames[copy]) + ".db");
+}
+
+// Each copy, written once through a database of its own; one cut short by a kill is written
+// again, as a copy takes its name only when whole.
+void ensureCopies(const std::filesystem::path& dir) {
+  for (int copy = 0; copy < kCopies; ++copy) {
+    if (std::filesystem::exists(copyFile(dir, copy))) continue;
+    const std::filesystem::path origin =
+        dir / "fuentes" / ("origen-" + std::string(kCopyNames[copy]));
+    std::filesystem::create_directories(origin);
+    auto source = LocalDb::open(origin);
+    std::vector<Op> ops = {
+        {kCopyMarker, encodeDocument(Map{{"name", kCopyNames[copy]}, {"docs", kCopyDocs[copy]}})}};
+    for (int n = 1; n < kCopyDocs[copy]; ++n) {
+      ops.push_back(
+          {"crash/notas/" + std::to_string(n),
+           encodeDocument(Map{{"n", n}, {"nota", std::string(1500, kCopyNames[copy][0])}})});
+    }
+    source->commit(ops);
+    vacuumInto(*source, copyFile(dir, copy));
+  }
+}
+
+// The name in the live file's marker; empty before the first restore.
+std::string copyInPlace(LocalDb& db) {
+  for (const DocRow& row : db.load()) {
+    if (row.path != kCopyMarker) continue;
+    const Map marker = decodeDocument(row.data);
+    const Value* name = marker.find("name");
+    return name != nullptr && name->isString() ? name->asString() : std::string();
+  }
+  return std::string();
+}
+
+[[noreturn]] void restoreLoop(LocalDb& db, const std::filesystem::path& dir) {
+  FixedClock clock;
+  for (int copy = nextCopy(copyInPlace(db));; copy = (copy + 1) % kCopies) {
+    restoreFrom(db, copyFile(dir, copy), clock);
+    report(std::string("R ") + kCopyNames[copy]);
+  }
+}
+
 }  // namespace
 }  // namespace quelvo::crash
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "uso: crash_writer CARPETA CORRIDA SEMILLA\n");
+  const bool restoring = argc == 5 && std::string_view(argv[4]) == quelvo::crash::kRestoringMode;
+  if (argc != 4 && !restoring) {
+    std::fprintf(stderr, "uso: crash_writer CARPETA CORRIDA SEMILLA [restaurar]\n");
     return 2;
   }
   try {
     using namespace quelvo;
+    if (restoring) {
+      crash::ensureCopies(argv[1]);
+      auto db = LocalDb::open(argv[1]);
+      crash::report("ready");
+      crash::restoreLoop(*db, argv[1]);
+    }
     auto db = LocalDb::open(argv[1]);
     crash::FixedClock clock;
     Store store(clock);

@@ -16,6 +16,7 @@
 #include "core/appointments/patients.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status_change.h"
+#include "core/locale/practice_time.h"
 #include "core/store/server_db.h"
 
 namespace quelvo::app {
@@ -133,7 +134,8 @@ void addAppointmentCommands(CommandTable& table) {
       .run =
           [](CommandContext& call, const StatusArgs& args) {
             return appointments::changeAppointmentStatus(ServerDb(call.store()), call.caller().uid,
-                                                         args.appointmentId, args.status);
+                                                         args.appointmentId, args.status,
+                                                         locale::todayInPractice(call.now()));
           },
   });
   table.add(Row<SearchArgs>{

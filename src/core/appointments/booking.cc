@@ -155,15 +155,13 @@ double reminderHoursBefore(const Map& practice) {
 Map appointmentRecord(const NewAppointment& fresh, const BookingRequest& booking,
                       const BookingDetails& details, const BookingContext& context,
                       const identity::Caller& caller, const Map& patient, int64_t now) {
-  const bool isPrivate = isTrue(patient, "isPrivate");
-  const Value insurerId = isPrivate ? Value() : textOrNull(patient, "insurerId");
   const int64_t reminderDue =
       fresh.start - std::llround(reminderHoursBefore(*context.practice) * kHourMillis);
   Array lockIds(fresh.lockIds.begin(), fresh.lockIds.end());
   std::string source = details.source.value_or("");
   if (source.empty()) source = caller.role == "MEDICO" ? "MEDICO" : "SECRETARIA";
 
-  return Map{
+  Map record{
       {"professionalId", context.professionalId},
       {"professionalName", storedName(*context.professional)},
       {"patientDni", booking.patientDni},
@@ -179,10 +177,11 @@ Map appointmentRecord(const NewAppointment& fresh, const BookingRequest& booking
       {"source", source},
       {"isOverbook", details.isOverbook},
       {"lockIds", std::move(lockIds)},
-      {"insurerId", insurerId},
-      {"insurerName", isPrivate ? Value("Particular") : textOrNull(patient, "insurerName")},
-      {"memberNumber", textOrNull(patient, "memberNumber")},
-      {"copay", copayFor(*context.professional, insurerId)},
+      // Set from appointmentCoverage below, in this place of the record.
+      {"insurerId", Value()},
+      {"insurerName", Value()},
+      {"memberNumber", Value()},
+      {"copay", Value()},
       {"reason", details.reason ? Value(*details.reason) : Value()},
       {"reminderDueAt", timestampOf(reminderDue)},
       // Booked inside the reminder window: it counts as reminded, so no reminder goes out.
@@ -192,9 +191,24 @@ Map appointmentRecord(const NewAppointment& fresh, const BookingRequest& booking
       {"createdAt", FieldTransform::serverTimestamp()},
       {"updatedAt", FieldTransform::serverTimestamp()},
   };
+  for (auto&& [key, value] : appointmentCoverage(patient, *context.professional)) {
+    record.set(std::string(key), value);
+  }
+  return record;
 }
 
 }  // namespace
+
+Map appointmentCoverage(const Map& patient, const Map& professional) {
+  const bool isPrivate = isTrue(patient, "isPrivate");
+  const Value insurerId = isPrivate ? Value() : textOrNull(patient, "insurerId");
+  return Map{
+      {"insurerId", insurerId},
+      {"insurerName", isPrivate ? Value("Particular") : textOrNull(patient, "insurerName")},
+      {"memberNumber", isPrivate ? Value() : textOrNull(patient, "memberNumber")},
+      {"copay", copayFor(professional, insurerId)},
+  };
+}
 
 void assertCanManageAppointments(const identity::Caller& caller, std::string_view professionalId) {
   if (caller.role == "ADMIN" || caller.role == "SECRETARIA") return;

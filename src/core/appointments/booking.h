@@ -52,6 +52,11 @@ struct MoveRequest {
 // only their own. Otherwise "permission-denied".
 void assertCanManageAppointments(const identity::Caller& caller, std::string_view professionalId);
 
+// The patient's coverage as an appointment with the professional copies it: {insurerId,
+// insurerName ("Particular" for a private patient), memberNumber (null for a private patient),
+// copay (the professional's amount for the insurer, or null)}.
+Map appointmentCoverage(const Map& patient, const Map& professional);
+
 // `nowMillis` is the moment of booking. Answers {appointmentId, publicToken}.
 Value bookAppointment(const ServerDb& db, const identity::Caller& caller,
                       const BookingRequest& request, int64_t nowMillis);

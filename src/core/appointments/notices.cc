@@ -210,7 +210,16 @@ std::string smsLink(std::string_view phone, std::string_view text) {
 }
 
 std::string mailLink(std::string_view email, std::string_view subject, std::string_view text) {
-  return "mailto:" + std::string(email) + "?subject=" + percentEncode(subject) +
+  // Each part between "@"s encoded, so a stored "?" or "&" cannot add fields or recipients.
+  std::string address;
+  for (size_t start = 0;;) {
+    const size_t at = email.find('@', start);
+    address += percentEncode(email.substr(start, at - start));
+    if (at == std::string_view::npos) break;
+    address += '@';
+    start = at + 1;
+  }
+  return "mailto:" + address + "?subject=" + percentEncode(subject) +
          "&body=" + percentEncode(text);
 }
 

@@ -68,7 +68,7 @@ Notice professionalNotice(const ProfessionalNoticeValues& values);
 std::string whatsappLink(std::string_view phone, std::string_view text);
 // "sms:+{digits}?&body={text}".
 std::string smsLink(std::string_view phone, std::string_view text);
-// "mailto:{email}?subject={subject}&body={text}".
+// "mailto:{email}?subject={subject}&body={text}", the address percent-encoded around its "@".
 std::string mailLink(std::string_view email, std::string_view subject, std::string_view text);
 
 }  // namespace quelvo::appointments

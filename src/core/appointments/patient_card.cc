@@ -1,10 +1,13 @@
 #include "core/appointments/patient_card.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "core/appointments/booking.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
 #include "core/practice/working_alone.h"
@@ -46,6 +49,15 @@ ServerQuery appointmentsOf(const ServerDb& db, std::string_view dni) {
   return db.collection(kAppointments).where("patientDni", "==", std::string(dni));
 }
 
+// Whether a field of `fields` differs from the stored one (a missing field counts as null).
+bool changesAny(const Map& stored, const Map& fields) {
+  for (const auto& [key, value] : fields) {
+    const Value* now = stored.find(key);
+    if (!(now != nullptr ? valuesEqual(*now, value) : value.isNull())) return true;
+  }
+  return false;
+}
+
 DocSnapshot existingPatient(const ServerDb& db, std::string_view dni) {
   if (!isDocumentId(dni)) throw StoreError("not-found", kNoPatientMessage);
   DocSnapshot patient = db.doc(documentPath(kPatients, dni)).get();
@@ -80,22 +92,33 @@ PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& c
     }
     transaction.update(ref, corrected);
 
-    const std::string name = storedName(fields);
-    const Value& phone = *fields.find("phoneE164");
-    const std::string phoneText = phone.isString() ? phone.asString() : std::string();
+    // What upcoming appointments copy of the patient: the name, the phone and the coverage,
+    // whose copay is each professional's for the new insurer.
+    Map patient = *current.data;
+    for (auto&& [key, value] : corrected) patient.set(std::string(key), value);
+    std::map<std::string, Map, std::less<>> professionals;
     const QueryResult booked = transaction.get(appointmentsOf(db, form.dni));
     for (const DocSnapshot& appointment : booked.docs) {
       const Map& stored = *appointment.data;
       if (!upcoming(stored, nowMillis)) continue;
-      if (storedText(stored, "patientName") == name &&
-          storedText(stored, "patientPhone") == phoneText) {
-        continue;
+      const std::string professionalId = storedText(stored, "professionalId");
+      auto found = professionals.find(professionalId);
+      if (found == professionals.end()) {
+        DocSnapshot professional;
+        if (isDocumentId(professionalId)) {
+          professional = transaction.get(db.doc(documentPath(kProfessionals, professionalId)));
+        }
+        found = professionals
+                    .emplace(professionalId, professional.exists() ? *professional.data : Map())
+                    .first;
       }
-      transaction.update(db.doc(appointment.path),
-                         Map{{"patientName", name},
-                             {"patientPhone", phone},
-                             {"updatedBy", caller.uid},
-                             {"updatedAt", FieldTransform::serverTimestamp()}});
+      Map copied = appointmentCoverage(patient, found->second);
+      copied.set("patientName", storedName(patient));
+      copied.set("patientPhone", *fields.find("phoneE164"));
+      if (!changesAny(stored, copied)) continue;
+      copied.set("updatedBy", caller.uid);
+      copied.set("updatedAt", FieldTransform::serverTimestamp());
+      transaction.update(db.doc(appointment.path), copied);
     }
   });
   return {{}, withId(form.dni, *ref.get().data)};

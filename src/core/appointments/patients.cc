@@ -125,10 +125,15 @@ Value searchPatients(const ServerDb& db, std::string_view text) {
 }
 
 std::vector<std::string> patientFormMessages(const PatientForm& form) {
+  std::vector<std::string> messages;
   if (locale::trimText(form.firstName).empty() || locale::trimText(form.lastName).empty()) {
-    return {kPatientNamesMessage};
+    messages.push_back(kPatientNamesMessage);
   }
-  return {};
+  // Anything but a plain address could add recipients or fields to the notices' mail link.
+  if (const auto email = normalizeEmail(form.email); email && !locale::isPlainEmail(*email)) {
+    messages.push_back(kBadEmailMessage);
+  }
+  return messages;
 }
 
 Map patientFormFields(const ServerDb& db, const PatientForm& form, const Map* stored) {
@@ -167,7 +172,8 @@ Map patientFormFields(const ServerDb& db, const PatientForm& form, const Map* st
       {"insurerId", insurerId},
       {"insurerName", insurerName},
       {"plan", hasInsurer ? nullable(form.plan) : Value()},
-      {"memberNumber", nullable(form.memberNumber)},
+      // A private patient has no insurer to be a member of.
+      {"memberNumber", hasInsurer ? nullable(form.memberNumber) : Value()},
       {"isPrivate", !hasInsurer},
       {"searchTokens", std::move(tokens)},
       {"whatsappOptInAt", std::move(optIn)},

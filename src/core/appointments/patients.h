@@ -28,6 +28,7 @@ Value searchPatients(const ServerDb& db, std::string_view text);
 
 inline constexpr char kBadDniMessage[] = "El DNI debe tener de 6 a 9 dígitos.";
 inline constexpr char kPatientNamesMessage[] = "Completá nombre y apellido del paciente.";
+inline constexpr char kBadEmailMessage[] = "El email no es válido";
 inline constexpr char kNoPatientMessage[] = "Paciente inexistente";
 
 // The quick registration form, as typed; empty texts count as none. An insurer that is not an
@@ -45,7 +46,7 @@ struct PatientForm {
 };
 
 // What keeps a form from being stored, in the words the screens show (both names are
-// required); empty when it can be stored.
+// required, an e-mail must be a plain address); empty when it can be stored.
 std::vector<std::string> patientFormMessages(const PatientForm& form);
 
 // The stored fields a form gives, in record order from `firstName` to `whatsappOptInAt`: names

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 
 #include "core/db/copy_check.h"
 #include "core/db/path_text.h"
@@ -77,12 +78,26 @@ void removeTemporaryCopies(const fs::path& folder) {
   }
 }
 
+bool isSafetyCopyName(std::string_view name) { return name.starts_with(kSafetyCopyPrefix); }
+
+// The daily copies and the safety copies of restores are counted apart: a restore's copy must
+// not push out a day's copy, nor fourteen days push out the copy of the data a restore replaced.
 void trimBackups(const fs::path& folder) {
-  std::vector<BackupEntry> entries = listBackups(folder);
-  for (size_t i = kBackupsKept; i < entries.size(); ++i) {
+  size_t daily = 0;
+  size_t safety = 0;
+  for (const BackupEntry& entry : listBackups(folder)) {
+    const bool kept =
+        isSafetyCopyName(entry.name) ? safety++ < kSafetyCopiesKept : daily++ < kBackupsKept;
+    if (kept) continue;
     std::error_code ignored;  // the next one is still tried
-    fs::remove(folder / textToPath(entries[i].name), ignored);
+    fs::remove(folder / textToPath(entry.name), ignored);
   }
+}
+
+// "Error de la base local: disk I/O error." as the middle of a sentence of its own.
+std::string withoutFinalPoint(std::string text) {
+  while (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
 }
 
 void checkIsQuelvoCopy(const fs::path& src) {
@@ -100,26 +115,40 @@ void checkIsQuelvoCopy(const fs::path& src) {
     // Not a database, or one without `meta`.
   }
   if (!isQuelvo) throw HostError("Ese archivo no es una copia de Quelvo.");
+  // A copy whose first page reads but whose others are damaged would replace healthy data.
+  if (std::string damage = findCopyDamage(src); !damage.empty()) {
+    throw HostError(std::string(kDamagedSourceMessage) + damage);
+  }
 }
 
-// Puts a copy of `src` in place of the closed database `file`. Answers the error text, empty
-// on success. The new file is written beside `file` and renamed over it, so `file` is either
-// whole old or whole new; the "-wal" and "-shm" companions belong to the old file and go only
-// once the new one is in.
+// Moves everything the log holds into the database file and empties the log, so the file alone
+// is the whole database. Throws the library's error when the log could not be emptied.
+void checkpointWholly(Connection& connection) {
+  Statement checkpoint(connection, "PRAGMA wal_checkpoint(TRUNCATE)");
+  // One row: busy (0 when the log was emptied), frames in the log, frames moved.
+  if (sqlite3_step(checkpoint.get()) != SQLITE_ROW) throw localDbError(connection.lastError());
+  if (sqlite3_column_int(checkpoint.get(), 0) != 0) {
+    throw HostError("No pude restaurar: la base está ocupada. No restauré nada.");
+  }
+}
+
+// Puts a copy of `src` in place of the closed database `file`, whose log was emptied into it.
+// Answers the error text, empty on success. The companions go first, while the old file is
+// whole without them; the new file is then written beside `file` and renamed over it. A kill at
+// any step leaves either the old file or the new one, with no log of the other's to replay.
 std::string replaceDatabaseFile(const fs::path& src, const fs::path& file) {
+  std::error_code ignored;
+  fs::remove(fs::path(file) += "-wal", ignored);
+  fs::remove(fs::path(file) += "-shm", ignored);
   fs::path staging = file;
   staging += "-restaurando";
   std::error_code ec;
   fs::copy_file(src, staging, fs::copy_options::overwrite_existing, ec);
   if (!ec) fs::rename(staging, file, ec);
-  std::error_code ignored;
   if (ec) {
     fs::remove(staging, ignored);
     return "No pude copiar la copia: " + ec.message();
   }
-  // Nothing opens the file before these go, so no stale journal is applied to the new data.
-  fs::remove(fs::path(file) += "-wal", ignored);
-  fs::remove(fs::path(file) += "-shm", ignored);
   return std::string();
 }
 
@@ -152,20 +181,16 @@ std::string dailyCopyName(int64_t nowMillis) {
 std::string safetyCopyName(int64_t nowMillis) {
   using namespace std::chrono;
   auto seconds = floor<std::chrono::seconds>(milliseconds(nowMillis)).count();
-  return "antes-de-restaurar-" + std::to_string(seconds) + ".db";
+  return std::string(kSafetyCopyPrefix) + std::to_string(seconds) + ".db";
 }
 
 void vacuumInto(LocalDb& db, const fs::path& dest) {
   if (isLiveDatabaseFile(db, dest)) {
     throw HostError("No pude reemplazar el archivo: es la base de datos en uso.");
   }
-  if (entryExists(dest)) {
-    std::error_code ec;
-    fs::remove(dest, ec);
-    if (ec) throw HostError("No pude reemplazar el archivo: " + ec.message());
-  }
-  // The copy takes its name only once it is whole and checked: a full disk, a crash or a
-  // damaged write never leaves a partial file under the name the user will restore from.
+  // The copy takes its name only once it is whole and checked, and the rename replaces whatever
+  // had the name: a full disk, a crash or a damaged write never leaves a partial file under the
+  // name the user will restore from, nor loses the copy that was there.
   const fs::path partial = partialName(dest);
   removeWithCompanions(partial);  // what a copy cut short by a crash left
   std::string target = sqliteFileName(partial);
@@ -222,18 +247,28 @@ void dailyBackup(LocalDb& db, const Clock& clock) noexcept {
 
 void restoreFrom(LocalDb& db, const fs::path& src, const Clock& clock) {
   checkIsQuelvoCopy(src);
+
+  // Without its safety copy a restore could not be undone: none is made then. A database left
+  // closed by a restore whose reopening failed holds that restore's file, and the data before
+  // it are in that restore's safety copy: restoring again is the way out, without a new one.
+  const bool isOpen =
+      db.slot().withSlot([](std::unique_ptr<Connection>& slot) { return slot != nullptr; });
+  if (isOpen) {
+    std::error_code ignored;
+    fs::create_directories(db.backupsDir(), ignored);
+    try {
+      vacuumInto(db, db.backupsDir() / safetyCopyName(clock.nowMillis()));
+    } catch (const HostError& error) {
+      throw HostError("No pude guardar la copia de seguridad antes de restaurar: " +
+                      withoutFinalPoint(error.what()) + ". No restauré nada.");
+    }
+    trimBackups(db.backupsDir());
+  }
   // The day's copy reads the live file; it must not outlive it.
   db.stopDailyCopy();
 
-  std::error_code ignored;
-  fs::create_directories(db.backupsDir(), ignored);
-  try {
-    vacuumInto(db, db.backupsDir() / safetyCopyName(clock.nowMillis()));
-  } catch (const HostError&) {
-    // The restore goes on without its safety copy (the slot may already be empty).
-  }
-
   db.slot().withSlot([&](std::unique_ptr<Connection>& slot) {
+    if (slot) checkpointWholly(*slot);
     slot.reset();
     std::string copyError = replaceDatabaseFile(src, db.file());
     std::string openError;

@@ -2,7 +2,8 @@
 // restoring a copy over the live file. Every copy is a whole SQLite file written by
 // "VACUUM INTO", consistent and compacted, that can be restored or opened like the live file.
 // Copies of the program live in the backup folder "copias" beside the database; the fourteen
-// with the highest names are kept.
+// daily copies with the highest names are kept, and apart from them the newest three safety
+// copies that restores write.
 //
 // Failures are HostErrors whose text is the answer to show. Thread-safe as LocalDb is: each
 // routine takes the connection's lock only for its own database work.
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "core/db/copy_check.h"
 #include "core/db/daily_copy.h"
@@ -21,8 +23,13 @@
 
 namespace quelvo {
 
-// How many entries of the backup folder the daily copy's retention keeps.
+// How many entries of the backup folder the daily copy's retention keeps, safety copies aside.
 inline constexpr size_t kBackupsKept = 14;
+// How many safety copies of restores are kept, the newest, however old they are.
+inline constexpr size_t kSafetyCopiesKept = 3;
+inline constexpr std::string_view kSafetyCopyPrefix = "antes-de-restaurar-";
+// The start of the answer when the copy chosen for a restore fails its check.
+inline constexpr char kDamagedSourceMessage[] = "La copia está dañada y no la usé: ";
 
 // "quelvo-YYYY-MM-DD.db" for the calendar date at UTC−3 (no daylight saving) of the instant.
 std::string dailyCopyName(int64_t nowMillis);
@@ -33,33 +40,36 @@ std::string safetyCopyName(int64_t nowMillis);
 // its "-wal", "-shm" or "-journal" companion: nothing may be written there.
 bool isLiveDatabaseFile(const LocalDb& db, const std::filesystem::path& dest);
 
-// Writes a copy of the live database to `dest`, first deleting whatever is there (even when a
-// later step fails). The copy is written beside `dest` under a temporary name, opened read-only
-// and checked ("PRAGMA quick_check"), and only then renamed to `dest`: a copy that fails at
-// any step leaves nothing under either name. Throws HostError "No pude reemplazar el
-// archivo: …" when `dest` is, by any path (links, "..", relative parts), the live database file
-// or its "-wal", "-shm" or "-journal" companion, or when the existing entry cannot be deleted
-// (nothing is touched then); otherwise the slot's answers, "Error de la base local: …", or
-// kDamagedCopyMessage with what the check found.
+// Writes a copy of the live database to `dest`. The copy is written beside `dest` under a
+// temporary name, opened read-only and checked ("PRAGMA quick_check"), and only then renamed
+// over `dest`: a copy that fails at any step leaves no temporary file and whatever `dest` was
+// untouched. Throws HostError "No pude reemplazar el archivo: …" when `dest` is, by any path
+// (links, "..", relative parts), the live database file or its "-wal", "-shm" or "-journal"
+// companion (nothing is touched then), or when the rename fails (a folder there); otherwise the
+// slot's answers, "Error de la base local: …", or kDamagedCopyMessage with what the check found.
 void vacuumInto(LocalDb& db, const std::filesystem::path& dest);
 
 // The copy made at each start. When the database holds documents and the day's copy is not
 // there yet, starts writing it in the background (DailyCopy: from a snapshot of the database as
 // it is now, under a temporary name, renamed once complete; `db` keeps it going) and, once it is
 // in place, deletes every entry of the backup folder after the first kBackupsKept of
-// listBackups. When the day's copy is there already, only trims. Temporary files that copies cut
+// listBackups that is no safety copy, and every safety copy after the first kSafetyCopiesKept.
+// When the day's copy is there already, only trims. Temporary files that copies cut
 // short left behind are removed first. Never fails: a missing copy must not stop the program.
 void startDailyBackup(LocalDb& db, const Clock& clock, DailyCopyOptions options = {}) noexcept;
 // startDailyBackup, then waits for the copy to end.
 void dailyBackup(LocalDb& db, const Clock& clock) noexcept;
 
-// Replaces the live database with the copy at `src`, after stopping a daily copy still being
-// written. Checks first, read-only, that `src` is a
-// database of this program ("No pude abrir ese archivo.", "Ese archivo no es una copia de
-// Quelvo."; nothing touched), then writes a safety copy of the live data to the backup folder
-// (its failure is ignored), closes the connection, puts the copy in place and reopens.
-// The copy is written beside the live file and renamed over it, so a copy that fails part way
-// leaves the live data as they were: the database is reopened and the answer is
+// Replaces the live database with the copy at `src`. Checks first, read-only, that `src` is a
+// whole database of this program ("No pude abrir ese archivo.", "Ese archivo no es una copia de
+// Quelvo.", kDamagedSourceMessage with what "PRAGMA quick_check" found; nothing touched), then
+// writes a safety copy of the live data to the backup folder (when it fails: "No pude guardar la
+// copia de seguridad antes de restaurar: {reason}. No restauré nada."; none when the database
+// was left closed by a failed reopening, whose data before are in that restore's), stops a daily
+// copy still being written, empties the log into the live file, closes the connection, puts the
+// copy in place and reopens. The copy is written beside the live file and renamed over it after the
+// old log is gone, so a kill at any step leaves the old data or the new, whole; a copy that
+// fails part way leaves the live data as they were: the database is reopened and the answer is
 // "No pude copiar la copia: …". When reopening fails the slot stays empty until restart and
 // the answer is "No pude reabrir la base: …".
 void restoreFrom(LocalDb& db, const std::filesystem::path& src, const Clock& clock);

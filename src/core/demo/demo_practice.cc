@@ -345,7 +345,8 @@ class DemoWriter {
   void change(const Booked& appointment, const char* status, const std::string& memberId,
               int64_t when) {
     at(when);
-    appointments::changeAppointmentStatus(db_, memberId, appointment.id, status);
+    // Each move is written as made on the appointment's own day.
+    appointments::changeAppointmentStatus(db_, memberId, appointment.id, status, appointment.date);
     done();
   }
   void confirm(const Booked& appointment) {

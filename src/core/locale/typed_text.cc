@@ -10,6 +10,26 @@ namespace {
 
 bool isTrimmedSpace(UChar32 c) { return c == 0xFEFF || (c != 0x85 && u_isUWhiteSpace(c)); }
 
+// A letter or digit of any script, or one of `extra`.
+bool isAddressCharacter(UChar32 c, std::string_view extra) {
+  if (c < 0) return false;
+  if (c < 0x80 && extra.find(static_cast<char>(c)) != std::string_view::npos) return true;
+  return u_isalnum(c) != 0;
+}
+
+// Non-empty and made of address characters, neither starting nor ending with `edge`.
+bool isAddressPart(std::string_view utf8, std::string_view extra, char edge) {
+  if (utf8.empty() || utf8.front() == edge || utf8.back() == edge) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto length = static_cast<int32_t>(utf8.size());
+  for (int32_t offset = 0; offset < length;) {
+    UChar32 c;
+    U8_NEXT(bytes, offset, length, c);
+    if (!isAddressCharacter(c, extra)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string trimText(std::string_view utf8) {
@@ -69,6 +89,22 @@ bool looksLikeEmail(std::string_view utf8) {
     if (bytes[offset] == '.') return true;
   }
   return false;
+}
+
+bool isPlainEmail(std::string_view utf8) {
+  const size_t at = utf8.find('@');
+  if (at == std::string_view::npos) return false;
+  if (!isAddressPart(utf8.substr(0, at), "._+-", '.')) return false;
+  std::string_view domain = utf8.substr(at + 1);
+  int labels = 0;
+  for (;;) {
+    const size_t dot = domain.find('.');
+    if (!isAddressPart(domain.substr(0, dot), "-", '-')) return false;
+    ++labels;
+    if (dot == std::string_view::npos) break;
+    domain.remove_prefix(dot + 1);
+  }
+  return labels >= 2;
 }
 
 }  // namespace quelvo::locale

@@ -24,6 +24,11 @@ size_t textLength(std::string_view utf8);
 // blanks (those trimText removes) and "@", an "@", one or more such characters, a ".", one or
 // more such characters. Only a typing slip is caught; whether the address exists is not known.
 bool looksLikeEmail(std::string_view utf8);
+// Whether the text is a plain address "local@domain" with nothing else in it: the local part of
+// letters, digits, ".", "_", "+" and "-"; the domain two or more dot-separated labels of letters,
+// digits and "-". No blank, quote, "?", "&", "%" or second "@", which would change a "mailto:"
+// link.
+bool isPlainEmail(std::string_view utf8);
 
 }  // namespace quelvo::locale
 

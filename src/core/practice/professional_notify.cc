@@ -17,7 +17,10 @@ NoticeSettings settingsOf(const Map& record) {
   const Value* enabled = notify->asMap().find("enabled");
   settings.enabled = enabled != nullptr && enabled->isBool() && enabled->asBool();
   const Value* email = notify->asMap().find("email");
-  if (email != nullptr && email->isString()) settings.email = email->asString();
+  // Judged and stored the same way, whoever calls: " Ana@X.com " is "ana@x.com" and blanks alone
+  // are no e-mail.
+  if (email != nullptr && email->isString())
+    settings.email = locale::trimLowerText(email->asString());
   return settings;
 }
 
@@ -25,7 +28,7 @@ NoticeSettings settingsOf(const Map& record) {
 
 void tidyNoticeSettings(Map& record) {
   NoticeSettings settings = settingsOf(record);
-  std::string email = locale::trimLowerText(settings.email);
+  std::string email = std::move(settings.email);
   if (!settings.enabled && email.empty()) {
     record.erase("notify");
     return;

@@ -17,10 +17,10 @@ namespace quelvo::practice {
 // and no `notify` at all otherwise. Other keys of the map are dropped.
 void tidyNoticeSettings(Map& record);
 
-// For a record tidied as above: "El email para avisos no es válido" when its e-mail does not
-// look like one, and "Para mandarle avisos, cargá un email o creale un usuario" when notices are
-// on, it has no e-mail and neither has its linked user (`linkedUserEmail`, empty when it has
-// no user).
+// For a record, tidied or not (its e-mail is judged trimmed and lower-cased): "El email para
+// avisos no es válido" when its e-mail does not look like one, and "Para mandarle avisos, cargá un
+// email o creale un usuario" when notices are on, it has no e-mail and neither has its linked user
+// (`linkedUserEmail`, empty when it has no user).
 std::vector<std::string> validateNoticeSettings(const Map& record,
                                                 std::string_view linkedUserEmail);
 

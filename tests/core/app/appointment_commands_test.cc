@@ -87,6 +87,12 @@ TEST_F(AppointmentCommandsTest, BookMoveAndCancelThroughTheTable) {
   // The trigger's commit ran before the reply.
   EXPECT_EQ(store.list("orgs/local/appointments/" + id + "/events").size(), 1u);
 
+  // The day's moves take the practice's date from the clock: Friday is too early for Monday.
+  EXPECT_EQ(
+      call("changeAppointmentStatus", R"({"appointmentId":")" + id + R"(","status":"EN_SALA"})"),
+      R"({"error":{"code":"failed-precondition",)"
+      R"("message":"Ese cambio de estado es solo para los turnos de hoy."}})");
+  clock.set(testing::baMillis(2026, 3, 2, 9, 30));
   ok("changeAppointmentStatus", R"({"appointmentId":")" + id + R"(","status":"AUSENTE"})");
   EXPECT_EQ(store.get("orgs/local/patients/30111222")->find("noShowCount")->asNumber(), 1);
   EXPECT_EQ(appointment(id)->find("updatedBy")->asString(), "u-desk");

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "appointments/practice_fixture.h"
+#include "core/appointments/status.h"
 #include "core/appointments/status_change.h"
 #include "core/store/json.h"
 
 namespace quelvo::appointments {
 namespace {
+
+// The fixture's booked day, on which the day's moves are made.
+constexpr std::string_view kBookedDay = "2026-03-02";
 
 class ChangeTriggerTest : public testing::PracticeFixture {
  protected:
@@ -21,7 +27,7 @@ class ChangeTriggerTest : public testing::PracticeFixture {
     return id;
   }
   void move(const std::string& id, const char* status) {
-    changeAppointmentStatus(db, "u-desk", id, status);
+    changeAppointmentStatus(db, "u-desk", id, status, kBookedDay);
     store.runDeferred();
   }
   // The appointment's events as "from>to actor kind", in commit order.
@@ -163,7 +169,7 @@ TEST_F(StatusChangeTest, WritesTheStatusItsStampAndWhoChangedIt) {
   const std::string id = book(bookingAt(9, 0));
   const std::string path = "orgs/local/appointments/" + id;
   clock.advance(1000);
-  changeAppointmentStatus(db, "u-doc", id, "EN_SALA");
+  changeAppointmentStatus(db, "u-doc", id, "EN_SALA", kBookedDay);
   DocumentPtr now = store.get(path);
   EXPECT_EQ(now->find("status")->asString(), "EN_SALA");
   EXPECT_EQ(now->find("arrivedAt")->asTimestamp().toMillis(), clock.nowMillis());
@@ -174,12 +180,12 @@ TEST_F(StatusChangeTest, WritesTheStatusItsStampAndWhoChangedIt) {
 
   // "Deshacer llegada": a new confirmedAt, the old arrivedAt kept.
   clock.advance(1000);
-  changeAppointmentStatus(db, "u-doc", id, "CONFIRMADO");
+  changeAppointmentStatus(db, "u-doc", id, "CONFIRMADO", kBookedDay);
   now = store.get(path);
   EXPECT_EQ(now->find("confirmedAt")->asTimestamp().toMillis(), clock.nowMillis());
   EXPECT_EQ(now->find("arrivedAt")->asTimestamp().toMillis(), arrived);
   clock.advance(1000);
-  changeAppointmentStatus(db, "u-doc", id, "AUSENTE");
+  changeAppointmentStatus(db, "u-doc", id, "AUSENTE", kBookedDay);
   now = store.get(path);
   EXPECT_EQ(now->find("status")->asString(), "AUSENTE");
   EXPECT_FALSE(now->contains("finishedAt"));
@@ -205,11 +211,78 @@ TEST_F(StatusChangeTest, RefusesBadRequestsAndMissingAppointments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    EXPECT_EQ(outcome([&] { changeAppointmentStatus(db, "u-desk", c.appointmentId, c.status); }),
+    EXPECT_EQ(outcome([&] {
+                changeAppointmentStatus(db, "u-desk", c.appointmentId, c.status, kBookedDay);
+              }),
               c.expected);
   }
   EXPECT_EQ(json("orgs/local/appointments/" + id), before);
   EXPECT_EQ(store.get("orgs/local/appointments/nada"), nullptr);
+}
+
+// Every status against every target the status change takes: only the detail's buttons move.
+TEST_F(StatusChangeTest, AcceptsExactlyTheMovesTheDetailOffers) {
+  const std::string id = book(bookingAt(9, 0));
+  const std::string path = "orgs/local/appointments/" + id;
+  const char* const statuses[] = {
+      "RESERVADO",          "CONFIRMADO",           "EN_SALA", "EN_ATENCION", "ATENDIDO", "AUSENTE",
+      "CANCELADO_PACIENTE", "CANCELADO_CONSULTORIO"};
+  const std::set<std::pair<std::string, std::string>> offered = {
+      {"RESERVADO", "CONFIRMADO"}, {"RESERVADO", "EN_SALA"},  {"RESERVADO", "AUSENTE"},
+      {"CONFIRMADO", "EN_SALA"},   {"CONFIRMADO", "AUSENTE"}, {"AUSENTE", "EN_SALA"},
+      {"EN_SALA", "EN_ATENCION"},  {"EN_SALA", "CONFIRMADO"}, {"EN_ATENCION", "ATENDIDO"},
+  };
+  int accepted = 0;
+  for (const char* from : statuses) {
+    for (const char* to : statuses) {
+      if (isCancelled(to)) continue;
+      SCOPED_TRACE(std::string(from) + ">" + to);
+      commit({Write::update(path, {FieldUpdate{{"status"}, Value(from)}})});
+      const bool expected = offered.count({from, to}) == 1;
+      EXPECT_EQ(isOfferedMove(from, to), expected);
+      EXPECT_EQ(outcome([&] { changeAppointmentStatus(db, "u-desk", id, to, kBookedDay); }),
+                expected ? "ok"
+                         : "failed-precondition Ese cambio de estado no corresponde al estado "
+                           "actual del turno.");
+      EXPECT_EQ(store.get(path)->find("status")->asString(), expected ? to : from);
+      accepted += expected;
+    }
+  }
+  EXPECT_EQ(accepted, 9);
+}
+
+TEST_F(StatusChangeTest, TheDaysMovesOnlyOnTheAppointmentsDay) {
+  const std::string id = book(bookingAt(9, 0));
+  const std::string path = "orgs/local/appointments/" + id;
+  const std::string notToday =
+      "failed-precondition Ese cambio de estado es solo para los turnos de hoy.";
+  const std::string notYet =
+      "failed-precondition Solo se marca ausente un turno de hoy o de un día pasado.";
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* today;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"RESERVADO", "EN_SALA", "2026-02-27", notToday},
+      {"AUSENTE", "EN_SALA", "2026-03-03", notToday},
+      {"EN_SALA", "EN_ATENCION", "2026-03-01", notToday},
+      {"EN_ATENCION", "ATENDIDO", "2026-03-03", notToday},
+      {"RESERVADO", "AUSENTE", "2026-03-01", notYet},
+      {"RESERVADO", "AUSENTE", "2026-03-02", "ok"},
+      {"CONFIRMADO", "AUSENTE", "2026-03-09", "ok"},
+      {"RESERVADO", "CONFIRMADO", "2026-02-27", "ok"},
+      {"EN_SALA", "CONFIRMADO", "2026-03-03", "ok"},
+      {"CONFIRMADO", "EN_SALA", "2026-03-02", "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + ">" + c.to + " " + c.today);
+    commit({Write::update(path, {FieldUpdate{{"status"}, Value(c.from)}})});
+    EXPECT_EQ(outcome([&] { changeAppointmentStatus(db, "u-desk", id, c.to, c.today); }),
+              c.expected);
+    EXPECT_EQ(store.get(path)->find("status")->asString(), c.expected == "ok" ? c.to : c.from);
+  }
 }
 
 }  // namespace

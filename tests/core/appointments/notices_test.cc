@@ -179,6 +179,9 @@ TEST(NoticeLinksTest, WhatsappSmsAndMailForms) {
   EXPECT_EQ(smsLink("+5491123456789", "Hola"), "sms:+5491123456789?&body=Hola");
   EXPECT_EQ(mailLink("ana@mail.com", "Turno confirmado: lun 2/3", "Hola\nAna"),
             "mailto:ana@mail.com?subject=Turno%20confirmado%3A%20lun%202%2F3&body=Hola%0AAna");
+  // An address stored before addresses were checked cannot smuggle in a field or a recipient.
+  EXPECT_EQ(mailLink("x@y.com?bcc=z@w.com&a b", "S", "T"),
+            "mailto:x@y.com%3Fbcc%3Dz@w.com%26a%20b?subject=S&body=T");
 }
 
 }  // namespace

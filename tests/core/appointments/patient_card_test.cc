@@ -86,6 +86,10 @@ class PatientCardTest : public testing::PracticeFixture {
             {"localDate", locale::isoDateOf(start)},
             {"status", status},
             {"isOverbook", false},
+            {"insurerId", "osde"},
+            {"insurerName", "OSDE"},
+            {"memberNumber", "123-45"},
+            {"copay", 1500},
             {"reason", Value()},
             {"cancelReason", status == "CANCELADO_PACIENTE" ? Value("Viaje") : Value()},
             {"updatedBy", "seed"}})});
@@ -201,6 +205,8 @@ TEST_F(PatientCardTest, RefusalsWriteNothing) {
        "messages Completá nombre y apellido del paciente."},
       {"blank last name", cardForm({{"lastName", ""}}), &admin,
        "messages Completá nombre y apellido del paciente."},
+      {"an address with a hidden recipient", cardForm({{"email", " X@y.com?bcc=z@w.com "}}), &desk,
+       "messages El email no es válido"},
       {"unknown DNI", PatientForm{.dni = "40999888", .firstName = "A", .lastName = "B"}, &desk,
        "not-found Paciente inexistente"},
       {"a DNI that is no id", PatientForm{.dni = "../x", .firstName = "A", .lastName = "B"}, &desk,
@@ -281,6 +287,41 @@ TEST_F(PatientCardTest, FutureAppointmentsTakeTheNewNameAndPhoneInTheSameCommit)
   EXPECT_EQ(commits[0], std::vector<std::string>{kPatientPath});
   EXPECT_EQ(commits[1].size(), 4u);
   EXPECT_TRUE(appointment("futuro")->find("patientPhone")->isNull());
+}
+
+TEST_F(PatientCardTest, FutureAppointmentsTakeTheNewCoverageWithEachProfessionalsCopay) {
+  commit({Write::set("orgs/local/insurers/galeno", Map{{"name", "Galeno"}, {"active", true}}),
+          Write::updateFields("orgs/local/professionals/p1",
+                              Map{{"insurers.galeno", Map{{"name", "Galeno"}, {"copay", 2000}}}})});
+  const int64_t monday = baMillis(2026, 3, 2, 9);
+  seedAppointment("futuro", "p1", monday, "RESERVADO");
+  seedAppointment("otro", "p2", monday + testing::kHourMillis, "CONFIRMADO");
+  seedAppointment("cancelado", "p1", monday + 2 * testing::kHourMillis, "CANCELADO_PACIENTE");
+  seedAppointment("pasado", "p1", baMillis(2026, 2, 20, 9), "ATENDIDO");
+  const std::string untouched[] = {json("orgs/local/appointments/cancelado"),
+                                   json("orgs/local/appointments/pasado")};
+  const auto coverage = [&](const char* id) {
+    const DocumentPtr booked = appointment(id);
+    std::string text;
+    for (const char* field : {"insurerId", "insurerName", "memberNumber", "copay"}) {
+      text += encodeValue(*booked->find(field)) + " ";
+    }
+    return text;
+  };
+
+  EXPECT_TRUE(
+      update(cardForm({{"insurerId", "galeno"}, {"memberNumber", "77-1"}})).messages.empty());
+  EXPECT_EQ(coverage("futuro"), R"("galeno" "Galeno" "77-1" 2000 )");
+  // p2 takes Galeno without a copay of its own.
+  EXPECT_EQ(coverage("otro"), R"("galeno" "Galeno" "77-1" null )");
+
+  // A private patient keeps no member number, on the card or on its appointments.
+  EXPECT_TRUE(update(cardForm({{"insurerId", ""}, {"memberNumber", "77-1"}})).messages.empty());
+  EXPECT_EQ(stored({"isPrivate", "memberNumber"}), R"({"isPrivate":true,"memberNumber":null})");
+  EXPECT_EQ(coverage("futuro"), R"(null "Particular" null null )");
+  EXPECT_EQ(coverage("otro"), R"(null "Particular" null null )");
+  EXPECT_EQ(json("orgs/local/appointments/cancelado"), untouched[0]);
+  EXPECT_EQ(json("orgs/local/appointments/pasado"), untouched[1]);
 }
 
 TEST_F(PatientCardTest, AppointmentsNewestFirstWithTheNextOneMarked) {

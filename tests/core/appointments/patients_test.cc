@@ -169,6 +169,8 @@ TEST_F(PatientsTest, RegistrationRefusesBadInputAndKnownDnis) {
       {{{"dni", "30/11"}}, "invalid-argument El DNI debe tener de 6 a 9 dígitos."},
       {{{"firstName", "  "}}, "invalid-argument Completá nombre y apellido del paciente."},
       {{{"lastName", Value()}}, "invalid-argument Completá nombre y apellido del paciente."},
+      {{{"email", "x@y.com?bcc=z@w.com"}}, "invalid-argument El email no es válido"},
+      {{{"email", "ana@correo"}}, "invalid-argument El email no es válido"},
       {{{"dni", testing::kPatientDni}}, "already-exists Ya hay un paciente cargado con ese DNI."},
   };
   const std::string before = json("orgs/local/patients/" + std::string(testing::kPatientDni));

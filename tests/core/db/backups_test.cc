@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -119,16 +121,36 @@ TEST_F(BackupsTest, RetentionKeepsTheFourteenHighestNames) {
                     ".db");
   }
   addFiles(daily);
-  addFiles({"antes-de-restaurar-1772000000.db", "notas.db", "NOTAS.DB"});
+  addFiles({"notas.db", "NOTAS.DB"});
+  // Safety copies of restores count apart: the newest three stay, however old.
+  addFiles({"antes-de-restaurar-1000000000.db", "antes-de-restaurar-1100000000.db",
+            "antes-de-restaurar-1200000000.db", "antes-de-restaurar-1300000000.db"});
 
   dailyBackup(*db_, clock_);
 
   std::vector<std::string> kept = {"quelvo-2026-03-07.db"};
   for (int day = 15; day >= 3; --day) kept.push_back(daily[day - 1]);
+  for (const char* safety : {"antes-de-restaurar-1300000000.db", "antes-de-restaurar-1200000000.db",
+                             "antes-de-restaurar-1100000000.db"}) {
+    kept.push_back(safety);
+  }
   EXPECT_EQ(namesIn(copias()), kept);
   EXPECT_TRUE(fs::exists(copias() / "NOTAS.DB"));
   EXPECT_FALSE(fs::exists(copias() / "notas.db"));
-  EXPECT_FALSE(fs::exists(copias() / "antes-de-restaurar-1772000000.db"));
+  EXPECT_FALSE(fs::exists(copias() / "antes-de-restaurar-1000000000.db"));
+}
+
+TEST_F(BackupsTest, ARestoresSafetyCopyOutlivesTheNextFourteenDays) {
+  clock_.set(1772990000500);
+  restoreFrom(*db_, makeCopy("buena.db", "{\"name\":\"Buena\"}"), clock_);
+  for (int day = 1; day <= 15; ++day) {
+    clock_.advance(24 * 3600 * 1000);
+    db_->commit({Op{"orgs/local/notes/" + std::to_string(day), "{}"}});
+    dailyBackup(*db_, clock_);
+  }
+  const std::vector<std::string> names = namesIn(copias());
+  EXPECT_EQ(names.size(), 15u);
+  EXPECT_EQ(names.back(), "antes-de-restaurar-1772990000.db");
 }
 
 TEST_F(BackupsTest, EmptyDatabaseIsNeverCopiedNorTrimmed) {
@@ -159,6 +181,15 @@ TEST_F(BackupsTest, VacuumIntoReplacesAnExistingFile) {
   testing::writeFile(dest, "contenido anterior");
   vacuumInto(*db_, dest);
   EXPECT_EQ(queryOn(dest, "SELECT COUNT(*) FROM docs"), "1");
+}
+
+TEST_F(BackupsTest, ACopyThatFailsKeepsTheFileItWouldHaveReplaced) {
+  fs::path dest = dir_.path() / "Quelvo-copia-2026-03-07.db";
+  testing::writeFile(dest, "contenido anterior");
+  EXPECT_ANY_THROW(db_->slot().withConnection([](Connection&) { throw std::runtime_error("x"); }));
+  EXPECT_EQ(hostErrorOf([&] { vacuumInto(*db_, dest); }), "La base está ocupada.");
+  std::ifstream kept(dest);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "contenido anterior");
 }
 
 TEST_F(BackupsTest, DestinationNameIsAFileNameNeverAUri) {
@@ -253,6 +284,39 @@ TEST_F(BackupsTest, RestoreRefusesWhatIsNotACopyOfQuelvo) {
   }
 }
 
+TEST_F(BackupsTest, RestoreRefusesADamagedCopy) {
+  // Enough rows for pages past the first; the last one's b-tree header is overwritten, as a
+  // failing pen drive might leave it. Its first page, and with it `meta`, still read.
+  fs::path folder = dir_.path() / "origen-dañada";
+  fs::create_directory(folder);
+  {
+    auto other = LocalDb::open(folder);
+    std::vector<Op> ops;
+    for (int i = 0; i < 40; ++i) {
+      ops.push_back(
+          {"orgs/local/notes/" + std::to_string(i), "{\"n\":\"" + std::string(900, 'n') + "\"}"});
+    }
+    other->commit(ops);
+    vacuumInto(*other, dir_.path() / "dañada.db");
+  }
+  const fs::path damaged = dir_.path() / "dañada.db";
+  const int pageSize = std::stoi(queryOn(damaged, "PRAGMA page_size"));
+  const auto size = static_cast<std::streamoff>(fs::file_size(damaged));
+  {
+    std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(size - pageSize);
+    file.write(std::string(12, '\x5A').data(), 12);
+  }
+  EXPECT_EQ(queryOn(damaged, "SELECT v FROM meta WHERE k = 'app'"), "quelvo");
+
+  const std::string error = hostErrorOf([&] { restoreFrom(*db_, damaged, clock_); });
+  EXPECT_TRUE(error.starts_with("La copia está dañada y no la usé: ")) << error;
+  EXPECT_GT(error.size(), std::string("La copia está dañada y no la usé: ").size());
+  EXPECT_EQ(rowsOf(*db_),
+            (std::map<std::string, std::string>{{"orgs/local", "{\"name\":\"Consultorio\"}"}}));
+  EXPECT_TRUE(namesIn(copias()).empty());
+}
+
 TEST_F(BackupsTest, RestoreOfAListedCopyWritesASafetyCopyFirst) {
   dailyBackup(*db_, clock_);
   db_->commit({Op{"orgs/local/patients/p1", "{\"dni\":\"30111222\"}"}});
@@ -308,6 +372,26 @@ TEST_F(BackupsTest, FailedCopyKeepsTheLiveDataOpen) {
             (std::map<std::string, std::string>{{"orgs/local", "{\"name\":\"Consultorio\"}"}}));
   db_->commit({Op{"orgs/local/patients/p1", "{}"}});
   EXPECT_EQ(rowsOf(*db_).size(), 2u);
+}
+
+// The live file must hold the whole database before the copy goes in: a log it could not empty
+// would be read as the new file's. The safety copy is made; the live data stay as they were.
+TEST_F(BackupsTest, RestoreWhoseLogCannotBeEmptiedRestoresNothing) {
+  const fs::path good = makeCopy("buena.db", "{\"name\":\"Buena\"}");
+  db_->commit({Op{"orgs/local/patients/p1", "{}"}});
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db_->file().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM docs;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+
+  EXPECT_EQ(hostErrorOf([&] { restoreFrom(*db_, good, clock_); }),
+            "No pude restaurar: la base está ocupada. No restauré nada.");
+  sqlite3_close(reader);
+  EXPECT_EQ(rowsOf(*db_).size(), 2u);
+  db_->commit({Op{"orgs/local/patients/p2", "{}"}});
+  db_.reset();
+  EXPECT_EQ(rowsOf(*LocalDb::open(dir_.path())).size(), 3u);
 }
 
 TEST_F(BackupsTest, RestoreOnABrokenLockLeavesTheLiveFileAlone) {

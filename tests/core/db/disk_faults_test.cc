@@ -242,6 +242,39 @@ TEST_F(DiskFaultsTest, DamagedCopyIsDeletedAndReported) {
   EXPECT_EQ(queryOn(damaged / "copia.db", "PRAGMA quick_check"), "ok");
 }
 
+TEST_F(DiskFaultsTest, ACopyThatDoesNotFitKeepsTheCopyItWouldHaveReplaced) {
+  const fs::path pendrive = folder("pendrive");
+  vacuumInto(*db_, pendrive / "copia.db");
+  store_.commit({Write::set("orgs/local/patients/2", Map{{"dni", "2"}})});
+  disk_.failWrites(Fault::kFull, testing::contains("/pendrive/"), 4 * 1024);
+
+  EXPECT_EQ(hostErrorOf([&] { vacuumInto(*db_, pendrive / "copia.db"); }), kDiskFull);
+  disk_.heal();
+  EXPECT_EQ(entriesIn(pendrive), std::vector<std::string>{"copia.db"});
+  EXPECT_EQ(queryOn(pendrive / "copia.db", "SELECT COUNT(*) FROM docs"), "2");
+  EXPECT_EQ(queryOn(pendrive / "copia.db", "PRAGMA quick_check"), "ok");
+}
+
+TEST_F(DiskFaultsTest, ARestoreWhoseSafetyCopyFailsRestoresNothing) {
+  const fs::path copy = dir_.path() / "otra.db";
+  {
+    auto other = LocalDb::open(folder("origen"));
+    other->commit({Op{"orgs/local", encodeDocument(Map{{"name", "Otra"}})}});
+    vacuumInto(*other, copy);
+  }
+  const std::string rowsBefore = rowsInFile(file());
+  disk_.failWrites(Fault::kFull, testing::contains("/copias/"), 4 * 1024);
+
+  EXPECT_EQ(hostErrorOf([&] { restoreFrom(*db_, copy, clock_); }),
+            std::string("No pude guardar la copia de seguridad antes de restaurar: ") + kDiskFull +
+                ". No restauré nada.");
+  disk_.heal();
+  EXPECT_EQ(rowsInFile(file()), rowsBefore);
+  EXPECT_EQ(entriesIn(dir_.path() / "copias"), std::vector<std::string>{});
+  store_.commit({Write::set("orgs/local/notes/despues", Map{{"ok", true}})});
+  EXPECT_EQ(db_->load().size(), 3u);
+}
+
 // Files this process writes may not grow past `bytes` while it lives: the disk fills up under
 // every writer alike, SQLite's or the file copy's.
 class FileSizeLimit {

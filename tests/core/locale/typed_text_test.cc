@@ -62,5 +62,33 @@ TEST(TypedTextTest, EmailShape) {
   for (const Case& c : cases) EXPECT_EQ(looksLikeEmail(c.text), c.looks) << c.text;
 }
 
+TEST(TypedTextTest, PlainEmail) {
+  struct Case {
+    const char* text;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"ana@consultorio.com.ar", true},
+      {"ana.paula_g+turnos-1@mi-correo.ar", true},
+      {"ñandú@correo.ar", true},
+      {"x@y.com?bcc=z@w.com", false},
+      {"x@y.com&body=hola", false},
+      {"x%40y@w.com", false},
+      {"\"a\"@b.com", false},
+      {"a b@c.com", false},
+      {"ana@b\xC2\xA0x.com", false},
+      {"a@bc", false},
+      {"a@..b", false},
+      {"a@b..c", false},
+      {"a@-b.c", false},
+      {".a@b.c", false},
+      {"a.@b.c", false},
+      {"@b.c", false},
+      {"a@", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isPlainEmail(c.text), c.plain) << c.text;
+}
+
 }  // namespace
 }  // namespace quelvo::locale

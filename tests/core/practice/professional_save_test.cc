@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/practice/professional_notify.h"
 #include "core/store/ids.h"
 #include "core/store/json.h"
 #include "store/store_fixture.h"
@@ -209,6 +210,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "laura@consultorio.com",
                    "",
                    {"El email para avisos no es válido"}}));
+
+// Judged as it would be stored, also on a record nobody tidied.
+TEST(NoticeSettingsJudgeTest, TheEmailIsTrimmedAndLowerCasedBeforeItIsJudged) {
+  const auto notify = [](Map settings) { return Map{{"notify", Value(std::move(settings))}}; };
+  EXPECT_EQ(validateNoticeSettings(
+                notify(Map{{"enabled", true}, {"email", " Laura@Consultorio.COM\t"}}), ""),
+            Messages{});
+  EXPECT_EQ(validateNoticeSettings(notify(Map{{"enabled", true}, {"email", "\xC2\xA0 "}}), ""),
+            Messages{"Para mandarle avisos, cargá un email o creale un usuario"});
+  EXPECT_EQ(validateNoticeSettings(notify(Map{{"enabled", false}, {"email", " a b@c.d "}}), ""),
+            Messages{"El email para avisos no es válido"});
+}
 
 TEST_F(ProfessionalSaveTest, NoticeMessagesFollowTheRecordsOwn) {
   EXPECT_EQ(save(edited(R"("specialties":[],"notify":{"enabled":true,"email":"x"})")).messages,
