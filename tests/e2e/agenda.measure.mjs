@@ -124,8 +124,12 @@ async function statusChanges(app) {
   const times = [];
   for (let round = 0; round < ROUNDS; round += 1) {
     const id = ids[round % ids.length];
-    const current = await app.page.$eval(`.appt[data-id="${id}"]`, (card) => (card.classList.contains('st-RESERVADO') ? 'RESERVADO' : 'CONFIRMADO'));
-    const status = current === 'RESERVADO' ? 'CONFIRMADO' : 'RESERVADO';
+    // Moves the detail's buttons offer on today's cards: "Confirmó", then "Llegó" and "Deshacer
+    // llegada" in turn.
+    const current = await app.page.$eval(`.appt[data-id="${id}"]`, (card) =>
+      ['RESERVADO', 'CONFIRMADO', 'EN_SALA'].find((status) => card.classList.contains(`st-${status}`)),
+    );
+    const status = current === 'CONFIRMADO' ? 'EN_SALA' : 'CONFIRMADO';
     times.push(
       await timeUntil(
         app,
