@@ -58,8 +58,8 @@ TEST_F(AppointmentCommandsTest, EveryCommandNeedsAnActiveSignedInMember) {
   for (const char* name :
        {"getAvailability", "bookAppointment", "cancelAppointment", "changeAppointmentStatus",
         "searchPatients", "registerPatient", "updatePatient", "patientAppointments",
-        "appointmentNotice", "sampleNotice", "nextAvailableDay", "moveAppointment",
-        "insurerReport", "exportInsurerReport"}) {
+        "appointmentNotice", "sampleNotice", "nextAvailableDay", "moveAppointment", "insurerReport",
+        "exportInsurerReport"}) {
     SCOPED_TRACE(name);
     page_.memberId.clear();
     EXPECT_EQ(call(name, "{}"), denied);
@@ -181,7 +181,12 @@ TEST_F(AppointmentCommandsTest, TheInsurerReportAndItsFileThroughTheTable) {
           .asMap()
           .find("appointmentId")
           ->asString();
-  ok("changeAppointmentStatus", R"({"appointmentId":")" + id + R"(","status":"ATENDIDO"})");
+  // Attended as the front desk would mark it: on the day, arrival, calling in and finishing.
+  clock.set(testing::baMillis(2026, 3, 2, 9, 30));
+  for (const char* status : {"EN_SALA", "EN_ATENCION", "ATENDIDO"}) {
+    ok("changeAppointmentStatus",
+       R"({"appointmentId":")" + id + R"(","status":")" + status + R"("})");
+  }
 
   const Value report = ok("insurerReport", R"({"month":"2026-03"})");
   EXPECT_EQ(encodeValue(*report.asMap().find("copay")), "1500");
