@@ -12,6 +12,7 @@
 #include "core/appointments/insurer_report.h"
 #include "core/appointments/report_csv.h"
 #include "core/db/backups.h"
+#include "core/db/connection_slot.h"
 #include "core/db/path_text.h"
 #include "core/db/whole_file.h"
 #include "core/store/server_db.h"
@@ -30,13 +31,15 @@ struct ReportExportArgs {
 constexpr char kNoReportFile[] = "Indicá el archivo donde guardar el informe.";
 
 // The file the export may write: an absolute path (the dialog gives one) that is not the live
-// database or one of its companions.
+// database or one of its companions. With the database closed that cannot be told, so nothing is
+// written, as for the copies.
 std::filesystem::path reportFile(CommandContext& call, std::string_view dest) {
   const std::filesystem::path file = textToPath(dest);
   if (!file.is_absolute() || !file.has_filename()) {
     throw StoreError("invalid-argument", kNoReportFile);
   }
-  if (call.services.db != nullptr && isLiveDatabaseFile(*call.services.db, file)) {
+  if (call.services.db == nullptr) throw HostError(ConnectionSlot::kClosedMessage);
+  if (isLiveDatabaseFile(*call.services.db, file)) {
     throw HostError("No pude guardar el archivo: es la base de datos en uso.");
   }
   return file;

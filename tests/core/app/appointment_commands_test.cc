@@ -196,16 +196,12 @@ TEST_F(AppointmentCommandsTest, TheInsurerReportAndItsFileThroughTheTable) {
   EXPECT_EQ(call("insurerReport", R"({"month":"marzo"})"),
             R"({"error":{"code":"invalid-argument","message":"Elegí un mes válido."}})");
 
+  // Without an open database the export cannot tell the live file apart, so it writes nothing.
   quelvo::testing::TempDir dir;
   const std::filesystem::path file = dir.path() / "informe.csv";
-  const Value saved =
-      ok("exportInsurerReport", R"({"month":"2026-03","dest":")" + file.string() + R"("})");
-  EXPECT_EQ(saved.asMap().find("visits")->asNumber(), 1);
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str().rfind("\xEF\xBB\xBFObra social;", 0), 0u) << text.str();
-  EXPECT_NE(text.str().find("\r\nOSDE;02/03/2026;09:00;"), std::string::npos) << text.str();
+  EXPECT_EQ(call("exportInsurerReport", R"({"month":"2026-03","dest":")" + file.string() + R"("})"),
+            R"({"error":{"message":"La base está cerrada."}})");
+  EXPECT_FALSE(std::filesystem::exists(file));
 
   for (const char* dest : {"", "informe.csv", "../informe.csv"}) {
     EXPECT_EQ(

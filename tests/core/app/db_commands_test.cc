@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
@@ -160,6 +162,14 @@ TEST_F(DbCommandsTest, AReportIsNeverWrittenOverTheLiveDatabase) {
   }
   EXPECT_EQ(fs::file_size(live), size);
   EXPECT_EQ(db_->load().size(), 1u);
+
+  const fs::path file = dir_.path() / "informe.csv";
+  EXPECT_EQ(call("exportInsurerReport", R"({"month":"2026-03","dest":")" + file.string() + "\"}"),
+            R"({"ok":{"path":")" + file.string() + R"(","visits":0}})");
+  std::ifstream in(file, std::ios::binary);
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(header.rfind("\xEF\xBB\xBFObra social;", 0), 0u) << header;
 }
 
 }  // namespace
