@@ -65,6 +65,18 @@ Value updatePatient(CommandContext& call, const PatientUpdateArgs& args) {
   return std::move(outcome.record);
 }
 
+// A day's free starts and the next day with room are asked the same way.
+std::vector<Arg<appointments::AvailabilityRequest>> availabilityArgs() {
+  using appointments::AvailabilityRequest;
+  return {Arg<AvailabilityRequest>("professionalId", &AvailabilityRequest::professionalId)
+              .refusal(appointments::kBadAvailabilityRequest),
+          Arg<AvailabilityRequest>("date", &AvailabilityRequest::date)
+              .refusal(appointments::kBadAvailabilityRequest),
+          Arg<AvailabilityRequest>("typeId", &AvailabilityRequest::typeId)
+              .refusal(appointments::kBadAvailabilityLength),
+          {"durationMin", &AvailabilityRequest::durationMin}};
+}
+
 }  // namespace
 
 void addAppointmentCommands(CommandTable& table) {
@@ -78,13 +90,7 @@ void addAppointmentCommands(CommandTable& table) {
   table.add(Row<AvailabilityRequest>{
       .name = "getAvailability",
       .access = Access::member(),
-      .args = {Arg<AvailabilityRequest>("professionalId", &AvailabilityRequest::professionalId)
-                   .refusal(appointments::kBadAvailabilityRequest),
-               Arg<AvailabilityRequest>("date", &AvailabilityRequest::date)
-                   .refusal(appointments::kBadAvailabilityRequest),
-               Arg<AvailabilityRequest>("typeId", &AvailabilityRequest::typeId)
-                   .refusal(appointments::kBadAvailabilityLength),
-               {"durationMin", &AvailabilityRequest::durationMin}},
+      .args = availabilityArgs(),
       .run =
           [](CommandContext& call, const AvailabilityRequest& request) {
             return appointments::getAvailability(ServerDb(call.store()), request, call.now());
@@ -265,13 +271,7 @@ void addAppointmentCommands(CommandTable& table) {
   table.add(Row<AvailabilityRequest>{
       .name = "nextAvailableDay",
       .access = Access::member(),
-      .args = {Arg<AvailabilityRequest>("professionalId", &AvailabilityRequest::professionalId)
-                   .refusal(appointments::kBadAvailabilityRequest),
-               Arg<AvailabilityRequest>("date", &AvailabilityRequest::date)
-                   .refusal(appointments::kBadAvailabilityRequest),
-               Arg<AvailabilityRequest>("typeId", &AvailabilityRequest::typeId)
-                   .refusal(appointments::kBadAvailabilityLength),
-               {"durationMin", &AvailabilityRequest::durationMin}},
+      .args = availabilityArgs(),
       .run =
           [](CommandContext& call, const AvailabilityRequest& request) {
             return appointments::nextAvailableDay(ServerDb(call.store()), request, call.now());
