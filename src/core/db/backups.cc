@@ -6,12 +6,7 @@
 
 #include "core/db/copy_check.h"
 #include "core/db/path_text.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "core/db/temporary_name.h"
 
 namespace quelvo {
 namespace {
@@ -41,22 +36,6 @@ std::string sqliteFileName(const fs::path& path) {
   std::error_code ec;
   fs::path absolute = fs::absolute(path, ec);
   return pathToText(ec ? path : absolute);
-}
-
-long processId() {
-#if defined(_WIN32)
-  return static_cast<long>(GetCurrentProcessId());
-#else
-  return static_cast<long>(getpid());
-#endif
-}
-
-// Where a copy is written until it is complete and checked: beside its destination, unique to
-// this process, and not ending in ".db", so no listing of copies ever counts it.
-fs::path partialName(const fs::path& dest) {
-  fs::path partial = dest;
-  partial += "." + std::to_string(processId()) + ".parcial";
-  return partial;
 }
 
 // The file and whatever companions SQLite may have left beside it.
@@ -191,7 +170,7 @@ void vacuumInto(LocalDb& db, const fs::path& dest) {
   // The copy takes its name only once it is whole and checked, and the rename replaces whatever
   // had the name: a full disk, a crash or a damaged write never leaves a partial file under the
   // name the user will restore from, nor loses the copy that was there.
-  const fs::path partial = partialName(dest);
+  const fs::path partial = temporaryNameFor(dest);
   removeWithCompanions(partial);  // what a copy cut short by a crash left
   std::string target = sqliteFileName(partial);
   try {

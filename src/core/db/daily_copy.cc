@@ -7,6 +7,7 @@
 #include "core/db/copy_check.h"
 #include "core/db/path_text.h"
 #include "core/db/sqlite_connection.h"
+#include "core/db/temporary_name.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 
 // Pages copied between two looks at whether the copy was cancelled (4 MB of 4 KB pages).
 constexpr int kPagesPerStep = 1024;
-constexpr std::string_view kTemporaryMark = ".parcial";
 
 // The copy gives way to the window and the page, yet is never starved on a busy computer: the
 // lowest ordinary priority, not an idle-only one.
@@ -32,14 +32,6 @@ void runAtLowPriority() {
 #elif defined(__linux__)
   // On Linux the nice value is the calling thread's own.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-#endif
-}
-
-long processId() {
-#if defined(_WIN32)
-  return static_cast<long>(GetCurrentProcessId());
-#else
-  return static_cast<long>(getpid());
 #endif
 }
 
@@ -105,9 +97,7 @@ std::string libraryError(sqlite3* handle) { return localDbError(sqlite3_errmsg(h
 
 }  // namespace
 
-fs::path DailyCopy::temporaryName(const fs::path& dest) {
-  return withSuffix(dest, "." + std::to_string(processId()) + std::string(kTemporaryMark));
-}
+fs::path DailyCopy::temporaryName(const fs::path& dest) { return temporaryNameFor(dest); }
 
 bool DailyCopy::isTemporaryName(std::string_view name) {
   return name.find(kTemporaryMark) != std::string_view::npos;

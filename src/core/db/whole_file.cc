@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/db/temporary_name.h"
 #include "core/store/store_error.h"
 
 #if defined(_WIN32)
@@ -19,14 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kFailure[] = "No pude guardar el archivo: ";
-
-long processId() {
-#if defined(_WIN32)
-  return static_cast<long>(GetCurrentProcessId());
-#else
-  return static_cast<long>(getpid());
-#endif
-}
 
 [[noreturn]] void fail(const fs::path& temporary, const std::string& why) {
   std::error_code ignored;
@@ -60,16 +53,10 @@ bool writeAll(const fs::path& file, std::string_view bytes, std::string& why) {
 
 }  // namespace
 
-fs::path wholeFileTemporaryName(const fs::path& dest) {
-  fs::path temporary = dest;
-  temporary += "." + std::to_string(processId()) + ".parcial";
-  return temporary;
-}
-
 void writeWholeFile(const fs::path& dest, std::string_view bytes) {
   std::error_code ec;
   if (fs::is_directory(dest, ec)) throw HostError(std::string(kFailure) + "es una carpeta.");
-  const fs::path temporary = wholeFileTemporaryName(dest);
+  const fs::path temporary = temporaryNameFor(dest);
   std::string why;
   if (!writeAll(temporary, bytes, why)) fail(temporary, why);
   fs::rename(temporary, dest, ec);

@@ -15,9 +15,6 @@ namespace quelvo {
 // what failed; "No pude guardar el archivo: es una carpeta." when `dest` names a folder.
 void writeWholeFile(const std::filesystem::path& dest, std::string_view bytes);
 
-// The temporary name writeWholeFile uses for `dest` in this process.
-std::filesystem::path wholeFileTemporaryName(const std::filesystem::path& dest);
-
 }  // namespace quelvo
 
 #endif  // QUELVO_CORE_DB_WHOLE_FILE_H_

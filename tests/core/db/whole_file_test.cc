@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/db/temporary_name.h"
 #include "core/store/store_error.h"
 #include "db/db_test_support.h"
 
@@ -36,7 +37,7 @@ TEST(WholeFileTest, WritesAndReplacesLeavingNoTemporaryFile) {
   writeWholeFile(file, "uno");
   writeWholeFile(file, std::string("dos\0tres", 8));
   EXPECT_EQ(contents(file), std::string("dos\0tres", 8));
-  EXPECT_FALSE(fs::exists(wholeFileTemporaryName(file)));
+  EXPECT_FALSE(fs::exists(temporaryNameFor(file)));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
@@ -49,7 +50,7 @@ TEST(WholeFileTest, AFailedWriteKeepsWhatWasThere) {
   // A temporary name that cannot be written (a folder there) fails before the rename.
   const fs::path file = dir.path() / "informe.csv";
   writeWholeFile(file, "antes");
-  fs::create_directory(wholeFileTemporaryName(file));
+  fs::create_directory(temporaryNameFor(file));
   EXPECT_NE(failure(file, "después"), "ok");
   EXPECT_EQ(contents(file), "antes");
 }
