@@ -205,6 +205,9 @@ test('the new insurer and the edited type are offered in the new-appointment dia
   assert.ok(!offered.includes('OSDE'), 'una obra social inactiva no se ofrece');
   await choose(insurer, 'Sancor Salud');
   assert.deepEqual(await optionsOf(await choiceField(app, 'Plan', '.modal')), ['—', '1000', '2000', '3000']);
+  // the DNI typed in the search is asked about before the dialog closes
   await app.page.click('.modal-head button');
+  await app.waitForText('¿Cerrar sin guardar lo que escribiste?');
+  await clickButton(app, 'Cerrar');
   await app.page.waitForFunction(() => !document.querySelector('.modal'), { timeout: 15_000 });
 });

@@ -182,7 +182,7 @@ test('a word search lists at most 8 patients, says how many more, and every word
   await search('Zuñiga');
   assert.equal(await errorLine(app), 'No se encontraron pacientes. Buscá por DNI para darlo de alta.');
   assert.equal(await app.page.$('.matches'), null);
-  await closeDialog();
+  assert.equal(await closeDialog(), true, 'a typed search is asked about before closing');
 });
 
 test('a DNI on file is chosen at once; an unknown one is registered with its data normalised', async () => {

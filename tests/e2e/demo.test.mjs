@@ -80,6 +80,43 @@ test('the demonstration shows every PIN, signs in with it and marks the frame', 
   }
 });
 
+// How much of each name the bar shows, and whether it is cut.
+function barNames(app) {
+  return app.page.$$eval('.topbar .practice-name, .topbar .person-line', (names) =>
+    names.map((name) => ({ text: name.textContent, cut: name.scrollWidth > name.clientWidth, width: name.clientWidth })),
+  );
+}
+
+test('the top bar gives the names room beside the mark, an administrator signed in', async () => {
+  const scratch = freshFolder();
+  const app = await launch({ dataDir: join(scratch, 'demo'), args: ['--demo'] });
+  try {
+    await picker(app);
+    await choosePerson(app, 'Laura Giménez');
+    await pressKeys(app, '1111');
+    await waitForFrame(app);
+    await app.page.waitForSelector('header.topbar .tour-button');
+    assert.deepEqual((await topBar(app)).tabs, ['Agenda', 'Administración', 'Este equipo', 'Pacientes']);
+    await app.page.setViewport({ width: 1280, height: 820 });
+    assert.deepEqual((await barNames(app)).filter((name) => name.cut), []);
+    // the help and tour buttons keep their words as their names and tooltips
+    const marks = await app.page.$$eval('.topbar .help-button, .topbar .tour-button', (buttons) =>
+      buttons.map((b) => [b.getAttribute('aria-label'), b.title]),
+    );
+    assert.deepEqual(marks, [
+      ['Ayuda', 'Ayuda'],
+      ['Recorrido guiado', 'Recorrido guiado'],
+    ]);
+    // at the smallest window the names may shorten, but still read as words
+    await app.page.setViewport({ width: 1024, height: 640 });
+    for (const name of await barNames(app)) assert.ok(name.width >= 80, `${name.text}: ${name.width} px`);
+    await screenshots(app, 'demo-topbar-admin');
+  } finally {
+    await app.stop();
+    rmSync(scratch, { recursive: true, force: true });
+  }
+});
+
 test('a practice without --demo shows no PIN and no mark', async () => {
   const app = await launch();
   try {

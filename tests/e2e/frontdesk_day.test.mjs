@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
+  addDays,
   appointment,
   appointmentDoc,
   nextDateOn,
@@ -74,7 +75,7 @@ async function listed() {
   return app.page.$$eval('[data-screen="pacientes"] .matches li', (items) => items.map((item) => item.textContent));
 }
 
-test('"Pacientes" narrows by every word typed and opens the card', async () => {
+test('"Pacientes" narrows by every word typed; the card gives an appointment', async () => {
   await clickButton(app, 'Pacientes');
   await app.page.waitForSelector('[data-screen="pacientes"] .patient-search');
   await searchPatients('Acosta');
@@ -86,14 +87,42 @@ test('"Pacientes" narrows by every word typed and opens the card', async () => {
   for (const line of await listed()) assert.match(line, /^Acosta, Paula/);
   await screenshots(app, 'patients-narrowed');
 
-  await app.page.click('[data-screen="pacientes"] .matches button');
-  await app.page.waitForSelector('.modal');
-  assert.match(await app.text('.modal'), /Acosta/);
-  await app.page.click('.modal-head button');
+  // the card's "Dar turno" opens the dialog with the patient chosen; closing it asks nothing
+  await openCardAndGive();
+  await clickButton(app, 'Cancelar');
   await app.page.waitForFunction(() => !document.querySelector('.modal'));
-  await clickButton(app, 'Agenda');
-  await app.page.waitForSelector('.agenda .agenda-toolbar');
+
+  // booked for tomorrow from here, the agenda shows the new appointment
+  await openCardAndGive();
+  await app.page.click('.modal button[aria-label="Día siguiente"]');
+  await app.page.waitForSelector('.modal .slots .slot', { timeout: 15_000 });
+  await app.page.click('.modal .slots .slot');
+  await app.page.click('.modal-foot button.primary');
+  await app.page.waitForFunction(() => !document.querySelector('.modal'), { timeout: 15_000 });
+  await app.page.waitForFunction(() => /Acosta, Paula/.test(document.querySelector('.agenda .detail')?.innerText ?? ''), {
+    timeout: 15_000,
+  });
+  assert.equal(await app.page.$eval('.agenda-toolbar input[type="date"]', (input) => input.value), addDays(TODAY, 1));
+
+  // a search typed in the dialog is asked about before it closes
+  await clickButton(app, '+ Nuevo turno');
+  await app.page.waitForSelector('.modal .patient-search', { timeout: 15_000 });
+  await app.page.type('.modal .patient-search', 'Acosta');
+  await app.page.click('.modal-head button');
+  await app.waitForText('¿Cerrar sin guardar lo que escribiste?');
+  await clickButton(app, 'Cerrar');
+  await app.page.waitForFunction(() => !document.querySelector('.modal'));
 });
+
+// Opens the first match's card and presses its "Dar turno".
+async function openCardAndGive() {
+  await app.page.click('[data-screen="pacientes"] .matches button');
+  await app.page.waitForSelector('.modal .visits, .modal .patient-visits p', { timeout: 15_000 });
+  assert.match(await app.text('.modal'), /Acosta/);
+  await clickButton(app, 'Dar turno');
+  await app.page.waitForSelector('.modal .patient-band', { timeout: 15_000 });
+  assert.match(await app.text('.modal .patient-band'), /^Acosta, Paula/);
+}
 
 test('an appointment moved to another time in one step; the waiting room stays today’s', async () => {
   await showDate(app, day);

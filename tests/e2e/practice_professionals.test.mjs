@@ -224,6 +224,16 @@ test('a professional with hours and an insurer is saved, listed and found again'
   await clickCheck('PAMI');
   assert.deepEqual(await app.page.$$eval('.copay-field input', (inputs) => inputs.map((i) => i.value)), ['2500', '0']);
   await clickCheck('PAMI');
+  // at the smallest window the hours table fits its card, the remove buttons in view
+  await app.page.setViewport({ width: 1024, height: 640 });
+  const fit = await app.page.$eval('.schedule-table', (table) => {
+    const wrap = table.closest('.table-wrap');
+    const card = table.closest('.card').getBoundingClientRect();
+    const remove = table.querySelector('button[aria-label="Quitar franja"]').getBoundingClientRect();
+    return { scroll: wrap.scrollWidth - wrap.clientWidth, removeRight: Math.round(remove.right), cardRight: Math.round(card.right) };
+  });
+  assert.ok(fit.scroll <= 0 && fit.removeRight <= fit.cardRight, `la tabla de horarios no entra: ${JSON.stringify(fit)}`);
+  await app.page.setViewport({ width: 1280, height: 820 });
   await app.page.$eval('.admin-body', (body) => body.scrollTo(0, 0));
   await screenshots(app, 'practice-professional-editor');
   await saveAndReturn();

@@ -49,6 +49,8 @@ import { WaitingRoom } from './WaitingRoom';
 
 export interface AgendaProps {
   session: Session;
+  /** An appointment to show when the agenda opens (one booked from another screen). */
+  initial?: { appointmentId: string; date: string } | null;
 }
 
 const cancelAppointment = callable('cancelAppointment');
@@ -57,12 +59,12 @@ const MOVE_LABEL = 'Mover turno';
 const BY_PATIENT = 'Avisó el paciente';
 const BY_PRACTICE = 'Lo cancela el consultorio';
 
-export function Agenda({ session }: AgendaProps) {
+export function Agenda({ session, initial = null }: AgendaProps) {
   const clock = useMemo(() => new AgendaClock(), []);
   useEffect(() => clock.start(), [clock]);
 
-  const [date, setDate] = useState(() => todayInPractice());
-  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [date, setDate] = useState(() => initial?.date ?? todayInPractice());
+  const [selectedId, setSelectedId] = useState<string | null>(initial?.appointmentId ?? null);
   const [showCancelled, setShowCancelled] = useState(false);
   const [dialog, setDialog] = useState<NewAppointmentDefaults | null>(null);
   const [cardDni, setCardDni] = useState<string | null>(null);

@@ -373,3 +373,35 @@ test('closing with something typed asks first', async () => {
   await flush();
   expect(closed).toBe(1);
 });
+
+test.each([
+  { case: 'a search the person typed', patientDni: undefined, search: 'Acosta', asks: true },
+  { case: 'the DNI the caller filled in', patientDni: '33666777', search: null, asks: false },
+  { case: 'a search typed over the filled-in DNI', patientDni: '33666777', search: 'Sosa', asks: true },
+])('closing after $case asks first: $asks', async ({ patientDni, search, asks }) => {
+  let closed = 0;
+  act(() =>
+    render(
+      <NewAppointmentDialog
+        session={session}
+        professionals={[GOMEZ]}
+        defaults={{ date: '2026-03-02', professionalId: 'gomez', patientDni }}
+        onClose={() => closed++}
+        onCreated={() => undefined}
+      />,
+      root,
+    ),
+  );
+  await flush();
+  if (patientDni) {
+    lastCall('searchPatients').resolve({ mode: 'dni', patients: [{ id: patientDni, dni: patientDni, firstName: 'Lucía', lastName: 'Sosa', isPrivate: true }] });
+    await flush();
+    if (search !== null) act(() => button('Cambiar').click());
+  }
+  if (search !== null) searchFor(search);
+  await flush();
+  act(() => button('Cancelar').click());
+  await flush();
+  expect(closed).toBe(asks ? 0 : 1);
+  expect(root.textContent?.includes('¿Cerrar sin guardar lo que escribiste?')).toBe(asks);
+});

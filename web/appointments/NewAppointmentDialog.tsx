@@ -105,9 +105,11 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
     };
   }, [chosenDni]);
 
-  // What took typing to fill (a reason, a quick registration) is asked about before the dialog
-  // closes; a search is quickly typed again.
+  // Anything the person typed (a search, a reason, a quick registration) is asked about before the
+  // dialog closes; the DNI a caller filled in is not the person's typing.
+  const searchTyped = patient.searchText.trim() !== '' && patient.searchText.trim() !== (defaults.patientDni ?? '');
   const typed =
+    searchTyped ||
     reason.trim() !== '' ||
     (patient.form !== null &&
       [patient.form.firstName, patient.form.lastName, patient.form.phone, patient.form.email, patient.form.memberNumber].some(

@@ -1,22 +1,40 @@
 // "Pacientes": the front desk's and administration's search over every patient on file, by DNI or
-// by the words of the name, as the booking dialog searches; a press opens the patient's card.
+// by the words of the name, as the booking dialog searches; a press opens the patient's card, whose
+// "Dar turno" opens the new-appointment dialog with that patient chosen. A booked appointment is
+// shown on the agenda.
 
 import './agenda.css';
 
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { errorText } from '../shell/errorText';
-import { hostCall } from '../store';
+import type { Session } from '../shell/session';
+import { hostCall, liveCollection, where } from '../store';
+import type { NewAppointmentDefaults } from './agendaActions';
+import { agendaColumns, agendaReach, sortProfessionals } from './agendaDay';
 import { matchLabel, moreMatchesText } from './bookingForm';
+import { NewAppointmentDialog } from './NewAppointmentDialog';
 import { PatientCard } from './PatientCard';
-import type { Patient } from './records';
+import { todayInPractice } from './practiceTime';
+import { PROFESSIONALS, type Patient, type Professional } from './records';
 
-export function PatientsScreen() {
+export interface PatientsScreenProps {
+  session: Session;
+  /** Shows one appointment on the agenda, on its day. */
+  onShowAppointment: (appointmentId: string, isoDate: string) => void;
+}
+
+export function PatientsScreen({ session, onShowAppointment }: PatientsScreenProps) {
   const [text, setText] = useState('');
   const [found, setFound] = useState<Patient[]>([]);
   const [more, setMore] = useState(0);
   const [note, setNote] = useState('');
   const [cardDni, setCardDni] = useState<string | null>(null);
+  const [dialog, setDialog] = useState<NewAppointmentDefaults | null>(null);
+  const professionals = liveCollection<Professional>(PROFESSIONALS, [where('active', '==', true)]);
+  const sorted = useMemo(() => sortProfessionals(professionals.data), [professionals.data]);
+  const reach = agendaReach(session, sorted);
+  const columns = useMemo(() => agendaColumns(sorted, reach), [sorted, reach.professionalId]);
   const inputRef = useRef<HTMLInputElement>(null);
   const latest = useRef(0);
   useEffect(() => inputRef.current?.focus(), []);
@@ -80,7 +98,33 @@ export function PatientsScreen() {
           <p class="muted small">Escribí el DNI, o el apellido y el nombre, y tocá "Buscar".</p>
         )}
       </section>
-      {cardDni !== null && <PatientCard dni={cardDni} onClose={() => setCardDni(null)} />}
+      {cardDni !== null && (
+        <PatientCard
+          dni={cardDni}
+          onClose={() => setCardDni(null)}
+          onGive={
+            reach.canBook && columns.length > 0
+              ? () => {
+                  setCardDni(null);
+                  setDialog({ date: todayInPractice(), professionalId: columns[0]?.id, patientDni: cardDni });
+                }
+              : undefined
+          }
+          onShowAppointment={onShowAppointment}
+        />
+      )}
+      {dialog && (
+        <NewAppointmentDialog
+          session={session}
+          professionals={columns}
+          defaults={dialog}
+          onClose={() => setDialog(null)}
+          onCreated={(appointmentId, isoDate) => {
+            setDialog(null);
+            onShowAppointment(appointmentId, isoDate);
+          }}
+        />
+      )}
     </div>
   );
 }

@@ -1,4 +1,5 @@
-// "❓ Ayuda" in the top bar and the panel it opens. The button also answers the help links of the
+// "❓ Ayuda" in the top bar and the panel it opens (a narrow bar shows only the mark; the word stays
+// its name and tooltip). The button also answers the help links of the
 // whole page; following one ends a running guided tour, which would otherwise cover the panel.
 
 import { useEffect, useState } from 'preact/hooks';
@@ -28,9 +29,11 @@ export function HelpButton({ role }: { role: Role }) {
         class={open ? 'help-button current' : 'help-button'}
         aria-expanded={open}
         aria-controls={open ? HELP_PANEL_ID : undefined}
+        aria-label="Ayuda"
+        title="Ayuda"
         onClick={() => setOpen((shown) => !shown)}
       >
-        ❓ Ayuda
+        ❓<span class="bar-label"> Ayuda</span>
       </button>
       {open && <HelpPanel role={role} onClose={() => setOpen(false)} />}
     </>

@@ -1,5 +1,5 @@
 // "▶ Recorrido guiado" in the top bar: starts the tour that fits the screen shown, during the
-// person's first 30 days on this computer.
+// person's first 30 days on this computer. A narrow bar shows only the mark (see .bar-label).
 
 import { localPrefs } from '../shell/prefs';
 import type { TourViewKey } from '../shell/session';
@@ -12,8 +12,14 @@ export function TourButton({ viewKey, uid }: { viewKey: TourViewKey | null; uid:
   // stored the first time a tour is offered.
   if (viewKey === null || !tourPeriodOpen(localPrefs, uid, new Date())) return null;
   return (
-    <button type="button" class="tour-button" onClick={() => startTour(TOURS[viewKey])}>
-      ▶ Recorrido guiado
+    <button
+      type="button"
+      class="tour-button"
+      aria-label="Recorrido guiado"
+      title="Recorrido guiado"
+      onClick={() => startTour(TOURS[viewKey])}
+    >
+      ▶<span class="bar-label"> Recorrido guiado</span>
     </button>
   );
 }

@@ -65,6 +65,16 @@ function endSession(): void {
 
 export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: boolean }) {
   const [tab, setTab] = useState<FrameTab>('agenda');
+  // what another screen asked the agenda to show when it opens next
+  const [shown, setShown] = useState<ShownAppointment | null>(null);
+  const showAppointment = (appointmentId: string, date: string) => {
+    setShown({ appointmentId, date });
+    setTab('agenda');
+  };
+  const pickTab = (next: FrameTab) => {
+    setShown(null);
+    setTab(next);
+  };
   const summary = practiceSummary(liveDocument<PracticeFields>(`orgs/${ORG_ID}`));
   const session: Session = { ...base, solo: summary?.solo ?? false };
   // a tour of this frame's screens must not outlive it (sign-out, another person)
@@ -82,7 +92,7 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
         demo={demo}
         tabs={tabs}
         tab={shownTab}
-        onTab={setTab}
+        onTab={pickTab}
       />
       <main class="frame-body">
         {shownTab === 'equipo' && (
@@ -91,7 +101,7 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
           </div>
         )}
         {shownTab === 'admin' && <AdminContainer session={session} />}
-        {shownTab === 'pacientes' && <PatientsTab />}
+        {shownTab === 'pacientes' && <PatientsTab session={session} onShowAppointment={showAppointment} />}
         {shownTab === 'informes' && (
           <div class="frame-scroll">
             <ReportsScreen session={session} />
@@ -99,7 +109,11 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
         )}
         {shownTab === 'agenda' && (
           // rebuilt from scratch when the way of working or the person's reach changes
-          <AgendaScreen key={`${session.role}-${session.professionalId ?? ''}-${session.solo}`} session={session} />
+          <AgendaScreen
+            key={`${session.role}-${session.professionalId ?? ''}-${session.solo}`}
+            session={session}
+            initial={shown}
+          />
         )}
       </main>
     </div>
@@ -115,11 +129,19 @@ function ThisComputerScreen() {
 }
 
 // "Pacientes", loaded the first time it is opened.
-function PatientsTab() {
+function PatientsTab(props: {
+  session: Session;
+  onShowAppointment: (appointmentId: string, date: string) => void;
+}) {
   const PatientsScreen = useLazyComponent(() =>
     import('../appointments/PatientsScreen').then((module) => module.PatientsScreen),
   );
-  return PatientsScreen ? <PatientsScreen /> : <p class="muted">Cargando…</p>;
+  return PatientsScreen ? <PatientsScreen {...props} /> : <p class="muted">Cargando…</p>;
+}
+
+interface ShownAppointment {
+  appointmentId: string;
+  date: string;
 }
 
 interface TopBarProps {
@@ -154,7 +176,8 @@ function TopBar({ session, practiceName, demo, tabs, tab, onTab }: TopBarProps) 
       <HelpButton role={session.role} />
       <TourButton viewKey={tourViewKey(tab, session)} uid={session.user.uid} />
       <span class="muted person-line" title={`${who} · ${roleLabel(session.role)}`}>
-        {who} · {roleLabel(session.role)}
+        {who}
+        <span class="person-role"> · {roleLabel(session.role)}</span>
       </span>
       {MyPinButton && <MyPinButton />}
       <button type="button" class="link" onClick={endSession}>
@@ -165,9 +188,9 @@ function TopBar({ session, practiceName, demo, tabs, tab, onTab }: TopBarProps) 
 }
 
 // The agenda's code arrives on demand, so the sign-in screen never waits for it.
-function AgendaScreen({ session }: { session: Session }) {
+function AgendaScreen({ session, initial }: { session: Session; initial: ShownAppointment | null }) {
   const Agenda = useLazyComponent(() => import('../appointments/Agenda').then((module) => module.Agenda));
-  return Agenda ? <Agenda session={session} /> : <div class="screen-slot" data-screen="agenda" />;
+  return Agenda ? <Agenda session={session} initial={initial} /> : <div class="screen-slot" data-screen="agenda" />;
 }
 
 // "Informes", loaded the first time it is opened.
