@@ -15,6 +15,7 @@ import {
   signInTo,
 } from './agenda_steps.mjs';
 import { quelvoBin } from './harness.mjs';
+import { spread, timeUntil } from './measure_steps.mjs';
 
 const ROUNDS = 15;
 const PER_DAY = 20;
@@ -51,45 +52,6 @@ function appointments() {
   return docs;
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-const ms = (value) => `${value.toFixed(1)} ms`;
-const spread = (values) => `mediana ${ms(median(values))}, mín ${ms(Math.min(...values))}, máx ${ms(Math.max(...values))}`;
-
-// In the page: runs `start`, then resolves with the milliseconds until `done()` holds, checked
-// after every change of the document and on every frame.
-function timeUntil(app, startSource, doneSource, args) {
-  return app.page.evaluate(
-    (startText, doneText, values) =>
-      new Promise((resolve, reject) => {
-        // eslint-disable-next-line no-new-func
-        const start = new Function('values', startText);
-        // eslint-disable-next-line no-new-func
-        const done = new Function('values', doneText);
-        const began = performance.now();
-        const timer = setTimeout(() => {
-          observer.disconnect();
-          reject(new Error('no terminó a tiempo'));
-        }, 15_000);
-        const check = () => {
-          if (!done(values)) return;
-          observer.disconnect();
-          clearTimeout(timer);
-          resolve(performance.now() - began);
-        };
-        const observer = new MutationObserver(check);
-        observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
-        start(values);
-        check();
-      }),
-    startSource,
-    doneSource,
-    args,
-  );
-}
 
 async function openings(app) {
   const times = [];
