@@ -13,6 +13,7 @@ import { useEffect, useMemo } from 'preact/hooks';
 
 import { sheetPages, type SheetPage } from './daySheet';
 import { dayHeading } from './practiceTime';
+import { usePrintRoot } from './printRoot';
 import type { Appointment, Professional } from './records';
 
 interface DaySheetProps {
@@ -23,18 +24,7 @@ interface DaySheetProps {
 }
 
 export function DaySheet({ practiceName, date, columns, day }: DaySheetProps) {
-  const host = useMemo(() => {
-    const element = document.createElement('div');
-    element.className = 'day-sheet';
-    return element;
-  }, []);
-  useEffect(() => {
-    document.body.appendChild(host);
-    return () => {
-      render(null, host);
-      host.remove();
-    };
-  }, [host]);
+  const host = usePrintRoot('day-sheet');
   const pages = useMemo(() => sheetPages(columns, day), [columns, day]);
   useEffect(() => {
     const heading = dayHeading(date);

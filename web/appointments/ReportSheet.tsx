@@ -6,10 +6,11 @@
 import './daySheet.css';
 
 import { render } from 'preact';
-import { useEffect, useMemo } from 'preact/hooks';
+import { useEffect } from 'preact/hooks';
 
 import type { InsurerReportData } from '../store';
 import { REPORT_COLUMNS, blockFoot, money, monthHeading } from './insurerReport';
+import { usePrintRoot } from './printRoot';
 
 interface ReportSheetProps {
   practiceName: string;
@@ -17,18 +18,7 @@ interface ReportSheetProps {
 }
 
 export function ReportSheet({ practiceName, report }: ReportSheetProps) {
-  const host = useMemo(() => {
-    const element = document.createElement('div');
-    element.className = 'day-sheet report-sheet';
-    return element;
-  }, []);
-  useEffect(() => {
-    document.body.appendChild(host);
-    return () => {
-      render(null, host);
-      host.remove();
-    };
-  }, [host]);
+  const host = usePrintRoot('day-sheet report-sheet');
   useEffect(() => {
     const month = monthHeading(report);
     render(
