@@ -160,13 +160,18 @@ void appendTransform(const FieldTransform& t, std::string& out) {
 // {"__ts": n} stays a map, which encodes back to the same text.
 constexpr double kMaxTimestampMillis = 8.64e15;
 
-// {"__ts": number} within range, as the Timestamp it stands for.
+// {"__ts": number} within range, as the Timestamp it stands for. A repeated "__ts" is still a
+// lone key once decoded (the last value wins, as in the page), so it is judged by its last value.
 std::optional<Timestamp> asTimestamp(simdjson::dom::object object) {
-  if (object.size() != 1) return std::nullopt;
-  simdjson::dom::key_value_pair field = *object.begin();
-  if (field.key != "__ts" || !field.value.is_number()) return std::nullopt;
+  if (object.size() == 0) return std::nullopt;
+  std::optional<simdjson::dom::element> last;
+  for (simdjson::dom::key_value_pair field : object) {
+    if (field.key != "__ts") return std::nullopt;
+    last = field.value;
+  }
+  if (!last->is_number()) return std::nullopt;
   double millis = 0;
-  if (field.value.get_double().get(millis) != simdjson::SUCCESS) return std::nullopt;
+  if (last->get_double().get(millis) != simdjson::SUCCESS) return std::nullopt;
   if (std::fabs(millis) > kMaxTimestampMillis) return std::nullopt;
   return Timestamp::fromMillis(millis);
 }

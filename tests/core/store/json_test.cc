@@ -65,6 +65,19 @@ TEST(JsonDecodeTest, TimestampMapsBecomeTimestampsAtAnyDepth) {
   EXPECT_EQ(doc.find("e")->asMap().find("x")->asTimestamp().toMillis(), -1);
 }
 
+// A repeated "__ts" decodes to a lone key (the last value wins), so it is judged by that value:
+// otherwise its canonical text would read back as something else.
+TEST(JsonDecodeTest, ARepeatedTimestampKeyIsJudgedByItsLastValue) {
+  Map doc = decodeDocument(R"({"a":{"__ts":0,"__ts":-1.5},"b":{"__ts":"x","__ts":5},)"
+                           R"("c":{"__ts":5,"__ts":"x"}})");
+  ASSERT_TRUE(doc.find("a")->isTimestamp());
+  ASSERT_TRUE(doc.find("b")->isTimestamp());
+  EXPECT_EQ(doc.find("b")->asTimestamp().toMillis(), 5);
+  EXPECT_TRUE(doc.find("c")->isMap());
+  const std::string canonical = encodeDocument(doc);
+  EXPECT_EQ(encodeDocument(decodeDocument(canonical)), canonical);
+}
+
 TEST(JsonDecodeTest, RoundTripKeepsOrderTypesAndTimestamps) {
   Map doc{{"b", Map{{"list", Array{1, Timestamp::fromMillis(1772900000000), "t"}}}},
           {"a", Value()},
