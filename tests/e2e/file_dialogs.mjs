@@ -3,6 +3,7 @@
 // the file-name field and presses Enter. Needs xdotool (scripts/setup.sh installs it).
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
+import { button } from './shell_steps.mjs';
 
 const exec = promisify(execFile);
 
@@ -20,4 +21,12 @@ export async function answerFileDialog(title, path, { timeoutMs = 20_000 } = {})
   await exec('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
   await exec('xdotool', ['type', '--delay', '5', path]);
   await exec('xdotool', ['key', 'Return']);
+}
+
+// Presses the button that opens a file dialog. The press goes through the page itself, not as a
+// synthesised mouse event: while the system's dialog is open the window may not acknowledge
+// input, and a mouse event would then wait for the dialog the test has not answered yet.
+export async function pressForDialog(app, label) {
+  const target = await button(app, label);
+  await target.evaluate((element) => element.click());
 }

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { appointment, patient, practiceDate, professional, seededPractice, signInTo, signOut } from './agenda_steps.mjs';
-import { answerFileDialog } from './file_dialogs.mjs';
+import { answerFileDialog, pressForDialog } from './file_dialogs.mjs';
 import { artifactsDir } from './harness.mjs';
 import { clickButton, screenshots, topBar } from './shell_steps.mjs';
 
@@ -137,7 +137,7 @@ test('the front desk sees the month per insurer, saves it as a spreadsheet and p
   // Exportar…: the system's save dialog, then the file read back by a real CSV reader
   const saved = join(scratch, 'prestaciones.csv');
   const dialog = answerFileDialog('Guardar como', saved);
-  await clickButton(app, 'Exportar…');
+  await pressForDialog(app, 'Exportar…');
   await dialog;
   await waitForFile(saved);
   const bytes = readFileSync(saved);

@@ -7,7 +7,7 @@ import { existsSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { answerFileDialog } from './file_dialogs.mjs';
+import { answerFileDialog, pressForDialog } from './file_dialogs.mjs';
 import { launch } from './harness.mjs';
 import { button, choosePerson, clickButton, ok, practiceWithPeople, screenshots, waitForFrame } from './shell_steps.mjs';
 import { UpdateServer } from './update_server.mjs';
@@ -104,7 +104,7 @@ test('saves, lists, refuses and restores copies', async () => {
     // Saving a copy: the dialog suggests the name; the test answers with a path of its own.
     const saved = join(scratch, 'mi-copia.db');
     const dialog = answerFileDialog('Guardar como', saved);
-    await clickButton(app, '💾 Guardar una copia…');
+    await pressForDialog(app, '💾 Guardar una copia…');
     await dialog;
     await toast(app, 'Copia guardada. Guardala también en un pendrive o en la nube.');
     assert.ok(existsSync(saved));
@@ -113,7 +113,7 @@ test('saves, lists, refuses and restores copies', async () => {
     const notACopy = join(scratch, 'notas.db');
     writeFileSync(notACopy, 'esto no es una base');
     const opening = answerFileDialog('Abrir', notACopy);
-    await clickButton(app, 'Restaurar desde un archivo…');
+    await pressForDialog(app, 'Restaurar desde un archivo…');
     await opening;
     await confirmRestore(app);
     await toast(app, 'Ese archivo no es una copia de Quelvo.');
