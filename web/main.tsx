@@ -2,11 +2,11 @@
 // on demand and takes the mount over once it is ready, so the line never blinks.
 import { render } from 'preact';
 
-import './shell/styles.css';
+import './ui/styles.css';
 
 const mount = document.getElementById('root');
 if (mount) {
-  import('./shell/DesktopApp')
+  import('./app/DesktopApp')
     .then(({ DesktopApp }) => {
       mount.textContent = '';
       render(<DesktopApp />, mount);

@@ -9,9 +9,9 @@ import './agenda.css';
 
 import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
 
-import { errorText } from '../shell/errorText';
-import { usePromptDialog } from '../shell/PromptDialog';
-import type { Session } from '../shell/session';
+import { errorText } from '../ui/errorText';
+import { usePromptDialog } from '../ui/PromptDialog';
+import type { Session } from '../ui/session';
 import { callable, hostCall, liveCollection, liveDocument, where } from '../store';
 import { AgendaActionsContext, type AgendaActions, type NewAppointmentDefaults } from './agendaActions';
 import { AgendaClock, AgendaClockContext } from './agendaClock';
@@ -32,7 +32,7 @@ import { DetailCard } from './DetailCard';
 import { NewAppointmentDialog } from './NewAppointmentDialog';
 import { NoticeRound } from './NoticeRound';
 import { PatientCard } from './PatientCard';
-import { minutesClock, todayInPractice } from './practiceTime';
+import { minutesClock, todayInPractice } from '../ui/practiceTime';
 import { needsAuthorization } from './bookingForm';
 import {
   INSURERS,

@@ -3,7 +3,7 @@
 
 import { useNow } from './agendaClock';
 import type { DayFigures } from './agendaDay';
-import { addDays, dayHeading, isIsoDate, todayInPractice } from './practiceTime';
+import { addDays, dayHeading, isIsoDate, todayInPractice } from '../ui/practiceTime';
 
 interface AgendaToolbarProps {
   date: string;

@@ -16,7 +16,7 @@ import {
   TIME_COLUMN_PX,
   type TimeRange,
 } from './dayGeometry';
-import { minuteOfDay, minutesClock, todayInPractice } from './practiceTime';
+import { minuteOfDay, minutesClock, todayInPractice } from '../ui/practiceTime';
 import { colorOf, specialtiesOf, type Appointment, type Professional } from './records';
 
 interface DayGridProps {

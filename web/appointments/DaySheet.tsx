@@ -12,7 +12,7 @@ import { Fragment, render } from 'preact';
 import { useEffect, useMemo } from 'preact/hooks';
 
 import { sheetPages, type SheetPage } from './daySheet';
-import { dayHeading } from './practiceTime';
+import { dayHeading } from '../ui/practiceTime';
 import { usePrintRoot } from './printRoot';
 import type { Appointment, Professional } from './records';
 

@@ -7,7 +7,7 @@ import { waitingMinutes } from './agendaDay';
 import { coverageText, hoursText, identityLine } from './appointmentText';
 import { AUTHORIZATION_TEXT } from './bookingForm';
 import { NoticesPanel } from './NoticesPanel';
-import { todayInPractice } from './practiceTime';
+import { todayInPractice } from '../ui/practiceTime';
 import { millisOf, textOf, type Appointment, type Practice, type Professional } from './records';
 import { actionsFor, statusLabel, type StatusAction } from './status';
 

@@ -8,9 +8,9 @@ import './insurerReport.css';
 
 import { useEffect, useMemo, useState } from 'preact/hooks';
 
-import { errorText } from '../shell/errorText';
-import type { Session } from '../shell/session';
-import { showToast } from '../shell/toast';
+import { errorText } from '../ui/errorText';
+import type { Session } from '../ui/session';
+import { showToast } from '../ui/toast';
 import { hostCall, liveCollection, liveDocument, type InsurerReportBlock, type InsurerReportData } from '../store';
 import { sortProfessionals } from './agendaDay';
 import {

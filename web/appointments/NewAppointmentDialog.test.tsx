@@ -6,7 +6,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeAll, beforeEach, expect, test } from 'vitest';
 
 import type { QuelvoHost } from '../store/host';
-import type { Session } from '../shell/session';
+import type { Session } from '../ui/session';
 import { NewAppointmentDialog } from './NewAppointmentDialog';
 import type { Professional } from './records';
 

@@ -7,10 +7,10 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import { useConfirmDialog } from '../shell/ConfirmDialog';
-import { errorText } from '../shell/errorText';
-import { Modal } from '../shell/Modal';
-import type { Session } from '../shell/session';
+import { useConfirmDialog } from '../ui/ConfirmDialog';
+import { errorText } from '../ui/errorText';
+import { Modal } from '../ui/Modal';
+import type { Session } from '../ui/session';
 import { callable, hostCall, liveCollection, where } from '../store';
 import type { NewAppointmentDefaults } from './agendaActions';
 import {
@@ -28,7 +28,7 @@ import {
 } from './bookingForm';
 import { PatientCard } from './PatientCard';
 import { usePatientChoice, PatientGroup } from './PatientGroup';
-import { addDays, isIsoDate, todayInPractice } from './practiceTime';
+import { addDays, isIsoDate, todayInPractice } from '../ui/practiceTime';
 import {
   APPOINTMENT_TYPES,
   INSURERS,

@@ -6,13 +6,13 @@
 
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
-import { errorText } from '../shell/errorText';
-import { Modal } from '../shell/Modal';
-import { showToast } from '../shell/toast';
+import { errorText } from '../ui/errorText';
+import { Modal } from '../ui/Modal';
+import { showToast } from '../ui/toast';
 import { hostCall, type NoticeListResult, type NoticeMark, type NoticeRow } from '../store';
 import { useDayAppointments } from './dayAppointments';
 import { noticeButtons, sendNotice, type NoticeButton } from './noticeSending';
-import { addDays, dayHeading, isIsoDate, todayInPractice } from './practiceTime';
+import { addDays, dayHeading, isIsoDate, todayInPractice } from '../ui/practiceTime';
 
 interface NoticeRoundProps {
   /** The one professional whose appointments the person reaches; null for all. */

@@ -7,8 +7,8 @@
 
 import { useEffect, useState } from 'preact/hooks';
 
-import { errorText } from '../shell/errorText';
-import { showToast } from '../shell/toast';
+import { errorText } from '../ui/errorText';
+import { showToast } from '../ui/toast';
 import { hostCall, liveDocument, type NoticeText } from '../store';
 import { useNow } from './agendaClock';
 import { sendNotice, type NoticeChannel } from './noticeSending';

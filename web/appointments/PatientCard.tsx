@@ -9,10 +9,10 @@ import './patientCard.css';
 import { Fragment } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import { ErrorList } from '../shell/ErrorList';
-import { errorText } from '../shell/errorText';
-import { Modal } from '../shell/Modal';
-import { showToast } from '../shell/toast';
+import { ErrorList } from '../ui/ErrorList';
+import { errorText } from '../ui/errorText';
+import { Modal } from '../ui/Modal';
+import { showToast } from '../ui/toast';
 import {
   hostCall,
   liveCollection,

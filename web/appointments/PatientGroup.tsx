@@ -6,7 +6,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import { errorText } from '../shell/errorText';
+import { errorText } from '../ui/errorText';
 import { hostCall, type PatientFields } from '../store';
 import { insurerWarning, matchLabel, moreMatchesText, patientCoverage } from './bookingForm';
 import { insurerChoice } from './patientCard';

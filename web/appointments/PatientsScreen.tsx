@@ -7,15 +7,15 @@ import './agenda.css';
 
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
-import { errorText } from '../shell/errorText';
-import type { Session } from '../shell/session';
+import { errorText } from '../ui/errorText';
+import type { Session } from '../ui/session';
 import { hostCall, liveCollection, where } from '../store';
 import type { NewAppointmentDefaults } from './agendaActions';
 import { agendaColumns, agendaReach, sortProfessionals } from './agendaDay';
 import { matchLabel, moreMatchesText } from './bookingForm';
 import { NewAppointmentDialog } from './NewAppointmentDialog';
 import { PatientCard } from './PatientCard';
-import { todayInPractice } from './practiceTime';
+import { todayInPractice } from '../ui/practiceTime';
 import { PROFESSIONALS, type Patient, type Professional } from './records';
 
 export interface PatientsScreenProps {

@@ -2,9 +2,9 @@
 // professionals and the day's appointments: whose columns, which appointments, the figures, the
 // waiting room's order and how long each patient has waited. Pure functions.
 
-import type { Session } from '../shell/session';
+import type { Session } from '../ui/session';
 import { ruleSpan, type Span } from './dayGeometry';
-import { endMinuteOfDay, minuteOfDay, weekdayOf } from './practiceTime';
+import { endMinuteOfDay, minuteOfDay, weekdayOf } from '../ui/practiceTime';
 import { millisOf, rulesOf, type Appointment, type Professional } from './records';
 import { isCancelled } from './status';
 

@@ -2,7 +2,7 @@
 // "Turno" card. Pure functions.
 
 import { pesos } from './money';
-import { clockText } from './practiceTime';
+import { clockText } from '../ui/practiceTime';
 import { millisOf, textOf, type Appointment } from './records';
 import { statusLabel } from './status';
 

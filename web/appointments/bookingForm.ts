@@ -2,10 +2,10 @@
 // entries read, which free start stays chosen after a reload, the start a booking asks for, and
 // the checks "Dar turno" makes before it calls anything. Pure functions.
 
-import type { Session } from '../shell/session';
+import type { Session } from '../ui/session';
 import type { PatientAppointmentRow } from '../store';
 import { isCancelled } from './status';
-import { clockText, isIsoDate, weekdayOf, zonedIso } from './practiceTime';
+import { clockText, isIsoDate, weekdayOf, zonedIso } from '../ui/practiceTime';
 import {
   millisOf,
   specialtiesOf,

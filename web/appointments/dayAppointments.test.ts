@@ -1,7 +1,7 @@
 import { expect, test } from 'vitest';
 
 import { slotDates, slotFor } from './dayAppointments';
-import { addDays } from './practiceTime';
+import { addDays } from '../ui/practiceTime';
 
 test.each(['2026-03-02', '2026-12-31', '1969-12-31', '2024-02-28'])(
   'from %s, one day forward or back keeps two bindings and finds the new day already watched',

@@ -6,7 +6,7 @@
 // and only the slot that falls out of the window watches the new neighbour.
 
 import { liveCollection, orderBy, where, type LiveCollection } from '../store';
-import { addDays } from './practiceTime';
+import { addDays } from '../ui/practiceTime';
 import { APPOINTMENTS, type Appointment } from './records';
 
 const SLOTS = 3;

@@ -1,7 +1,7 @@
 // The day grid's measures: which hours it spans, where a card sits and how tall it is, and which
 // time a click on free space means. Everything is in minutes of the day (0 … 1440) and pixels.
 
-import { clockMinutes } from './practiceTime';
+import { clockMinutes } from '../ui/practiceTime';
 
 export const PX_PER_MINUTE = 2;
 export const TIME_COLUMN_PX = 56;

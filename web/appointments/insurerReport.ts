@@ -4,7 +4,7 @@
 
 import type { InsurerReportBlock, InsurerReportData } from '../store';
 import { pesos } from './money';
-import { todayInPractice } from './practiceTime';
+import { todayInPractice } from '../ui/practiceTime';
 
 /** The columns of a block's table, in the spreadsheet's order after its "Obra social". */
 export const REPORT_COLUMNS = [

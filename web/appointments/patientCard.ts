@@ -4,7 +4,7 @@
 // change it is decided by the core.
 
 import type { PatientAppointmentRow, PatientFields } from '../store';
-import { clockText, isIsoDate, weekdayOf } from './practiceTime';
+import { clockText, isIsoDate, weekdayOf } from '../ui/practiceTime';
 import { millisOf, textOf, type Insurer, type Patient } from './records';
 
 /** The card's form for a stored patient: its fields as they stand. */

@@ -3,7 +3,7 @@
 // accessors tolerate a field that is missing or of another kind (a record written by an older
 // version must not break the day's screen).
 
-import { ORG_ID } from '../shell/session';
+import { ORG_ID } from '../ui/session';
 import { Timestamp } from '../store';
 
 export const PRACTICE_PATH = `orgs/${ORG_ID}`;

@@ -2,10 +2,10 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
-import type { Role } from '../identity/roles';
+import type { Role } from '../ui/roles';
 import { HelpButton } from './HelpButton';
 import { NO_FAQ_MATCH, NO_MANUAL_MATCH } from './HelpPanel';
-import { startTour, tourRunning } from './tour';
+import { startTour, tourRunning } from './tourEngine';
 
 let root: HTMLElement;
 

@@ -4,11 +4,11 @@
 
 import { useEffect, useState } from 'preact/hooks';
 
-import type { Role } from '../identity/roles';
+import type { Role } from '../ui/roles';
 import './help.css';
 import { HELP_PANEL_ID, HelpPanel } from './HelpPanel';
 import { listenForHelpLinks } from './helpLink';
-import { closeTour } from './tour';
+import { closeTour } from './tourEngine';
 
 export function HelpButton({ role }: { role: Role }) {
   const [open, setOpen] = useState(false);

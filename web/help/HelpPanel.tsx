@@ -4,12 +4,12 @@
 
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
-import type { Role } from '../identity/roles';
-import { SupportLine } from '../shell/SupportLine';
-import { TabButtons } from '../shell/TabButtons';
+import type { Role } from '../ui/roles';
+import { SupportLine } from '../ui/SupportLine';
+import { TabButtons } from '../ui/TabButtons';
 import { manualBlocks } from './manualBlocks';
 import { answersStartOpen, helpIndex, searchHelp } from './search';
-import { modalOpen } from './tour';
+import { modalOpen } from './tourEngine';
 import type { FaqEntry, ManualSection } from './topics';
 
 type HelpTab = 'faq' | 'manual';

@@ -1,11 +1,11 @@
 // "▶ Recorrido guiado" in the top bar: starts the tour that fits the screen shown, during the
 // person's first 30 days on this computer. A narrow bar shows only the mark (see .bar-label).
 
-import { localPrefs } from '../shell/prefs';
-import type { TourViewKey } from '../shell/session';
-import { startTour } from './tour';
+import { localPrefs } from '../ui/prefs';
+import type { TourViewKey } from '../ui/session';
+import { startTour } from './tourEngine';
 import { tourPeriodOpen } from './tourPeriod';
-import { TOURS } from './tours';
+import { TOURS } from './tourScripts';
 
 export function TourButton({ viewKey, uid }: { viewKey: TourViewKey | null; uid: string }) {
   // Read at every drawing: the period may close while the frame is open, and its start is

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import type { Role } from '../identity/roles';
+import type { Role } from '../ui/roles';
 import {
   answersStartOpen,
   helpIndex,

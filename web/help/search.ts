@@ -2,7 +2,7 @@
 // so "dia" finds "Día"; a search of several words finds the topics that hold every one of them,
 // in any order and anywhere in the question, the answer or the section.
 
-import type { Role } from '../identity/roles';
+import type { Role } from '../ui/roles';
 import { type FaqEntry, type ManualSection, FAQ, MANUAL, shownTo } from './topics';
 
 /** Decomposed (NFD), combining marks U+0300..U+036F removed, lower case. */

@@ -2,7 +2,7 @@
 // they are shown, each meant for some roles. Answers name buttons and tabs exactly as they read
 // on screen, so a person can follow them word by word. Plain text only: the panel draws it.
 
-import type { Role } from '../identity/roles';
+import type { Role } from '../ui/roles';
 
 export interface FaqEntry {
   q: string;

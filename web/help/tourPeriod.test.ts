@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import type { Prefs } from '../shell/prefs';
+import type { Prefs } from '../ui/prefs';
 import { tourPeriodOpen, tourPrefKey } from './tourPeriod';
 
 const DAY = 86_400_000;

@@ -2,7 +2,7 @@
 // the first time the frame offers a tour to them and is kept per person in local storage, so
 // each person sharing the computer has their own.
 
-import type { Prefs } from '../shell/prefs';
+import type { Prefs } from '../ui/prefs';
 
 export const TOUR_PERIOD_MS = 30 * 86_400_000;
 

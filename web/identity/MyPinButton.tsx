@@ -2,10 +2,10 @@
 
 import { useState } from 'preact/hooks';
 
-import { errorText } from '../shell/errorText';
-import { Modal } from '../shell/Modal';
-import { PinField } from '../shell/PinField';
-import { showToast } from '../shell/toast';
+import { errorText } from '../ui/errorText';
+import { Modal } from '../ui/Modal';
+import { PinField } from '../ui/PinField';
+import { showToast } from '../ui/toast';
 import { identityCall } from './calls';
 
 export function MyPinButton() {

@@ -3,12 +3,12 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import { errorText } from '../shell/errorText';
-import { DemoMark } from '../shell/DemoMark';
-import { Modal } from '../shell/Modal';
-import { PinPad } from '../shell/PinPad';
-import { ORG_ID } from '../shell/session';
-import { SupportLine } from '../shell/SupportLine';
+import { errorText } from '../ui/errorText';
+import { DemoMark } from '../ui/DemoMark';
+import { Modal } from '../ui/Modal';
+import { PinPad } from '../ui/PinPad';
+import { ORG_ID } from '../ui/session';
+import { SupportLine } from '../ui/SupportLine';
 import { fetchDoc, doc, db } from '../store';
 import { identityCall, type SignInCandidate } from './calls';
 

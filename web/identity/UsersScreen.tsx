@@ -5,16 +5,16 @@
 
 import { useState } from 'preact/hooks';
 
-import type { AdminScreenProps } from '../shell/AdminContainer';
-import { useConfirmDialog } from '../shell/ConfirmDialog';
-import { ErrorList } from '../shell/ErrorList';
-import { errorText } from '../shell/errorText';
-import { Modal } from '../shell/Modal';
-import { isCompletePin } from '../shell/pin';
-import { PinField } from '../shell/PinField';
-import { professionalName } from '../shell/professionalName';
+import type { AdminScreenProps } from '../app/AdminContainer';
+import { useConfirmDialog } from '../ui/ConfirmDialog';
+import { ErrorList } from '../ui/ErrorList';
+import { errorText } from '../ui/errorText';
+import { Modal } from '../ui/Modal';
+import { isCompletePin } from '../ui/pin';
+import { PinField } from '../ui/PinField';
+import { professionalName } from '../ui/professionalName';
 import { callable, liveCollection, type ArgsOf } from '../store';
-import type { Role } from './roles';
+import type { Role } from '../ui/roles';
 import {
   freeProfessionals,
   memberName,

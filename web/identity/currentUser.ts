@@ -3,7 +3,7 @@
 // next boot hands back, and lets screens follow it.
 
 import { onHostPush } from '../store';
-import { sessionPrefs } from '../shell/prefs';
+import { sessionPrefs } from '../ui/prefs';
 import type { CurrentUser } from './calls';
 
 export const SESSION_UID_KEY = 'qv-local-uid';

@@ -2,9 +2,9 @@
 // professionals are free to be linked, the order of the table and the choices of each row.
 // Whether a change is allowed is decided by the core's inviteMember and updateMember.
 
-import { compareText } from '../shell/collation';
-import type { NamedProfessional } from '../shell/professionalName';
-import type { Role } from './roles';
+import { compareText } from '../ui/collation';
+import type { NamedProfessional } from '../ui/professionalName';
+import type { Role } from '../ui/roles';
 
 export const ROLE_CHOICES: readonly { value: Role; label: string }[] = [
   { value: 'SECRETARIA', label: 'Secretaría' },

@@ -4,9 +4,9 @@
 
 import { useEffect, useRef } from 'preact/hooks';
 
-import type { AdminScreenProps } from '../shell/AdminContainer';
-import { ErrorList } from '../shell/ErrorList';
-import { professionalName } from '../shell/professionalName';
+import type { AdminScreenProps } from '../app/AdminContainer';
+import { ErrorList } from '../ui/ErrorList';
+import { professionalName } from '../ui/professionalName';
 import { hostCall, liveCollection, type DocumentData } from '../store';
 import {
   appointmentTypesPath,

@@ -5,9 +5,9 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import { errorText } from '../shell/errorText';
-import { Modal } from '../shell/Modal';
-import { PinField } from '../shell/PinField';
+import { errorText } from '../ui/errorText';
+import { Modal } from '../ui/Modal';
+import { PinField } from '../ui/PinField';
 import { callable } from '../store';
 import type { ProfessionalRow } from './professionals';
 

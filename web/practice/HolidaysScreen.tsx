@@ -6,10 +6,10 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import type { AdminScreenProps } from '../shell/AdminContainer';
-import { ErrorList } from '../shell/ErrorList';
-import { errorText } from '../shell/errorText';
-import { showToast } from '../shell/toast';
+import type { AdminScreenProps } from '../app/AdminContainer';
+import { ErrorList } from '../ui/ErrorList';
+import { errorText } from '../ui/errorText';
+import { showToast } from '../ui/toast';
 import { hostCall } from '../store';
 import type { CalendarDay, HolidayCalendar } from '../store/commands';
 import { messagesOf } from './catalog';

@@ -4,8 +4,8 @@
 
 import { useEffect, useRef } from 'preact/hooks';
 
-import type { AdminScreenProps } from '../shell/AdminContainer';
-import { ErrorList } from '../shell/ErrorList';
+import type { AdminScreenProps } from '../app/AdminContainer';
+import { ErrorList } from '../ui/ErrorList';
 import { hostCall, liveCollection } from '../store';
 import {
   insurerCells,

@@ -5,9 +5,9 @@
 import { Component, type ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import { todayInPractice } from '../appointments/practiceTime';
-import { ErrorList } from '../shell/ErrorList';
-import { errorText } from '../shell/errorText';
+import { todayInPractice } from '../ui/practiceTime';
+import { ErrorList } from '../ui/ErrorList';
+import { errorText } from '../ui/errorText';
 import { hostCall, type AcceptedInsurerRecord, type ProfessionalRecord, type ScheduleRuleRecord } from '../store';
 import {
   editorCopy,

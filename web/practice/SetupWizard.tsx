@@ -10,10 +10,10 @@ import {
   type PracticeForm,
   type ProfessionalForm,
 } from '../identity/calls';
-import { errorText } from '../shell/errorText';
-import { isCompletePin } from '../shell/pin';
-import { PinField } from '../shell/PinField';
-import { ORG_ID } from '../shell/session';
+import { errorText } from '../ui/errorText';
+import { isCompletePin } from '../ui/pin';
+import { PinField } from '../ui/PinField';
+import { ORG_ID } from '../ui/session';
 import { liveDocument } from '../store';
 
 type Step = 1 | 2 | 3;

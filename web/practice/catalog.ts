@@ -3,8 +3,8 @@
 // their tables. Rows arrive from the live bindings as plain maps, so every reader tolerates a
 // field that is missing or of another kind. What is stored, and whether it may be, is the core's.
 
-import { compareText } from '../shell/collation';
-import { professionalName, type NamedProfessional } from '../shell/professionalName';
+import { compareText } from '../ui/collation';
+import { professionalName, type NamedProfessional } from '../ui/professionalName';
 import type { DocumentData } from '../store';
 
 export const insurersPath = (orgId: string) => `orgs/${orgId}/insurers`;

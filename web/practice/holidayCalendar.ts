@@ -1,7 +1,7 @@
 // The texts of the "Feriados" sub-tab: each day's line and the warning about appointments
 // already given on a day the practice does not work.
 
-import { dayHeading } from '../appointments/practiceTime';
+import { dayHeading } from '../ui/practiceTime';
 import type { CalendarDay } from '../store/commands';
 
 /** "Lunes 15 de junio — Paso a la Inmortalidad del General Güemes". */

@@ -2,8 +2,8 @@
 // linked user, and the copy the editor works on. What may be stored is decided by the core when
 // the editor saves.
 
-import { compareText } from '../shell/collation';
-import { professionalName } from '../shell/professionalName';
+import { compareText } from '../ui/collation';
+import { professionalName } from '../ui/professionalName';
 import type { AcceptedInsurerRecord, ProfessionalRecord, ScheduleRuleRecord } from '../store';
 
 /** The agenda colours offered, in order; the first is a new professional's. */

@@ -4,7 +4,7 @@
 
 import { useRef, useState } from 'preact/hooks';
 
-import { errorText } from '../shell/errorText';
+import { errorText } from '../ui/errorText';
 import { messagesOf } from './catalog';
 
 export interface SaveGuard {

@@ -2,7 +2,7 @@
 // and shows one stage: loading, the error card, first-run setup, sign-in or the main frame.
 // The toast host sits above every stage.
 
-import './styles.css';
+import '../ui/styles.css';
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 
@@ -11,13 +11,13 @@ import { noteCurrentUser, rememberedUid, watchCurrentUser } from '../identity/cu
 import { SignInScreen } from '../identity/SignInScreen';
 import { SetupWizard } from '../practice/SetupWizard';
 import { hostCall } from '../store';
-import { errorText } from './errorText';
-import { interceptExternalLinks } from './links';
+import { errorText } from '../ui/errorText';
+import { interceptExternalLinks } from '../ui/links';
 import { SignedInFrame } from './SignedInFrame';
-import { SUPPORT_EMAIL, SUPPORT_MAIL_URL, SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from './support';
-import { ToastHost } from './ToastHost';
-import { UpdateBanner } from './UpdateBanner';
-import { type PendingUpdate, scheduleUpdateCheck } from './updates';
+import { SUPPORT_EMAIL, SUPPORT_MAIL_URL, SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from '../ui/support';
+import { ToastHost } from '../ui/ToastHost';
+import { UpdateBanner } from '../thiscomputer/UpdateBanner';
+import { type PendingUpdate, scheduleUpdateCheck } from '../thiscomputer/updates';
 
 export type Stage = 'cargando' | 'error' | 'primer-ingreso' | 'ingreso' | 'adentro';
 

@@ -1,7 +1,7 @@
 // What every screen of the main frame is told about the person using it.
 
 import type { CurrentUser } from '../identity/calls';
-import { isRole, type Role } from '../identity/roles';
+import { isRole, type Role } from './roles';
 
 export const ORG_ID = 'local';
 

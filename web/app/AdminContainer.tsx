@@ -5,8 +5,8 @@ import type { ComponentType } from 'preact';
 import { useState } from 'preact/hooks';
 
 import { useLazyComponent } from './lazy';
-import type { Session } from './session';
-import { type TabItem, TabButtons } from './TabButtons';
+import type { Session } from '../ui/session';
+import { type TabItem, TabButtons } from '../ui/TabButtons';
 
 export type AdminTab = 'profs' | 'insurers' | 'types' | 'holidays' | 'users' | 'org';
 

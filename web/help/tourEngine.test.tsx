@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { closeTour, startTour, type TourStep, tourRunning } from './tour';
+import { closeTour, startTour, type TourStep, tourRunning } from './tourEngine';
 
 // happy-dom lays nothing out: elements marked data-box get a box, like a drawn element would.
 const realBox = Element.prototype.getBoundingClientRect;

@@ -3,7 +3,7 @@
 
 import { useState } from 'preact/hooks';
 
-import { errorText } from './errorText';
+import { errorText } from '../ui/errorText';
 import type { PendingUpdate } from './updates';
 
 interface UpdateBannerProps {

@@ -4,19 +4,19 @@
 import { useEffect, useState } from 'preact/hooks';
 
 import { HelpButton } from '../help/HelpButton';
-import { closeTour } from '../help/tour';
+import { closeTour } from '../help/tourEngine';
 import { TourButton } from '../help/TourButton';
 import { identityCall } from '../identity/calls';
-import { roleLabel } from '../identity/roles';
+import { roleLabel } from '../ui/roles';
 import { liveDocument } from '../store';
 import { AdminContainer } from './AdminContainer';
-import { DemoMark } from './DemoMark';
-import { errorText } from './errorText';
+import { DemoMark } from '../ui/DemoMark';
+import { errorText } from '../ui/errorText';
 import { useLazyComponent } from './lazy';
-import { type TabItem, TabButtons } from './TabButtons';
-import { ORG_ID, type FrameTab, type Session, type SessionBase, tourViewKey } from './session';
-import { SupportLine } from './SupportLine';
-import { showToast } from './toast';
+import { type TabItem, TabButtons } from '../ui/TabButtons';
+import { ORG_ID, type FrameTab, type Session, type SessionBase, tourViewKey } from '../ui/session';
+import { SupportLine } from '../ui/SupportLine';
+import { showToast } from '../ui/toast';
 
 interface PracticeFields {
   name?: unknown;
@@ -123,7 +123,7 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
 // "Este equipo", loaded the first time it is opened.
 function ThisComputerScreen() {
   const ThisComputer = useLazyComponent(() =>
-    import('./ThisComputer').then((module) => module.ThisComputer),
+    import('../thiscomputer/ThisComputer').then((module) => module.ThisComputer),
   );
   return ThisComputer ? <ThisComputer /> : <p class="muted">Cargando…</p>;
 }

@@ -2,9 +2,9 @@
 // agenda, a professional working alone, a professional's own agenda, and administration. Each
 // step points at a mark the screen carries for the tour (a class or a data-tour key).
 
-import type { TourViewKey } from '../shell/session';
+import type { TourViewKey } from '../ui/session';
 import { HELP_LINK_ATTRIBUTE } from './helpLink';
-import type { TourStep } from './tour';
+import type { TourStep } from './tourEngine';
 import { appointmentCard, detailOpen, openAdminTab, openAppointmentCard } from './tourTargets';
 
 const TOUR = (key: string) => `[data-tour="${key}"]`;

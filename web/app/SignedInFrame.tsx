@@ -4,7 +4,7 @@
 import type { CurrentUser } from '../identity/calls';
 import { liveDocument } from '../store';
 import { MainFrame } from './MainFrame';
-import { frameIdentity, ORG_ID, sessionBase } from './session';
+import { frameIdentity, ORG_ID, sessionBase } from '../ui/session';
 
 export function SignedInFrame({ user, demo = false }: { user: CurrentUser; demo?: boolean }) {
   const member = liveDocument<{ role?: unknown; professionalId?: unknown }>(

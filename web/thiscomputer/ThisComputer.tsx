@@ -5,11 +5,11 @@
 import { useEffect, useState } from 'preact/hooks';
 
 import { type DbInfo, hostCall } from '../store';
-import { useConfirmDialog } from './ConfirmDialog';
+import { useConfirmDialog } from '../ui/ConfirmDialog';
 import { COPY_FILTER, formatCopyTime, formatSize, pathInFolder, suggestedCopyName } from './copies';
-import { errorText } from './errorText';
-import { SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from './support';
-import { showToast } from './toast';
+import { errorText } from '../ui/errorText';
+import { SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from '../ui/support';
+import { showToast } from '../ui/toast';
 import { appVersion, checkForUpdate, isInstallUnderway, revealInFolder } from './updates';
 
 export const DOWNLOADS_PAGE: string =
