@@ -5,6 +5,7 @@ import type { ComponentType } from 'preact';
 import { useState } from 'preact/hooks';
 
 import { useLazyComponent } from './lazy';
+import type { AdminScreenProps } from '../ui/adminScreen';
 import type { Session } from '../ui/session';
 import { type TabItem, TabButtons } from '../ui/TabButtons';
 
@@ -18,12 +19,6 @@ export const ADMIN_TABS: readonly TabItem<AdminTab>[] = [
   { key: 'users', label: 'Usuarios' },
   { key: 'org', label: 'Consultorio y avisos' },
 ];
-
-/** What every administration screen receives: the practice, and who is signed in ("Usuarios"). */
-export interface AdminScreenProps {
-  orgId: string;
-  uid: string;
-}
 
 type ScreenLoader = () => Promise<ComponentType<AdminScreenProps>>;
 

@@ -6,11 +6,10 @@ import '../ui/styles.css';
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import { identityCall, type BootResult, type CurrentUser } from '../identity/calls';
 import { noteCurrentUser, rememberedUid, watchCurrentUser } from '../identity/currentUser';
 import { SignInScreen } from '../identity/SignInScreen';
 import { SetupWizard } from '../practice/SetupWizard';
-import { hostCall } from '../store';
+import { hostCall, type BootResult, type CurrentUser } from '../store';
 import { errorText } from '../ui/errorText';
 import { interceptExternalLinks } from '../ui/links';
 import { SignedInFrame } from './SignedInFrame';
@@ -57,7 +56,7 @@ export function DesktopApp() {
     });
 
     const uid = rememberedUid();
-    identityCall('boot', uid ? { uid } : {})
+    hostCall('boot', uid ? { uid } : {})
       .then((result) => {
         if (!mounted) return;
         // The core restores only a member it signed in on this very window before a reload, so

@@ -6,9 +6,8 @@ import { useEffect, useState } from 'preact/hooks';
 import { HelpButton } from '../help/HelpButton';
 import { closeTour } from '../help/tourEngine';
 import { TourButton } from '../help/TourButton';
-import { identityCall } from '../identity/calls';
 import { roleLabel } from '../ui/roles';
-import { liveDocument } from '../store';
+import { hostCall, liveDocument } from '../store';
 import { AdminContainer } from './AdminContainer';
 import { DemoMark } from '../ui/DemoMark';
 import { errorText } from '../ui/errorText';
@@ -60,7 +59,7 @@ function tabsFor(role: Session['role']): readonly TabItem<FrameTab>[] {
 }
 
 function endSession(): void {
-  identityCall('endSession', {}).catch((failure: unknown) => showToast(errorText(failure)));
+  hostCall('endSession', {}).catch((failure: unknown) => showToast(errorText(failure)));
 }
 
 export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: boolean }) {

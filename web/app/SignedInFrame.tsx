@@ -1,7 +1,7 @@
 // Reads the signed-in person's member record and builds the main frame for it. A change of
 // person, role or professional link discards the frame and builds a fresh one.
 
-import type { CurrentUser } from '../identity/calls';
+import type { CurrentUser } from '../store';
 import { liveDocument } from '../store';
 import { MainFrame } from './MainFrame';
 import { frameIdentity, ORG_ID, sessionBase } from '../ui/session';

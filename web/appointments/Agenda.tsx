@@ -12,7 +12,7 @@ import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
 import { errorText } from '../ui/errorText';
 import { usePromptDialog } from '../ui/PromptDialog';
 import type { Session } from '../ui/session';
-import { callable, hostCall, liveCollection, liveDocument, where } from '../store';
+import { hostCall, liveCollection, liveDocument, where } from '../store';
 import { AgendaActionsContext, type AgendaActions, type NewAppointmentDefaults } from './agendaActions';
 import { AgendaClock, AgendaClockContext } from './agendaClock';
 import {
@@ -53,7 +53,6 @@ export interface AgendaProps {
   initial?: { appointmentId: string; date: string } | null;
 }
 
-const cancelAppointment = callable('cancelAppointment');
 const MOVE_LABEL = 'Mover turno';
 // Who cancels: the patient's cancellation is stored as theirs.
 const BY_PATIENT = 'Avisó el paciente';
@@ -155,7 +154,7 @@ export function Agenda({ session, initial = null }: AgendaProps) {
       });
       if (reply === null) return;
       setBusy(true);
-      await cancelAppointment({
+      await hostCall('cancelAppointment', {
         appointmentId: appointment.id,
         byPatient: reply.choice === BY_PATIENT,
         ...(reply.text !== '' ? { reason: reply.text } : {}),

@@ -11,7 +11,7 @@ import { useConfirmDialog } from '../ui/ConfirmDialog';
 import { errorText } from '../ui/errorText';
 import { Modal } from '../ui/Modal';
 import type { Session } from '../ui/session';
-import { callable, hostCall, liveCollection, where } from '../store';
+import { hostCall, liveCollection, where } from '../store';
 import type { NewAppointmentDefaults } from './agendaActions';
 import {
   AUTHORIZATION_TEXT,
@@ -52,11 +52,6 @@ export interface NewAppointmentDialogProps {
 
 const REASON_MAX = 140;
 const NOT_LOADED: FreeStarts = { slots: null, closedReason: '' };
-
-const getAvailability = callable('getAvailability');
-const bookAppointment = callable('bookAppointment');
-const moveAppointment = callable('moveAppointment');
-const nextAvailableDay = callable('nextAvailableDay');
 
 export function NewAppointmentDialog({ session, professionals, defaults, onClose, onCreated }: NewAppointmentDialogProps) {
   const [professionalId, setProfessionalId] = useState(() =>
@@ -135,7 +130,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
     setError('');
     setSearchingNextDay(true);
     try {
-      const { data } = await nextAvailableDay({ professionalId, date, typeId });
+      const data = await hostCall('nextAvailableDay', { professionalId, date, typeId });
       if (data.date) setDate(data.date);
       else setError(data.message ?? 'No hay horarios libres.');
     } catch (failure) {
@@ -166,8 +161,8 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
     const request = ++latestLoad.current;
     setFree(NOT_LOADED);
     if (!professionalId || !date || !typeId) return;
-    getAvailability({ professionalId, date, typeId })
-      .then(({ data }) => {
+    hostCall('getAvailability', { professionalId, date, typeId })
+      .then((data) => {
         if (request !== latestLoad.current) return;
         setFree({ slots: data.slots, closedReason: data.closedReason ?? '' });
         setChosenStart(pickStart(data.slots, chosenRef.current, defaults.time));
@@ -199,15 +194,15 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
         patient.choose(chosen);
       }
       const trimmedReason = reason.trim();
-      const { data } = moving
-        ? await moveAppointment({
+      const data = moving
+        ? await hostCall('moveAppointment', {
             appointmentId: moving.appointmentId,
             startsAt: start,
             professionalId,
             typeId,
             byPatient: movedByPatient,
           })
-        : await bookAppointment({
+        : await hostCall('bookAppointment', {
             professionalId,
             patientDni: textOf(chosen?.dni) || (chosen?.id ?? ''),
             startsAt: start,

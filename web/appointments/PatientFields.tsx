@@ -5,6 +5,7 @@
 import type { Ref } from 'preact';
 
 import type { PatientFields } from '../store';
+import { TextField } from '../ui/TextField';
 import { planChoices, type InsurerChoice } from './patientCard';
 
 interface PatientDataFieldsProps {
@@ -101,30 +102,5 @@ export function PatientDataFields({
         <span>Acepta recibir recordatorios por WhatsApp</span>
       </label>
     </>
-  );
-}
-
-interface TextFieldProps {
-  label: string;
-  value: string;
-  onValue: (value: string) => void;
-  type?: string;
-  placeholder?: string;
-  inputRef?: Ref<HTMLInputElement>;
-}
-
-function TextField({ label, value, onValue, type = 'text', placeholder, inputRef }: TextFieldProps) {
-  return (
-    <label class="field">
-      <span class="field-label">{label}</span>
-      <input
-        ref={inputRef}
-        type={type}
-        value={value}
-        placeholder={placeholder}
-        autoComplete="off"
-        onInput={(event) => onValue(event.currentTarget.value)}
-      />
-    </label>
   );
 }

@@ -102,9 +102,8 @@ export function millisOf(value: unknown): number | null {
   return value instanceof Timestamp ? value.toMillis() : null;
 }
 
-export function textOf(value: unknown): string {
-  return typeof value === 'string' ? value : '';
-}
+// The screens of this folder read stored texts through here, as they read the record types.
+export { textOf } from '../store';
 
 export function specialtiesOf(professional: Professional): string[] {
   const list = professional.specialties;

@@ -3,10 +3,11 @@
 import { useState } from 'preact/hooks';
 
 import { errorText } from '../ui/errorText';
+import { FormFooter } from '../ui/FormFooter';
 import { Modal } from '../ui/Modal';
 import { PinField } from '../ui/PinField';
 import { showToast } from '../ui/toast';
-import { identityCall } from './calls';
+import { hostCall } from '../store';
 
 export function MyPinButton() {
   const [open, setOpen] = useState(false);
@@ -38,7 +39,7 @@ function ChangePinDialog({ onClose }: { onClose: () => void }) {
     }
     setBusy(true);
     try {
-      await identityCall('changeMyPin', { currentPin, newPin });
+      await hostCall('changeMyPin', { currentPin, newPin });
       setCurrentPin('');
       setNewPin('');
       setRepeated('');
@@ -59,14 +60,7 @@ function ChangePinDialog({ onClose }: { onClose: () => void }) {
           <PinField label="Repetilo" value={repeated} onChange={setRepeated} />
         </div>
         {error && <p class="error">{error}</p>}
-        <div class="modal-foot">
-          <button type="button" onClick={onClose}>
-            Cancelar
-          </button>
-          <button type="submit" class="primary" disabled={busy}>
-            {busy ? 'Guardando…' : 'Guardar'}
-          </button>
-        </div>
+        <FormFooter onCancel={onClose} busy={busy} />
       </form>
     </Modal>
   );

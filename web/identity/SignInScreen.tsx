@@ -9,8 +9,7 @@ import { Modal } from '../ui/Modal';
 import { PinPad } from '../ui/PinPad';
 import { ORG_ID } from '../ui/session';
 import { SupportLine } from '../ui/SupportLine';
-import { fetchDoc, doc, db } from '../store';
-import { identityCall, type SignInCandidate } from './calls';
+import { db, doc, fetchDoc, hostCall, type SignInCandidate } from '../store';
 
 /** The line under a person's name: the owner reads "Dueño" whatever their role. */
 export function candidateLabel(candidate: SignInCandidate): string {
@@ -36,7 +35,7 @@ export function SignInScreen({ demo = false }: { demo?: boolean }) {
 
   useEffect(() => {
     mounted.current = true;
-    identityCall('signInCandidates', {})
+    hostCall('signInCandidates', {})
       .then((list) => {
         if (!mounted.current) return;
         setCandidates(list);
@@ -65,7 +64,7 @@ export function SignInScreen({ demo = false }: { demo?: boolean }) {
     setBusy(true);
     setError('');
     try {
-      const signedIn = await identityCall('signInWithPin', { uid: selected.id, pin });
+      const signedIn = await hostCall('signInWithPin', { uid: selected.id, pin });
       if (!signedIn && mounted.current) setError('PIN incorrecto.');
     } catch (failure) {
       if (mounted.current) setError(errorText(failure));

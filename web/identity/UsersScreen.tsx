@@ -5,15 +5,16 @@
 
 import { useState } from 'preact/hooks';
 
-import type { AdminScreenProps } from '../app/AdminContainer';
+import type { AdminScreenProps } from '../ui/adminScreen';
 import { useConfirmDialog } from '../ui/ConfirmDialog';
 import { ErrorList } from '../ui/ErrorList';
+import { FormFooter } from '../ui/FormFooter';
 import { errorText } from '../ui/errorText';
 import { Modal } from '../ui/Modal';
 import { isCompletePin } from '../ui/pin';
 import { PinField } from '../ui/PinField';
 import { professionalName } from '../ui/professionalName';
-import { callable, liveCollection, type ArgsOf } from '../store';
+import { hostCall, liveCollection, type ArgsOf } from '../store';
 import type { Role } from '../ui/roles';
 import {
   freeProfessionals,
@@ -25,9 +26,6 @@ import {
   type MemberRow,
   type ProfessionalRow,
 } from './users';
-
-const inviteMember = callable('inviteMember');
-const updateMember = callable('updateMember');
 
 type MemberChange = Omit<ArgsOf<'updateMember'>, 'uid'>;
 
@@ -62,7 +60,7 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
     setBusy(ADDING);
     try {
       const { fullName, pin, role, professionalId } = form;
-      await inviteMember(role === 'MEDICO' ? { fullName, pin, role, professionalId } : { fullName, pin, role });
+      await hostCall('inviteMember', role === 'MEDICO' ? { fullName, pin, role, professionalId } : { fullName, pin, role });
       setAdded(fullName);
       setForm(EMPTY_FORM);
     } catch (failure) {
@@ -76,7 +74,7 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
     setErrors([]);
     setBusy(member.id);
     try {
-      await updateMember({ uid: member.id, ...changes });
+      await hostCall('updateMember', { uid: member.id, ...changes });
     } catch (failure) {
       setErrors([errorText(failure)]);
     } finally {
@@ -163,11 +161,7 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
             </label>
           )}
         </div>
-        <div class="modal-foot">
-          <button type="submit" class="primary" disabled={busy === ADDING}>
-            {busy === ADDING ? 'Guardando…' : 'Agregar'}
-          </button>
-        </div>
+        <FormFooter submit="Agregar" busy={busy === ADDING} />
         {added !== null && (
           <p class="notice">
             Listo: <b>{added}</b> ya puede entrar eligiendo su nombre y su PIN.
@@ -321,14 +315,7 @@ function PinDialog({ member, onCancel, onSave }: PinDialogProps) {
     <Modal title={`PIN nuevo para ${memberName(member)}`} onClose={onCancel}>
       <form class="stack" onSubmit={submit}>
         <PinField label="PIN (4 números)" value={pin} onChange={setPin} autoFocus />
-        <div class="modal-foot">
-          <button type="button" onClick={onCancel}>
-            Cancelar
-          </button>
-          <button type="submit" class="primary" disabled={!isCompletePin(pin)}>
-            Guardar
-          </button>
-        </div>
+        <FormFooter onCancel={onCancel} ready={isCompletePin(pin)} />
       </form>
     </Modal>
   );

@@ -4,7 +4,7 @@
 
 import { onHostPush } from '../store';
 import { sessionPrefs } from '../ui/prefs';
-import type { CurrentUser } from './calls';
+import type { CurrentUser } from '../store';
 
 export const SESSION_UID_KEY = 'qv-local-uid';
 

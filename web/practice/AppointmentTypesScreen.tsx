@@ -4,16 +4,16 @@
 
 import { useEffect, useRef } from 'preact/hooks';
 
-import type { AdminScreenProps } from '../app/AdminContainer';
+import type { AdminScreenProps } from '../ui/adminScreen';
 import { ErrorList } from '../ui/ErrorList';
+import { FormFooter } from '../ui/FormFooter';
 import { professionalName } from '../ui/professionalName';
-import { hostCall, liveCollection, type DocumentData } from '../store';
+import { hostCall, liveCollection, textOf, type DocumentData } from '../store';
 import {
   appointmentTypesPath,
   durationChoices,
   newTypeForm,
   professionalsPath,
-  textOf,
   typeCells,
   typeForm,
   type ProfessionalRow,
@@ -165,14 +165,7 @@ function TypeForm({ form, professionals, errors, onChange, onCancel, onSubmit }:
         </label>
       </div>
       <ErrorList errors={errors} />
-      <div class="modal-foot">
-        <button type="button" onClick={onCancel}>
-          Cancelar
-        </button>
-        <button type="submit" class="primary">
-          Guardar
-        </button>
-      </div>
+      <FormFooter onCancel={onCancel} />
     </form>
   );
 }

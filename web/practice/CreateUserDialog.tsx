@@ -8,10 +8,9 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { errorText } from '../ui/errorText';
 import { Modal } from '../ui/Modal';
 import { PinField } from '../ui/PinField';
-import { callable } from '../store';
+import { FormFooter } from '../ui/FormFooter';
+import { hostCall } from '../store';
 import type { ProfessionalRow } from './professionals';
-
-const inviteMember = callable('inviteMember');
 
 interface CreateUserDialogProps {
   professional: ProfessionalRow;
@@ -32,7 +31,7 @@ export function CreateUserDialog({ professional, onClose }: CreateUserDialogProp
     setError('');
     setBusy(true);
     try {
-      await inviteMember({ pin, fullName: fullName.trim(), role: 'MEDICO', professionalId: professional.id });
+      await hostCall('inviteMember', { pin, fullName: fullName.trim(), role: 'MEDICO', professionalId: professional.id });
       setCreated(fullName.trim());
     } catch (failure) {
       setError(errorText(failure));
@@ -70,14 +69,7 @@ export function CreateUserDialog({ professional, onClose }: CreateUserDialogProp
           <p class="error form-error" role="alert">
             {error}
           </p>
-          <div class="modal-foot">
-            <button type="button" onClick={onClose}>
-              Cancelar
-            </button>
-            <button type="submit" class="primary" disabled={busy}>
-              {busy ? 'Creando…' : 'Crear usuario'}
-            </button>
-          </div>
+          <FormFooter onCancel={onClose} busy={busy} submit="Crear usuario" busyLabel="Creando…" />
         </form>
       )}
     </Modal>

@@ -6,8 +6,9 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import type { AdminScreenProps } from '../app/AdminContainer';
+import type { AdminScreenProps } from '../ui/adminScreen';
 import { ErrorList } from '../ui/ErrorList';
+import { FormFooter } from '../ui/FormFooter';
 import { errorText } from '../ui/errorText';
 import { showToast } from '../ui/toast';
 import { hostCall } from '../store';
@@ -213,14 +214,7 @@ function AddDayForm({ years, onCancel, onAdded }: AddDayFormProps) {
         </label>
       </div>
       <ErrorList errors={errors} />
-      <div class="modal-foot">
-        <button type="button" onClick={onCancel}>
-          Cancelar
-        </button>
-        <button type="submit" class="primary" disabled={saving}>
-          {saving ? 'Guardando…' : 'Guardar'}
-        </button>
-      </div>
+      <FormFooter onCancel={onCancel} busy={saving} />
     </form>
   );
 }

@@ -4,8 +4,9 @@
 
 import { useEffect, useRef } from 'preact/hooks';
 
-import type { AdminScreenProps } from '../app/AdminContainer';
+import type { AdminScreenProps } from '../ui/adminScreen';
 import { ErrorList } from '../ui/ErrorList';
+import { FormFooter } from '../ui/FormFooter';
 import { hostCall, liveCollection } from '../store';
 import {
   insurerCells,
@@ -137,14 +138,7 @@ function InsurerForm({ form, errors, onChange, onCancel, onSubmit }: InsurerForm
         </label>
       </div>
       <ErrorList errors={errors} />
-      <div class="modal-foot">
-        <button type="button" onClick={onCancel}>
-          Cancelar
-        </button>
-        <button type="submit" class="primary">
-          Guardar
-        </button>
-      </div>
+      <FormFooter onCancel={onCancel} />
     </form>
   );
 }

@@ -4,7 +4,7 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import type { AdminScreenProps } from '../app/AdminContainer';
+import type { AdminScreenProps } from '../ui/adminScreen';
 import { ErrorList } from '../ui/ErrorList';
 import { errorText } from '../ui/errorText';
 import { showToast } from '../ui/toast';

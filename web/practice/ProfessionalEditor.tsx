@@ -7,6 +7,8 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { todayInPractice } from '../ui/practiceTime';
 import { ErrorList } from '../ui/ErrorList';
+import { FormFooter } from '../ui/FormFooter';
+import { TextField } from '../ui/TextField';
 import { errorText } from '../ui/errorText';
 import { hostCall, type AcceptedInsurerRecord, type ProfessionalRecord, type ScheduleRuleRecord } from '../store';
 import {
@@ -81,40 +83,12 @@ export function ProfessionalEditor({ stored, insurers, onDone }: ProfessionalEdi
       <div ref={errorsRef}>
         <ErrorList errors={errors} />
       </div>
-      <div class="modal-foot">
-        <button type="button" onClick={onDone}>
-          Cancelar
-        </button>
-        <button type="submit" class="primary" disabled={saving}>
-          {saving ? 'Guardando…' : 'Guardar'}
-        </button>
-      </div>
+      <FormFooter onCancel={onDone} busy={saving} />
     </form>
   );
 }
 
 // ---- General card ----
-
-interface TextFieldProps {
-  label: string;
-  value: string | undefined;
-  onInput: (value: string) => void;
-  placeholder?: string;
-}
-
-function TextField({ label, value, onInput, placeholder }: TextFieldProps) {
-  return (
-    <label class="field">
-      <span class="field-label">{label}</span>
-      <input
-        type="text"
-        value={value ?? ''}
-        placeholder={placeholder}
-        onInput={(event) => onInput(event.currentTarget.value)}
-      />
-    </label>
-  );
-}
 
 interface GeneralCardProps {
   copy: ProfessionalRecord;
@@ -127,12 +101,12 @@ function GeneralCard({ copy, change, specialties, onSpecialties }: GeneralCardPr
   return (
     <section class="card stack">
       <div class="form-row">
-        <TextField label="Nombre" value={copy.firstName} onInput={(firstName) => change({ firstName })} />
-        <TextField label="Apellido" value={copy.lastName} onInput={(lastName) => change({ lastName })} />
+        <TextField label="Nombre" value={copy.firstName} onValue={(firstName) => change({ firstName })} />
+        <TextField label="Apellido" value={copy.lastName} onValue={(lastName) => change({ lastName })} />
         <TextField
           label="Especialidades (separadas por coma)"
           value={specialties}
-          onInput={onSpecialties}
+          onValue={onSpecialties}
           placeholder="Clínica médica, Cardiología"
         />
       </div>
@@ -140,12 +114,12 @@ function GeneralCard({ copy, change, specialties, onSpecialties }: GeneralCardPr
         <TextField
           label="Matrícula nacional"
           value={copy.licenseNational}
-          onInput={(licenseNational) => change({ licenseNational })}
+          onValue={(licenseNational) => change({ licenseNational })}
         />
         <TextField
           label="Matrícula provincial"
           value={copy.licenseProvincial}
-          onInput={(licenseProvincial) => change({ licenseProvincial })}
+          onValue={(licenseProvincial) => change({ licenseProvincial })}
         />
         <ColorChoice color={copy.color} onColor={(color) => change({ color })} />
       </div>

@@ -2,19 +2,15 @@
 // practice already exists (an earlier setup stopped after writing it, or its owner can no longer
 // sign in) only the owner step is left.
 
-import type { ComponentChildren, Ref } from 'preact';
+import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import {
-  identityCall,
-  type PracticeForm,
-  type ProfessionalForm,
-} from '../identity/calls';
 import { errorText } from '../ui/errorText';
 import { isCompletePin } from '../ui/pin';
 import { PinField } from '../ui/PinField';
+import { TextField } from '../ui/TextField';
 import { ORG_ID } from '../ui/session';
-import { liveDocument } from '../store';
+import { hostCall, liveDocument, type PracticeForm, type ProfessionalForm } from '../store';
 
 type Step = 1 | 2 | 3;
 
@@ -77,14 +73,14 @@ export function SetupWizard({ practiceExists: existedAtBoot, onDone }: SetupWiza
     try {
       let professionalId: string | null = null;
       if (!practiceExists) {
-        professionalId = await identityCall('createPractice', {
+        professionalId = await hostCall('createPractice', {
           practice: practiceForm,
           solo,
           catalog,
           professional,
         });
       }
-      await identityCall(
+      await hostCall(
         'createOwner',
         professionalId ? { fullName: ownerName, pin, professionalId } : { fullName: ownerName, pin },
       );
@@ -183,32 +179,6 @@ function useFocusOnShow<T extends HTMLElement>() {
   return ref;
 }
 
-interface TextFieldProps {
-  label: string;
-  value: string;
-  onInput: (value: string) => void;
-  placeholder?: string;
-  type?: 'text' | 'email' | 'tel';
-  required?: boolean;
-  inputRef?: Ref<HTMLInputElement>;
-}
-
-function TextField({ label, value, onInput, placeholder, type = 'text', required, inputRef }: TextFieldProps) {
-  return (
-    <label class="field">
-      <span class="field-label">{label}</span>
-      <input
-        ref={inputRef}
-        type={type}
-        value={value}
-        placeholder={placeholder}
-        required={required}
-        onInput={(event) => onInput((event.currentTarget as HTMLInputElement).value)}
-      />
-    </label>
-  );
-}
-
 function StepHeading({ title, children }: { title: string; children?: ComponentChildren }) {
   return (
     <div class="wizard-head">
@@ -230,7 +200,7 @@ function PracticeStep({ form, onChange }: { form: PracticeForm; onChange: (form:
         <TextField
           label="Nombre del consultorio"
           value={form.name}
-          onInput={set('name')}
+          onValue={set('name')}
           placeholder="Consultorio Dra. Gómez"
           required
           inputRef={first}
@@ -239,7 +209,7 @@ function PracticeStep({ form, onChange }: { form: PracticeForm; onChange: (form:
           label="Teléfono / WhatsApp"
           type="tel"
           value={form.phone}
-          onInput={set('phone')}
+          onValue={set('phone')}
           placeholder="11 4567-8901"
         />
       </div>
@@ -247,10 +217,10 @@ function PracticeStep({ form, onChange }: { form: PracticeForm; onChange: (form:
         <TextField
           label="Dirección"
           value={form.address}
-          onInput={set('address')}
+          onValue={set('address')}
           placeholder="Av. Corrientes 1234, CABA"
         />
-        <TextField label="Correo" type="email" value={form.email} onInput={set('email')} />
+        <TextField label="Correo" type="email" value={form.email} onValue={set('email')} />
       </div>
     </>
   );
@@ -324,18 +294,18 @@ function ProfessionalFields({ professional, set }: ProfessionalFieldsProps) {
   const first = useFocusOnShow<HTMLInputElement>();
   return (
     <div class="form-row">
-      <TextField label="Nombre" value={professional.firstName} onInput={set('firstName')} inputRef={first} />
-      <TextField label="Apellido" value={professional.lastName} onInput={set('lastName')} required />
+      <TextField label="Nombre" value={professional.firstName} onValue={set('firstName')} inputRef={first} />
+      <TextField label="Apellido" value={professional.lastName} onValue={set('lastName')} required />
       <TextField
         label="Especialidad"
         value={professional.specialty}
-        onInput={set('specialty')}
+        onValue={set('specialty')}
         placeholder="Kinesiología"
       />
       <TextField
         label="Matrícula"
         value={professional.licenseNational}
-        onInput={set('licenseNational')}
+        onValue={set('licenseNational')}
         placeholder="MN 12345"
       />
     </div>
@@ -359,7 +329,7 @@ function OwnerStep({ practiceExists, name, onName, pin, onPin, repeated, onRepea
       <StepHeading title={practiceExists ? 'Elegí quién es el dueño' : 'Vos, el dueño'}>
         <p class="muted">{OWNER_TEXT}</p>
       </StepHeading>
-      <TextField label="Tu nombre" value={name} onInput={onName} required inputRef={first} />
+      <TextField label="Tu nombre" value={name} onValue={onName} required inputRef={first} />
       <div class="form-row">
         <PinField label="PIN (4 números)" value={pin} onChange={onPin} />
         <PinField label="Repetí el PIN" value={repeated} onChange={onRepeated} />

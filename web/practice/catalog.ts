@@ -5,16 +5,12 @@
 
 import { compareText } from '../ui/collation';
 import { professionalName, type NamedProfessional } from '../ui/professionalName';
-import type { DocumentData } from '../store';
+import { textOf, type DocumentData } from '../store';
 
 export const insurersPath = (orgId: string) => `orgs/${orgId}/insurers`;
 export const appointmentTypesPath = (orgId: string) => `orgs/${orgId}/appointmentTypes`;
 export const professionalsPath = (orgId: string) => `orgs/${orgId}/professionals`;
 export const practicePath = (orgId: string) => `orgs/${orgId}`;
-
-export function textOf(value: unknown): string {
-  return typeof value === 'string' ? value : '';
-}
 
 const yesNo = (flag: unknown) => (flag === true ? 'Sí' : 'No');
 

@@ -3,7 +3,7 @@
 // defaults of the notice settings the screen has no controls for) are the core's.
 
 import { isPlainMap, type DocumentData, type PracticeSettingsForm } from '../store';
-import { textOf } from './catalog';
+import { textOf } from '../store';
 
 /** The form from the practice document; its `settings` map travels along as it was read. */
 export function settingsFormFrom(practice: DocumentData): PracticeSettingsForm {

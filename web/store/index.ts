@@ -1,5 +1,4 @@
 // The page's access to the program: reads, live bindings and commands through the host.
-export { callable } from './callable';
 export * from './commands';
 export { StoreError, toStoreError, type ErrorCode } from './errors';
 export { hostCall, isInHost, onHostPush, type Pushes, type PushType } from './host';
@@ -28,4 +27,4 @@ export {
 } from './refs';
 export { DocSnapshot, QueryResult } from './snapshots';
 export { Timestamp } from './timestamp';
-export { isPlainMap, reviveTimestamps, type DocumentData, type StoreValue } from './values';
+export { isPlainMap, reviveTimestamps, textOf, type DocumentData, type StoreValue } from './values';

@@ -5,43 +5,13 @@ import { afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest
 
 import { liveCollection, liveDocument, type LiveCollection } from './live';
 import { orderBy, where, type QueryClause } from './refs';
-import type { QuelvoHost } from './host';
+import { installHost, StandInHost } from './standInHost';
 
-class FakeHost implements QuelvoHost {
-  calls: { name: string; args: any }[] = [];
-  private listeners = new Map<string, Set<(message: unknown) => void>>();
-
-  call(name: string, args?: unknown): Promise<unknown> {
-    this.calls.push({ name, args });
-    return Promise.resolve(null);
-  }
-
-  on(type: string, callback: (message: unknown) => void): () => void {
-    const callbacks = this.listeners.get(type) ?? new Set();
-    this.listeners.set(type, callbacks);
-    callbacks.add(callback);
-    return () => callbacks.delete(callback);
-  }
-
-  push(message: { type: string; [key: string]: unknown }): void {
-    act(() => this.listeners.get(message.type)?.forEach((callback) => callback(message)));
-  }
-
-  named(name: string) {
-    return this.calls.filter((call) => call.name === name);
-  }
-
-  lastWatch() {
-    const watches = this.named('store.watch');
-    return watches[watches.length - 1]!.args as { id: number; target: any };
-  }
-}
-
-const host = new FakeHost();
+const host = new StandInHost({}, 'null');
 let mount: HTMLElement;
 
 beforeAll(() => {
-  Object.defineProperty(window, 'quelvoHost', { value: host, configurable: true });
+  installHost(host);
 });
 beforeEach(() => {
   host.calls = [];

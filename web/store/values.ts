@@ -12,6 +12,11 @@ export type StoreValue =
 
 export type DocumentData = { [field: string]: StoreValue };
 
+/** A stored text field's value; "" when the field is missing or holds something else. */
+export function textOf(value: unknown): string {
+  return typeof value === 'string' ? value : '';
+}
+
 // A map: not null, not an array, not a Timestamp.
 export function isPlainMap(value: unknown): value is DocumentData {
   return (

@@ -3,32 +3,8 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { StoreError } from '../store';
+import { installHost, removeHost, StandInHost, type HostAnswer } from '../store/standInHost';
 import { ThisComputer } from './ThisComputer';
-
-type Answer = (args: unknown) => unknown;
-
-// A host answering from `answers`; it records every call and lets the test push.
-function fakeHost(answers: Record<string, Answer>) {
-  const calls: string[] = [];
-  const listeners = new Map<string, Set<(message: unknown) => void>>();
-  window.quelvoHost = {
-    call: async (name: string, args?: unknown) => {
-      calls.push(name);
-      const answer = answers[name];
-      if (!answer) throw new Error(`sin respuesta para ${name}`);
-      return answer(args);
-    },
-    on: (type, callback) => {
-      const set = listeners.get(type) ?? new Set();
-      set.add(callback);
-      listeners.set(type, set);
-      return () => set.delete(callback);
-    },
-  };
-  const push = (message: { type: string; percent: number }) =>
-    listeners.get(message.type)?.forEach((listener) => listener(message));
-  return { calls, push };
-}
 
 const INFO = {
   path: '/datos/quelvo.db',
@@ -37,6 +13,9 @@ const INFO = {
   backupsDir: '/datos/copias',
   backups: [{ name: 'quelvo-2026-03-07.db', size: 300, modified: 1772900000 }],
 };
+
+// Commands without an answer fail, as a host without them would.
+const hostAnswering = (answers: Record<string, HostAnswer>) => installHost(new StandInHost(answers, 'fail'));
 
 let root: HTMLElement;
 const settle = () => act(async () => new Promise((done) => setTimeout(done, 0)));
@@ -51,12 +30,12 @@ beforeEach(() => {
 afterEach(() => {
   act(() => render(null, root));
   root.remove();
-  delete window.quelvoHost;
+  removeHost();
 });
 
 describe('ThisComputer', () => {
   it('without db_info it keeps the two actions and drops the folder, the database line and the table', async () => {
-    fakeHost({
+    hostAnswering({
       app_version: () => '1.0.1',
       db_info: () => {
         throw new Error('La base está cerrada.');
@@ -73,7 +52,7 @@ describe('ThisComputer', () => {
   });
 
   it('lists the copies with their sizes, and a cancelled confirmation restores nothing', async () => {
-    const host = fakeHost({ app_version: () => '1.0.1', db_info: () => INFO });
+    const host = hostAnswering({ app_version: () => '1.0.1', db_info: () => INFO });
     act(() => render(<ThisComputer />, root));
     await settle();
     expect(root.textContent).toContain('Base de datos: /datos/quelvo.db (1.5 MB)');
@@ -85,7 +64,7 @@ describe('ThisComputer', () => {
     act(() => button('Cancelar')!.click());
     await settle();
     expect(document.querySelector('.modal')).toBeNull();
-    expect(host.calls).not.toContain('db_restore');
+    expect(host.names()).not.toContain('db_restore');
     expect(button('💾 Guardar una copia…')!.disabled).toBe(false);
     expect(button('Restaurar')!.disabled).toBe(false);
   });
@@ -93,7 +72,7 @@ describe('ThisComputer', () => {
   it('says it is up to date, shows the download, and prefixes a failed install', async () => {
     let found: { version: string } | null = null;
     let failInstall: (error: Error) => void = () => {};
-    const host = fakeHost({
+    const host = hostAnswering({
       app_version: () => '1.0.1',
       db_info: () => INFO,
       update_check: () => found,
@@ -120,11 +99,11 @@ describe('ThisComputer', () => {
       'No se pudo buscar la actualización (¿hay internet?). La firma de la actualización no es válida. No se instaló nada.',
     );
     expect(button('Buscar actualización')).toBeDefined();
-    expect(host.calls).not.toContain('relaunch');
+    expect(host.names()).not.toContain('relaunch');
   });
 
   it('a refused second install says the new version is already downloading, not that the check failed', async () => {
-    const host = fakeHost({
+    const host = hostAnswering({
       app_version: () => '1.0.1',
       db_info: () => INFO,
       update_check: () => ({ version: '1.0.2' }),
@@ -140,6 +119,6 @@ describe('ThisComputer', () => {
     expect(root.textContent).not.toContain('¿hay internet?');
     expect(root.querySelector('p.muted:last-child')?.textContent).toBe('La versión nueva ya se está descargando.');
     expect(button('Buscar actualización')!.disabled).toBe(false);
-    expect(host.calls).not.toContain('relaunch');
+    expect(host.names()).not.toContain('relaunch');
   });
 });

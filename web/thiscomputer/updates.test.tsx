@@ -2,32 +2,12 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+import { installHost, removeHost, StandInHost, type HostAnswer } from '../store/standInHost';
 import { UpdateBanner } from './UpdateBanner';
 import { type PendingUpdate, scheduleUpdateCheck, UPDATE_CHECK_DELAY_MS } from './updates';
 
-// A host whose commands answer from `answers` and whose pushes the test sends.
-function fakeHost(answers: Record<string, () => unknown>) {
-  const listeners = new Map<string, Set<(message: unknown) => void>>();
-  const calls: string[] = [];
-  const args: unknown[] = [];
-  window.quelvoHost = {
-    call: async (name: string, arg?: unknown) => {
-      calls.push(name);
-      args.push(arg);
-      const answer = answers[name];
-      if (!answer) throw new Error(`sin respuesta para ${name}`);
-      return answer();
-    },
-    on: (type, callback) => {
-      const set = listeners.get(type) ?? new Set();
-      set.add(callback);
-      listeners.set(type, set);
-      return () => set.delete(callback);
-    },
-  };
-  const push = (message: { type: string }) => listeners.get(message.type)?.forEach((listener) => listener(message));
-  return { calls, args, push };
-}
+// Commands without an answer fail, as a host without them would.
+const hostAnswering = (answers: Record<string, HostAnswer>) => installHost(new StandInHost(answers, 'fail'));
 
 let root: HTMLElement;
 
@@ -39,29 +19,29 @@ beforeEach(() => {
 afterEach(() => {
   act(() => render(null, root));
   root.remove();
-  delete window.quelvoHost;
+  removeHost();
   vi.useRealTimers();
 });
 
 describe('scheduleUpdateCheck', () => {
   it('checks once, 8 seconds later, and hands over the update found', async () => {
     vi.useFakeTimers();
-    const host = fakeHost({ update_check: () => ({ version: '1.0.2', notes: 'Más rápida' }) });
+    const host = hostAnswering({ update_check: () => ({ version: '1.0.2', notes: 'Más rápida' }) });
     const found: PendingUpdate[] = [];
     scheduleUpdateCheck((update) => found.push(update));
     await vi.advanceTimersByTimeAsync(UPDATE_CHECK_DELAY_MS - 1);
-    expect(host.calls).toEqual([]);
+    expect(host.names()).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);
-    expect(host.calls).toEqual(['update_check']);
+    expect(host.names()).toEqual(['update_check']);
     expect(found.map((update) => [update.version, update.notes])).toEqual([['1.0.2', 'Más rápida']]);
     await vi.advanceTimersByTimeAsync(10 * UPDATE_CHECK_DELAY_MS);
-    expect(host.calls).toEqual(['update_check']);
+    expect(host.names()).toEqual(['update_check']);
   });
 
   it('says nothing when the check fails or finds nothing, and can be cancelled', async () => {
     vi.useFakeTimers();
     const errors = vi.spyOn(console, 'error');
-    const host = fakeHost({
+    const host = hostAnswering({
       update_check: () => {
         throw new Error('No se pudo conectar con el servidor de actualizaciones.');
       },
@@ -71,7 +51,7 @@ describe('scheduleUpdateCheck', () => {
     const cancel = scheduleUpdateCheck((update) => found.push(update));
     cancel();
     await vi.advanceTimersByTimeAsync(UPDATE_CHECK_DELAY_MS);
-    expect(host.calls).toEqual(['update_check']);
+    expect(host.names()).toEqual(['update_check']);
     expect(found).toEqual([]);
     expect(errors).not.toHaveBeenCalled();
   });
@@ -114,7 +94,7 @@ describe('UpdateBanner', () => {
   });
 
   it('installing listens to the host progress pushes and relaunches when done', async () => {
-    const host = fakeHost({ update_check: () => ({ version: '1.0.2' }), update_install: () => null, relaunch: () => null });
+    const host = hostAnswering({ update_check: () => ({ version: '1.0.2' }), update_install: () => null, relaunch: () => null });
     const { checkForUpdate } = await import('./updates');
     const found = await checkForUpdate();
     expect(found?.notes).toBeUndefined();
@@ -124,12 +104,12 @@ describe('UpdateBanner', () => {
     await installing;
     host.push({ type: 'updateProgress', percent: 90 } as { type: string });
     expect(percents).toEqual([40]);
-    expect(host.calls).toEqual(['update_check', 'update_install', 'relaunch']);
+    expect(host.names()).toEqual(['update_check', 'update_install', 'relaunch']);
   });
 
   it('installs the version it names, whatever a later check found', async () => {
     let offered = '1.0.2';
-    const host = fakeHost({
+    const host = hostAnswering({
       update_check: () => ({ version: offered }),
       update_install: () => null,
       relaunch: () => null,
@@ -139,7 +119,7 @@ describe('UpdateBanner', () => {
     offered = '1.0.3';
     await checkForUpdate();
     await banner!.install();
-    expect(host.calls).toEqual(['update_check', 'update_check', 'update_install', 'relaunch']);
-    expect(host.args[2]).toEqual({ version: '1.0.2' });
+    expect(host.names()).toEqual(['update_check', 'update_check', 'update_install', 'relaunch']);
+    expect(host.calls[2]!.args).toEqual({ version: '1.0.2' });
   });
 });

@@ -1,6 +1,6 @@
 // What every screen of the main frame is told about the person using it.
 
-import type { CurrentUser } from '../identity/calls';
+import type { CurrentUser } from '../store';
 import { isRole, type Role } from './roles';
 
 export const ORG_ID = 'local';
