@@ -3,7 +3,7 @@
 // someone who forgot theirs, and deactivates or reactivates people. Every change goes through
 // inviteMember and updateMember, which decide; the screen shows their messages.
 
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 
 import type { AdminScreenProps } from '../ui/adminScreen';
 import { useConfirmDialog } from '../ui/ConfirmDialog';
@@ -37,14 +37,17 @@ interface AddForm {
 }
 
 const EMPTY_FORM: AddForm = { fullName: '', pin: '', role: 'SECRETARIA', professionalId: '' };
-const ADDING = '+add';
 
 export function UsersScreen({ orgId, uid }: AdminScreenProps) {
   const members = liveCollection<MemberRow>(`orgs/${orgId}/members`);
   const professionals = liveCollection<ProfessionalRow>(`orgs/${orgId}/professionals`);
   const [form, setForm] = useState<AddForm>(EMPTY_FORM);
-  // the add form's mark or the id of the member whose row is saving
-  const [busy, setBusy] = useState<string | null>(null);
+  // One busy mark per action: the add form's, and one per row whose write runs. The refs answer
+  // a second press in the same frame; the states redraw.
+  const [adding, setAdding] = useState(false);
+  const addingNow = useRef(false);
+  const [savingRows, setSavingRows] = useState<ReadonlySet<string>>(new Set());
+  const rowsNow = useRef(new Set<string>());
   const [errors, setErrors] = useState<string[]>([]);
   const [added, setAdded] = useState<string | null>(null);
   const [pinFor, setPinFor] = useState<MemberRow | null>(null);
@@ -54,10 +57,11 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
 
   const add = async (event: Event) => {
     event.preventDefault();
-    if (busy === ADDING) return;
+    if (addingNow.current) return;
+    addingNow.current = true;
     setErrors([]);
     setAdded(null);
-    setBusy(ADDING);
+    setAdding(true);
     try {
       const { fullName, pin, role, professionalId } = form;
       await hostCall('inviteMember', role === 'MEDICO' ? { fullName, pin, role, professionalId } : { fullName, pin, role });
@@ -66,19 +70,27 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
     } catch (failure) {
       setErrors([errorText(failure)]);
     } finally {
-      setBusy(null);
+      addingNow.current = false;
+      setAdding(false);
     }
   };
 
+  const markRow = (id: string, saving: boolean) => {
+    if (saving) rowsNow.current.add(id);
+    else rowsNow.current.delete(id);
+    setSavingRows(new Set(rowsNow.current));
+  };
+
   const change = async (member: MemberRow, changes: MemberChange) => {
+    if (rowsNow.current.has(member.id)) return;
     setErrors([]);
-    setBusy(member.id);
+    markRow(member.id, true);
     try {
       await hostCall('updateMember', { uid: member.id, ...changes });
     } catch (failure) {
       setErrors([errorText(failure)]);
     } finally {
-      setBusy(null);
+      markRow(member.id, false);
     }
   };
 
@@ -161,7 +173,7 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
             </label>
           )}
         </div>
-        <FormFooter submit="Agregar" busy={busy === ADDING} />
+        <FormFooter submit="Agregar" busy={adding} />
         {added !== null && (
           <p class="notice">
             Listo: <b>{added}</b> ya puede entrar eligiendo su nombre y su PIN.
@@ -189,7 +201,7 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
                 member={member}
                 isMe={member.id === uid}
                 choices={rowProfessionals(member, professionals.data, free)}
-                busy={busy === member.id}
+                busy={savingRows.has(member.id)}
                 onRole={(role) => pickRole(member, role)}
                 onProfessional={(professionalId) => void change(member, { professionalId })}
                 onPin={() => setPinFor(member)}
@@ -208,6 +220,7 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
       {pinFor && (
         <PinDialog
           member={pinFor}
+          saving={savingRows.has(pinFor.id)}
           onCancel={() => setPinFor(null)}
           onSave={(pin) => void savePin(pinFor, pin)}
         />
@@ -300,22 +313,24 @@ function MemberLine({ member, isMe, choices, busy, onRole, onProfessional, onPin
 
 interface PinDialogProps {
   member: MemberRow;
+  /** The new PIN's write runs: "Guardar" waits for it. */
+  saving: boolean;
   onCancel: () => void;
   onSave: (pin: string) => void;
 }
 
 // The new PIN lives and dies with the dialog, so it never lingers after it closes.
-function PinDialog({ member, onCancel, onSave }: PinDialogProps) {
+function PinDialog({ member, saving, onCancel, onSave }: PinDialogProps) {
   const [pin, setPin] = useState('');
   const submit = (event: Event) => {
     event.preventDefault();
-    if (isCompletePin(pin)) onSave(pin);
+    if (isCompletePin(pin) && !saving) onSave(pin);
   };
   return (
     <Modal title={`PIN nuevo para ${memberName(member)}`} onClose={onCancel}>
       <form class="stack" onSubmit={submit}>
         <PinField label="PIN (4 números)" value={pin} onChange={setPin} autoFocus />
-        <FormFooter onCancel={onCancel} ready={isCompletePin(pin)} />
+        <FormFooter onCancel={onCancel} ready={isCompletePin(pin)} busy={saving} />
       </form>
     </Modal>
   );

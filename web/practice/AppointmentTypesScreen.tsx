@@ -2,11 +2,7 @@
 // above it the form of a new type or of the one whose "Editar" was pressed. The form edits a copy
 // of the whole stored record, so fields it does not show go back unchanged.
 
-import { useEffect, useRef } from 'preact/hooks';
-
 import type { AdminScreenProps } from '../ui/adminScreen';
-import { ErrorList } from '../ui/ErrorList';
-import { FormFooter } from '../ui/FormFooter';
 import { professionalName } from '../ui/professionalName';
 import { hostCall, liveCollection, textOf, type DocumentData } from '../store';
 import {
@@ -20,108 +16,57 @@ import {
   type TypeFormState,
   type TypeRow,
 } from './catalog';
-import { useCatalogForm } from './saveGuard';
+import { CatalogScreen } from './CatalogScreen';
+
+const HEADERS = ['Tipo', 'Duración', 'Profesional', 'Online', 'Estado'];
 
 export function AppointmentTypesScreen({ orgId }: AdminScreenProps) {
   const types = liveCollection<TypeRow>(appointmentTypesPath(orgId));
   const professionals = liveCollection<ProfessionalRow>(professionalsPath(orgId));
-  const editor = useCatalogForm<TypeFormState>();
-  const { form } = editor;
-  const save = (event: Event) => {
-    event.preventDefault();
-    editor.save(({ id, record: type }) => hostCall('saveAppointmentType', id ? { id, type } : { type }));
-  };
-
-  const loaded = !types.loading;
   return (
-    <div class="stack admin-screen">
-      <div class="section-head">
-        <h2>Tipos de turno</h2>
-        <button type="button" class="primary" onClick={() => editor.open(newTypeForm())}>
-          + Nuevo tipo
-        </button>
-      </div>
-
-      {form && (
-        <TypeForm
-          key={editor.opening}
+    <CatalogScreen<TypeRow, TypeFormState>
+      title="Tipos de turno"
+      newLabel="+ Nuevo tipo"
+      rows={types}
+      order={(rows) => [...rows]}
+      headers={HEADERS}
+      cells={(type) => {
+        const cells = typeCells(type, professionals.data);
+        return [cells.name, cells.duration, cells.professional, cells.online, cells.state];
+      }}
+      empty="Todavía no hay tipos de turno. Creá el primero con «+ Nuevo tipo»."
+      blank={newTypeForm}
+      formOf={typeForm}
+      fields={(form, change) => (
+        <TypeFields
           form={form}
           professionals={professionals.data}
-          errors={editor.errors}
-          onChange={(changes) => editor.edit({ ...form, record: { ...form.record, ...changes } })}
-          onCancel={editor.close}
-          onSubmit={save}
+          onChange={(changes) => change({ ...form, record: { ...form.record, ...changes } })}
         />
       )}
-
-      {types.error && <p class="error">{types.error}</p>}
-      <div class="table-wrap">
-        <table class="table">
-          <thead>
-            <tr>
-              <th>Tipo</th>
-              <th>Duración</th>
-              <th>Profesional</th>
-              <th>Online</th>
-              <th>Estado</th>
-              <th aria-label="Acciones" />
-            </tr>
-          </thead>
-          <tbody>
-            {types.data.map((type) => {
-              const cells = typeCells(type, professionals.data);
-              return (
-                <tr key={type.id} class={type.active === true ? undefined : 'inactive'}>
-                  <td>{cells.name}</td>
-                  <td>{cells.duration}</td>
-                  <td>{cells.professional}</td>
-                  <td>{cells.online}</td>
-                  <td>{cells.state}</td>
-                  <td class="row-actions">
-                    <button type="button" onClick={() => editor.open(typeForm(type))}>
-                      Editar
-                    </button>
-                  </td>
-                </tr>
-              );
-            })}
-            {loaded && !types.error && types.data.length === 0 && (
-              <tr>
-                <td colSpan={6} class="muted empty-row">
-                  Todavía no hay tipos de turno. Creá el primero con «+ Nuevo tipo».
-                </td>
-              </tr>
-            )}
-          </tbody>
-        </table>
-      </div>
-    </div>
+      save={({ id, record: type }) => hostCall('saveAppointmentType', id ? { id, type } : { type })}
+    />
   );
 }
 
-interface TypeFormProps {
+interface TypeFieldsProps {
   form: TypeFormState;
   professionals: readonly ProfessionalRow[];
-  errors: string[];
   onChange: (changes: DocumentData) => void;
-  onCancel: () => void;
-  onSubmit: (event: Event) => void;
 }
 
-function TypeForm({ form, professionals, errors, onChange, onCancel, onSubmit }: TypeFormProps) {
-  const nameRef = useRef<HTMLInputElement>(null);
-  useEffect(() => nameRef.current?.focus(), []);
+function TypeFields({ form, professionals, onChange }: TypeFieldsProps) {
   const { record } = form;
   const value = (event: Event) => (event.currentTarget as HTMLInputElement | HTMLSelectElement).value;
   const ticked = (event: Event) => (event.currentTarget as HTMLInputElement).checked;
   const duration = typeof record.durationMin === 'number' ? record.durationMin : null;
 
   return (
-    <form class="card stack" onSubmit={onSubmit}>
+    <>
       <div class="form-row">
         <label class="field">
           <span class="field-label">Nombre</span>
-          <input ref={nameRef} type="text" value={textOf(record.name)} onInput={(e) => onChange({ name: value(e) })} />
+          <input type="text" value={textOf(record.name)} onInput={(e) => onChange({ name: value(e) })} />
         </label>
         <label class="field">
           <span class="field-label">Duración</span>
@@ -164,8 +109,6 @@ function TypeForm({ form, professionals, errors, onChange, onCancel, onSubmit }:
           Activo
         </label>
       </div>
-      <ErrorList errors={errors} />
-      <FormFooter onCancel={onCancel} />
-    </form>
+    </>
   );
 }
