@@ -1,0 +1,2 @@
+// Fixture: the bridge, importing nothing of ours.
+export const hostName = 'quelvoHost';

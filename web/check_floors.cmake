@@ -1,0 +1,51 @@
+# Fails when an interface folder imports from a folder on a higher floor.
+#   cmake -DWEB_DIR=<web> -DFLOORS="|store=|ui=store|…" -P check_floors.cmake
+# FLOORS lists every folder with the folders it may import from (comma-separated), as
+# web/CMakeLists.txt declares them; a folder missing from the list is an error too. Imports
+# are the relative specifiers "../<folder>…" in .ts and .tsx files, static or dynamic.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" entries "${FLOORS}")
+set(declared "")
+set(problems "")
+foreach(entry ${entries})
+  string(REPLACE "=" ";" parts "${entry}")
+  list(GET parts 0 folder)
+  list(LENGTH parts count)
+  set(uses "")
+  if(count GREATER 1)
+    list(GET parts 1 used)
+    string(REPLACE "," ";" uses "${used}")
+  endif()
+  list(APPEND declared ${folder})
+  list(JOIN uses ", " allowed)
+  file(GLOB_RECURSE files ${WEB_DIR}/${folder}/*.ts ${WEB_DIR}/${folder}/*.tsx)
+  foreach(file ${files})
+    file(STRINGS ${file} lines REGEX "['\"]\\.\\./[A-Za-z_]+[/'\"]")
+    foreach(line ${lines})
+      string(REGEX MATCHALL "['\"]\\.\\./[A-Za-z_]+[/'\"]" specifiers "${line}")
+      foreach(specifier ${specifiers})
+        string(REGEX REPLACE "^['\"]\\.\\./([A-Za-z_]+).*" "\\1" target "${specifier}")
+        if(NOT target STREQUAL folder AND NOT target IN_LIST uses)
+          file(RELATIVE_PATH shown ${WEB_DIR} ${file})
+          list(APPEND problems "${shown} imports ../${target}/ (${folder} may use: ${allowed})")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+
+# Every folder holding interface code must have its floor; assets and build output have none.
+file(GLOB children LIST_DIRECTORIES true ${WEB_DIR}/*)
+foreach(child ${children})
+  get_filename_component(name ${child} NAME)
+  if(IS_DIRECTORY ${child} AND NOT name IN_LIST declared
+     AND NOT name MATCHES "^(node_modules|dist|public)$")
+    list(APPEND problems "${name}/ is not declared in web/CMakeLists.txt")
+  endif()
+endforeach()
+
+if(problems)
+  list(REMOVE_DUPLICATES problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "Las carpetas de la interfaz importan hacia arriba:\n  ${text}")
+endif()
