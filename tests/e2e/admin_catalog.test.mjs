@@ -12,7 +12,6 @@ import {
   errorList,
   openAdmin,
   optionsOf,
-  OWNER,
   practiceWithDocuments,
   professional,
   retype,
@@ -29,6 +28,7 @@ import {
   screenshots,
   waitForGone,
 } from './shell_steps.mjs';
+import { OWNER } from './cast.mjs';
 
 let app;
 before(async () => {

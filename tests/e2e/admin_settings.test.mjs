@@ -10,7 +10,6 @@ import {
   checkBox,
   errorList,
   openAdmin,
-  OWNER,
   practiceWithDocuments,
   professional,
   retype,
@@ -18,6 +17,7 @@ import {
   signIn,
 } from './admin_steps.mjs';
 import { clickButton, documentAt, fieldValue, fill, screenshots, topBar, waitForGone } from './shell_steps.mjs';
+import { OWNER } from './cast.mjs';
 
 const opener = fakeOpener();
 let app;

@@ -6,10 +6,9 @@
 import assert from 'node:assert/strict';
 
 import { launch } from './harness.mjs';
-import { launchAgain, OWNER, professional as professionalRecord, seed } from './agenda_steps.mjs';
+import { launchAgain, professional as professionalRecord, seed } from './agenda_steps.mjs';
 import { choosePerson, clickButton, field, NO_PROFESSIONAL, ok, SIZES, waitForFrame } from './shell_steps.mjs';
-
-export { OWNER };
+import { OWNER } from './cast.mjs';
 
 // A professional with mornings from Monday to Friday, active unless told.
 export function professional(id, firstName, lastName, { active = true } = {}) {

@@ -11,7 +11,6 @@ import {
   errorList,
   openAdmin,
   optionsOf,
-  OWNER,
   practiceWithDocuments,
   professional,
   rowOf,
@@ -20,8 +19,8 @@ import {
   tableRows,
 } from './admin_steps.mjs';
 import { clickButton, collectionAt, documentAt, fill, screenshots, waitForGone } from './shell_steps.mjs';
+import { DESK, OWNER } from './cast.mjs';
 
-const DESK = { name: 'Sofía Ruiz', pin: '2222' };
 const ADDED_TEXT = (name) => `Listo: ${name} ya puede entrar eligiendo su nombre y su PIN.`;
 
 let app;

@@ -8,26 +8,22 @@
 import { existsSync } from 'node:fs';
 
 import {
-  addDays,
   appointment,
-  nextDateOn,
   patient,
-  practiceDate,
   professional,
   seededPractice,
   showDate,
   signInTo,
   waitForCard,
-  weekdayOf,
 } from './agenda_steps.mjs';
 import { quelvoBin } from './harness.mjs';
 import { spread, timeUntil } from './measure_steps.mjs';
 import { ok } from './shell_steps.mjs';
+import { DESK } from './cast.mjs';
+import { addDays, MINUTE, nextDateOn, practiceDate, weekdayOf } from './clock.mjs';
 
 const ROUNDS = 20;
 const PER_DAY = 20;
-const MINUTE = 60_000;
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
 
 const rules = [{ weekdays: [0, 1, 2, 3, 4, 5, 6], start: '07:00', end: '23:00' }];
 const PROS = [

@@ -5,16 +5,13 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-  addDays,
   appointment,
   appointmentDoc,
   cardSelector,
   cardStatus,
   fakeOpener,
   figures,
-  nextDateOn,
   patient,
-  practiceDate,
   professional,
   seededPractice,
   selectCard,
@@ -24,9 +21,9 @@ import {
   waitingRoomEntries,
 } from './agenda_steps.mjs';
 import { clickButton, collectionAt, ok } from './shell_steps.mjs';
+import { DESK } from './cast.mjs';
+import { addDays, MINUTE, nextDateOn, practiceDate } from './clock.mjs';
 
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
-const MINUTE = 60_000;
 
 const GOMEZ = professional({
   id: 'gomez',

@@ -6,9 +6,7 @@ import { after, before, test } from 'node:test';
 import {
   appointment,
   launchAgain,
-  OWNER,
   patient,
-  practiceDate,
   practiceField,
   professional,
   seed,
@@ -20,8 +18,9 @@ import {
   waitingRoomEntries,
 } from './agenda_steps.mjs';
 import { clickButton, screenshots } from './shell_steps.mjs';
+import { DESK, DOCTOR, OWNER } from './cast.mjs';
+import { MINUTE, practiceDate } from './clock.mjs';
 
-const MINUTE = 60_000;
 const rules = [{ weekdays: [0, 1, 2, 3, 4, 5, 6], start: '09:00', end: '13:00' }];
 const GOMEZ = professional({ id: 'gomez', firstName: 'Laura', lastName: 'Gómez', specialties: ['Kinesiología'], color: '#2563eb', rules });
 const ALVAREZ = professional({ id: 'alvarez', firstName: 'Martín', lastName: 'Álvarez', specialties: ['Clínica médica'], color: '#d97706', rules });
@@ -45,11 +44,9 @@ const docs = [
   ...appointment({ id: 'z1', pro: ZAPATA, pat: SOSA, date: TODAY, start: '11:00' }),
 ];
 
-const DOCTOR = { name: 'Laura Gómez', pin: '3333', role: 'MEDICO', professionalId: 'gomez' };
 // Invited linked (the program requires it) and unlinked in the file afterwards, as an older
 // version's data can be.
 const UNLINKED = { name: 'Pablo Ibarra', pin: '4444', role: 'MEDICO', professionalId: 'zapata' };
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
 
 let app;
 // Stops the program, runs `sql` on its file and starts it again on the sign-in screen.

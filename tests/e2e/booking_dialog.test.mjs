@@ -7,18 +7,17 @@ import { after, before, test } from 'node:test';
 import {
   appointmentDoc,
   cardSelector,
-  nextDateOn,
   patient,
   professional,
   seededPractice,
   showDate,
   signInTo,
   waitForCard,
-  zonedMillis,
 } from './agenda_steps.mjs';
 import { clickButton, documentAt, errorLine, fill, focusLandsOn, ok, screenshots } from './shell_steps.mjs';
+import { DESK } from './cast.mjs';
+import { nextDateOn, zonedMillis } from './clock.mjs';
 
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
 
 const GOMEZ = professional({
   id: 'gomez',

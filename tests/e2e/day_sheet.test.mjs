@@ -12,7 +12,6 @@ import { after, before, test } from 'node:test';
 import { artifactsDir } from './harness.mjs';
 import {
   appointment,
-  nextDateOn,
   patient,
   professional,
   seededPractice,
@@ -22,9 +21,9 @@ import {
   waitForCard,
 } from './agenda_steps.mjs';
 import { clickButton } from './shell_steps.mjs';
+import { DESK, DOCTOR } from './cast.mjs';
+import { nextDateOn } from './clock.mjs';
 
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
-const DOCTOR = { name: 'Laura Gómez', pin: '3333', role: 'MEDICO', professionalId: 'gomez' };
 
 const ALVAREZ = professional({
   id: 'alvarez',

@@ -6,7 +6,7 @@ import { readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { addDays, practiceDate, showDate, waitingRoomEntries } from './agenda_steps.mjs';
+import { showDate, waitingRoomEntries } from './agenda_steps.mjs';
 import { freshFolder, launch, runToExit } from './harness.mjs';
 import {
   choosePerson,
@@ -17,9 +17,9 @@ import {
   topBar,
   waitForFrame,
 } from './shell_steps.mjs';
+import { DESK, OWNER } from './cast.mjs';
+import { addDays, practiceDate } from './clock.mjs';
 
-const OWNER = { name: 'Marta Díaz', pin: '1111' };
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
 
 async function picker(app) {
   await app.waitForText('¿Quién atiende?', 60_000);

@@ -5,13 +5,9 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-  addDays,
   appointment,
   appointmentDoc,
-  nextDateOn,
-  OWNER,
   patient,
-  practiceDate,
   professional,
   seededPractice,
   selectCard,
@@ -20,8 +16,9 @@ import {
   signOut,
 } from './agenda_steps.mjs';
 import { clickButton, ok, screenshots } from './shell_steps.mjs';
+import { DESK, OWNER } from './cast.mjs';
+import { addDays, nextDateOn, practiceDate } from './clock.mjs';
 
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
 const TODAY = practiceDate();
 const EVERY_DAY = [0, 1, 2, 3, 4, 5, 6];
 

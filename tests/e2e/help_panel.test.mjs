@@ -6,9 +6,8 @@ import { after, before, test } from 'node:test';
 import { launch } from './harness.mjs';
 import { helpPanel, settledScreenshots, signIn, signOut, typeSearch, waitForHelpPanel } from './help_steps.mjs';
 import { clickButton, practiceWithPeople } from './shell_steps.mjs';
+import { DESK, OWNER } from './cast.mjs';
 
-const OWNER = { name: 'Marta Díaz', pin: '1111' };
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
 
 let app;
 before(async () => {

@@ -18,9 +18,8 @@ import {
   waitForTourEnd,
 } from './help_steps.mjs';
 import { button, clickButton, practiceWithPeople, SIZES } from './shell_steps.mjs';
+import { DESK, OWNER } from './cast.mjs';
 
-const OWNER = { name: 'Marta Díaz', pin: '1111' };
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
 const DAY = 86_400_000;
 
 const ADMIN_STEPS = [

@@ -5,11 +5,12 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { appointment, patient, practiceDate, professional, seededPractice, selectCard, signInTo } from './agenda_steps.mjs';
+import { appointment, patient, professional, seededPractice, selectCard, signInTo } from './agenda_steps.mjs';
 import { settledScreenshots, tourButtonClick, tourSettled, tourState, waitForStep, waitForTourEnd } from './help_steps.mjs';
 import { clickButton } from './shell_steps.mjs';
+import { DESK } from './cast.mjs';
+import { practiceDate } from './clock.mjs';
 
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
 
 const GOMEZ = professional({
   id: 'gomez',

@@ -6,8 +6,10 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { choiceField, choose, clickInRow, openAdmin, rowOf } from './admin_steps.mjs';
-import { OWNER, nextDateOn, patient, professional, seededPractice, showDate, signInTo, zonedMillis } from './agenda_steps.mjs';
+import { patient, professional, seededPractice, showDate, signInTo } from './agenda_steps.mjs';
 import { clickButton, fill, screenshots } from './shell_steps.mjs';
+import { DESK, OWNER } from './cast.mjs';
+import { nextDateOn, zonedMillis } from './clock.mjs';
 
 const GOMEZ = professional({
   id: 'gomez',
@@ -18,7 +20,6 @@ const GOMEZ = professional({
   rules: [{ weekdays: [1, 2, 3, 4, 5], start: '09:00', end: '13:00' }],
 });
 // A second person, so the sign-in screen asks who is there.
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
 const SOSA = patient({ dni: '33666777', firstName: 'Lucía', lastName: 'Sosa' });
 const GUEMES = 'Paso a la Inmortalidad del General Güemes';
 // Güemes in 2027 falls on Thursday 17 June and is kept on Monday the 21st.

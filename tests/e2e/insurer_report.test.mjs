@@ -9,13 +9,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { appointment, patient, practiceDate, professional, seededPractice, signInTo, signOut } from './agenda_steps.mjs';
+import { appointment, patient, professional, seededPractice, signInTo, signOut } from './agenda_steps.mjs';
 import { answerFileDialog, pressForDialog } from './file_dialogs.mjs';
 import { artifactsDir } from './harness.mjs';
 import { clickButton, screenshots, topBar } from './shell_steps.mjs';
+import { DESK, DOCTOR } from './cast.mjs';
+import { practiceDate } from './clock.mjs';
 
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
-const DOCTOR = { name: 'Laura Gómez', pin: '3333', role: 'MEDICO', professionalId: 'gomez' };
 
 const GOMEZ = professional({ id: 'gomez', firstName: 'Laura', lastName: 'Gómez' });
 const ALVAREZ = professional({ id: 'alvarez', firstName: 'Martín', lastName: 'Álvarez' });

@@ -5,21 +5,20 @@
 //   - "📨 Avisos" pressed, until the 80 rows are drawn (the target: within 100 ms);
 //   - Enter on a row, until its mark is drawn and the next row is selected.
 import {
-  addDays,
   appointment,
   fakeOpener,
   patient,
-  practiceDate,
   professional,
   seededPractice,
   signInTo,
 } from './agenda_steps.mjs';
 import { quelvoBin } from './harness.mjs';
 import { spread, timeUntil } from './measure_steps.mjs';
+import { DESK } from './cast.mjs';
+import { addDays, practiceDate } from './clock.mjs';
 
 const ROUNDS = 15;
 const PER_DAY = 20;
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
 const PROS = ['Gómez', 'Álvarez', 'Zapata', 'Ibarra'].map((lastName, p) =>
   professional({ id: `pro${p}`, firstName: 'Laura', lastName, specialties: ['Clínica médica'], color: '#2563eb' }),
 );

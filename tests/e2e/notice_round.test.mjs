@@ -6,12 +6,10 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-  addDays,
   appointment,
   appointmentDoc,
   fakeOpener,
   patient,
-  practiceDate,
   practiceField,
   professional,
   seededPractice,
@@ -22,9 +20,9 @@ import {
   waitForCard,
 } from './agenda_steps.mjs';
 import { clickButton, ok, screenshots } from './shell_steps.mjs';
+import { DESK, DOCTOR } from './cast.mjs';
+import { addDays, practiceDate } from './clock.mjs';
 
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
-const DOCTOR = { name: 'Laura Gómez', pin: '3333', role: 'MEDICO', professionalId: 'gomez' };
 
 const GOMEZ = professional({ id: 'gomez', firstName: 'Laura', lastName: 'Gómez', color: '#2563eb' });
 const ALVAREZ = professional({ id: 'alvarez', firstName: 'Martín', lastName: 'Álvarez', color: '#16a34a' });

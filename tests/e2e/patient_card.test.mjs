@@ -8,12 +8,10 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-  addDays,
   appointment,
   appointmentDoc,
   fakeOpener,
   patient,
-  practiceDate,
   professional,
   seededPractice,
   selectCard,
@@ -23,9 +21,9 @@ import {
   waitForCard,
 } from './agenda_steps.mjs';
 import { clickButton, documentAt, fill, screenshots } from './shell_steps.mjs';
+import { DESK, DOCTOR } from './cast.mjs';
+import { addDays, practiceDate } from './clock.mjs';
 
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
-const DOCTOR = { name: 'Laura Gómez', pin: '3333', role: 'MEDICO', professionalId: 'gomez' };
 
 const GOMEZ = professional({
   id: 'gomez',

@@ -23,8 +23,8 @@ import {
   waitForFrame,
   waitForGone,
 } from './shell_steps.mjs';
+import { OWNER } from './cast.mjs';
 
-const OWNER = { name: 'Marta Díaz', pin: '1111' };
 const LAURA_PIN = '5678';
 const PROFESSIONALS = 'orgs/local/professionals';
 

@@ -17,9 +17,8 @@ import {
   topBar,
   waitForFrame,
 } from './shell_steps.mjs';
+import { DESK, OWNER } from './cast.mjs';
 
-const OWNER = { name: 'Marta Díaz', pin: '1111' };
-const DESK = { name: 'Sofía Ruiz', pin: '2222', role: 'SECRETARIA' };
 const LOCKED = { name: 'Lucía Sosa', pin: '3333', role: 'SECRETARIA' };
 const ADMIN = { name: 'Carlos Vega', pin: '4444', role: 'ADMIN' };
 

@@ -21,6 +21,7 @@ import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 import { freePort, quelvoBin, repoRoot, waitForDebugger } from './harness.mjs';
+import { practiceDate } from './clock.mjs';
 
 const makeHistory = process.env.QUELVO_MAKE_HISTORY ?? join(repoRoot, 'build/bench/history/make_history');
 const RUNS = Number(process.env.QUELVO_STARTUP_RUNS ?? 3);
@@ -51,11 +52,6 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const now = () => performance.timeOrigin + performance.now();
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const megabytes = (bytes) => (bytes / 1e6).toFixed(0);
-
-function practiceToday() {
-  // The daily copy's name: the date at UTC-3.
-  return new Date(Date.now() - 3 * 3600_000).toISOString().slice(0, 10);
-}
 
 function writeHistory(practice, folder) {
   const line = execFileSync(makeHistory, [folder, ...practice.args], { encoding: 'utf8' });
@@ -157,7 +153,7 @@ async function start(folder, { untilCopy = false, memory = false } = {}) {
     const paintedAt = await pickerPaintedAt(await appPage(browser));
     const resident = memory ? await settledResidentBytes(child.pid) : 0;
     if (untilCopy) {
-      const copy = join(folder, 'copias', `quelvo-${practiceToday()}.db`);
+      const copy = join(folder, 'copias', `quelvo-${practiceDate()}.db`);
       const deadline = Date.now() + COPY_TIMEOUT_MS;
       while (!existsSync(copy) && Date.now() < deadline) await sleep(200);
       if (!existsSync(copy)) throw new Error('la copia del día no apareció');
@@ -184,7 +180,7 @@ function removeTodaysCopy(folder) {
   const copias = join(folder, 'copias');
   if (!existsSync(copias)) return;
   for (const name of readdirSync(copias)) {
-    if (name.startsWith(`quelvo-${practiceToday()}`)) rmSync(join(copias, name), { force: true });
+    if (name.startsWith(`quelvo-${practiceDate()}`)) rmSync(join(copias, name), { force: true });
   }
 }
 
