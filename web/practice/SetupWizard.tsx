@@ -2,26 +2,17 @@
 // practice already exists (an earlier setup stopped after writing it, or its owner can no longer
 // sign in) only the owner step is left.
 
-import type { ComponentChildren } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
 
 import { errorText } from '../ui/errorText';
 import { isCompletePin } from '../ui/pin';
-import { PinField } from '../ui/PinField';
-import { TextField } from '../ui/TextField';
 import { ORG_ID } from '../ui/session';
 import { hostCall, liveDocument, type PracticeForm, type ProfessionalForm } from '../store';
+import { OwnerStep } from './OwnerStep';
+import { PracticeStep } from './PracticeStep';
+import { WorkStep } from './WorkStep';
 
 type Step = 1 | 2 | 3;
-
-const PRACTICE_TEXT =
-  'Estos datos salen en los mensajes que les mandás a los pacientes. Se pueden cambiar después.';
-const CATALOG_TEXT =
-  'Cargar obras sociales comunes (OSDE, Swiss Medical, IOMA, PAMI…) y tipos de turno de ejemplo';
-const SAMPLE_HOURS_TEXT =
-  'Te dejamos un horario de ejemplo (lunes a viernes de 9 a 13). Lo cambiás en Administración › Profesionales.';
-const OWNER_TEXT =
-  'El dueño maneja todo (Administración) y no se lo puede quitar. Cada vez que abras Quelvo vas a entrar con este PIN de 4 números.';
 
 export interface SetupWizardProps {
   /** Whether the practice existed at boot; used until the live reading arrives. */
@@ -169,171 +160,5 @@ export function SetupWizard({ practiceExists: existedAtBoot, onDone }: SetupWiza
         </div>
       </form>
     </div>
-  );
-}
-
-/** Puts the keyboard in the step's first field when the step appears. */
-function useFocusOnShow<T extends HTMLElement>() {
-  const ref = useRef<T>(null);
-  useEffect(() => ref.current?.focus(), []);
-  return ref;
-}
-
-function StepHeading({ title, children }: { title: string; children?: ComponentChildren }) {
-  return (
-    <div class="wizard-head">
-      <h1>{title}</h1>
-      {children}
-    </div>
-  );
-}
-
-function PracticeStep({ form, onChange }: { form: PracticeForm; onChange: (form: PracticeForm) => void }) {
-  const first = useFocusOnShow<HTMLInputElement>();
-  const set = (key: keyof PracticeForm) => (value: string) => onChange({ ...form, [key]: value });
-  return (
-    <>
-      <StepHeading title="Tu consultorio">
-        <p class="muted">{PRACTICE_TEXT}</p>
-      </StepHeading>
-      <div class="form-row">
-        <TextField
-          label="Nombre del consultorio"
-          value={form.name}
-          onValue={set('name')}
-          placeholder="Consultorio Dra. Gómez"
-          required
-          inputRef={first}
-        />
-        <TextField
-          label="Teléfono / WhatsApp"
-          type="tel"
-          value={form.phone}
-          onValue={set('phone')}
-          placeholder="11 4567-8901"
-        />
-      </div>
-      <div class="form-row">
-        <TextField
-          label="Dirección"
-          value={form.address}
-          onValue={set('address')}
-          placeholder="Av. Corrientes 1234, CABA"
-        />
-        <TextField label="Correo" type="email" value={form.email} onValue={set('email')} />
-      </div>
-    </>
-  );
-}
-
-interface WorkStepProps {
-  solo: boolean;
-  onSolo: (solo: boolean) => void;
-  catalog: boolean;
-  onCatalog: (catalog: boolean) => void;
-  professional: ProfessionalForm;
-  onProfessional: (professional: ProfessionalForm) => void;
-}
-
-function WorkStep({ solo, onSolo, catalog, onCatalog, professional, onProfessional }: WorkStepProps) {
-  const set = (key: keyof ProfessionalForm) => (value: string) => onProfessional({ ...professional, [key]: value });
-  return (
-    <>
-      <StepHeading title="¿Cómo trabajás?" />
-      <div class="choices" role="radiogroup">
-        <Choice
-          chosen={!solo}
-          onChoose={() => onSolo(false)}
-          title="Consultorio con secretaría o varios profesionales"
-          line="La secretaría da los turnos; cada profesional ve su agenda."
-        />
-        <Choice
-          chosen={solo}
-          onChoose={() => onSolo(true)}
-          title="Trabajo solo"
-          line="Una sola agenda: vos das los turnos y atendés."
-        />
-      </div>
-      {solo && <ProfessionalFields professional={professional} set={set} />}
-      <label class="check">
-        <input type="checkbox" checked={catalog} onChange={(event) => onCatalog(event.currentTarget.checked)} />
-        <span>{CATALOG_TEXT}</span>
-      </label>
-      {solo && (
-        <p class="muted small">{SAMPLE_HOURS_TEXT}</p>
-      )}
-    </>
-  );
-}
-
-interface ChoiceProps {
-  chosen: boolean;
-  onChoose: () => void;
-  title: string;
-  line: string;
-}
-
-function Choice({ chosen, onChoose, title, line }: ChoiceProps) {
-  return (
-    <label class={chosen ? 'choice chosen' : 'choice'}>
-      <input type="radio" name="way-of-working" checked={chosen} onChange={onChoose} />
-      <span class="choice-text">
-        <strong>{title}</strong>
-        <span class="muted">{line}</span>
-      </span>
-    </label>
-  );
-}
-
-interface ProfessionalFieldsProps {
-  professional: ProfessionalForm;
-  set: (key: keyof ProfessionalForm) => (value: string) => void;
-}
-
-function ProfessionalFields({ professional, set }: ProfessionalFieldsProps) {
-  const first = useFocusOnShow<HTMLInputElement>();
-  return (
-    <div class="form-row">
-      <TextField label="Nombre" value={professional.firstName} onValue={set('firstName')} inputRef={first} />
-      <TextField label="Apellido" value={professional.lastName} onValue={set('lastName')} required />
-      <TextField
-        label="Especialidad"
-        value={professional.specialty}
-        onValue={set('specialty')}
-        placeholder="Kinesiología"
-      />
-      <TextField
-        label="Matrícula"
-        value={professional.licenseNational}
-        onValue={set('licenseNational')}
-        placeholder="MN 12345"
-      />
-    </div>
-  );
-}
-
-interface OwnerStepProps {
-  practiceExists: boolean;
-  name: string;
-  onName: (name: string) => void;
-  pin: string;
-  onPin: (pin: string) => void;
-  repeated: string;
-  onRepeated: (pin: string) => void;
-}
-
-function OwnerStep({ practiceExists, name, onName, pin, onPin, repeated, onRepeated }: OwnerStepProps) {
-  const first = useFocusOnShow<HTMLInputElement>();
-  return (
-    <>
-      <StepHeading title={practiceExists ? 'Elegí quién es el dueño' : 'Vos, el dueño'}>
-        <p class="muted">{OWNER_TEXT}</p>
-      </StepHeading>
-      <TextField label="Tu nombre" value={name} onValue={onName} required inputRef={first} />
-      <div class="form-row">
-        <PinField label="PIN (4 números)" value={pin} onChange={onPin} />
-        <PinField label="Repetí el PIN" value={repeated} onChange={onRepeated} />
-      </div>
-    </>
   );
 }
