@@ -2,7 +2,9 @@
 #   cmake -DWEB_DIR=<web> -DFLOORS="|store=|ui=store|…" -P check_floors.cmake
 # FLOORS lists every folder with the folders it may import from (comma-separated), as
 # web/CMakeLists.txt declares them; a folder missing from the list is an error too. Imports
-# are the relative specifiers "../<folder>…" in .ts and .tsx files, static or dynamic.
+# are the relative specifiers ("./…", "../…") of import statements and import() calls in .ts
+# and .tsx files, resolved from the importing file, so a nested file is judged by where its
+# imports land.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" entries "${FLOORS}")
 set(declared "")
@@ -20,13 +22,25 @@ foreach(entry ${entries})
   list(JOIN uses ", " allowed)
   file(GLOB_RECURSE files ${WEB_DIR}/${folder}/*.ts ${WEB_DIR}/${folder}/*.tsx)
   foreach(file ${files})
-    file(STRINGS ${file} lines REGEX "['\"]\\.\\./[A-Za-z_]+[/'\"]")
+    get_filename_component(dir ${file} DIRECTORY)
+    file(RELATIVE_PATH shown ${WEB_DIR} ${file})
+    file(STRINGS ${file} lines REGEX "(from |import ?\\(?)['\"]\\.\\.?/")
     foreach(line ${lines})
-      string(REGEX MATCHALL "['\"]\\.\\./[A-Za-z_]+[/'\"]" specifiers "${line}")
+      string(REGEX MATCHALL "(from |import ?\\(?)['\"]\\.\\.?/[^'\"]*['\"]" specifiers "${line}")
       foreach(specifier ${specifiers})
-        string(REGEX REPLACE "^['\"]\\.\\./([A-Za-z_]+).*" "\\1" target "${specifier}")
-        if(NOT target STREQUAL folder AND NOT target IN_LIST uses)
-          file(RELATIVE_PATH shown ${WEB_DIR} ${file})
+        # The folder of web/ the specifier lands in, however deep the importing file is.
+        string(REGEX REPLACE "^[^'\"]*['\"](.*)['\"]$" "\\1" relative "${specifier}")
+        get_filename_component(landing "${relative}" ABSOLUTE BASE_DIR ${dir})
+        file(RELATIVE_PATH inside ${WEB_DIR} ${landing})
+        if(IS_DIRECTORY ${landing})
+          set(inside "${inside}/")  # a folder's index
+        endif()
+        string(REGEX REPLACE "/.*" "" target "${inside}")
+        if(inside MATCHES "^\\.\\.(/|$)")
+          list(APPEND problems "${shown} imports ${relative}, outside web/")
+        elseif(NOT inside MATCHES "/")
+          list(APPEND problems "${shown} imports ${relative}, at the top of web/, on no floor")
+        elseif(NOT target STREQUAL folder AND NOT target IN_LIST uses)
           list(APPEND problems "${shown} imports ../${target}/ (${folder} may use: ${allowed})")
         endif()
       endforeach()
