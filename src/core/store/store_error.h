@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+#include "core/store/host_error.h"  // the message-only failure that travels beside StoreError
+
 namespace quelvo {
 
 class StoreError : public std::runtime_error {
@@ -33,13 +35,6 @@ class StoreError : public std::runtime_error {
 
  private:
   Code code_;
-};
-
-// A failure with nothing but a message (host failures, database errors): the page shows the
-// text as it is and the reply carries no code.
-class HostError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 }  // namespace quelvo

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QProcess>
 
-#include "core/store/store_error.h"
+#include "core/store/host_error.h"
 #include "host/update/installer.h"
 
 namespace quelvo::host {

@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include "core/store/store_error.h"
+#include "core/store/host_error.h"
 
 namespace quelvo::host {
 namespace {
