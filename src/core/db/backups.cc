@@ -1,20 +1,17 @@
 #include "core/db/backups.h"
 
 #include <chrono>
-#include <cstdio>
 #include <string_view>
 
 #include "core/db/copy_check.h"
 #include "core/db/path_text.h"
 #include "core/db/temporary_name.h"
+#include "core/locale/practice_time.h"
 
 namespace quelvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The practice's calendar day for the copy's name: Argentina, UTC−3 all year.
-constexpr std::chrono::seconds kPracticeUtcOffset{-3 * 3600};
 
 bool entryExists(const fs::path& path) {
   std::error_code ec;
@@ -148,13 +145,7 @@ bool isLiveDatabaseFile(const LocalDb& db, const fs::path& dest) {
 }
 
 std::string dailyCopyName(int64_t nowMillis) {
-  using namespace std::chrono;
-  sys_time<milliseconds> now{milliseconds(nowMillis)};
-  year_month_day date{floor<days>(floor<seconds>(now) + kPracticeUtcOffset)};
-  char name[48];
-  std::snprintf(name, sizeof name, "quelvo-%04d-%02u-%02u.db", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return name;
+  return "quelvo-" + locale::isoDateOf(nowMillis) + ".db";
 }
 
 std::string safetyCopyName(int64_t nowMillis) {

@@ -31,7 +31,7 @@ inline constexpr std::string_view kSafetyCopyPrefix = "antes-de-restaurar-";
 // The start of the answer when the copy chosen for a restore fails its check.
 inline constexpr char kDamagedSourceMessage[] = "La copia está dañada y no la usé: ";
 
-// "quelvo-YYYY-MM-DD.db" for the calendar date at UTC−3 (no daylight saving) of the instant.
+// "quelvo-YYYY-MM-DD.db" for the instant's calendar date in the practice zone (locale/).
 std::string dailyCopyName(int64_t nowMillis);
 // "antes-de-restaurar-" + the instant's whole Unix seconds + ".db".
 std::string safetyCopyName(int64_t nowMillis);

@@ -34,7 +34,7 @@ std::map<std::string, std::string> rowsOf(LocalDb& db) {
   return rows;
 }
 
-TEST(BackupNamesTest, DailyCopyIsNamedForTheDateAtUtcMinusThree) {
+TEST(BackupNamesTest, DailyCopyIsNamedForTheDateInThePracticeZone) {
   struct Case {
     int64_t millis;
     const char* name;
