@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { launch } from './harness.mjs';
 import { choosePerson, clickButton, documentAt, ok, waitForFrame } from './shell_steps.mjs';
 import { OWNER } from './cast.mjs';
-import { MINUTE, zonedMillis } from './clock.mjs';
+import { MINUTE, two, zonedMillis } from './clock.mjs';
 
 // The cast and the clock, for the tests that take them with the agenda's steps.
 export { OWNER } from './cast.mjs';

@@ -23,7 +23,8 @@ function wall(millis) {
   return { ...parts, hour: parts.hour % 24 };
 }
 
-const two = (n) => String(n).padStart(2, '0');
+/** A number as two digits: 7 is "07". */
+export const two = (n) => String(n).padStart(2, '0');
 
 export function practiceDate(millis = Date.now()) {
   const w = wall(millis);
