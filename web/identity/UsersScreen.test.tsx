@@ -69,6 +69,7 @@ test('"Agregar" stays busy while its own write runs, whatever a row does meanwhi
 
   const add = addForm().querySelector('button[type="submit"]')!;
   expect(add.textContent).toBe('Guardando…');
+  expect([...addForm().querySelectorAll('input, select')].every(locked)).toBe(true);
   expect(locked(add)).toBe(true);
   pressSubmit(addForm());
   expect(host.named('inviteMember')).toHaveLength(1);

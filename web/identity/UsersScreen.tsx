@@ -138,7 +138,8 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
           vinculado a su ficha y ve solo su agenda. Si trabajás solo, sin secretaría, alcanza con tu usuario de
           Administración.
         </p>
-        <div class="form-row">
+        {/* read-only while the person is being added, so nothing typed meanwhile is cleared with the form */}
+        <fieldset class="form-row form-lock" disabled={adding}>
           <label class="field">
             <span class="field-label">Nombre y apellido</span>
             <input
@@ -172,7 +173,7 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
               </select>
             </label>
           )}
-        </div>
+        </fieldset>
         <FormFooter submit="Agregar" busy={adding} />
         {added !== null && (
           <p class="notice">
