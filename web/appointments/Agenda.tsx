@@ -7,7 +7,7 @@
 
 import './agenda.css';
 
-import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { errorText } from '../shell/errorText';
 import { usePromptDialog } from '../shell/PromptDialog';
@@ -66,7 +66,11 @@ export function Agenda({ session, initial = null }: AgendaProps) {
   const [date, setDate] = useState(() => initial?.date ?? todayInPractice());
   const [selectedId, setSelectedId] = useState<string | null>(initial?.appointmentId ?? null);
   const [showCancelled, setShowCancelled] = useState(false);
-  const [dialog, setDialog] = useState<NewAppointmentDefaults | null>(null);
+  // Each opening is a dialog of its own, so a late reply of one never closes the next.
+  const [dialog, showDialog] = useState<(NewAppointmentDefaults & { opening: number }) | null>(null);
+  const openings = useRef(0);
+  const setDialog = (defaults: NewAppointmentDefaults | null) =>
+    showDialog(defaults && { ...defaults, opening: ++openings.current });
   const [cardDni, setCardDni] = useState<string | null>(null);
   const [round, setRound] = useState(false);
   const [error, setError] = useState('');
@@ -230,6 +234,7 @@ export function Agenda({ session, initial = null }: AgendaProps) {
           </div>
           {dialog && (
             <NewAppointmentDialog
+              key={dialog.opening}
               session={session}
               professionals={columns}
               defaults={dialog}
