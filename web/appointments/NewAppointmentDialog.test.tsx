@@ -7,47 +7,10 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeAll, beforeEach, expect, test } from 'vitest';
 
-import type { QuelvoHost } from '../store/host';
+import { FakeHost } from '../shell/fakeHost';
 import type { Session } from '../shell/session';
 import { NewAppointmentDialog } from './NewAppointmentDialog';
 import type { Professional } from './records';
-
-interface Call {
-  name: string;
-  args: any;
-  resolve: (value: unknown) => void;
-  reject: (error: Error & { code?: string }) => void;
-}
-
-class FakeHost implements QuelvoHost {
-  calls: Call[] = [];
-  private listeners = new Map<string, Set<(message: unknown) => void>>();
-
-  call(name: string, args?: unknown): Promise<unknown> {
-    return new Promise((resolve, reject) => {
-      this.calls.push({ name, args, resolve, reject });
-      if (name === 'store.watch' || name === 'store.unwatch') resolve(null);
-    });
-  }
-
-  on(type: string, callback: (message: unknown) => void): () => void {
-    const callbacks = this.listeners.get(type) ?? new Set();
-    this.listeners.set(type, callbacks);
-    callbacks.add(callback);
-    return () => callbacks.delete(callback);
-  }
-
-  named(name: string): Call[] {
-    return this.calls.filter((call) => call.name === name);
-  }
-
-  /** Delivers rows to the watch on `collection`. */
-  deliver(collection: string, rows: { id: string; [field: string]: unknown }[]): void {
-    const watch = this.named('store.watch').find((call) => call.args.target.spec?.collection === collection)!;
-    const docs = rows.map(({ id, ...data }) => ({ id, path: `${collection}/${id}`, exists: true, data }));
-    act(() => this.listeners.get('watch')?.forEach((callback) => callback({ type: 'watch', id: watch.args.id, snapshot: { docs } })));
-  }
-}
 
 const host = new FakeHost();
 let root: HTMLElement;

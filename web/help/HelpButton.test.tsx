@@ -103,6 +103,21 @@ describe('HelpButton', () => {
     expect(button('❓ Ayuda').getAttribute('aria-expanded')).toBe('false');
   });
 
+  it('leaves Escape to a tour running over it: one Escape closes only the tour', () => {
+    open('SECRETARIA');
+    startTour([{ title: 'Encima' }]);
+    const escape = () => new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true });
+    act(() => {
+      document.body.dispatchEvent(escape());
+    });
+    expect(tourRunning()).toBe(false);
+    expect(panel()).not.toBeNull();
+    act(() => {
+      document.body.dispatchEvent(escape());
+    });
+    expect(panel()).toBeNull();
+  });
+
   it('leaves Escape to a modal dialog shown over the page', () => {
     open('ADMIN');
     const backdrop = document.createElement('div');

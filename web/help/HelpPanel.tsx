@@ -30,9 +30,10 @@ export function HelpPanel({ role, onClose }: { role: Role; onClose: () => void }
 
   useEffect(() => {
     searchField.current?.focus();
-    // Escape belongs to a dialog shown over the page, when there is one.
+    // Escape belongs to what lies above the panel when there is something: a dialog, or a tour,
+    // which marks the key as taken.
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape' && !modalOpen()) onCloseRef.current();
+      if (event.key === 'Escape' && !event.defaultPrevented && !modalOpen()) onCloseRef.current();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
