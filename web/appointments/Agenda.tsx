@@ -261,6 +261,7 @@ export function Agenda({ session, initial = null }: AgendaProps) {
                 setCardDni(null);
                 showAppointment(appointmentId, isoDate);
               }}
+              agendaView={{ columns, solo: session.solo, ownOnly: session.role === 'MEDICO' && !session.solo }}
             />
           )}
           {round && (
