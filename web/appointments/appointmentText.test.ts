@@ -1,7 +1,7 @@
 import { expect, test } from 'vitest';
 
 import { Timestamp } from '../store';
-import { cardMeta, cardTooltip, coverageText, hoursText, identityLine } from './appointmentText';
+import { cardMeta, cardName, cardTooltip, coverageText, hoursText, identityLine } from './appointmentText';
 import type { Appointment } from './records';
 import { actionsFor } from './status';
 
@@ -38,6 +38,14 @@ test.each([
   [{ typeName: 'Control', insurerName: null }, 'Control'],
 ])('card meta %j', (fields, text) => {
   expect(cardMeta({ ...base, ...fields })).toBe(text);
+});
+
+test.each([
+  [{}, '09:00 Pérez, María — En sala'],
+  [{ status: 'CANCELADO_PACIENTE' }, '09:00 Pérez, María — Canceló el paciente'],
+  [{ isOverbook: true, status: 'CONFIRMADO' }, '09:00 Pérez, María — Confirmado · Sobreturno'],
+])('a card %j is announced with its status word: %s', (fields, name) => {
+  expect(cardName({ ...base, ...fields })).toBe(name);
 });
 
 test('tooltip and hours', () => {

@@ -21,6 +21,14 @@ export function cardTooltip(appointment: Appointment): string {
   return `${startText(appointment)} ${textOf(appointment.patientName)} — ${statusLabel(textOf(appointment.status))}`;
 }
 
+/**
+ * What a card is announced as: its tooltip's words (the status among them, so it is told without
+ * its colour), then "Sobreturno" for an overbook.
+ */
+export function cardName(appointment: Appointment): string {
+  return `${cardTooltip(appointment)}${appointment.isOverbook === true ? ' · Sobreturno' : ''}`;
+}
+
 /** Type and insurer, those present, joined with " · ". */
 export function cardMeta(appointment: Appointment): string {
   return [textOf(appointment.typeName), textOf(appointment.insurerName)].filter(Boolean).join(' · ');
