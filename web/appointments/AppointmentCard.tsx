@@ -4,7 +4,7 @@
 // downwards as needed, so its time and name are read whole.
 
 import { appointmentSpan } from './agendaDay';
-import { cardMeta, cardName, cardTooltip, startText } from './appointmentText';
+import { cardMeta, cardStatusWords, cardTooltip, startText } from './appointmentText';
 import { cardBox } from './dayGeometry';
 import { memo } from './memo';
 import { textOf, type Appointment } from './records';
@@ -43,7 +43,6 @@ export const AppointmentCard = memo(function AppointmentCard(props: AppointmentC
       role="button"
       tabIndex={0}
       aria-pressed={selected}
-      aria-label={cardName(appointment)}
       title={cardTooltip(appointment)}
       data-id={appointment.id}
       style={{ top: `${box.top}px`, [overbook ? 'minHeight' : 'height']: `${box.height}px`, borderLeftColor: color }}
@@ -58,6 +57,7 @@ export const AppointmentCard = memo(function AppointmentCard(props: AppointmentC
       <div class="appt-line">
         <strong class="appt-time">{startText(appointment)}</strong>
         <span class="appt-name">{textOf(appointment.patientName)}</span>
+        <span class="visually-hidden">{cardStatusWords(appointment)}</span>
         {overbook && <span class="tag appt-st">ST</span>}
       </div>
       {meta && <div class="appt-meta">{meta}</div>}

@@ -1,7 +1,7 @@
 import { expect, test } from 'vitest';
 
 import { Timestamp } from '../store';
-import { cardMeta, cardName, cardTooltip, coverageText, hoursText, identityLine } from './appointmentText';
+import { cardMeta, cardStatusWords, cardTooltip, coverageText, hoursText, identityLine } from './appointmentText';
 import type { Appointment } from './records';
 import { actionsFor } from './status';
 
@@ -41,11 +41,11 @@ test.each([
 });
 
 test.each([
-  [{}, '09:00 Pérez, María — En sala'],
-  [{ status: 'CANCELADO_PACIENTE' }, '09:00 Pérez, María — Canceló el paciente'],
-  [{ isOverbook: true, status: 'CONFIRMADO' }, '09:00 Pérez, María — Confirmado · Sobreturno'],
-])('a card %j is announced with its status word: %s', (fields, name) => {
-  expect(cardName({ ...base, ...fields })).toBe(name);
+  [{}, ' — En sala'],
+  [{ status: 'CANCELADO_PACIENTE' }, ' — Canceló el paciente'],
+  [{ isOverbook: true, status: 'CONFIRMADO' }, ' — Confirmado · Sobreturno'],
+])('a card %j tells its status in words: %j', (fields, words) => {
+  expect(cardStatusWords({ ...base, ...fields })).toBe(words);
 });
 
 test('tooltip and hours', () => {

@@ -22,11 +22,11 @@ export function cardTooltip(appointment: Appointment): string {
 }
 
 /**
- * What a card is announced as: its tooltip's words (the status among them, so it is told without
- * its colour), then "Sobreturno" for an overbook.
+ * The words a card says only to a screen reader, after the patient's name: its status (so it is
+ * told without its colour) and, for an overbook, "Sobreturno".
  */
-export function cardName(appointment: Appointment): string {
-  return `${cardTooltip(appointment)}${appointment.isOverbook === true ? ' · Sobreturno' : ''}`;
+export function cardStatusWords(appointment: Appointment): string {
+  return ` — ${statusLabel(textOf(appointment.status))}${appointment.isOverbook === true ? ' · Sobreturno' : ''}`;
 }
 
 /** Type and insurer, those present, joined with " · ". */
