@@ -1,7 +1,8 @@
 // Every screen as a screen reader and a keyboard meet it, on the real window: axe-core (from npm)
 // is injected into the page and must find no serious or critical violation on each screen, from
 // the first-run wizard with the update banner to a tour step; the day's cards say their status
-// in words, and an overbook drawn over its neighbour keeps its time and name whole.
+// in words, and an overbook drawn over its neighbour keeps its time and name whole; and a whole
+// booking is made with keys only, the focus always visible and back on the agenda at the end.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -135,10 +136,22 @@ test('sign-in, PIN pad, agenda, dialog, card, help and tour have no serious viol
   await app.page.keyboard.press('Escape');
 });
 
-test('the administration sub-tabs and "Este equipo" have no serious violation', async () => {
+// A fresh page on the agenda, the owner signed in (each test can run alone).
+async function toAgenda(app) {
   await app.page.reload();
   await app.waitForBridge();
+  await app.page.waitForFunction(() => document.querySelector('.agenda .agenda-toolbar') || document.querySelector('button.person'), {
+    timeout: 15_000,
+  });
+  if (!(await app.page.$('.agenda'))) {
+    await choosePerson(app, OWNER.name);
+    await app.page.keyboard.type(OWNER.pin);
+  }
   await app.page.waitForSelector('.agenda .agenda-toolbar', { timeout: 15_000 });
+}
+
+test('the administration sub-tabs and "Este equipo" have no serious violation', async () => {
+  await toAgenda(app);
   for (const [tab, ready] of [
     ['Profesionales', '.admin-body table'],
     ['Obras sociales', '.admin-body table'],
@@ -171,5 +184,75 @@ test('the first-run wizard with the update banner has no serious violation', asy
     await fresh.stop();
     await server.stop();
   }
+});
+
+// The focused element: its text or name, and whether its focus is drawn (a ring or an outline).
+function focused(app) {
+  return app.page.evaluate(() => {
+    const element = document.activeElement;
+    if (!element || element === document.body) return { text: null, shown: false };
+    const style = getComputedStyle(element);
+    const shown = element.matches(':focus-visible') && (style.outlineStyle !== 'none' || style.boxShadow !== 'none');
+    return {
+      text: (element.getAttribute('aria-label') || element.textContent || '').trim(),
+      tag: element.tagName,
+      classes: element.className,
+      inDialog: !!element.closest('.modal'),
+      inAgenda: !!element.closest('.agenda'),
+      shown,
+    };
+  });
+}
+
+// Presses Tab (Shift+Tab with `back`) until the focus is on what `wanted` accepts, checking at every step that the
+// focus is drawn; fails after `limit` presses.
+async function tabTo(app, wanted, { back = false, limit = 90 } = {}) {
+  for (let press = 0; press < limit; press += 1) {
+    if (back) await app.page.keyboard.down('Shift');
+    await app.page.keyboard.press('Tab');
+    if (back) await app.page.keyboard.up('Shift');
+    const now = await focused(app);
+    assert.ok(now.shown, `el foco no se ve en ${JSON.stringify(now)}`);
+    if (wanted(now)) return now;
+  }
+  throw new Error(`${back ? 'Shift+Tab' : 'Tab'} no llegó a lo buscado`);
+}
+
+test('a whole booking with the keyboard only, the focus always shown and back on the agenda', async () => {
+  await app.page.setViewport({ width: 1280, height: 820 });
+  await toAgenda(app);
+  await app.page.waitForSelector('.appt', { timeout: 15_000 });
+
+  await tabTo(app, (now) => now.text === '+ Nuevo turno');
+  await app.page.keyboard.press('Enter');
+  await app.page.waitForSelector('.modal .patient-search', { timeout: 15_000 });
+  assert.equal((await focused(app)).classes, 'patient-search');
+  await app.page.keyboard.type('Medina');
+  await app.page.keyboard.press('Enter');
+  await app.page.waitForSelector('.modal .matches button', { timeout: 15_000 });
+  const match = await tabTo(app, (now) => now.text.startsWith('Medina, Rosa'));
+  assert.equal(match.inDialog, true);
+  await app.page.keyboard.press('Enter');
+  await app.page.waitForSelector('.modal .patient-band', { timeout: 15_000 });
+
+  // the type above, then the next day, then a free time below
+  await tabTo(app, (now) => now.tag === 'SELECT', { back: true });
+  await app.page.keyboard.press('ArrowDown');
+  await tabTo(app, (now) => now.text === 'Día siguiente');
+  await app.page.keyboard.press('Enter');
+  await app.page.waitForSelector('.modal .slots .slot', { timeout: 15_000 });
+  const slot = await tabTo(app, (now) => now.classes.startsWith('slot'));
+  await app.page.keyboard.press('Enter');
+  assert.equal(await app.page.$eval('.modal .slot.chosen', (button) => button.textContent), slot.text);
+  await tabTo(app, (now) => now.text === 'Dar turno');
+  await app.page.keyboard.press('Enter');
+
+  await app.page.waitForFunction(() => !document.querySelector('.modal'), { timeout: 15_000 });
+  const after = await focused(app);
+  assert.equal(after.inAgenda, true, JSON.stringify(after));
+  assert.equal(after.text, '+ Nuevo turno');
+  await app.page.waitForSelector('.appt.selected', { timeout: 15_000 });
+  assert.match(await app.text('[data-tour="detalle"]'), /Medina, Rosa/);
+  await screenshots(app, 'a11y-keyboard-booked');
 });
 

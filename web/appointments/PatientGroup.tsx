@@ -226,9 +226,16 @@ function ChosenPatient({ patient, professional, onChange, onOpenCard }: ChosenPa
   const dni = textOf(patient.dni) || patient.id;
   const absences = typeof patient.noShowCount === 'number' ? patient.noShowCount : 0;
   const warning = insurerWarning(patient, professional);
+  // Choosing a patient removes the search that held the focus; the band takes it, so the keyboard
+  // goes on from here (type above, times below) rather than from the top of the dialog.
+  const band = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const active = document.activeElement;
+    if (active === null || active === document.body) band.current?.focus({ preventScroll: true });
+  }, []);
   return (
     <>
-      <div class="patient-band">
+      <div class="patient-band" ref={band} tabIndex={-1}>
         <span class="band-text">
           <strong>
             {textOf(patient.lastName)}, {textOf(patient.firstName)}
