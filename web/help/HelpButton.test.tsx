@@ -118,6 +118,16 @@ describe('HelpButton', () => {
     expect(panel()).toBeNull();
   });
 
+  it('gives the focus back to the help button when the panel closes', () => {
+    act(() => render(<HelpButton role="SECRETARIA" />, root));
+    button('❓ Ayuda').focus();
+    act(() => button('❓ Ayuda').click());
+    expect(document.activeElement).toBe(searchField());
+    press('Escape');
+    expect(panel()).toBeNull();
+    expect(document.activeElement).toBe(button('❓ Ayuda'));
+  });
+
   it('leaves Escape to a modal dialog shown over the page', () => {
     open('ADMIN');
     const backdrop = document.createElement('div');

@@ -5,6 +5,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import type { Role } from '../identity/roles';
+import { useFocusReturn } from '../shell/focusTrap';
 import { SupportLine } from '../shell/SupportLine';
 import { TabButtons } from '../shell/TabButtons';
 import { manualBlocks } from './manualBlocks';
@@ -38,13 +39,16 @@ export function HelpPanel({ role, onClose }: { role: Role; onClose: () => void }
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, []);
+  // closing gives the focus back to what had it (the help button)
+  const panel = useRef<HTMLElement>(null);
+  useFocusReturn(panel);
 
   const tabs = [
     { key: 'faq' as const, label: `Preguntas frecuentes (${matches.faq.length})` },
     { key: 'manual' as const, label: `Manual (${matches.manual.length})` },
   ];
   return (
-    <section id={HELP_PANEL_ID} class="help-panel" role="dialog" aria-labelledby="qv-help-title">
+    <section id={HELP_PANEL_ID} ref={panel} class="help-panel" role="dialog" aria-labelledby="qv-help-title" tabIndex={-1}>
       <div class="help-head">
         <h2 id="qv-help-title">Ayuda</h2>
         <button type="button" class="link help-close" aria-label="Cerrar" onClick={onClose}>
