@@ -299,13 +299,15 @@ test('the grid: hours from the rules and the cards, card sizes, a press on free 
     short: card.classList.contains('short'),
   }));
   assert.deepEqual(five, { height: 22, short: true });
+  // an overbook is at least as tall as its minutes, and grows rather than cut its name
   const late = await app.page.$eval(cardSelector('late'), (card) => ({
     top: card.offsetTop,
-    height: card.getBoundingClientRect().height,
+    tall: card.getBoundingClientRect().height >= 38,
+    cut: card.querySelector('.appt-name').scrollWidth > card.querySelector('.appt-name').clientWidth + 1,
     overbook: card.classList.contains('overbook'),
     tag: card.querySelector('.appt-st')?.textContent,
   }));
-  assert.deepEqual(late, { top: (13 - 9) * 60 * 2 + 1, height: 38, overbook: true, tag: 'ST' });
+  assert.deepEqual(late, { top: (13 - 9) * 60 * 2 + 1, tall: true, cut: false, overbook: true, tag: 'ST' });
   // on another day than today there is no now line
   assert.equal(await app.page.$('.now-line'), null);
 

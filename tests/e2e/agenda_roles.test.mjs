@@ -113,7 +113,7 @@ test('a professional without a linked record sees every column and nothing to do
   await app.page.mouse.click(box.x + 40, box.y + 100);
   assert.equal(await has('.modal'), false);
   assert.equal(
-    await app.text('[data-tour="detalle"] .muted'),
+    await app.text('.turno-card .muted'),
     'Tocá un turno para ver el detalle. Tocá un espacio libre para dar un turno.',
   );
   await signOut(app);

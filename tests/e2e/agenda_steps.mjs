@@ -13,10 +13,6 @@ import { choosePerson, clickButton, documentAt, ok, waitForFrame } from './shell
 import { OWNER } from './cast.mjs';
 import { MINUTE, two, zonedMillis } from './clock.mjs';
 
-// The cast and the clock, for the tests that take them with the agenda's steps.
-export { OWNER } from './cast.mjs';
-export { addDays, clockOf, nextDateOn, practiceDate, weekdayOf, ZONE, zonedMillis } from './clock.mjs';
-
 // ---- Records as the program stores them ----
 
 const ts = (millis) => ({ __ts: millis });

@@ -319,7 +319,8 @@ test('without a type the times wait and an overbook fails on its length; with on
     overbook: element.classList.contains('overbook'),
     text: element.querySelector('.appt-line').textContent,
   }));
-  assert.deepEqual(card, { tag: 'ST', overbook: true, text: '10:00Sosa, LucíaST' });
+  // the status words are there for screen readers only
+  assert.deepEqual(card, { tag: 'ST', overbook: true, text: '10:00Sosa, Lucía — Reservado · SobreturnoST' });
   const booked = await appointmentDoc(app, id);
   assert.equal(booked.isOverbook, true);
   assert.deepEqual(booked.lockIds, []);

@@ -76,10 +76,14 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
   };
   const summary = practiceSummary(liveDocument<PracticeFields>(`orgs/${ORG_ID}`));
   const session: Session = { ...base, solo: summary?.solo ?? false };
-  // a tour of this frame's screens must not outlive it (sign-out, another person)
+  // a tour of this frame's screens must not outlive it (sign-out, another person, a suspension)
   useEffect(() => closeTour, []);
+  const suspended = summary !== null && !summary.active;
+  useEffect(() => {
+    if (suspended) closeTour();
+  }, [suspended]);
 
-  if (summary && !summary.active) return <SuspendedScreen />;
+  if (suspended) return <SuspendedScreen />;
 
   const tabs = tabsFor(session.role);
   const shownTab: FrameTab = tabs.some((item) => item.key === tab) ? tab : 'agenda';

@@ -7,7 +7,7 @@
 
 import './agenda.css';
 
-import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { errorText } from '../ui/errorText';
 import { usePromptDialog } from '../ui/PromptDialog';
@@ -65,7 +65,11 @@ export function Agenda({ session, initial = null }: AgendaProps) {
   const [date, setDate] = useState(() => initial?.date ?? todayInPractice());
   const [selectedId, setSelectedId] = useState<string | null>(initial?.appointmentId ?? null);
   const [showCancelled, setShowCancelled] = useState(false);
-  const [dialog, setDialog] = useState<NewAppointmentDefaults | null>(null);
+  // Each opening is a dialog of its own, so a late reply of one never closes the next.
+  const [dialog, showDialog] = useState<(NewAppointmentDefaults & { opening: number }) | null>(null);
+  const openings = useRef(0);
+  const setDialog = (defaults: NewAppointmentDefaults | null) =>
+    showDialog(defaults && { ...defaults, opening: ++openings.current });
   const [cardDni, setCardDni] = useState<string | null>(null);
   const [round, setRound] = useState(false);
   const [error, setError] = useState('');
@@ -229,6 +233,7 @@ export function Agenda({ session, initial = null }: AgendaProps) {
           </div>
           {dialog && (
             <NewAppointmentDialog
+              key={dialog.opening}
               session={session}
               professionals={columns}
               defaults={dialog}
@@ -255,6 +260,7 @@ export function Agenda({ session, initial = null }: AgendaProps) {
                 setCardDni(null);
                 showAppointment(appointmentId, isoDate);
               }}
+              agendaView={{ columns, solo: session.solo, ownOnly: session.role === 'MEDICO' && !session.solo }}
             />
           )}
           {round && (

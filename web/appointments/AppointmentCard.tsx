@@ -1,8 +1,10 @@
 // One appointment on the day grid: placed by its times, coloured by its status, bordered in its
-// professional's colour. A press selects it.
+// professional's colour, and announced with its status word, so the colour is never the only
+// sign. A press selects it. An overbook is drawn over the right part of its neighbour and grows
+// downwards as needed, so its time and name are read whole.
 
 import { appointmentSpan } from './agendaDay';
-import { cardMeta, cardTooltip, startText } from './appointmentText';
+import { cardMeta, cardStatusWords, cardTooltip, startText } from './appointmentText';
 import { cardBox } from './dayGeometry';
 import { memo } from './memo';
 import { textOf, type Appointment } from './records';
@@ -43,7 +45,7 @@ export const AppointmentCard = memo(function AppointmentCard(props: AppointmentC
       aria-pressed={selected}
       title={cardTooltip(appointment)}
       data-id={appointment.id}
-      style={{ top: `${box.top}px`, height: `${box.height}px`, borderLeftColor: color }}
+      style={{ top: `${box.top}px`, [overbook ? 'minHeight' : 'height']: `${box.height}px`, borderLeftColor: color }}
       onClick={select}
       onKeyDown={(event) => {
         if (event.key === 'Enter' || event.key === ' ') {
@@ -55,6 +57,7 @@ export const AppointmentCard = memo(function AppointmentCard(props: AppointmentC
       <div class="appt-line">
         <strong class="appt-time">{startText(appointment)}</strong>
         <span class="appt-name">{textOf(appointment.patientName)}</span>
+        <span class="visually-hidden">{cardStatusWords(appointment)}</span>
         {overbook && <span class="tag appt-st">ST</span>}
       </div>
       {meta && <div class="appt-meta">{meta}</div>}

@@ -29,7 +29,7 @@ const BUTTON_CLASS = { normal: undefined, primary: 'primary', danger: 'danger' }
 export function DetailCard(props: DetailCardProps) {
   const { appointment, error, busy, onAction, showNotices, practice, professional, onOpenPatient, authorization } = props;
   return (
-    <section class="card turno-card" data-tour="detalle" aria-label="Turno">
+    <section class="card turno-card" aria-label="Turno">
       <h2>Turno</h2>
       {error && (
         <p class="error" role="alert">
@@ -38,7 +38,9 @@ export function DetailCard(props: DetailCardProps) {
       )}
       {appointment ? (
         <>
-          <div class="detail">
+          {/* the tour frames the detail and its buttons: the whole card with its notices is
+              taller than a small window */}
+          <div class="detail" data-tour="detalle">
             <AppointmentDetail appointment={appointment} onOpenPatient={onOpenPatient} authorization={authorization} />
             <div class="actions status-actions">
               {actionsFor(textOf(appointment.status), textOf(appointment.localDate), todayInPractice()).map((action) => (

@@ -1,6 +1,8 @@
 // The dialog's own rules against a stand-in for the host: only the newest free-start answer
-// counts, a patient chosen before opening is read as a DNI, and a refused booking keeps the
-// patient it registered, clears the start and asks for the free starts again.
+// counts, a change of professional, type or date drops the chosen start, a patient chosen before
+// opening is read by its DNI, a booking being saved keeps the dialog open and its late reply acts
+// on no other dialog, and a refused booking keeps the patient it registered, clears the start and
+// asks for the free starts again.
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeAll, beforeEach, expect, test } from 'vitest';
@@ -88,15 +90,111 @@ test('only the newest request’s free starts count, and the default time is cho
   expect(chosen()).toBe('10:30');
 });
 
-test('a patient chosen before opening is looked up by DNI and shown in the band', async () => {
-  open({ patientDni: '33666777' });
-  expect(lastCall('searchPatients').args).toEqual({ text: '33666777' });
-  lastCall('searchPatients').resolve({
-    mode: 'dni',
-    patients: [{ id: '33666777', dni: '33666777', firstName: 'Lucía', lastName: 'Sosa', isPrivate: true, noShowCount: 0 }],
+/** Answers the read of the patient a caller chose by DNI. */
+function storedPatient(dni: string, data: Record<string, unknown> | null) {
+  const read = host.named('store.get').find((call) => call.args.path === `orgs/local/patients/${dni}`)!;
+  read.resolve({ id: dni, path: read.args.path, exists: data !== null, data });
+}
+
+test.each(['33666777', '12345', '1234567890'])('a patient chosen before opening is read by its DNI %s, whatever its length', async (dni) => {
+  open({ patientDni: dni });
+  expect(host.named('searchPatients')).toHaveLength(0);
+  storedPatient(dni, { dni, firstName: 'Lucía', lastName: 'Sosa', isPrivate: true, noShowCount: 0 });
+  await flush();
+  expect(root.querySelector('.band-text')?.textContent).toBe(`Sosa, Lucía · DNI ${dni} · Particular`);
+});
+
+test('a DNI handed over that is not stored opens its quick registration', async () => {
+  open({ patientDni: '12345' });
+  storedPatient('12345', null);
+  await flush();
+  expect(root.querySelector('.registration')?.textContent).toContain('DNI 12345 no está cargado.');
+});
+
+function pick(index: number, value: string) {
+  act(() => {
+    const select = root.querySelectorAll('.booking-top select')[index] as HTMLSelectElement;
+    select.value = value;
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+  });
+}
+
+test.each([
+  { change: 'type', act: () => pick(1, 'primera') },
+  { change: 'date', act: () => act(() => (root.querySelector('[aria-label="Día siguiente"]') as HTMLButtonElement).click()) },
+  { change: 'professional', act: () => pick(0, 'perez') },
+])('changing the $change drops the chosen start until the new list offers one', async ({ act: change }) => {
+  act(() =>
+    render(
+      <NewAppointmentDialog
+        session={session}
+        professionals={[GOMEZ, { ...GOMEZ, id: 'perez', lastName: 'Pérez' }]}
+        defaults={{ date: '2026-03-02', professionalId: 'gomez', patientDni: '33666777' }}
+        onClose={() => undefined}
+        onCreated={(id, date) => created.push([id, date])}
+      />,
+      root,
+    ),
+  );
+  host.deliver('orgs/local/appointmentTypes', [
+    { id: 'control', name: 'Control', durationMin: 15, active: true },
+    { id: 'primera', name: 'Primera vez', durationMin: 30, active: true },
+  ]);
+  host.deliver('orgs/local/insurers', []);
+  storedPatient('33666777', { dni: '33666777', firstName: 'Lucía', lastName: 'Sosa', isPrivate: true });
+  lastCall('getAvailability').resolve({ slots: [SLOT('09:00')] });
+  await flush();
+  act(() => button('09:00').click());
+  const loads = host.named('getAvailability').length;
+  change();
+  expect(host.named('getAvailability')).toHaveLength(loads + 1);
+  act(() => button('Dar turno').click());
+  await flush();
+  expect(host.named('bookAppointment')).toHaveLength(0);
+  expect(root.querySelector('.form-error')?.textContent).toBe('Elegí un horario.');
+  // the new list failing leaves nothing to book either
+  lastCall('getAvailability').reject(Object.assign(new Error('No se pudo leer la agenda.'), { code: 'unavailable' }));
+  await flush();
+  act(() => button('Dar turno').click());
+  await flush();
+  expect(host.named('bookAppointment')).toHaveLength(0);
+});
+
+test('while saving the dialog cannot be closed, and a reply after it is gone acts on nothing', async () => {
+  let closed = 0;
+  const view = (key: number) => (
+    <NewAppointmentDialog
+      key={key}
+      session={session}
+      professionals={[GOMEZ]}
+      defaults={{ date: '2026-03-02', professionalId: 'gomez', patientDni: '33666777' }}
+      onClose={() => closed++}
+      onCreated={(id, date) => created.push([id, date])}
+    />
+  );
+  act(() => render(view(1), root));
+  host.deliver('orgs/local/appointmentTypes', [{ id: 'control', name: 'Control', durationMin: 15, active: true }]);
+  host.deliver('orgs/local/insurers', []);
+  storedPatient('33666777', { dni: '33666777', firstName: 'Lucía', lastName: 'Sosa', isPrivate: true });
+  lastCall('getAvailability').resolve({ slots: [SLOT('09:00')] });
+  await flush();
+  act(() => button('09:00').click());
+  act(() => button('Dar turno').click());
+  await flush();
+  expect(button('Cancelar').disabled).toBe(true);
+  expect((root.querySelector('[aria-label="Cerrar"]') as HTMLButtonElement).disabled).toBe(true);
+  act(() => {
+    root.querySelector('.modal-backdrop')!.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
   });
   await flush();
-  expect(root.querySelector('.band-text')?.textContent).toBe('Sosa, Lucía · DNI 33666777 · Particular');
+  expect(closed).toBe(0);
+  const booking = lastCall('bookAppointment');
+  // the dialog goes anyway (its screen left) and another one opens in its place
+  act(() => render(view(2), root));
+  booking.resolve({ appointmentId: 'late', publicToken: 't' });
+  await flush();
+  expect(created).toEqual([]);
+  expect(root.querySelector('.form-error')).toBeNull();
 });
 
 test('a refused booking keeps the registered patient, clears the start and reloads the free starts', async () => {
@@ -240,10 +338,7 @@ test('a day without room offers the next one with room, and ‹ › step the dat
 test('the chosen patient’s coming appointments and insurer authorization are shown', async () => {
   open({ patientDni: '33666777' });
   host.deliver('orgs/local/insurers', [{ id: 'ioma', name: 'IOMA', active: true, requiresAuthorization: true }]);
-  lastCall('searchPatients').resolve({
-    mode: 'dni',
-    patients: [{ id: '33666777', dni: '33666777', firstName: 'Lucía', lastName: 'Sosa', insurerId: 'ioma', insurerName: 'IOMA' }],
-  });
+  storedPatient('33666777', { dni: '33666777', firstName: 'Lucía', lastName: 'Sosa', insurerId: 'ioma', insurerName: 'IOMA' });
   await flush();
   expect(lastCall('patientAppointments').args).toEqual({ dni: '33666777' });
   lastCall('patientAppointments').resolve({
@@ -278,10 +373,7 @@ test('moving books through moveAppointment with the patient fixed', async () => 
     { id: 'control', name: 'Control', durationMin: 15, active: true },
     { id: 'primera', name: 'Primera vez', durationMin: 30, active: true },
   ]);
-  lastCall('searchPatients').resolve({
-    mode: 'dni',
-    patients: [{ id: '33666777', dni: '33666777', firstName: 'Lucía', lastName: 'Sosa', isPrivate: true }],
-  });
+  storedPatient('33666777', { dni: '33666777', firstName: 'Lucía', lastName: 'Sosa', isPrivate: true });
   lastCall('getAvailability').resolve({ slots: [SLOT('11:00')] });
   await flush();
   expect(root.querySelector('h2')?.textContent).toBe('Mover turno');
@@ -357,7 +449,7 @@ test.each([
   );
   await flush();
   if (patientDni) {
-    lastCall('searchPatients').resolve({ mode: 'dni', patients: [{ id: patientDni, dni: patientDni, firstName: 'Lucía', lastName: 'Sosa', isPrivate: true }] });
+    storedPatient(patientDni, { dni: patientDni, firstName: 'Lucía', lastName: 'Sosa', isPrivate: true });
     await flush();
     if (search !== null) act(() => button('Cambiar').click());
   }

@@ -140,26 +140,38 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
     }
   };
 
-  // A patient chosen before the dialog opened (from the patient's card) is read as a DNI search.
+  // A patient chosen before the dialog opened (from the patient's card) is chosen by its DNI.
   useEffect(() => {
     if (!defaults.patientDni) return;
     patient.setSearchText(defaults.patientDni);
-    void patient.search(defaults.patientDni);
+    void patient.chooseDni(defaults.patientDni);
   }, []);
 
   // Only the newest request's answer counts; the chosen start is read as it is when it arrives.
+  // A start belongs to its professional, day and type: changing any of them drops it at once, so
+  // "Dar turno" never books an old start on another day while the new list is on its way. Once
+  // the dialog is gone no answer acts on it (nor on a dialog opened since).
   const latestLoad = useRef(0);
+  const alive = useRef(true);
   const chosenRef = useRef(chosenStart);
   chosenRef.current = chosenStart;
+  const listFor = `${professionalId}|${date}|${typeId}`;
+  const shownList = useRef(listFor);
   useEffect(
     () => () => {
       latestLoad.current = -1;
+      alive.current = false;
     },
     [],
   );
   useEffect(() => {
     const request = ++latestLoad.current;
     setFree(NOT_LOADED);
+    if (shownList.current !== listFor) {
+      shownList.current = listFor;
+      chosenRef.current = '';
+      setChosenStart('');
+    }
     if (!professionalId || !date || !typeId) return;
     hostCall('getAvailability', { professionalId, date, typeId })
       .then((data) => {
@@ -177,7 +189,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
     setError('');
     const start = bookingStart(overbook, date, overbookTime, chosenStart);
     const problem = bookingProblem({
-      start,
+      start: overbook || (free.slots ?? []).includes(start) ? start : '',
       patientChosen: patient.chosen !== null,
       newPatient: patient.form,
     });
@@ -210,19 +222,20 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
             isOverbook: overbook,
             ...(trimmedReason !== '' ? { reason: trimmedReason } : {}),
           });
-      onCreated(data.appointmentId, date);
+      if (alive.current) onCreated(data.appointmentId, date);
     } catch (failure) {
+      if (!alive.current) return;
       setError(errorText(failure));
       if (!overbook) setChosenStart('');
       setReloads((count) => count + 1);
     } finally {
-      setSaving(false);
+      if (alive.current) setSaving(false);
     }
   };
 
   const footer = (
     <>
-      <button type="button" onClick={() => void requestClose()}>
+      <button type="button" disabled={saving} onClick={() => void requestClose()}>
         Cancelar
       </button>
       <button type="button" class="primary" disabled={saving} onClick={() => void give()}>
@@ -237,6 +250,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
         title={moving ? 'Mover turno' : 'Nuevo turno'}
         wide
         escapeCloses={false}
+        closing={!saving}
         onClose={() => void requestClose()}
         footer={footer}
       >

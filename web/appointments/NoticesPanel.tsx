@@ -30,7 +30,8 @@ interface NoticesPanelProps {
 }
 
 interface LoadedNotice {
-  appointmentId: string;
+  /** What the notice was asked for: the appointment as it stood (its status among the rest). */
+  subject: string;
   notice: NoticeText | null;
   error: string;
 }
@@ -43,8 +44,11 @@ export function NoticesPanel({ appointment, practice, professional }: NoticesPan
   const phone = textOf(appointment.patientPhone);
   const [loaded, setLoaded] = useState<LoadedNotice | null>(null);
 
-  // Everything the notice is made of: a change of any of them asks the core again.
-  const madeOf = JSON.stringify([
+  // Everything the notice is made of: a change of any of them asks the core again. Until the
+  // answer for the appointment as it is now arrives, the links stay off: a link of the notice
+  // before a status change would send the wrong message. The clock's tick asks again too, but
+  // keeps the links it has meanwhile.
+  const subject = JSON.stringify([
     appointment.id,
     appointment.status,
     millisOf(appointment.startsAt),
@@ -59,20 +63,19 @@ export function NoticesPanel({ appointment, practice, professional }: NoticesPan
     practice?.phone,
     professional ? specialtiesOf(professional)[0] : null,
     appointment.noticesSent?.length ?? 0,
-    now,
   ]);
   useEffect(() => {
     let alive = true;
-    const appointmentId = appointment.id;
-    hostCall('appointmentNotice', { appointmentId })
-      .then((notice) => alive && setLoaded({ appointmentId, notice, error: '' }))
-      .catch((failure: unknown) => alive && setLoaded({ appointmentId, notice: null, error: errorText(failure) }));
+    const asked = subject;
+    hostCall('appointmentNotice', { appointmentId: appointment.id })
+      .then((notice) => alive && setLoaded({ subject: asked, notice, error: '' }))
+      .catch((failure: unknown) => alive && setLoaded({ subject: asked, notice: null, error: errorText(failure) }));
     return () => {
       alive = false;
     };
-  }, [madeOf]);
+  }, [subject, now]);
 
-  const current = loaded?.appointmentId === appointment.id ? loaded : null;
+  const current = loaded?.subject === subject ? loaded : null;
   const links = current?.notice?.links ?? {};
   const kind = current?.notice?.kind;
   const send = (channel: NoticeChannel, url: string) => {

@@ -23,11 +23,13 @@ import {
 } from '../store';
 import {
   absencesText,
+  agendaMissing,
   insurerChoices,
   patientForm,
   sameForm,
   visitDate,
   visitTime,
+  type AgendaView,
   type InsurerChoice,
 } from './patientCard';
 import { PatientDataFields } from './PatientFields';
@@ -41,18 +43,21 @@ export interface PatientCardProps {
   onGive?: (patient: Patient) => void;
   /** The appointment's date pressed in the list; not offered without it. */
   onShowAppointment?: (appointmentId: string, isoDate: string) => void;
+  /** The agenda "Ver en la agenda" leads to; an appointment it has no column for is explained. */
+  agendaView?: AgendaView;
   /** The stored patient after a correction. */
   onSaved?: (patient: Patient) => void;
 }
 
 type Loaded = { data: PatientCardData; error: '' } | { data: null; error: string };
 
-export function PatientCard({ dni, onClose, onGive, onShowAppointment, onSaved }: PatientCardProps) {
+export function PatientCard({ dni, onClose, onGive, onShowAppointment, agendaView, onSaved }: PatientCardProps) {
   const [loaded, setLoaded] = useState<Loaded | null>(null);
   const [form, setForm] = useState<PatientFields | null>(null);
   const [messages, setMessages] = useState<string[]>([]);
   const [saving, setSaving] = useState(false);
   const [reloads, setReloads] = useState(0);
+  const [visitNote, setVisitNote] = useState('');
   const insurers = liveCollection<Insurer>(INSURERS, [where('active', '==', true)]);
 
   const alive = useRef(true);
@@ -141,7 +146,22 @@ export function PatientCard({ dni, onClose, onGive, onShowAppointment, onSaved }
             </section>
             <section class="card-section patient-visits" aria-label="Turnos del paciente">
               <h3>Turnos</h3>
-              <VisitList rows={data.appointments} onShow={onShowAppointment} />
+              <VisitList
+                rows={data.appointments}
+                onShow={
+                  onShowAppointment &&
+                  ((row) => {
+                    const missing = agendaView ? agendaMissing(row, agendaView) : null;
+                    setVisitNote(missing ?? '');
+                    if (missing === null) onShowAppointment(row.id, row.localDate ?? '');
+                  })
+                }
+              />
+              {visitNote && (
+                <p class="warn small visit-note" role="status">
+                  {visitNote}
+                </p>
+              )}
               {data.ownOnly && <p class="muted small">Solo se muestran tus turnos con este paciente.</p>}
             </section>
           </div>
@@ -230,7 +250,7 @@ function PatientFacts({ patient }: { patient: Patient }) {
 
 interface VisitListProps {
   rows: PatientAppointmentRow[];
-  onShow?: (appointmentId: string, isoDate: string) => void;
+  onShow?: (row: PatientAppointmentRow) => void;
 }
 
 function VisitList({ rows, onShow }: VisitListProps) {
@@ -266,7 +286,7 @@ function VisitRow({ row, onShow }: { row: PatientAppointmentRow; onShow?: VisitL
       <td class="visit-when">
         <div class="visit-date">
           {onShow && row.localDate ? (
-            <button type="button" class="link" title="Ver en la agenda" onClick={() => onShow(row.id, row.localDate ?? '')}>
+            <button type="button" class="link" title="Ver en la agenda" onClick={() => onShow(row)}>
               {date}
             </button>
           ) : (

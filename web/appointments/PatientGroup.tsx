@@ -11,7 +11,7 @@ import { hostCall, type PatientFields } from '../store';
 import { insurerWarning, matchLabel, moreMatchesText, patientCoverage } from './bookingForm';
 import { insurerChoice } from './patientCard';
 import { PatientDataFields } from './PatientFields';
-import { textOf, type Insurer, type Patient, type Professional } from './records';
+import { PATIENTS, textOf, type Insurer, type Patient, type Professional } from './records';
 
 /** The quick registration's fields as typed; the core trims and normalises them. */
 export interface RegistrationForm {
@@ -51,6 +51,8 @@ export interface PatientChoice {
   form: RegistrationForm | null;
   setForm: (form: RegistrationForm) => void;
   search: (text: string) => Promise<void>;
+  /** Chooses the stored patient with that DNI (a caller's, never typed), or registers it. */
+  chooseDni: (dni: string) => Promise<void>;
   choose: (patient: Patient) => void;
   /** "Cambiar": back to the search and its matches. */
   change: () => void;
@@ -100,6 +102,25 @@ export function usePatientChoice(setError: (text: string) => void): PatientChoic
     }
   };
 
+  // A DNI handed over by another screen is the patient's id: read it as it is, whatever its length
+  // (a search reads only 6 to 9 digits as a DNI).
+  const chooseDni = async (dni: string) => {
+    const request = ++latest.current;
+    setError('');
+    setChosen(null);
+    setForm(null);
+    setMatches([]);
+    setMore(0);
+    try {
+      const found = await hostCall('store.get', { path: `${PATIENTS}/${dni}` });
+      if (request !== latest.current) return;
+      if (found.exists && found.data) setChosen({ ...found.data, id: found.id } as Patient);
+      else setForm(emptyRegistrationForm(dni));
+    } catch (failure) {
+      if (request === latest.current) setError(errorText(failure));
+    }
+  };
+
   return {
     searchText,
     setSearchText,
@@ -109,6 +130,7 @@ export function usePatientChoice(setError: (text: string) => void): PatientChoic
     form,
     setForm,
     search,
+    chooseDni,
     choose: (patient) => {
       setChosen(patient);
       setForm(null);
@@ -204,9 +226,16 @@ function ChosenPatient({ patient, professional, onChange, onOpenCard }: ChosenPa
   const dni = textOf(patient.dni) || patient.id;
   const absences = typeof patient.noShowCount === 'number' ? patient.noShowCount : 0;
   const warning = insurerWarning(patient, professional);
+  // Choosing a patient removes the search that held the focus; the band takes it, so the keyboard
+  // goes on from here (type above, times below) rather than from the top of the dialog.
+  const band = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const active = document.activeElement;
+    if (active === null || active === document.body) band.current?.focus({ preventScroll: true });
+  }, []);
   return (
     <>
-      <div class="patient-band">
+      <div class="patient-band" ref={band} tabIndex={-1}>
         <span class="band-text">
           <strong>
             {textOf(patient.lastName)}, {textOf(patient.firstName)}

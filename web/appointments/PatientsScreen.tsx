@@ -111,6 +111,7 @@ export function PatientsScreen({ session, onShowAppointment }: PatientsScreenPro
               : undefined
           }
           onShowAppointment={onShowAppointment}
+          agendaView={{ columns, solo: session.solo, ownOnly: session.role === 'MEDICO' && !session.solo }}
         />
       )}
       {dialog && (

@@ -1,7 +1,7 @@
 import { expect, test } from 'vitest';
 
 import { Timestamp } from '../store';
-import { cardMeta, cardTooltip, coverageText, hoursText, identityLine } from './appointmentText';
+import { cardMeta, cardStatusWords, cardTooltip, coverageText, hoursText, identityLine } from './appointmentText';
 import type { Appointment } from './records';
 import { actionsFor } from './status';
 
@@ -38,6 +38,14 @@ test.each([
   [{ typeName: 'Control', insurerName: null }, 'Control'],
 ])('card meta %j', (fields, text) => {
   expect(cardMeta({ ...base, ...fields })).toBe(text);
+});
+
+test.each([
+  [{}, ' — En sala'],
+  [{ status: 'CANCELADO_PACIENTE' }, ' — Canceló el paciente'],
+  [{ isOverbook: true, status: 'CONFIRMADO' }, ' — Confirmado · Sobreturno'],
+])('a card %j tells its status in words: %j', (fields, words) => {
+  expect(cardStatusWords({ ...base, ...fields })).toBe(words);
 });
 
 test('tooltip and hours', () => {

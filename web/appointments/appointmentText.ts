@@ -21,6 +21,14 @@ export function cardTooltip(appointment: Appointment): string {
   return `${startText(appointment)} ${textOf(appointment.patientName)} — ${statusLabel(textOf(appointment.status))}`;
 }
 
+/**
+ * The words a card says only to a screen reader, after the patient's name: its status (so it is
+ * told without its colour) and, for an overbook, "Sobreturno".
+ */
+export function cardStatusWords(appointment: Appointment): string {
+  return ` — ${statusLabel(textOf(appointment.status))}${appointment.isOverbook === true ? ' · Sobreturno' : ''}`;
+}
+
 /** Type and insurer, those present, joined with " · ". */
 export function cardMeta(appointment: Appointment): string {
   return [textOf(appointment.typeName), textOf(appointment.insurerName)].filter(Boolean).join(' · ');

@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 
 import { Timestamp } from '../store';
-import { absencesText, insurerChoices, patientForm, planChoices, sameForm, visitDate } from './patientCard';
+import { absencesText, agendaMissing, insurerChoices, patientForm, planChoices, sameForm, visitDate } from './patientCard';
 import type { Insurer, Patient } from './records';
 
 const stored: Patient = {
@@ -88,3 +88,29 @@ describe('how a visit reads', () => {
     expect(absencesText(count)).toBe(text);
   });
 });
+
+describe('"Ver en la agenda"', () => {
+  const GOMEZ = { id: 'gomez', firstName: 'Laura', lastName: 'Gómez' };
+  const row = { id: 'a1', localDate: '2026-03-02', professionalId: 'ferreyra', professionalName: 'Ferreyra, Julián' } as never;
+  test.each([
+    { case: 'a column of the agenda', view: { columns: [GOMEZ, { id: 'ferreyra' }], solo: false, ownOnly: false }, why: null },
+    {
+      case: 'an inactive professional',
+      view: { columns: [GOMEZ], solo: false, ownOnly: false },
+      why: 'Ese turno es con Ferreyra, Julián, que no está activo: la agenda no lo muestra.',
+    },
+    {
+      case: 'a practice working alone',
+      view: { columns: [GOMEZ], solo: true, ownOnly: false },
+      why: 'Ese turno es con Ferreyra, Julián: el consultorio trabaja como profesional independiente y la agenda muestra solo a Gómez, Laura.',
+    },
+    {
+      case: "a professional's own agenda",
+      view: { columns: [GOMEZ], solo: false, ownOnly: true },
+      why: 'Ese turno es con Ferreyra, Julián: tu agenda muestra solo tus turnos.',
+    },
+  ])('with $case says why it cannot show it: $why', ({ view, why }) => {
+    expect(agendaMissing(row, view)).toBe(why);
+  });
+});
+

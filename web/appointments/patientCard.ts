@@ -5,7 +5,7 @@
 
 import type { PatientAppointmentRow, PatientFields } from '../store';
 import { clockText, isIsoDate, weekdayOf } from '../ui/practiceTime';
-import { millisOf, textOf, type Insurer, type Patient } from './records';
+import { millisOf, textOf, type Insurer, type Patient, type Professional } from './records';
 
 /** The card's form for a stored patient: its fields as they stand. */
 export function patientForm(patient: Patient): PatientFields {
@@ -80,3 +80,30 @@ export function absencesText(count: unknown): string {
   if (n === 0) return 'Sin ausencias';
   return n === 1 ? '1 ausencia' : `${n} ausencias`;
 }
+
+/** What the agenda the card was opened from shows: its columns, and why there are not more. */
+export interface AgendaView {
+  columns: readonly Professional[];
+  /** The practice works alone: one column. */
+  solo: boolean;
+  /** A professional's own agenda. */
+  ownOnly: boolean;
+}
+
+/**
+ * Why "Ver en la agenda" cannot show a listed appointment there (its professional has no column
+ * in that agenda), or null when it can.
+ */
+export function agendaMissing(row: PatientAppointmentRow, view: AgendaView): string | null {
+  const id = row.professionalId ?? '';
+  if (view.columns.some((column) => column.id === id)) return null;
+  const who = row.professionalName || 'un profesional';
+  if (view.ownOnly) return `Ese turno es con ${who}: tu agenda muestra solo tus turnos.`;
+  if (view.solo) {
+    const column = view.columns[0];
+    const shown = column ? `${textOf(column.lastName)}, ${textOf(column.firstName)}` : 'un profesional';
+    return `Ese turno es con ${who}: el consultorio trabaja como profesional independiente y la agenda muestra solo a ${shown}.`;
+  }
+  return `Ese turno es con ${who}, que no está activo: la agenda no lo muestra.`;
+}
+

@@ -103,6 +103,31 @@ describe('HelpButton', () => {
     expect(button('❓ Ayuda').getAttribute('aria-expanded')).toBe('false');
   });
 
+  it('leaves Escape to a tour running over it: one Escape closes only the tour', () => {
+    open('SECRETARIA');
+    startTour([{ title: 'Encima' }]);
+    const escape = () => new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true });
+    act(() => {
+      document.body.dispatchEvent(escape());
+    });
+    expect(tourRunning()).toBe(false);
+    expect(panel()).not.toBeNull();
+    act(() => {
+      document.body.dispatchEvent(escape());
+    });
+    expect(panel()).toBeNull();
+  });
+
+  it('gives the focus back to the help button when the panel closes', () => {
+    act(() => render(<HelpButton role="SECRETARIA" />, root));
+    button('❓ Ayuda').focus();
+    act(() => button('❓ Ayuda').click());
+    expect(document.activeElement).toBe(searchField());
+    press('Escape');
+    expect(panel()).toBeNull();
+    expect(document.activeElement).toBe(button('❓ Ayuda'));
+  });
+
   it('leaves Escape to a modal dialog shown over the page', () => {
     open('ADMIN');
     const backdrop = document.createElement('div');

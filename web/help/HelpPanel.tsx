@@ -4,6 +4,7 @@
 
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
+import { useFocusReturn } from '../ui/focusTrap';
 import type { Role } from '../ui/roles';
 import { SupportLine } from '../ui/SupportLine';
 import { TabButtons } from '../ui/TabButtons';
@@ -30,20 +31,24 @@ export function HelpPanel({ role, onClose }: { role: Role; onClose: () => void }
 
   useEffect(() => {
     searchField.current?.focus();
-    // Escape belongs to a dialog shown over the page, when there is one.
+    // Escape belongs to what lies above the panel when there is something: a dialog, or a tour,
+    // which marks the key as taken.
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape' && !modalOpen()) onCloseRef.current();
+      if (event.key === 'Escape' && !event.defaultPrevented && !modalOpen()) onCloseRef.current();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, []);
+  // closing gives the focus back to what had it (the help button)
+  const panel = useRef<HTMLElement>(null);
+  useFocusReturn(panel);
 
   const tabs = [
     { key: 'faq' as const, label: `Preguntas frecuentes (${matches.faq.length})` },
     { key: 'manual' as const, label: `Manual (${matches.manual.length})` },
   ];
   return (
-    <section id={HELP_PANEL_ID} class="help-panel" role="dialog" aria-labelledby="qv-help-title">
+    <section id={HELP_PANEL_ID} ref={panel} class="help-panel" role="dialog" aria-labelledby="qv-help-title" tabIndex={-1}>
       <div class="help-head">
         <h2 id="qv-help-title">Ayuda</h2>
         <button type="button" class="link help-close" aria-label="Cerrar" onClick={onClose}>

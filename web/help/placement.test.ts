@@ -16,13 +16,21 @@ describe('placeTour with an element', () => {
     ['below, centred on the element', box(400, 100, 200, 40), WIDE, { left: 330, top: 154 }],
     // 600 + 40 + 14 + 180 = 834 would end below 810; above: 600 - 180 - 14 = 406
     ['above when below would end too low', box(400, 600, 200, 40), WIDE, { left: 330, top: 406 }],
-    // too low below and no room above (100 - 180 - 14 < 10): below, pulled up to 820 - 180 - 10
-    ['pulled up when there is no room above either', box(400, 100, 200, 650), WIDE, { left: 330, top: 630 }],
-    // 204 - 180 - 14 = 10 is not "more than 10": stays below, pulled up
-    ['exactly 10 pixels above is not room enough', box(400, 204, 200, 600), WIDE, { left: 330, top: 630 }],
+    // too low below and no room above (100 - 180 - 14 < 10): pulled up it would cover the
+    // element, so it goes to its left (400 - 14 - 340), level with its top
+    ['beside, to the left, when there is no room above either', box(400, 100, 200, 650), WIDE, { left: 46, top: 100 }],
+    // 204 - 180 - 14 = 10 is not "more than 10": no room above, so beside it
+    ['exactly 10 pixels above is not room enough', box(400, 204, 200, 600), WIDE, { left: 46, top: 204 }],
+    // no room on the left (100 - 14 - 340 < 10): to the right, 100 + 200 + 14
+    ['beside, to the right, when the left has no room', box(100, 100, 200, 650), WIDE, { left: 314, top: 100 }],
+    // the detail of a 1024×640 window: its top kept where the pulled-up popup would start at most
+    ['a tall detail at 1024×640 goes to its left', box(712, 190, 270, 300), { width: 1024, height: 640 }, { left: 358, top: 190 }],
+    // wide as the window: nowhere beside, pulled up over it as before
+    ['pulled up over an element as wide as the window', box(10, 100, 1260, 650), WIDE, { left: 470, top: 630 }],
     ['kept 10 pixels from the left edge', box(0, 100, 40, 40), WIDE, { left: 10, top: 154 }],
     ['kept 10 pixels from the right edge', box(1240, 100, 40, 40), WIDE, { left: 930, top: 154 }],
-    ['a window lower than the popup keeps its top at 10', box(400, 20, 100, 40), { width: 1024, height: 150 }, { left: 280, top: 10 }],
+    // (it would cover the element where it is, so it goes beside it)
+    ['a window lower than the popup keeps its top at 10', box(400, 20, 100, 40), { width: 1024, height: 150 }, { left: 46, top: 10 }],
     ['620 pixels wide is not docked', box(200, 100, 100, 40), { width: 620, height: 640 }, { left: 80, top: 154 }],
   ];
   it.each(cases)('%s', (_name, element, view, expected) => {

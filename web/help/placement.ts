@@ -38,7 +38,8 @@ const clamp = (value: number, low: number, high: number) => Math.max(low, Math.m
 /**
  * Places the layers for an element's box (null when the step points at nothing) in a window of
  * `view` size, given the popup's current size. The popup goes below the element, above it when
- * there is no room below but there is above, and always stays inside the window; when the
+ * there is no room below but there is above, beside it when it would otherwise cover it, and
+ * always stays inside the window; when the
  * window is too small for both bounds, the top and left edges win so the popup's head and close
  * button stay reachable.
  */
@@ -72,5 +73,18 @@ export function placeTour(element: Box | null, popup: Size, view: Size): TourPla
 
   const centred = element.left + element.width / 2 - popup.width / 2;
   const left = clamp(centred, EDGE_MARGIN, view.width - popup.width - EDGE_MARGIN);
-  return { shade, popup: { docked: false, left, top } };
+  const covers = top < elementBottom && top + popup.height > element.top;
+  return { shade, popup: { docked: false, ...((covers && beside(element, popup, view, top)) || { left, top }) } };
+}
+
+// With room neither below nor above, the popup pulled into the window would cover what it
+// explains (a tall detail in a low window): it goes beside the element instead, to its left or
+// right, level with its top, when the window is wide enough.
+function beside(element: Box, popup: Size, view: Size, pulledTop: number): { left: number; top: number } | null {
+  const top = clamp(element.top, EDGE_MARGIN, Math.max(EDGE_MARGIN, pulledTop));
+  const leftOf = element.left - POPUP_GAP - popup.width;
+  if (leftOf >= EDGE_MARGIN) return { left: leftOf, top };
+  const rightOf = element.left + element.width + POPUP_GAP;
+  if (rightOf + popup.width <= view.width - EDGE_MARGIN) return { left: rightOf, top };
+  return null;
 }

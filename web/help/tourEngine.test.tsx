@@ -111,6 +111,21 @@ describe('startTour', () => {
     expect(onNext).not.toHaveBeenCalled();
   });
 
+  it('does not wait on a step reached by "Atrás", even while what it waits for is there', async () => {
+    let detailOpen = false;
+    run([{ title: 'Tarjeta', waitFor: () => detailOpen, onNext: () => (detailOpen = true) }, { title: 'Detalle' }]);
+    button('Siguiente').click();
+    expect(title()).toBe('Detalle');
+    expect(detailOpen).toBe(true);
+    button('Atrás').click();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(title()).toBe('Tarjeta');
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(title()).toBe('Tarjeta');
+    button('Siguiente').click();
+    expect(title()).toBe('Detalle');
+  });
+
   it('runs onNext on the forward button only while waitFor is false, and survives its failure', async () => {
     let ready = false;
     const onNext = vi.fn(() => {

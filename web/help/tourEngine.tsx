@@ -157,8 +157,12 @@ class RunningTour {
     }
   }
 
+  // The tour lies above everything but a modal: its Escape is taken here, and marked taken so
+  // that nothing under it (the help panel) closes on the same key.
   private readonly onKey = (event: KeyboardEvent) => {
-    if (event.key === 'Escape' && !modalOpen()) this.end(false);
+    if (event.key !== 'Escape' || event.defaultPrevented || modalOpen()) return;
+    event.preventDefault();
+    this.end(false);
   };
 
   private later(ms: number, action: () => void): void {
@@ -209,7 +213,9 @@ class RunningTour {
     this.draw(index, step);
     this.place();
     this.later(PLACE_AFTER_STEP_MS, this.place);
-    if (step.waitFor) this.watch(step, generation);
+    // A step reached by "Atrás" does not wait: what it waits for (an open detail) is usually still
+    // there, and the tour would bounce forward again at once.
+    if (step.waitFor && direction === 'forward') this.watch(step, generation);
   }
 
   // An optional step that is not there is passed over in the direction the person is going:

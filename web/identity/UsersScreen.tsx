@@ -231,9 +231,10 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
   );
 }
 
-function RoleSelect({ value, disabled, onPick }: { value: string; disabled?: boolean; onPick: (role: Role) => void }) {
+function RoleSelect({ value, disabled, onPick, label }: { value: string; disabled?: boolean; onPick: (role: Role) => void; label?: string }) {
   return (
     <select
+      aria-label={label}
       value={value}
       disabled={disabled}
       onChange={(event) => onPick((event.currentTarget as HTMLSelectElement).value as Role)}
@@ -271,11 +272,17 @@ function MemberLine({ member, isMe, choices, busy, onRole, onProfessional, onPin
         {owner && <span class="tag">dueño</span>}
       </td>
       <td>
-        <RoleSelect value={typeof member.role === 'string' ? member.role : ''} disabled={locked} onPick={onRole} />
+        <RoleSelect
+          label={`Rol de ${memberName(member)}`}
+          value={typeof member.role === 'string' ? member.role : ''}
+          disabled={locked}
+          onPick={onRole}
+        />
       </td>
       <td>
         {member.role === 'MEDICO' ? (
           <select
+            aria-label={`Profesional de ${memberName(member)}`}
             value={typeof member.professionalId === 'string' ? member.professionalId : ''}
             disabled={locked}
             onChange={(event) => onProfessional((event.currentTarget as HTMLSelectElement).value)}

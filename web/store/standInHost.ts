@@ -73,6 +73,14 @@ export class StandInHost implements QuelvoHost {
     const docs = rows.map(({ id, ...data }) => ({ id, path: `${collection}/${id}`, exists: true, data }));
     this.push({ type: 'watch', id: watch.args.id, snapshot: { docs } });
   }
+
+  /** Delivers a document (null: missing) to every live read of `path`. */
+  deliverDoc(path: string, data: Record<string, unknown> | null): void {
+    const id = path.split('/').at(-1)!;
+    for (const watch of this.named('store.watch').filter((call) => call.args.target.path === path)) {
+      this.push({ type: 'watch', id: watch.args.id, snapshot: { id, path, exists: data !== null, data } });
+    }
+  }
 }
 
 /** Puts `host` where the page looks for the bridge; `removeHost` takes it away again. */

@@ -1,8 +1,11 @@
 // The one dialog frame every screen uses. It never closes itself: Escape, a press on the backdrop
-// and the ✕ button all ask the owner (onClose), who stops showing it.
+// and the ✕ button all ask the owner (onClose), who stops showing it. The topmost one keeps Tab
+// inside itself, and the focus goes back to its opener when it closes.
 
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
+
+import { useFocusReturn, wrapTab } from './focusTrap';
 
 export interface ModalProps {
   title: string;
@@ -12,26 +15,36 @@ export interface ModalProps {
   wide?: boolean;
   /** False for a dialog whose typing must never be thrown away by a stray Escape. */
   escapeCloses?: boolean;
+  /** False while the dialog must stay (its work is being saved): ✕, backdrop and Escape do nothing. */
+  closing?: boolean;
 }
 
 // Modals open over modals (a confirmation over an editor); Escape belongs to the topmost only.
 const openModals: object[] = [];
 let nextTitleId = 0;
 
-export function Modal({ title, children, footer, onClose, wide = false, escapeCloses = true }: ModalProps) {
+export function Modal({ title, children, footer, onClose, wide = false, escapeCloses = true, closing = true }: ModalProps) {
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
   const escapeClosesRef = useRef(escapeCloses);
   escapeClosesRef.current = escapeCloses;
+  const closingRef = useRef(closing);
+  closingRef.current = closing;
+  const box = useRef<HTMLDivElement>(null);
+  useFocusReturn(box);
   const titleId = useRef(`qv-modal-title-${++nextTitleId}`).current;
 
   useEffect(() => {
     const token = {};
     openModals.push(token);
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape' || openModals[openModals.length - 1] !== token) return;
+      if (openModals[openModals.length - 1] !== token) return;
+      if (box.current && wrapTab(box.current, event)) return;
+      if (event.key !== 'Escape') return;
       event.preventDefault();
-      if (!escapeClosesRef.current) return;
+      // the Escape is this dialog's: nothing under it (a tour, the help panel) acts on it too
+      event.stopImmediatePropagation();
+      if (!escapeClosesRef.current || !closingRef.current) return;
       onCloseRef.current();
     };
     window.addEventListener('keydown', onKey);
@@ -44,7 +57,7 @@ export function Modal({ title, children, footer, onClose, wide = false, escapeCl
   // Only a press that starts on the backdrop closes: a text selection dragged from inside the
   // dialog and released outside must not throw the form away.
   const onBackdropDown = (event: MouseEvent) => {
-    if (event.target === event.currentTarget) onCloseRef.current();
+    if (event.target === event.currentTarget && closingRef.current) onCloseRef.current();
   };
 
   return (
@@ -54,10 +67,12 @@ export function Modal({ title, children, footer, onClose, wide = false, escapeCl
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}
+        tabIndex={-1}
+        ref={box}
       >
         <div class="modal-head">
           <h2 id={titleId}>{title}</h2>
-          <button type="button" class="link" aria-label="Cerrar" onClick={() => onCloseRef.current()}>
+          <button type="button" class="link" aria-label="Cerrar" disabled={!closing} onClick={() => onCloseRef.current()}>
             ✕
           </button>
         </div>

@@ -58,8 +58,8 @@ struct ProfessionalPlan {
   const char* room;
   int slotMin;
   int maxOverbooks;
-  // Every day of the week has someone working, so the demonstration always opens to a working
-  // day (holidays aside).
+  // Every day of the week has someone working; the day the demonstration opens, everyone does
+  // (see worksOn), so no column opens empty.
   std::vector<HoursPlan> hours;
   std::vector<std::pair<const char*, int>> insurers;  // id and copay
 };
@@ -105,6 +105,23 @@ const std::vector<ProfessionalPlan>& professionals() {
 
 constexpr std::array kPatientInsurers = {"",       "osde",  "osde", "swiss", "galeno",
                                          "medife", "omint", "ioma", "pami",  ""};
+
+// The plans as written on `date`: a professional who does not work that weekday works it with
+// the hours of their first band, so each column of the day the demonstration opens has its
+// cards inside its working hours.
+std::vector<ProfessionalPlan> worksOn(const std::string& date) {
+  const int weekday = locale::weekdayOf(date);
+  std::vector<ProfessionalPlan> plans = professionals();
+  for (ProfessionalPlan& plan : plans) {
+    const bool works =
+        std::any_of(plan.hours.begin(), plan.hours.end(), [&](const HoursPlan& hours) {
+          return std::find(hours.weekdays.begin(), hours.weekdays.end(), weekday) !=
+                 hours.weekdays.end();
+        });
+    if (!works) plan.hours.push_back({{weekday}, plan.hours.front().start, plan.hours.front().end});
+  }
+  return plans;
+}
 
 Array scheduleOf(const ProfessionalPlan& plan, const std::string& validFrom) {
   struct Rule {
@@ -166,6 +183,7 @@ class DemoWriter {
  public:
   DemoWriter(StoreBackend& backend, int64_t nowMillis)
       : today_(locale::todayInPractice(nowMillis)),
+        plans_(worksOn(today_)),
         opensAt_(nowMillis),
         store_(clock_),
         db_(store_),
@@ -212,7 +230,7 @@ class DemoWriter {
     // The calendar of every year the two weeks touch, as the program keeps it.
     appointments::seedHolidays(store_, locale::practiceInstant(validFrom, 12 * 60));
     std::vector<Write> writes;
-    for (const ProfessionalPlan& plan : professionals()) {
+    for (const ProfessionalPlan& plan : plans_) {
       writes.push_back(Write::set(documentPath(appointments::kProfessionals, plan.id),
                                   professionalRecord(plan, validFrom)));
     }
@@ -255,7 +273,7 @@ class DemoWriter {
     const int weekday = locale::weekdayOf(date);
     // Booked three days ahead, in the morning, as a front desk does.
     at(notAfterNow(locale::practiceInstant(locale::addDays(date, -3), 10 * 60), 240));
-    for (const ProfessionalPlan& plan : professionals()) {
+    for (const ProfessionalPlan& plan : plans_) {
       for (const HoursPlan& hours : plan.hours) {
         if (std::find(hours.weekdays.begin(), hours.weekdays.end(), weekday) ==
             hours.weekdays.end()) {
@@ -375,6 +393,7 @@ class DemoWriter {
   }
 
   const std::string today_;
+  const std::vector<ProfessionalPlan> plans_;
   const int64_t opensAt_;
   DemoClock clock_;
   Store store_;

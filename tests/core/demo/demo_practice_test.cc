@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -116,7 +117,9 @@ TEST_F(DemoPracticeTest, TwoWeeksAroundTodayInEveryStatus) {
   EXPECT_EQ(overbooks, 1);
 }
 
-TEST_F(DemoPracticeTest, EveryDayOfTheWeekOpensToAWorkingDay) {
+// Whatever weekday it opens on, every professional works that day and each of the day's cards
+// lies inside its professional's working hours.
+TEST_F(DemoPracticeTest, EveryDayOfTheWeekOpensToAWorkingDayForEveryone) {
   for (int day = 0; day < 7; ++day) {
     const std::string today = locale::addDays("2026-03-01", day);  // Sunday to Saturday
     SCOPED_TRACE(today);
@@ -124,11 +127,33 @@ TEST_F(DemoPracticeTest, EveryDayOfTheWeekOpensToAWorkingDay) {
     writeDemoPractice(rows, lateMorning(today));
     Store fresh(clock);
     fresh.open(rows);
-    int appointmentsToday = 0;
-    for (const ListedDoc& doc : fresh.list(kAppointments)) {
-      if (text(*doc.data, "localDate") == today) ++appointmentsToday;
+    // minutes of the day each professional works today, as bands
+    std::map<std::string, std::vector<std::pair<int, int>>> bands;
+    for (const ListedDoc& doc : fresh.list(appointments::kProfessionals)) {
+      auto& own = bands[doc.id];
+      for (const Value& rule : doc.data->find("schedule")->asArray()) {
+        const Map& fields = rule.asMap();
+        if (fields.find("weekday")->asNumber() != locale::weekdayOf(today)) continue;
+        own.emplace_back(locale::clockMinutes(text(fields, "start")).value_or(-1),
+                         locale::clockMinutes(text(fields, "end")).value_or(-1));
+      }
+      EXPECT_FALSE(own.empty()) << doc.id;
     }
-    EXPECT_GE(appointmentsToday, 10);
+    std::map<std::string, int> todayCards;
+    for (const ListedDoc& doc : fresh.list(kAppointments)) {
+      if (text(*doc.data, "localDate") != today) continue;
+      const std::string professional = text(*doc.data, "professionalId");
+      ++todayCards[professional];
+      const int start = locale::minuteOfDay(doc.data->find("startsAt")->asTimestamp().toMillis());
+      const int end = locale::minuteOfDay(doc.data->find("endsAt")->asTimestamp().toMillis());
+      const auto& own = bands[professional];
+      EXPECT_TRUE(
+          std::any_of(own.begin(), own.end(),
+                      [&](const auto& band) { return band.first <= start && end <= band.second; }))
+          << doc.path << " " << start << "-" << end;
+    }
+    EXPECT_EQ(todayCards.size(), bands.size());
+    for (const auto& [professional, cards] : todayCards) EXPECT_GE(cards, 3) << professional;
   }
 }
 
