@@ -15,6 +15,7 @@
 #include "core/appointments/records.h"
 #include "core/appointments/search_text.h"
 #include "core/appointments/slot_locks.h"
+#include "core/appointments/store_layout.h"
 #include "core/db/local_db.h"
 #include "core/demo/sample_names.h"
 #include "core/identity/member_admin.h"
@@ -488,6 +489,8 @@ HistoryFigures writePracticeHistory(const fs::path& dataDir, const HistoryShape&
   {
     std::unique_ptr<LocalDb> db = LocalDb::open(dataDir);
     Store store(clock);
+    // The database's lookups exist before the history goes in, as in a file the program kept.
+    appointments::declareStoreLayout(store);
     store.open(*db);
     staff = writePractice(store, clock, shape, firstDay);
   }

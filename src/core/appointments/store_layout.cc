@@ -17,8 +17,10 @@ void declareStoreLayout(Store& store) {
 }
 
 void loadLargeCollectionsInBackground(Store& store) {
-  store.loadInBackground(std::string(kAppointments));
+  // Patients first: they are far fewer, and the patient search has no lookup to answer from
+  // while they load, where the appointments of a day have one.
   store.loadInBackground(std::string(kPatients));
+  store.loadInBackground(std::string(kAppointments));
 }
 
 }  // namespace quelvo::appointments

@@ -12,6 +12,12 @@
 // by id or never cost neither start-up time nor memory. Every read answers exactly as if every
 // document were in memory.
 //
+// While a collection is loading in the background, a query with an "==" filter on one of its
+// equality-indexed fields and a text operand (a day of appointments, say) is answered from the
+// backend's lookup of that field, with the rows holding that text read now, instead of waiting
+// for the rest of the collection: the answer is the one the whole collection would give, since
+// the backend holds every committed document. Other reads of it finish the load first.
+//
 // Sections and the deferred queue. Commits, batch commits, transactions and `idle` are
 // sections; they run one at a time, to completion, on the caller's stack. Work that must wait
 // for the section in progress (a commit that a listener starts through `commitLater`, the first
@@ -120,8 +126,11 @@ class Store {
 
   // Keeps an equality index on `field` (a dotted field path) of the documents directly inside
   // `collectionPath` while it is resident: a query with an "==" filter on it and a text operand
-  // then reads only the documents holding that text, with the same result and order. Kept
-  // across `open`; may be declared before or after it.
+  // then reads only the documents holding that text, with the same result and order. The
+  // backend is asked to keep a lookup on it too (StoreBackend::keepLookup), which answers such
+  // queries while the collection loads; a query that can use several takes the one declared
+  // first, so declare the narrowest first. Kept across `open`; may be declared before or after
+  // it.
   void addEqualityIndex(std::string collectionPath, std::string field);
 
   // Serves every collection whose path matches `pattern` ("*" for any one segment, as in
@@ -208,6 +217,14 @@ class Store {
   std::unique_ptr<Collection> finishLoad(CollectionLoad& load) const;
   // Finishes a background load of `collectionPath`, if one is under way, and puts it in place.
   void settleLoad(std::string_view collectionPath) const;
+  bool isLoading(std::string_view collectionPath) const;
+  // The first "==" filter of `spec` with a text operand on a field indexed for its collection,
+  // by declaration order; null when there is none.
+  const Filter* lookupFilter(const QuerySpec& spec) const;
+  // The documents of `spec`'s collection that `filter` may match, read from the backend's
+  // lookup now.
+  void readByLookup(const QuerySpec& spec, const Filter& filter, std::vector<std::string>& ids,
+                    std::vector<DocumentPtr>& documents) const;
   std::vector<std::string> indexedFieldsOf(std::string_view collectionPath) const;
   // The stored document at `path`, read from the backend now.
   DocumentPtr readStored(std::string_view path) const;
