@@ -7,9 +7,11 @@
 namespace quelvo::appointments {
 
 void declareStoreLayout(Store& store) {
-  store.addEqualityIndex(std::string(kAppointments), "localDate");
+  // A day and a patient are looked up in the database while the history loads; a
+  // professional's appointments are always asked for with a day.
+  store.addEqualityIndex(std::string(kAppointments), "localDate", Store::WhileLoading::kLookUp);
   store.addEqualityIndex(std::string(kAppointments), "professionalId");
-  store.addEqualityIndex(std::string(kAppointments), "patientDni");
+  store.addEqualityIndex(std::string(kAppointments), "patientDni", Store::WhileLoading::kLookUp);
   store.serveOnDemand(std::string(kAppointments) + "/*/events");
   store.serveOnDemand(std::string(kSlotLocks));
   store.serveOnDemand(std::string(kPublicLinks));

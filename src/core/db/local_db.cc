@@ -47,9 +47,12 @@ std::string lookupExpression(std::string_view field) {
   return "(CASE WHEN json_valid(data) THEN json_extract(data, '$." + std::string(field) + "') END)";
 }
 
+// Only the rows that hold the field are in the index: most rows (status events, slot locks, the
+// audit log) hold none of the looked-up fields.
 std::string createLookupSql(std::string_view field) {
-  return "CREATE INDEX IF NOT EXISTS \"docs_by_" + std::string(field) + "\" ON docs(" +
-         lookupExpression(field) + ")";
+  const std::string expression = lookupExpression(field);
+  return "CREATE INDEX IF NOT EXISTS \"docs_by_" + std::string(field) + "\" ON docs(" + expression +
+         ") WHERE " + expression + " IS NOT NULL";
 }
 
 // The rows directly inside a collection whose field holds the text ?1.

@@ -164,10 +164,8 @@ void Store::open(StoreBackend& backend) {
   loads_.clear();
   backend_ = &backend;
   backend.check();
-  for (const auto& [collectionPath, field] : indexedFields_) {
-    backend.keepLookup(collectionPath, field);
-  }
   ready_ = true;
+  for (const IndexedField& indexed : indexedFields_) keepLookup(indexed);
 }
 
 bool Store::isOnDemand(std::string_view collectionPath) const {
@@ -215,8 +213,8 @@ DocumentPtr Store::get(std::string_view path) const {
 
 std::vector<std::string> Store::indexedFieldsOf(std::string_view collectionPath) const {
   std::vector<std::string> fields;
-  for (const auto& [indexedPath, field] : indexedFields_) {
-    if (indexedPath == collectionPath) fields.push_back(field);
+  for (const IndexedField& indexed : indexedFields_) {
+    if (indexed.collectionPath == collectionPath) fields.push_back(indexed.field);
   }
   return fields;
 }
@@ -293,10 +291,15 @@ bool Store::isLoading(std::string_view collectionPath) const {
 }
 
 const Filter* Store::lookupFilter(const QuerySpec& spec) const {
-  for (const auto& [collectionPath, field] : indexedFields_) {
-    if (collectionPath != spec.collection) continue;
+  for (const IndexedField& indexed : indexedFields_) {
+    if (indexed.collectionPath != spec.collection ||
+        indexed.whileLoading != WhileLoading::kLookUp) {
+      continue;
+    }
     for (const Filter& filter : spec.filters) {
-      if (filter.field == field && filter.op == "==" && filter.value.isString()) return &filter;
+      if (filter.field == indexed.field && filter.op == "==" && filter.value.isString()) {
+        return &filter;
+      }
     }
   }
   return nullptr;
@@ -362,14 +365,26 @@ std::vector<std::string> Store::allUnder(std::string_view path) const {
   return backend_->pathsUnder(prefix);
 }
 
-void Store::addEqualityIndex(std::string collectionPath, std::string field) {
-  for (const auto& declared : indexedFields_) {
-    if (declared.first == collectionPath && declared.second == field) return;
+void Store::addEqualityIndex(std::string collectionPath, std::string field,
+                             WhileLoading whileLoading) {
+  for (const IndexedField& declared : indexedFields_) {
+    if (declared.collectionPath == collectionPath && declared.field == field) return;
   }
   auto it = collections_.find(collectionPath);
   if (it != collections_.end() && it->second->isResident()) it->second->addIndex(field);
-  if (ready_) backend_->keepLookup(collectionPath, field);
-  indexedFields_.emplace_back(std::move(collectionPath), std::move(field));
+  indexedFields_.push_back({std::move(collectionPath), std::move(field), whileLoading});
+  if (ready_) keepLookup(indexedFields_.back());
+}
+
+void Store::keepLookup(const IndexedField& indexed) {
+  if (indexed.whileLoading != WhileLoading::kLookUp) return;
+  // Without it the lookup reads the collection instead: slower, with the same answers, so a
+  // failure to make it (a full disk, say) does not keep the store from opening.
+  try {
+    backend_->keepLookup(indexed.collectionPath, indexed.field);
+  } catch (const std::exception& e) {
+    reportFailure("no se pudo preparar la búsqueda por " + indexed.field, &e);
+  }
 }
 
 void Store::index(const std::string& path, DocumentPtr document) {

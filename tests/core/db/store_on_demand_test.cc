@@ -153,7 +153,9 @@ class OnDemandStoreTest : public ::testing::Test {
     subject = std::make_unique<Store>(clock);
     subject->serveOnDemand("e");
     subject->serveOnDemand("x/*/e");
-    subject->addEqualityIndex("w", "b");
+    // "p" is indexed in memory only; a day in "b" is looked up in the file while "w" loads.
+    subject->addEqualityIndex("w", "p");
+    subject->addEqualityIndex("w", "b", Store::WhileLoading::kLookUp);
     subject->open(*file);
     subject->loadInBackground("w");
     if (!watched) return;

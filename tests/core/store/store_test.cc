@@ -326,7 +326,7 @@ TEST_F(StoreTest, ABackendWithoutLookupsStillAnswersADayDuringTheLoad) {
   writes.push_back(Write::set("w/texto", Map{{"b", Array{"d1"}}, {"s", 0}}));
   commit(writes);
   Store loading(clock);
-  loading.addEqualityIndex("w", "b");
+  loading.addEqualityIndex("w", "b", Store::WhileLoading::kLookUp);
   loading.open(backend);
   loading.loadInBackground("w");
   const QuerySpec day{"w", {{"b", "==", "d1"}}, {{"s", Direction::kAsc}}, 4};
