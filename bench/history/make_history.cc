@@ -1,7 +1,7 @@
 // make_history: writes a practice with years of history into a data folder, for measuring the
 // program on it. Usage:
 //   make_history DIR [--professionals N] [--per-day N] [--years N] [--days-ahead N]
-//                [--today YYYY-MM-DD]
+//                [--today YYYY-MM-DD] [--every-day 1]
 // Prints one line of figures: appointments, patients, documents, JSON bytes and seconds.
 #include <chrono>
 #include <cstdio>
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
     std::fprintf(stderr,
                  "uso: make_history CARPETA [--professionals N] [--per-day N] [--years N] "
-                 "[--days-ahead N] [--today AAAA-MM-DD]\n");
+                 "[--days-ahead N] [--today AAAA-MM-DD] [--every-day 1]\n");
     return 2;
   }
   HistoryShape shape;
@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
       shape.daysAhead = std::atoi(value);
     } else if (option == "--today") {
       shape.today = value;
+    } else if (option == "--every-day") {
+      shape.everyDay = std::atoi(value) != 0;
     } else {
       std::fprintf(stderr, "make_history: opción desconocida %s\n", option.c_str());
       return 2;

@@ -15,6 +15,7 @@
 #include "core/appointments/records.h"
 #include "core/appointments/search_text.h"
 #include "core/appointments/slot_locks.h"
+#include "core/appointments/store_layout.h"
 #include "core/db/local_db.h"
 #include "core/demo/sample_names.h"
 #include "core/identity/member_admin.h"
@@ -96,9 +97,9 @@ struct Staff {
   std::vector<std::string> memberOfProfessional;
 };
 
-Map professionalRecord(int index, const std::string& validFrom) {
+Map professionalRecord(int index, const std::string& validFrom, bool everyDay) {
   Array schedule;
-  for (int weekday = 1; weekday <= 5; ++weekday) {
+  for (int weekday = everyDay ? 0 : 1; weekday <= (everyDay ? 6 : 5); ++weekday) {
     schedule.push_back(Map{{"weekday", weekday},
                            {"start", locale::minutesClock(kDayStartMinute)},
                            {"end", locale::minutesClock(kDayEndMinute)},
@@ -135,7 +136,7 @@ Staff writePractice(Store& store, SettableClock& clock, const HistoryShape& shap
   std::vector<Write> professionals;
   for (int i = 0; i < shape.professionals; ++i) {
     const std::string id = "p" + std::to_string(i + 1);
-    Map record = professionalRecord(i, firstDay);
+    Map record = professionalRecord(i, firstDay, shape.everyDay);
     staff.professionalNames.push_back(record.find("lastName")->asString() + ", " +
                                       record.find("firstName")->asString());
     staff.professionalIds.push_back(id);
@@ -488,6 +489,8 @@ HistoryFigures writePracticeHistory(const fs::path& dataDir, const HistoryShape&
   {
     std::unique_ptr<LocalDb> db = LocalDb::open(dataDir);
     Store store(clock);
+    // The database's lookups exist before the history goes in, as in a file the program kept.
+    appointments::declareStoreLayout(store);
     store.open(*db);
     staff = writePractice(store, clock, shape, firstDay);
   }
@@ -502,7 +505,8 @@ HistoryFigures writePracticeHistory(const fs::path& dataDir, const HistoryShape&
     const std::string lastDay = locale::addDays(shape.today, shape.daysAhead);
     for (std::string date = firstDay; date <= lastDay; date = locale::addDays(date, 1)) {
       const int weekday = locale::weekdayOf(date);
-      if (weekday == 0 || weekday == 6 || isHoliday(date, holidays)) continue;
+      const bool weekend = weekday == 0 || weekday == 6;
+      if ((weekend && !shape.everyDay) || isHoliday(date, holidays)) continue;
       history.writeDay(date, date < shape.today);
     }
   }

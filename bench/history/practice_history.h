@@ -18,9 +18,13 @@ namespace quelvo::history {
 
 struct HistoryShape {
   int professionals = 3;
-  // Appointments of the whole practice on each working day (weekdays that are not holidays).
+  // Appointments of the whole practice on each working day (weekdays, or every day with
+  // `everyDay`, that are not holidays).
   int appointmentsPerDay = 24;
   int years = 10;
+  // Whether the professionals also work on Saturdays and Sundays, so that any day a measurement
+  // runs on has its appointments.
+  bool everyDay = false;
   // Days after `today` that already hold booked appointments.
   int daysAhead = 14;
   // The practice-zone ISO date the history runs up to; its past appointments are settled.

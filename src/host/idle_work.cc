@@ -12,7 +12,12 @@ using namespace std::chrono_literals;
 // Long enough for the burst of calls a screen makes when it appears.
 constexpr auto kQuietBeforeWork = 150ms;
 // Short enough that a click waiting behind a slice is not felt.
-constexpr auto kSlice = 8ms;
+constexpr auto kSlice = 4ms;
+// Between slices the main thread is left to the window: the web view's own work (input,
+// painting, the page's calls) runs on it too, and back-to-back slices would starve it. No
+// screen waits for a load to end (a day's appointments are looked up while it runs), so it may
+// take longer.
+constexpr auto kBreath = 12ms;
 
 }  // namespace
 
@@ -27,8 +32,7 @@ void IdleWork::nudge() {
 }
 
 void IdleWork::runSlice() {
-  // A zero timeout fires once the events already waiting (the page's calls) have been handled.
-  if (app::runBackgroundWork(services_, kSlice)) timer_.start(0ms);
+  if (app::runBackgroundWork(services_, kSlice)) timer_.start(kBreath);
 }
 
 }  // namespace quelvo::host

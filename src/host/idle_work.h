@@ -1,8 +1,8 @@
 // IdleWork: runs the core's background work (core/app/background_work.h) on the main thread in
 // slices of a few milliseconds. It starts once the page has been quiet for a moment after a
 // command, so the replies the page is waiting for at start-up come first, and then slices follow
-// one another until nothing is left; a command from the page is answered between two slices, so
-// it waits at most one. Main thread only.
+// one another, with a pause for the window between them, until nothing is left; a command from
+// the page is answered between two slices, so it waits at most one. Main thread only.
 #ifndef QUELVO_HOST_IDLE_WORK_H_
 #define QUELVO_HOST_IDLE_WORK_H_
 

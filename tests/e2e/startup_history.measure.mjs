@@ -11,6 +11,9 @@
 // The test script measures the 3-professional practice; the busier one (5 professionals, 80 a
 // day, about 2 million documents) adds a few minutes and is measured by hand:
 //   QUELVO_STARTUP_BUSY=1 bash tests/e2e/measure.sh startup_history.measure.mjs
+// Beside them, in the same rounds, the bare Qt WebEngine window of bench/bare_window (one static
+// page from its resources, or QUELVO_BARE_WINDOW): the program's everyday start against it,
+// goal <= 1.2x.
 // QUELVO_STARTUP_RUNS sets the number of starts of each kind (3 unless set). Each start waits
 // for the disk to settle (sync) first; QUELVO_STARTUP_NO_SYNC=1 skips that.
 import { execFileSync, spawn } from 'node:child_process';
@@ -24,6 +27,8 @@ import { freePort, quelvoBin, repoRoot, waitForDebugger } from './harness.mjs';
 import { practiceDate } from './clock.mjs';
 
 const makeHistory = process.env.QUELVO_MAKE_HISTORY ?? join(repoRoot, 'build/bench/history/make_history');
+// A Qt WebEngine window that only loads one static page from its resources: the limit.
+const bareWindow = process.env.QUELVO_BARE_WINDOW ?? join(repoRoot, 'build/bench/bare_window/bare_window');
 const RUNS = Number(process.env.QUELVO_STARTUP_RUNS ?? 3);
 const START_TIMEOUT_MS = 120_000;
 const COPY_TIMEOUT_MS = 300_000;
@@ -99,11 +104,11 @@ async function pickerPaintedAt(page) {
   );
 }
 
-async function appPage(browser) {
+async function appPage(browser, urlStart) {
   const deadline = Date.now() + START_TIMEOUT_MS;
   while (Date.now() < deadline) {
     for (const page of await browser.pages()) {
-      if (page.url().startsWith('quelvo://app/')) return page;
+      if (page.url().startsWith(urlStart)) return page;
     }
     await sleep(20);
   }
@@ -126,14 +131,15 @@ async function settledResidentBytes(pid) {
 // settled. `untilCopy` keeps the program open until the day's copy is in place. The program is
 // then closed as a person closes it (it finishes a daily copy under way before it exits), so the
 // next start finds its files as they are every day.
-async function start(folder, { untilCopy = false, memory = false } = {}) {
+// `bare` starts the bare window instead, which has no data.
+async function start(folder, { untilCopy = false, memory = false, bare = false } = {}) {
   // The disk settles first: the copy the last start wrote as it closed (hundreds of megabytes)
   // is still being flushed, and a start's first write would queue behind it, which a practice's
   // first start of the day, hours after yesterday's copy, never does.
   if (process.env.QUELVO_STARTUP_NO_SYNC !== '1') execFileSync('sync');
   const port = await freePort();
   const launchedAt = now();
-  const child = spawn(quelvoBin, ['--data-dir', folder], {
+  const child = spawn(bare ? bareWindow : quelvoBin, bare ? [] : ['--data-dir', folder], {
     detached: true,
     stdio: ['ignore', 'ignore', 'pipe'],
     env: {
@@ -150,7 +156,7 @@ async function start(folder, { untilCopy = false, memory = false } = {}) {
   try {
     await waitForDebugger(port, exited);
     browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
-    const paintedAt = await pickerPaintedAt(await appPage(browser));
+    const paintedAt = await pickerPaintedAt(await appPage(browser, bare ? 'qrc:/bare/' : 'quelvo://app/'));
     const resident = memory ? await settledResidentBytes(child.pid) : 0;
     if (untilCopy) {
       const copy = join(folder, 'copias', `quelvo-${practiceDate()}.db`);
@@ -205,12 +211,14 @@ async function main() {
     // A first start makes the day's copy and warms the file cache; then everyday starts, then
     // first starts of the day (the copy removed before each). Practices take turns each round.
     for (const practice of practices) await start(practice.folder, { untilCopy: true });
+    const bare = [];
     for (let round = 0; round < RUNS; ++round) {
       for (const practice of practices) {
         const { seconds, resident } = await start(practice.folder, { memory: true });
         practice.everyday.push(seconds);
         practice.resident.push(resident);
       }
+      if (existsSync(bareWindow)) bare.push((await start(scratch, { bare: true })).seconds);
     }
     for (let round = 0; round < RUNS; ++round) {
       for (const practice of practices) {
@@ -227,6 +235,13 @@ async function main() {
         `${median(empty.firstOfDay).toFixed(2)} s, resident ${megabytes(baseResident)} MB ` +
         `(medians of ${RUNS})`,
     );
+    if (bare.length > 0) {
+      const limit = median(bare);
+      console.log(`bare Qt WebEngine window, one static page: ${limit.toFixed(2)} s to its text`);
+      for (const practice of practices) {
+        console.log(`  ${practice.label}, everyday start against it: ${verdict(median(practice.everyday) / limit, 1.2)}`);
+      }
+    }
     for (const practice of histories) {
       const everyday = median(practice.everyday);
       const firstOfDay = median(practice.firstOfDay);

@@ -7,9 +7,11 @@
 namespace quelvo::appointments {
 
 void declareStoreLayout(Store& store) {
-  store.addEqualityIndex(std::string(kAppointments), "localDate");
+  // A day and a patient are looked up in the database while the history loads; a
+  // professional's appointments are always asked for with a day.
+  store.addEqualityIndex(std::string(kAppointments), "localDate", Store::WhileLoading::kLookUp);
   store.addEqualityIndex(std::string(kAppointments), "professionalId");
-  store.addEqualityIndex(std::string(kAppointments), "patientDni");
+  store.addEqualityIndex(std::string(kAppointments), "patientDni", Store::WhileLoading::kLookUp);
   store.serveOnDemand(std::string(kAppointments) + "/*/events");
   store.serveOnDemand(std::string(kSlotLocks));
   store.serveOnDemand(std::string(kPublicLinks));
@@ -17,8 +19,10 @@ void declareStoreLayout(Store& store) {
 }
 
 void loadLargeCollectionsInBackground(Store& store) {
-  store.loadInBackground(std::string(kAppointments));
+  // Patients first: they are far fewer, and the patient search has no lookup to answer from
+  // while they load, where the appointments of a day have one.
   store.loadInBackground(std::string(kPatients));
+  store.loadInBackground(std::string(kAppointments));
 }
 
 }  // namespace quelvo::appointments

@@ -6,7 +6,9 @@
 // are written once and then read by id or never — status events, slot locks, public links, the
 // audit log — are served from the database on demand and never held in memory, so years of
 // them cost neither start-up time nor memory. Appointments and patients, which the agenda and
-// the patient search list, are loaded in the background once the program has started.
+// the patient search list, are loaded in the background once the program has started; until the
+// appointments have, a day's or a patient's are read through the database's lookups on the
+// indexed fields, so the first agenda does not wait for the history.
 // Single-threaded, like the Store.
 #ifndef QUELVO_CORE_APPOINTMENTS_STORE_LAYOUT_H_
 #define QUELVO_CORE_APPOINTMENTS_STORE_LAYOUT_H_

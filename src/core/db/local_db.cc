@@ -22,6 +22,45 @@ constexpr std::string_view kScanSql =
     "AND quelvo_no_slash_from(path, ?3) ORDER BY path";
 constexpr std::string_view kPathsUnderSql = "SELECT path FROM docs WHERE path >= ?1 AND path < ?2";
 
+// A field path the lookup's SQL may name: plain names joined by ".", so the text put into the
+// statement is nothing but letters, digits, "_" and ".".
+bool isLookupField(std::string_view field) {
+  bool nameStart = true;
+  for (char c : field) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    const bool digit = c >= '0' && c <= '9';
+    if (c == '.' && !nameStart) {
+      nameStart = true;
+    } else if (letter || (digit && !nameStart)) {
+      nameStart = false;
+    } else {
+      return false;
+    }
+  }
+  return !field.empty() && !nameStart;
+}
+
+// The indexed expression: the field's JSON value, and nothing for a row that is not JSON (so a
+// damaged row cannot fail the index, nor a write). A query must name it exactly as the index
+// does for SQLite to read the index.
+std::string lookupExpression(std::string_view field) {
+  return "(CASE WHEN json_valid(data) THEN json_extract(data, '$." + std::string(field) + "') END)";
+}
+
+// Only the rows that hold the field are in the index: most rows (status events, slot locks, the
+// audit log) hold none of the looked-up fields.
+std::string createLookupSql(std::string_view field) {
+  const std::string expression = lookupExpression(field);
+  return "CREATE INDEX IF NOT EXISTS \"docs_by_" + std::string(field) + "\" ON docs(" + expression +
+         ") WHERE " + expression + " IS NOT NULL";
+}
+
+// The rows directly inside a collection whose field holds the text ?1.
+std::string scanEqualSql(std::string_view field) {
+  return "SELECT rowid, path, data FROM docs WHERE " + lookupExpression(field) +
+         " = ?1 AND path > ?2 AND path < ?3 AND quelvo_no_slash_from(path, ?4)";
+}
+
 // The column's text as the statement holds it, valid until the next step.
 std::string_view columnView(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -165,6 +204,42 @@ void LocalDb::scan(std::string_view collectionPath, std::string_view after,
     bindView(connection, select, 1, after.empty() ? std::string_view(prefix) : after);
     bindView(connection, select, 2, end);
     sqlite3_bind_int64(select, 3, static_cast<sqlite3_int64>(prefix.size() + 1));
+    int code;
+    while ((code = sqlite3_step(select)) == SQLITE_ROW) {
+      bool goOn = false;
+      failure.call([&] {
+        goOn = visit(sqlite3_column_int64(select, 0), columnView(select, 1), columnView(select, 2));
+      });
+      if (!goOn) return;
+    }
+    if (code != SQLITE_DONE) throw localDbError(connection.lastError());
+  });
+  failure.rethrow();
+}
+
+void LocalDb::keepLookup(std::string_view, std::string_view field) {
+  if (!isLookupField(field)) return;
+  const std::string sql = createLookupSql(field);
+  slot_.withConnection([&](Connection& connection) { connection.execute(sql.c_str()); });
+}
+
+void LocalDb::scanEqual(std::string_view collectionPath, std::string_view field,
+                        std::string_view text, const RowVisitor& visit) {
+  if (!isLookupField(field)) {
+    StoreBackend::scanEqual(collectionPath, field, text, visit);
+    return;
+  }
+  const std::string prefix = std::string(collectionPath) + '/';
+  const std::string end = pastPrefix(prefix);
+  const std::string sql = scanEqualSql(field);
+  VisitorFailure failure;
+  slot_.withConnection([&](Connection& connection) {
+    sqlite3_stmt* select = connection.kept(sql);
+    StatementReset reset(select);
+    bindView(connection, select, 1, text);
+    bindView(connection, select, 2, prefix);
+    bindView(connection, select, 3, end);
+    sqlite3_bind_int64(select, 4, static_cast<sqlite3_int64>(prefix.size() + 1));
     int code;
     while ((code = sqlite3_step(select)) == SQLITE_ROW) {
       bool goOn = false;

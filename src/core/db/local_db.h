@@ -61,6 +61,13 @@ class LocalDb final : public StoreBackend {
   // Applies the ops in order in one transaction: an op with data upserts its path, one without
   // deletes it (a missing row is no error). At the first failure nothing of the list stays.
   void commit(const std::vector<Op>& ops) override;
+  // A lookup is an index of the file on the field's JSON text (rows whose text is not JSON hold
+  // none), kept by SQLite with every write from then on. Only fields named by plain names
+  // (letters, digits, "_", joined by ".") get one; scanEqual on any other field, or before the
+  // lookup exists, reads the collection's rows instead, with the same answer.
+  void keepLookup(std::string_view collectionPath, std::string_view field) override;
+  void scanEqual(std::string_view collectionPath, std::string_view field, std::string_view text,
+                 const RowVisitor& visit) override;
 
   // Every stored row, in no particular order.
   std::vector<DocRow> load();

@@ -165,6 +165,7 @@ void Store::open(StoreBackend& backend) {
   backend_ = &backend;
   backend.check();
   ready_ = true;
+  for (const IndexedField& indexed : indexedFields_) keepLookup(indexed);
 }
 
 bool Store::isOnDemand(std::string_view collectionPath) const {
@@ -212,8 +213,8 @@ DocumentPtr Store::get(std::string_view path) const {
 
 std::vector<std::string> Store::indexedFieldsOf(std::string_view collectionPath) const {
   std::vector<std::string> fields;
-  for (const auto& [indexedPath, field] : indexedFields_) {
-    if (indexedPath == collectionPath) fields.push_back(field);
+  for (const IndexedField& indexed : indexedFields_) {
+    if (indexed.collectionPath == collectionPath) fields.push_back(indexed.field);
   }
   return fields;
 }
@@ -283,27 +284,69 @@ void Store::forEachIn(
   wholeCollection(collectionPath, scratch).forEach(visit);
 }
 
+bool Store::isLoading(std::string_view collectionPath) const {
+  return std::any_of(loads_.begin(), loads_.end(), [&](const CollectionLoad& load) {
+    return load.collectionPath() == collectionPath;
+  });
+}
+
+const Filter* Store::lookupFilter(const QuerySpec& spec) const {
+  for (const IndexedField& indexed : indexedFields_) {
+    if (indexed.collectionPath != spec.collection ||
+        indexed.whileLoading != WhileLoading::kLookUp) {
+      continue;
+    }
+    for (const Filter& filter : spec.filters) {
+      if (filter.field == indexed.field && filter.op == "==" && filter.value.isString()) {
+        return &filter;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void Store::readByLookup(const QuerySpec& spec, const Filter& filter, std::vector<std::string>& ids,
+                         std::vector<DocumentPtr>& documents) const {
+  const size_t idStart = spec.collection.size() + 1;
+  backend_->scanEqual(spec.collection, filter.field, filter.value.asString(),
+                      [&](int64_t, std::string_view path, std::string_view data) {
+                        ids.emplace_back(path.substr(idStart));
+                        documents.push_back(parseStored(path, data));
+                        return true;
+                      });
+}
+
 std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
-  std::unique_ptr<Collection> scratch;
-  const Collection& collection = wholeCollection(spec.collection, scratch);
   std::vector<QueryCandidate> candidates;
   std::vector<DocumentPtr> documents;
-  auto take = [&](std::string_view id, DocumentPtr document) {
-    candidates.push_back({id, document.get()});
-    documents.push_back(std::move(document));
-  };
   // Candidates only narrow the scan: evaluateQuery filters and sorts them fully, so the result
   // does not depend on where they came from or in which order.
-  if (const FieldIndex::Ids* group = narrowestGroup(collection.indexes(), spec)) {
-    candidates.reserve(group->size());
-    documents.reserve(group->size());
-    for (const std::string& id : *group) {
-      if (DocumentPtr document = collection.find(id)) take(id, std::move(document));
+  std::vector<std::string> lookedUp;
+  std::unique_ptr<Collection> scratch;
+  // A collection still loading answers from the backend's lookup (see the top of store.h).
+  if (const Filter* filter = isLoading(spec.collection) ? lookupFilter(spec) : nullptr) {
+    readByLookup(spec, *filter, lookedUp, documents);
+    candidates.reserve(lookedUp.size());
+    for (size_t i = 0; i < lookedUp.size(); ++i) {
+      candidates.push_back({lookedUp[i], documents[i].get()});
     }
   } else {
-    candidates.reserve(collection.size());
-    documents.reserve(collection.size());
-    collection.forEach(take);
+    const Collection& collection = wholeCollection(spec.collection, scratch);
+    auto take = [&](std::string_view id, DocumentPtr document) {
+      candidates.push_back({id, document.get()});
+      documents.push_back(std::move(document));
+    };
+    if (const FieldIndex::Ids* group = narrowestGroup(collection.indexes(), spec)) {
+      candidates.reserve(group->size());
+      documents.reserve(group->size());
+      for (const std::string& id : *group) {
+        if (DocumentPtr document = collection.find(id)) take(id, std::move(document));
+      }
+    } else {
+      candidates.reserve(collection.size());
+      documents.reserve(collection.size());
+      collection.forEach(take);
+    }
   }
   std::vector<size_t> result = evaluateQuery(spec, candidates);
   std::vector<ListedDoc> out;
@@ -322,13 +365,26 @@ std::vector<std::string> Store::allUnder(std::string_view path) const {
   return backend_->pathsUnder(prefix);
 }
 
-void Store::addEqualityIndex(std::string collectionPath, std::string field) {
-  for (const auto& declared : indexedFields_) {
-    if (declared.first == collectionPath && declared.second == field) return;
+void Store::addEqualityIndex(std::string collectionPath, std::string field,
+                             WhileLoading whileLoading) {
+  for (const IndexedField& declared : indexedFields_) {
+    if (declared.collectionPath == collectionPath && declared.field == field) return;
   }
   auto it = collections_.find(collectionPath);
   if (it != collections_.end() && it->second->isResident()) it->second->addIndex(field);
-  indexedFields_.emplace_back(std::move(collectionPath), std::move(field));
+  indexedFields_.push_back({std::move(collectionPath), std::move(field), whileLoading});
+  if (ready_) keepLookup(indexedFields_.back());
+}
+
+void Store::keepLookup(const IndexedField& indexed) {
+  if (indexed.whileLoading != WhileLoading::kLookUp) return;
+  // Without it the lookup reads the collection instead: slower, with the same answers, so a
+  // failure to make it (a full disk, say) does not keep the store from opening.
+  try {
+    backend_->keepLookup(indexed.collectionPath, indexed.field);
+  } catch (const std::exception& e) {
+    reportFailure("no se pudo preparar la búsqueda por " + indexed.field, &e);
+  }
 }
 
 void Store::index(const std::string& path, DocumentPtr document) {

@@ -12,6 +12,13 @@
 // by id or never cost neither start-up time nor memory. Every read answers exactly as if every
 // document were in memory.
 //
+// While a collection is loading in the background, a query with an "==" filter on one of its
+// equality-indexed fields declared with a lookup and a text operand (a day of appointments, say)
+// is answered from the backend's lookup of that field, with the rows holding that text read now,
+// instead of waiting for the rest of the collection: the answer is the one the whole collection
+// would give, since the backend holds every committed document. Other reads of it finish the load
+// first.
+//
 // Sections and the deferred queue. Commits, batch commits, transactions and `idle` are
 // sections; they run one at a time, to completion, on the caller's stack. Work that must wait
 // for the section in progress (a commit that a listener starts through `commitLater`, the first
@@ -118,11 +125,21 @@ class Store {
   // ending in "/" is taken as it is). Order not significant.
   std::vector<std::string> allUnder(std::string_view path) const;
 
+  // How a query on an indexed field is answered while its collection loads in the background.
+  enum class WhileLoading {
+    kFinishLoad,  // the load is finished first
+    // The backend is asked to keep a lookup on the field (StoreBackend::keepLookup), and the
+    // matching rows are read through it. For fields a text narrows to a few rows (a day, a
+    // patient), whose queries the first screens make.
+    kLookUp,
+  };
   // Keeps an equality index on `field` (a dotted field path) of the documents directly inside
   // `collectionPath` while it is resident: a query with an "==" filter on it and a text operand
-  // then reads only the documents holding that text, with the same result and order. Kept
-  // across `open`; may be declared before or after it.
-  void addEqualityIndex(std::string collectionPath, std::string field);
+  // then reads only the documents holding that text, with the same result and order. A query
+  // that could take several lookups takes the one declared first. Kept across `open`; may be
+  // declared before or after it.
+  void addEqualityIndex(std::string collectionPath, std::string field,
+                        WhileLoading whileLoading = WhileLoading::kFinishLoad);
 
   // Serves every collection whose path matches `pattern` ("*" for any one segment, as in
   // orgs/local/appointments/*/events) from the backend on each read, never from memory. Kept
@@ -191,6 +208,12 @@ class Store {
 
   class Overlay;
 
+  struct IndexedField {
+    std::string collectionPath;
+    std::string field;
+    WhileLoading whileLoading;
+  };
+
   using TextHash = Collection::TextHash;
   using CollectionMap =
       std::unordered_map<std::string, std::unique_ptr<Collection>, TextHash, std::equal_to<>>;
@@ -208,6 +231,16 @@ class Store {
   std::unique_ptr<Collection> finishLoad(CollectionLoad& load) const;
   // Finishes a background load of `collectionPath`, if one is under way, and puts it in place.
   void settleLoad(std::string_view collectionPath) const;
+  bool isLoading(std::string_view collectionPath) const;
+  // Asks the backend for the lookup `indexed` wants, if it wants one.
+  void keepLookup(const IndexedField& indexed);
+  // The first "==" filter of `spec` with a text operand on a field of its collection indexed
+  // with a lookup, by declaration order; null when there is none.
+  const Filter* lookupFilter(const QuerySpec& spec) const;
+  // The documents of `spec`'s collection that `filter` may match, read from the backend's
+  // lookup now.
+  void readByLookup(const QuerySpec& spec, const Filter& filter, std::vector<std::string>& ids,
+                    std::vector<DocumentPtr>& documents) const;
   std::vector<std::string> indexedFieldsOf(std::string_view collectionPath) const;
   // The stored document at `path`, read from the backend now.
   DocumentPtr readStored(std::string_view path) const;
@@ -221,8 +254,8 @@ class Store {
   mutable CollectionMap collections_;
   // Background loads, the one under way first.
   mutable std::deque<CollectionLoad> loads_;
-  // (collection path, field) of every equality index, for collections made later.
-  std::vector<std::pair<std::string, std::string>> indexedFields_;
+  // Every equality index declared, for collections made later.
+  std::vector<IndexedField> indexedFields_;
   std::vector<std::string> onDemandPatterns_;
 
   uint64_t nextListenerId_ = 0;

@@ -9,6 +9,10 @@
 // path stored (rewriting a path keeps its number; deleting and storing it again gives a new
 // one), so sorting by it gives the order in which the documents first appeared.
 //
+// A backend may also keep a lookup of the rows by the text one field holds (keepLookup), so that
+// scanEqual reads a day's rows of a long history without reading the history; without one,
+// scanEqual reads the whole collection, with the same answer.
+//
 // Implementations: LocalDb (the SQLite file) and MemoryBackend (tests). Failures are thrown as
 // HostError with the message to show. Single-threaded.
 #ifndef QUELVO_CORE_STORE_STORE_BACKEND_H_
@@ -55,6 +59,17 @@ class StoreBackend {
   virtual std::vector<std::string> pathsUnder(std::string_view prefix) = 0;
   // Applies every op in order, or none.
   virtual void commit(const std::vector<Op>& ops) = 0;
+
+  // Visits, in no particular order and until `visit` answers false, every row directly inside
+  // `collectionPath` whose document holds exactly the text `text` at the dotted field path
+  // `field`; it may visit a few more (the caller filters what it reads), never fewer. A row whose
+  // text is not a JSON object holds no field. This default scans the whole collection.
+  virtual void scanEqual(std::string_view collectionPath, std::string_view field,
+                         std::string_view text, const RowVisitor& visit);
+  // Keeps a lookup of the rows by the text `field` holds, so that scanEqual on it reads only
+  // the rows it answers. The first call on a large store may take a while (it builds the lookup
+  // from every row); later ones find it made. This default keeps none.
+  virtual void keepLookup(std::string_view collectionPath, std::string_view field);
 };
 
 }  // namespace quelvo

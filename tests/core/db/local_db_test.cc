@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -155,6 +156,52 @@ TEST_F(LocalDbTest, BrokenLockRefusesTheConnectionButNotInfo) {
   EXPECT_EQ(hostErrorOf([&] { db_->commit({upsert("a/1", "{}")}); }), "La base está ocupada.");
   EXPECT_EQ(queryOn(file(), "SELECT COUNT(*) FROM docs"), "0");
   EXPECT_EQ(db_->info().path, file().string());
+}
+
+// The paths scanEqual visits, sorted.
+std::vector<std::string> pathsHolding(LocalDb& db, std::string_view field, std::string_view text) {
+  std::vector<std::string> paths;
+  db.scanEqual("a", field, text, [&](int64_t, std::string_view path, std::string_view) {
+    paths.emplace_back(path);
+    return true;
+  });
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST_F(LocalDbTest, ScanEqualAnswersTheSameWithAndWithoutItsLookup) {
+  db_->commit(
+      {upsert("a/1", R"({"day":"2026-01-02","n":1})"), upsert("a/2", R"({"day":"2026-01-03"})"),
+       upsert("a/3", R"({"day":"2026-01-02","m":{"x":"k"}})"), upsert("a/4", R"({"day":2026})"),
+       upsert("a/5", "{no es JSON"), upsert("a/6", R"({"m":{"x":"k"},"day":"2026"})"),
+       upsert("a/3/sub/1", R"({"day":"2026-01-02"})"), upsert("ab/1", R"({"day":"2026-01-02"})"),
+       upsert("a-b/1", R"({"a-b":"k"})")});
+  const struct {
+    std::string_view field;
+    std::string_view text;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"day", "2026-01-02", {"a/1", "a/3"}},  // not the sub-collection's, nor the neighbour's
+      {"day", "2026", {"a/6"}},               // a number is no text
+      {"m.x", "k", {"a/3", "a/6"}},
+      {"day", "2027-01-01", {}},
+      {"a-b", "k", {}},  // a name the lookup's SQL may not hold: read without one
+  };
+  for (bool kept : {false, true}) {
+    if (kept) {
+      for (std::string_view field : {"day", "m.x", "a-b"}) db_->keepLookup("a", field);
+    }
+    for (const auto& c : cases) {
+      EXPECT_EQ(pathsHolding(*db_, c.field, c.text), c.paths) << c.field << " " << kept;
+    }
+  }
+  EXPECT_EQ(queryOn(file(),
+                    "SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' "
+                    "AND name LIKE 'docs_by_%' ORDER BY name"),
+            "docs_by_day,docs_by_m.x");
+  // The lookup follows later writes, damaged texts among them.
+  db_->commit({upsert("a/7", R"({"day":"2026-01-02"})"), upsert("a/1", "[1,"), remove("a/3")});
+  EXPECT_EQ(pathsHolding(*db_, "day", "2026-01-02"), std::vector<std::string>{"a/7"});
 }
 
 }  // namespace

@@ -153,7 +153,9 @@ class OnDemandStoreTest : public ::testing::Test {
     subject = std::make_unique<Store>(clock);
     subject->serveOnDemand("e");
     subject->serveOnDemand("x/*/e");
-    subject->addEqualityIndex("w", "b");
+    // "p" is indexed in memory only; a day in "b" is looked up in the file while "w" loads.
+    subject->addEqualityIndex("w", "p");
+    subject->addEqualityIndex("w", "b", Store::WhileLoading::kLookUp);
     subject->open(*file);
     subject->loadInBackground("w");
     if (!watched) return;
@@ -305,6 +307,77 @@ TEST_F(OnDemandStoreTest, AWriteDuringABackgroundLoadFinishesItFirst) {
   EXPECT_EQ(listed.front().id, "1001");
   EXPECT_EQ(listed.back().id, "0999");
   EXPECT_EQ(subject->query(QuerySpec{"w", {{"b", "==", "dos"}}}).size(), 1u);
+}
+
+// A history in "w": documents with a day in "b", a professional in "p" and a start in "s", ids in
+// no order of day, most of them long ago.
+std::vector<Write> history() {
+  std::vector<Write> writes;
+  std::mt19937 random(5);
+  for (int i = 0; i < 600; ++i) {
+    // A fifth go to the days the queries ask for, the rest anywhere in the 400 days.
+    constexpr int kAskedDays[] = {399, 398, 34, 20};
+    const int day = i % 5 == 0 ? kAskedDays[i / 5 % 4] : static_cast<int>(random() % 400);
+    writes.push_back(Write::set("w/" + std::to_string(random() % 1000000) + "k" + std::to_string(i),
+                                Map{{"b", "d" + std::to_string(day)},
+                                    {"p", "p" + std::to_string(random() % 3)},
+                                    {"s", static_cast<int>(random() % 20)}}));
+  }
+  return writes;
+}
+
+// Today's and the neighbouring days' queries, one a year back, and ones the lookup cannot answer.
+const std::vector<QuerySpec> kDayQueries = {
+    QuerySpec{"w", {{"b", "==", "d399"}}, {{"s", Direction::kAsc}}},
+    QuerySpec{"w", {{"b", "==", "d398"}, {"p", "==", "p1"}}, {{"s", Direction::kAsc}}},
+    QuerySpec{"w", {{"p", "==", "p2"}, {"b", "==", "d34"}}, {{"s", Direction::kDesc}}, 2},
+    QuerySpec{"w", {{"b", "==", "d20"}, {"s", ">=", 10}}},
+    QuerySpec{"w", {{"b", "==", "nunca"}}},
+    QuerySpec{"w", {{"b", "in", Array{"d1", "d2"}}}},
+};
+
+std::vector<std::string> describeQueries(Store& store) {
+  std::vector<std::string> out;
+  for (const QuerySpec& spec : kDayQueries) out.push_back(describeDocs(store.query(spec)));
+  return out;
+}
+
+TEST_F(OnDemandStoreTest, ADayIsAnsweredDuringTheLoadAsTheWholeCollectionAnswersIt) {
+  ASSERT_EQ(commitOn(*subject, history()), commitOn(memory, history()));
+  reopen(/*watched=*/false);
+  subject->loadSome(std::chrono::microseconds(1));
+  const std::vector<std::string> expected = describeQueries(memory);
+  EXPECT_FALSE(expected[0].empty());
+  EXPECT_FALSE(expected[2].empty());
+  // An "==" on the indexed field is answered without finishing the load; the "in" finishes it.
+  std::vector<std::string> during;
+  for (size_t i = 0; i + 1 < kDayQueries.size(); ++i) {
+    during.push_back(describeDocs(subject->query(kDayQueries[i])));
+  }
+  EXPECT_TRUE(subject->hasBackgroundLoad());
+  during.push_back(describeDocs(subject->query(kDayQueries.back())));
+  EXPECT_FALSE(subject->hasBackgroundLoad());
+  EXPECT_EQ(during, expected);
+  EXPECT_EQ(describeQueries(*subject), expected);
+}
+
+TEST_F(OnDemandStoreTest, AWriteDuringTheLoadIsSeenByTheQueriesOfItsDay) {
+  ASSERT_EQ(commitOn(*subject, history()), commitOn(memory, history()));
+  reopen();
+  memoryLog.clear();
+  subjectLog.clear();
+  subject->loadSome(std::chrono::microseconds(1));
+  ASSERT_TRUE(subject->hasBackgroundLoad());
+  const std::string moved = subject->query(kDayQueries[3]).front().path;
+  const std::vector<Write> writes = {
+      Write::create("w/000nuevo", Map{{"b", "d399"}, {"p", "p1"}, {"s", 3}}),
+      Write::updateFields(moved, Map{{"b", "d398"}, {"p", "p1"}}),
+      Write::remove(subject->query(kDayQueries[0]).back().path)};
+  ASSERT_EQ(commitOn(*subject, writes), commitOn(memory, writes));
+  EXPECT_EQ(describeQueries(*subject), describeQueries(memory));
+  memory.runDeferred();
+  subject->runDeferred();
+  EXPECT_EQ(subjectLog, memoryLog);
 }
 
 }  // namespace

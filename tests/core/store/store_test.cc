@@ -242,9 +242,9 @@ TEST(StoreOpenTest, ReadsRowsWhenAskedAndNamesTheDamagedOne) {
   // rest of the store goes on working.
   MemoryBackend bad({{"c/a", "{}"}, {"c/broken", "{\"a\":"}, {"d/x", "{}"}});
   store.open(bad);
-  for (const auto& read : std::vector<std::function<void()>>{
-           [&] { store.list("c"); }, [&] { store.get("c/broken"); },
-           [&] { store.query(QuerySpec{"c"}); }}) {
+  for (const auto& read :
+       std::vector<std::function<void()>>{[&] { store.list("c"); }, [&] { store.get("c/broken"); },
+                                          [&] { store.query(QuerySpec{"c"}); }}) {
     try {
       read();
       ADD_FAILURE() << "read a damaged row";
@@ -314,6 +314,34 @@ TEST_F(StoreTest, ApplyLockedOutsideASectionIsACommit) {
   store.applyLocked({Write::set("c/second", {})});
   EXPECT_NE(store.get("c/first"), nullptr);
   EXPECT_NE(store.get("c/second"), nullptr);
+}
+
+TEST_F(StoreTest, ABackendWithoutLookupsStillAnswersADayDuringTheLoad) {
+  store.addEqualityIndex("w", "b");
+  std::vector<Write> writes;
+  for (int i = 0; i < 60; ++i) {
+    writes.push_back(Write::set("w/" + std::to_string(97 * i % 60),
+                                Map{{"b", "d" + std::to_string(i % 6)}, {"s", 60 - i}}));
+  }
+  writes.push_back(Write::set("w/texto", Map{{"b", Array{"d1"}}, {"s", 0}}));
+  commit(writes);
+  Store loading(clock);
+  loading.addEqualityIndex("w", "b", Store::WhileLoading::kLookUp);
+  loading.open(backend);
+  loading.loadInBackground("w");
+  const QuerySpec day{"w", {{"b", "==", "d1"}}, {{"s", Direction::kAsc}}, 4};
+  auto ids = [](const std::vector<ListedDoc>& docs) {
+    std::string out;
+    for (const ListedDoc& doc : docs) out += doc.id + " ";
+    return out;
+  };
+  const std::string during = ids(loading.query(day));
+  EXPECT_TRUE(loading.hasBackgroundLoad());
+  EXPECT_EQ(during, ids(store.query(day)));
+  while (loading.loadSome(std::chrono::milliseconds(5))) {
+  }
+  EXPECT_EQ(ids(loading.query(day)), during);
+  EXPECT_EQ(during, "55 13 31 49 ");
 }
 
 }  // namespace
