@@ -25,7 +25,8 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { addDays, practiceDate, showDate, signOut } from './agenda_steps.mjs';
+import { showDate, signOut } from './agenda_steps.mjs';
+import { addDays, practiceDate } from './clock.mjs';
 import { launch, quelvoBin, repoRoot } from './harness.mjs';
 import { median, ms, timeUntil } from './measure_steps.mjs';
 import { choosePerson } from './shell_steps.mjs';
