@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the core's unit tests (also once under
-# the sanitizers, in build-sanitize/), the end-to-end tests on the real window, and the
+# the sanitizers, in build-sanitize/), the tests on a temporary PostgreSQL server, the
+# end-to-end tests on the real window, and the
 # measurements: the benchmarks' ratios, the real window's measurement scripts (which print their
 # timings), the crash-safety figures and a short fuzzing run.
 #
@@ -50,7 +51,12 @@ benchmarks() {
 }
 export -f benchmarks
 
-stage "Pruebas del núcleo" 20 ctest --test-dir build --output-on-failure -j"$(nproc)"
+stage "Pruebas del núcleo" 20 ctest --test-dir build --output-on-failure -j"$(nproc)" -LE server
+# The same program on a shared PostgreSQL server: pg_virtualenv starts a temporary cluster on
+# loopback (as its own user, root or not), runs the tests with PGHOST and the rest set, and
+# drops the cluster at the end.
+stage "Pruebas con un servidor PostgreSQL" 15 \
+  pg_virtualenv ctest --test-dir build --output-on-failure -L server
 stage "Pruebas del núcleo y del actualizador con AddressSanitizer y UndefinedBehaviorSanitizer" 35 \
   bash scripts/sanitize.sh
 stage "Pruebas de la interfaz" 10 bash -c 'cd web && node_modules/.bin/vitest run'

@@ -16,6 +16,7 @@ import { interceptExternalLinks } from './links';
 import { SignedInFrame } from './SignedInFrame';
 import { SUPPORT_EMAIL, SUPPORT_MAIL_URL, SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from './support';
 import { ToastHost } from './ToastHost';
+import { ServerBanner } from './ServerBanner';
 import { UpdateBanner } from './UpdateBanner';
 import { type PendingUpdate, scheduleUpdateCheck } from './updates';
 
@@ -84,6 +85,7 @@ export function DesktopApp() {
   const demo = boot?.demo ?? false;
   return (
     <>
+      <ServerBanner />
       {stage === 'cargando' && <p class="qv-loading">Abriendo Quelvo…</p>}
       {stage === 'error' && <BootErrorCard message={bootError} />}
       {stage === 'primer-ingreso' && (

@@ -9,7 +9,13 @@
 // path stored (rewriting a path keeps its number; deleting and storing it again gives a new
 // one), so sorting by it gives the order in which the documents first appeared.
 //
-// Implementations: LocalDb (the SQLite file) and MemoryBackend (tests). Failures are thrown as
+// A backend shared with other computers (ServerBackend) also hands the store what the others
+// wrote: each commit section starts with beginCommit, which takes the shared commit lock and
+// answers every path others changed since the last one it answered, and ends with endCommit;
+// pull answers the same outside a commit. The store applies those rows to memory before it reads.
+//
+// Implementations: LocalDb (the SQLite file), ServerBackend (PostgreSQL) and MemoryBackend
+// (tests). Failures are thrown as
 // HostError with the message to show. Single-threaded.
 #ifndef QUELVO_CORE_STORE_STORE_BACKEND_H_
 #define QUELVO_CORE_STORE_STORE_BACKEND_H_
@@ -55,6 +61,15 @@ class StoreBackend {
   virtual std::vector<std::string> pathsUnder(std::string_view prefix) = 0;
   // Applies every op in order, or none.
   virtual void commit(const std::vector<Op>& ops) = 0;
+
+  // Starts a commit section: answers what other computers changed since the last answer (an op
+  // per path, with its current text or none). Throws, and starts nothing, when the write cannot
+  // happen. A backend of its own answers nothing.
+  virtual std::vector<Op> beginCommit() { return {}; }
+  // Ends the section beginCommit started, whether or not commit ran; never throws.
+  virtual void endCommit() {}
+  // What other computers changed since the last answer, outside a commit section.
+  virtual std::vector<Op> pull() { return {}; }
 };
 
 }  // namespace quelvo
