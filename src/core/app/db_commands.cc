@@ -126,8 +126,10 @@ Value dbRestore(CommandContext& context, const RestoreArgs& args) {
   return Value(nullptr);
 }
 
-// Answers {empty}: whether the server holds no practice yet.
-Value dbServerTest(CommandContext&, const ServerArgs& args) {
+// Answers {empty}: whether the server holds no practice yet. Like the other server rows it
+// belongs to a computer with its data folder open; without one nothing is reached.
+Value dbServerTest(CommandContext& context, const ServerArgs& args) {
+  localDb(context);
   ServerBackend server(settingsOf(args).params());
   return Map{{"empty", Value(serverIsEmpty(server))}};
 }

@@ -112,8 +112,16 @@ bool ServerBackend::connect() {
   // expand_dbname: a "dbname" holding a postgresql:// address is read as one.
   conn_ = PQconnectdbParams(keywords.data(), values.data(), 1);
   if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
-    lastConnectError_ = conn_ != nullptr ? PQerrorMessage(conn_) : "sin memoria";
-    while (!lastConnectError_.empty() && lastConnectError_.back() == '\n') {
+    // libpq's text, on one line.
+    lastConnectError_.clear();
+    bool space = false;
+    for (char c : std::string(conn_ != nullptr ? PQerrorMessage(conn_) : "sin memoria")) {
+      const bool blank = c == '\n' || c == '\t' || c == ' ';
+      if (blank && !space && !lastConnectError_.empty()) lastConnectError_ += ' ';
+      if (!blank) lastConnectError_ += c;
+      space = blank;
+    }
+    while (!lastConnectError_.empty() && lastConnectError_.back() == ' ') {
       lastConnectError_.pop_back();
     }
     disconnect();

@@ -36,9 +36,11 @@ std::string moveToServer(LocalDb& db, const ServerSettings& settings, const Cloc
   vacuumInto(db, db.backupsDir() / copyName);
   server.moveInto(rows);
   writeServerSettings(db.dataDir(), settings);
-  return "Se pasaron " + std::to_string(rows.size()) + " documentos al servidor " +
-         settings.place() + "; el archivo local quedó como copia en " +
-         std::string(LocalDb::kBackupsFolderName) + "/" + copyName + ".";
+  const std::string count =
+      rows.size() == 1 ? "1 documento" : std::to_string(rows.size()) + " documentos";
+  return "Se pasaron " + count + " al servidor " + settings.place() +
+         "; el archivo local quedó como copia en " + std::string(LocalDb::kBackupsFolderName) +
+         "/" + copyName + ".";
 }
 
 }  // namespace quelvo
