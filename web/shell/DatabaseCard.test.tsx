@@ -1,0 +1,117 @@
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+
+import { StoreError } from '../store';
+import { DatabaseCard } from './DatabaseCard';
+import { ServerBanner } from './ServerBanner';
+
+type Answer = (args: unknown) => unknown;
+
+// A host answering from `answers`, recording each call with its arguments.
+function fakeHost(answers: Record<string, Answer>) {
+  const calls: Array<[string, unknown]> = [];
+  window.quelvoHost = {
+    call: async (name: string, args?: unknown) => {
+      calls.push([name, args]);
+      const answer = answers[name];
+      if (!answer) throw new Error(`sin respuesta para ${name}`);
+      return answer(args);
+    },
+    on: () => () => undefined,
+  };
+  return calls;
+}
+
+const LOCAL = { path: '/d/quelvo.db', dir: '/d', size: 1, backupsDir: '/d/copias', backups: [], server: null };
+const server = (connected: boolean) => ({
+  ...LOCAL,
+  server: { host: 'recepcion', port: 5432, database: 'quelvo', connected },
+});
+
+let root: HTMLElement;
+const settle = () => act(async () => new Promise((done) => setTimeout(done, 0)));
+const button = (label: string) =>
+  [...root.querySelectorAll('button')].find((b) => b.textContent === label) as HTMLButtonElement | undefined;
+const type = (label: string, text: string) => {
+  const field = [...root.ownerDocument.querySelectorAll('label.field')].find(
+    (l) => l.querySelector('.field-label')?.textContent === label,
+  );
+  const input = field?.querySelector('input') as HTMLInputElement;
+  input.value = text;
+  act(() => {
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+};
+
+beforeEach(() => {
+  root = document.createElement('div');
+  document.body.appendChild(root);
+});
+
+afterEach(() => {
+  act(() => render(null, root));
+  root.remove();
+  delete window.quelvoHost;
+});
+
+describe('DatabaseCard', () => {
+  it('names where the data are and the connection state', async () => {
+    const cases = [
+      { info: LOCAL, text: 'Esta computadora (archivo local)', actions: true },
+      { info: server(true), text: 'Servidor del consultorio: recepcion:5432/quelvo Conectado', actions: false },
+      { info: server(false), text: 'Servidor del consultorio: recepcion:5432/quelvo Sin conexión, reintentando…', actions: false },
+    ];
+    for (const c of cases) {
+      fakeHost({ db_info: () => c.info });
+      act(() => render(<DatabaseCard />, root));
+      await settle();
+      expect(root.textContent).toContain(c.text);
+      expect(button('Conectar a un servidor…') !== undefined).toBe(c.actions);
+      act(() => render(null, root));
+    }
+  });
+
+  it('tries the server with what was typed and shows why it failed', async () => {
+    const calls = fakeHost({
+      db_info: () => LOCAL,
+      db_server_test: () => {
+        throw new StoreError(undefined, 'No pude conectar con el servidor del consultorio: no responde');
+      },
+    });
+    act(() => render(<DatabaseCard />, root));
+    await settle();
+    act(() => button('Conectar a un servidor…')!.click());
+    type('Servidor (nombre o dirección)', ' recepcion ');
+    type('Contraseña', 'clave');
+    act(() => button('Probar')!.click());
+    await settle();
+    expect(calls.at(-1)).toEqual([
+      'db_server_test',
+      { host: 'recepcion', port: 5432, database: 'quelvo', user: 'quelvo', password: 'clave' },
+    ]);
+    expect(document.body.textContent).toContain('No pude conectar con el servidor del consultorio: no responde');
+
+    type('Puerto', '70000');
+    act(() => button('Conectar')!.click());
+    await settle();
+    expect(document.body.textContent).toContain('El puerto debe ser un número entre 1 y 65535.');
+    expect(calls.filter(([name]) => name === 'db_server_connect')).toHaveLength(0);
+  });
+});
+
+describe('ServerBanner', () => {
+  it('shows only while the server cannot be reached', async () => {
+    for (const [info, shown] of [
+      [LOCAL, false],
+      [server(true), false],
+      [server(false), true],
+    ] as const) {
+      fakeHost({ db_info: () => info });
+      act(() => render(<ServerBanner />, root));
+      await settle();
+      expect(root.querySelector('.server-banner') !== null).toBe(shown);
+      act(() => render(null, root));
+    }
+  });
+});
