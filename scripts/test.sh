@@ -68,6 +68,7 @@ stage "Cortes con SIGKILL mientras se escribe" 10 build/tests/safety/crash_check
 echo "-- (una corrida larga de fuzzing: scripts/fuzz.sh)"
 stage "Fuzzing, 20 s por programa" 15 bash scripts/fuzz.sh 20
 stage "Benchmarks" 20 bash -c benchmarks
+stage "Benchmark con un servidor PostgreSQL" 10 pg_virtualenv build/bench/server_bench
 stage "Mediciones de la ventana" 20 bash tests/e2e/measure.sh
 
 echo "== Prueba completa: $((SECONDS - test_started)) s"

@@ -11,7 +11,6 @@ namespace {
 
 // The practice's one commit queue, shared by every computer: the key of its advisory lock.
 constexpr const char* kCommitLockKey = "7513920461";
-constexpr const char* kChannel = "quelvo_changes";
 // Rows read per round trip while a collection streams in.
 constexpr int kScanPage = 2000;
 
@@ -33,8 +32,18 @@ constexpr const char* kUpsertSql =
     "INSERT INTO quelvo_docs (path, parent, seq, data) "
     "VALUES ($1, $2, nextval('quelvo_doc_seq'), $3) "
     "ON CONFLICT (path) DO UPDATE SET data = EXCLUDED.data";
-constexpr const char* kDeleteSql = "DELETE FROM quelvo_docs WHERE path = $1";
-constexpr const char* kChangeSql = "INSERT INTO quelvo_changes (path) VALUES ($1) RETURNING seq";
+// A write and its change row in one round trip; answers the change's sequence.
+constexpr const char* kWriteSql =
+    "WITH written AS (INSERT INTO quelvo_docs (path, parent, seq, data) "
+    "VALUES ($1, $2, nextval('quelvo_doc_seq'), $3) "
+    "ON CONFLICT (path) DO UPDATE SET data = EXCLUDED.data) "
+    "INSERT INTO quelvo_changes (path) VALUES ($1) RETURNING seq";
+constexpr const char* kRemoveSql =
+    "WITH removed AS (DELETE FROM quelvo_docs WHERE path = $1) "
+    "INSERT INTO quelvo_changes (path) VALUES ($1) RETURNING seq";
+// Fixed texts, so they may go as one round trip each; the lock's key is kCommitLockKey's.
+constexpr const char* kBeginLockedSql = "BEGIN; SELECT pg_advisory_xact_lock(7513920461)";
+constexpr const char* kNotifyCommitSql = "SELECT pg_notify('quelvo_changes', ''); COMMIT";
 // The latest text of every path changed after a sequence, in the order of its last change.
 constexpr const char* kChangesSql =
     "SELECT c.seq, c.path, d.data FROM "
@@ -252,10 +261,9 @@ std::vector<Op> ServerBackend::changesSinceLast() {
 
 std::vector<Op> ServerBackend::beginCommit() {
   if (!reconnect()) throw HostError(kNoServerMessage);
-  run("BEGIN", {}, true);
-  inTransaction_ = true;
+  run(kBeginLockedSql, {}, true);
   // From here a lost connection ends the commit: its transaction went with it.
-  run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
+  inTransaction_ = true;
   std::vector<Op> ops = changesSinceLast();
   pulledInTransaction_ = true;
   return ops;
@@ -278,15 +286,11 @@ void ServerBackend::commit(const std::vector<Op>& ops) {
     if (own) run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
     int64_t last = 0;
     for (const Op& op : ops) {
-      if (op.data) {
-        run(kUpsertSql, {op.path, parentOf(op.path), *op.data}, true);
-      } else {
-        run(kDeleteSql, {op.path}, true);
-      }
-      last = run(kChangeSql, {op.path}, true).number(0, 0);
+      Result change = op.data ? run(kWriteSql, {op.path, parentOf(op.path), *op.data}, true)
+                              : run(kRemoveSql, {op.path}, true);
+      last = change.number(0, 0);
     }
-    run("SELECT pg_notify($1, '')", {kChannel}, true);
-    run("COMMIT", {}, true);
+    run(kNotifyCommitSql, {}, true);
     inTransaction_ = false;
     // Every change before this commit's was pulled under the same lock: the last applied row is
     // now this commit's own last one. A commit run alone pulled nothing, so it moves nothing.
