@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +126,51 @@ TEST_F(ServerBookingTest, ThreeComputersBookingTheSameStartExactlyOneWinsEachTim
     int status = 0;
     ::waitpid(pid, &status, 0);
   }
+}
+
+// A computer killed while it commits: each of its commits is on the server whole or not at all.
+TEST(ServerCrashTest, AComputerKilledInTheMiddleOfACommitLeavesNothingOfItsCommitInPart) {
+  QUELVO_NEEDS_SERVER();
+  constexpr int kWritesPerCommit = 500;
+  const ServerParams params = testing::freshDatabase();
+  size_t wholeCommits = 0;
+  for (int kill = 0; kill < 5; ++kill) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      testing::FakeClock clock;
+      ServerBackend backend(params);
+      Store store(clock);
+      store.open(backend);
+      for (int round = 0;; ++round) {
+        std::vector<Write> writes;
+        for (int i = 0; i < kWritesPerCommit; ++i) {
+          writes.push_back(Write::set(
+              "k" + std::to_string(kill) + "/" + std::to_string(round) + "-" + std::to_string(i),
+              {{"round", round}}));
+        }
+        store.commit(writes);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(150'000 + kill * 70'000));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+
+    testing::FakeClock clock;
+    ServerBackend backend(params);
+    Store store(clock);
+    store.open(backend);
+    std::map<int, int> perRound;
+    for (const ListedDoc& doc : store.list("k" + std::to_string(kill))) {
+      ++perRound[static_cast<int>(doc.data->find("round")->asNumber())];
+    }
+    for (const auto& [round, count] : perRound) {
+      EXPECT_EQ(count, kWritesPerCommit) << "corte " << kill << ", commit " << round;
+    }
+    wholeCommits += perRound.size();
+  }
+  std::printf("commits enteros antes de los cortes: %zu\n", wholeCommits);
+  EXPECT_GT(wholeCommits, 0u);  // the computers did commit before they were killed
 }
 
 }  // namespace
