@@ -44,7 +44,8 @@ void commitLoop(benchmark::State& state, StoreBackend& backend) {
   store.open(backend);
   int i = 0;
   for (auto _ : state) {
-    store.commit({Write::set("orgs/local/appointments/a" + std::to_string(i++ % 1000), row(i))});
+    store.commit({Write::set("orgs/local/appointments/a" + std::to_string(i % 1000), row(i))});
+    ++i;
   }
 }
 

@@ -264,7 +264,13 @@ TEST_F(TwoComputers, WithoutTheServerWritesAreRefusedAndCatchUpFollowsItsReturn)
 
   // B writes first after the return; A catches up when it reconnects.
   b.commit({Write::set("c/fromB", {{"b", true}})});
-  ASSERT_TRUE(backendA->reconnect());
+  // As the host's timer does: attempts that never wait, advanced until one succeeds.
+  bool back = false;
+  for (int tick = 0; tick < 500 && !back; ++tick) {
+    back = backendA->reconnectWithoutWaiting();
+    if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(back);
   ASSERT_TRUE(backendA->hasNews());
   a.catchUp();
   EXPECT_EQ(heardByA, 1);

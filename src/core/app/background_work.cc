@@ -23,10 +23,11 @@ void followServer(Services& services) {
   ServerBackend& server = *services.server;
   try {
     if (!server.connected()) {
+      // An attempt under way is advanced on every tick; a new one starts every few seconds.
       const auto now = std::chrono::steady_clock::now();
-      if (now - services.lastServerAttempt < kRetryEvery) return;
-      services.lastServerAttempt = now;
-      if (!server.reconnect()) return;
+      if (!server.connecting() && now - services.lastServerAttempt < kRetryEvery) return;
+      if (!server.connecting()) services.lastServerAttempt = now;
+      if (!server.reconnectWithoutWaiting()) return;
     }
     if (server.hasNews() && services.store != nullptr) services.store->catchUp();
   } catch (const std::exception& e) {

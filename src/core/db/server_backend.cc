@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "core/store/store_error.h"
@@ -95,10 +96,11 @@ void ServerBackend::disconnect() {
   if (conn_ != nullptr) PQfinish(conn_);
   conn_ = nullptr;
   inTransaction_ = false;
+  if (pending_ != nullptr) PQfinish(pending_);
+  pending_ = nullptr;
 }
 
-bool ServerBackend::connect() {
-  disconnect();
+pg_conn* ServerBackend::startConnection(bool wait) {
   std::vector<const char*> keywords;
   std::vector<const char*> values;
   bool hasTimeout = false;
@@ -119,23 +121,67 @@ bool ServerBackend::connect() {
   keywords.push_back(nullptr);
   values.push_back(nullptr);
   // expand_dbname: a "dbname" holding a postgresql:// address is read as one.
-  conn_ = PQconnectdbParams(keywords.data(), values.data(), 1);
-  if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
-    // libpq's text, on one line.
-    lastConnectError_.clear();
-    bool space = false;
-    for (char c : std::string(conn_ != nullptr ? PQerrorMessage(conn_) : "sin memoria")) {
-      const bool blank = c == '\n' || c == '\t' || c == ' ';
-      if (blank && !space && !lastConnectError_.empty()) lastConnectError_ += ' ';
-      if (!blank) lastConnectError_ += c;
-      space = blank;
-    }
-    while (!lastConnectError_.empty() && lastConnectError_.back() == ' ') {
-      lastConnectError_.pop_back();
-    }
-    disconnect();
+  return wait ? PQconnectdbParams(keywords.data(), values.data(), 1)
+              : PQconnectStartParams(keywords.data(), values.data(), 1);
+}
+
+void ServerBackend::noteConnectFailure(pg_conn* conn) {
+  // libpq's text, on one line.
+  lastConnectError_.clear();
+  bool space = false;
+  for (char c : std::string(conn != nullptr ? PQerrorMessage(conn) : "sin memoria")) {
+    const bool blank = c == '\n' || c == '\t' || c == ' ';
+    if (blank && !space && !lastConnectError_.empty()) lastConnectError_ += ' ';
+    if (!blank) lastConnectError_ += c;
+    space = blank;
+  }
+  while (!lastConnectError_.empty() && lastConnectError_.back() == ' ') {
+    lastConnectError_.pop_back();
+  }
+  if (conn != nullptr) PQfinish(conn);
+}
+
+bool ServerBackend::connect() {
+  disconnect();
+  pg_conn* conn = startConnection(/*wait=*/true);
+  if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
+    noteConnectFailure(conn);
     return false;
   }
+  conn_ = conn;
+  return setUp();
+}
+
+bool ServerBackend::reconnectWithoutWaiting() {
+  if (connected()) return true;
+  if (pending_ == nullptr) {
+    pending_ = startConnection(/*wait=*/false);
+    pendingSince_ = std::chrono::steady_clock::now();
+    if (pending_ == nullptr || PQstatus(pending_) == CONNECTION_BAD) {
+      noteConnectFailure(std::exchange(pending_, nullptr));
+    }
+    return false;
+  }
+  switch (PQconnectPoll(pending_)) {
+    case PGRES_POLLING_OK:
+      if (conn_ != nullptr) PQfinish(conn_);
+      conn_ = std::exchange(pending_, nullptr);
+      return setUp();
+    case PGRES_POLLING_FAILED:
+      noteConnectFailure(std::exchange(pending_, nullptr));
+      return false;
+    default:
+      // libpq leaves the time limit to whoever polls.
+      if (std::chrono::steady_clock::now() - pendingSince_ > std::chrono::seconds(10)) {
+        lastConnectError_ = "el servidor no respondió";
+        PQfinish(std::exchange(pending_, nullptr));
+      }
+      return false;
+  }
+}
+
+bool ServerBackend::setUp() {
+  inTransaction_ = false;
   lastConnectError_.clear();
   // The server's notices ("already exists, skipping") are nobody's business here.
   PQsetNoticeProcessor(

@@ -15,6 +15,7 @@
 #ifndef QUELVO_CORE_DB_SERVER_BACKEND_H_
 #define QUELVO_CORE_DB_SERVER_BACKEND_H_
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -60,8 +61,14 @@ class ServerBackend final : public StoreBackend {
   std::vector<Op> pull() override;
 
   bool connected() const;
-  // Tries to connect when it is not; answers whether it is.
+  // Tries to connect when it is not, waiting for the answer (at most a few seconds); answers
+  // whether it is.
   bool reconnect();
+  // The same without ever waiting, for a caller that polls (the host's timer): each call starts
+  // an attempt or advances the one under way; answers whether it is connected.
+  bool reconnectWithoutWaiting();
+  // Whether an attempt of reconnectWithoutWaiting is under way.
+  bool connecting() const { return pending_ != nullptr; }
   // Reads what the server sent without waiting; answers whether another computer committed
   // since the last call (or the connection came back), so a pull has something to answer.
   // Notices a lost connection.
@@ -84,6 +91,11 @@ class ServerBackend final : public StoreBackend {
 
   bool connect();
   void disconnect();
+  pg_conn* startConnection(bool wait);
+  // Keeps libpq's reason for the failed attempt `conn` (on one line) and frees it.
+  void noteConnectFailure(pg_conn* conn);
+  // A fresh connection's tables, LISTEN and starting point; false (disconnected) on failure.
+  bool setUp();
   void createTables();
   // Runs `sql` with its parameters (text format); throws on failure, kNoServerMessage or
   // kNoServerReadMessage (after `lost`) when the connection is gone.
@@ -93,6 +105,8 @@ class ServerBackend final : public StoreBackend {
 
   ServerParams params_;
   pg_conn* conn_ = nullptr;
+  pg_conn* pending_ = nullptr;  // an attempt reconnectWithoutWaiting started
+  std::chrono::steady_clock::time_point pendingSince_;
   bool inTransaction_ = false;
   bool connecting_ = false;
   bool pulledInTransaction_ = false;
