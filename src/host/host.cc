@@ -9,6 +9,7 @@
 #include "core/app/background_work.h"
 #include "core/app/commands.h"
 #include "core/db/backups.h"
+#include "core/db/server_copies.h"
 #include "core/db/server_settings.h"
 #include "core/demo/demo_folder.h"
 #include "core/demo/demo_practice.h"
@@ -76,6 +77,13 @@ bool Host::openServer() {
   services_.storeBackend = server_.get();
   QObject::connect(&serverTimer_, &QTimer::timeout, [this] { app::followServer(services_); });
   serverTimer_.start(kServerTick);
+  // The day's copy, once start-up has settled; only the first computer of the day writes it. A
+  // server not reachable then leaves the day to the next computer that starts.
+  QTimer::singleShot(kDailyCopyDelay, window_.get(), [this] {
+    if (server_ != nullptr && server_->connected() && !server_->connecting()) {
+      serverDailyBackup(*server_, db_->backupsDir(), clock_);
+    }
+  });
   return true;
 }
 

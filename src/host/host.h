@@ -3,8 +3,8 @@
 // folder and the window, whose page starts loading, then "quelvo.db" and the daily copy, which
 // is written in the background. All of it is done before the event loop answers the page's
 // first command. With the practice on a server (servidor.json, or --server), the store reads and
-// commits there, a timer follows the other computers' commits, and no daily copy of the local
-// file is made. Every failure is thrown;
+// commits there, a timer follows the other computers' commits, and the day's copy is of the
+// server's documents, written by the first computer of the day. Every failure is thrown;
 // nothing is shown, and the window appears only once everything is in place. Main thread only.
 #ifndef QUELVO_HOST_HOST_H_
 #define QUELVO_HOST_HOST_H_

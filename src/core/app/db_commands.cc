@@ -11,6 +11,7 @@
 #include "core/db/local_db.h"
 #include "core/db/path_text.h"
 #include "core/db/server_backend.h"
+#include "core/db/server_copies.h"
 #include "core/db/server_move.h"
 #include "core/db/server_settings.h"
 #include "core/identity/session.h"
@@ -41,18 +42,19 @@ struct ServerArgs {
 };
 
 constexpr char kServerAdminOnly[] = "Solo Administración conecta el consultorio a un servidor.";
-constexpr char kCopiesOnServer[] =
-    "Con los datos en el servidor del consultorio, las copias se hacen en el servidor.";
+constexpr char kRestoreOnServer[] =
+    "Con los datos en el servidor del consultorio, todavía no se puede restaurar una copia desde "
+    "el programa.";
 
 LocalDb& localDb(CommandContext& context) {
   if (context.services.db == nullptr) throw HostError(ConnectionSlot::kClosedMessage);
   return *context.services.db;
 }
 
-// Copies and restore work on the local file; with the practice on a server they would hand out
-// or replace this computer's old file instead of the practice, so they are refused.
+// Restore works on the local file; with the practice on a server it would replace this
+// computer's old file instead of the practice, so it is refused.
 LocalDb& localPractice(CommandContext& context) {
-  if (context.services.server != nullptr) throw HostError(kCopiesOnServer);
+  if (context.services.server != nullptr) throw HostError(kRestoreOnServer);
   return localDb(context);
 }
 
@@ -103,8 +105,17 @@ Value dbInfo(CommandContext& context, const NoArgs&) {
   return info;
 }
 
+// With the data on a server the copy is of the server's documents, in the same format, and
+// still never over this computer's own database file.
 Value dbBackup(CommandContext& context, const BackupArgs& args) {
-  vacuumInto(localPractice(context), textToPath(args.dest));
+  const std::filesystem::path dest = textToPath(args.dest);
+  LocalDb& db = localDb(context);
+  if (context.services.server == nullptr) {
+    vacuumInto(db, dest);
+  } else {
+    if (isLiveDatabaseFile(db, dest)) throw HostError(kCannotReplaceMessage);
+    saveServerCopy(*context.services.server, dest);
+  }
   return Value(nullptr);
 }
 

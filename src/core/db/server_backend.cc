@@ -12,6 +12,8 @@ namespace {
 
 // The practice's one commit queue, shared by every computer: the key of its advisory lock.
 constexpr const char* kCommitLockKey = "7513920461";
+// The lock computers starting together take to decide which one writes the day's copy.
+constexpr const char* kDailyCopyLockKey = "7513920462";
 // Rows read per round trip while a collection streams in.
 constexpr int kScanPage = 2000;
 
@@ -27,7 +29,8 @@ constexpr const char* kCreateTablesSql =
     "CREATE SEQUENCE IF NOT EXISTS quelvo_doc_seq;"
     "CREATE TABLE IF NOT EXISTS quelvo_changes ("
     " seq bigserial PRIMARY KEY,"
-    " path text COLLATE \"C\" NOT NULL)";
+    " path text COLLATE \"C\" NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS quelvo_daily_copies (day text PRIMARY KEY)";
 
 constexpr const char* kUpsertSql =
     "INSERT INTO quelvo_docs (path, parent, seq, data) "
@@ -382,6 +385,41 @@ void ServerBackend::moveInto(const std::vector<DocRow>& rows) {
     for (const DocRow& row : rows) run(kUpsertSql, {row.path, parentOf(row.path), row.data}, true);
     run("COMMIT", {}, true);
     inTransaction_ = false;
+  } catch (...) {
+    endCommit();
+    throw;
+  }
+}
+
+std::vector<DocRow> ServerBackend::loadAll() {
+  Result result = run("SELECT path, data FROM quelvo_docs ORDER BY seq", {}, inTransaction_);
+  std::vector<DocRow> rows;
+  rows.reserve(static_cast<size_t>(result.rows()));
+  for (int i = 0; i < result.rows(); ++i) {
+    rows.push_back({std::string(result.text(i, 0)), std::string(result.text(i, 1))});
+  }
+  return rows;
+}
+
+bool ServerBackend::writeOnceForDay(const std::string& day,
+                                    const std::function<void(const std::vector<DocRow>&)>& write) {
+  if (!reconnect()) throw HostError(kNoServerReadMessage);
+  run("BEGIN", {}, true);
+  inTransaction_ = true;
+  try {
+    run("SELECT pg_advisory_xact_lock($1::bigint)", {kDailyCopyLockKey}, true);
+    bool wrote = false;
+    if (run("SELECT 1 FROM quelvo_daily_copies WHERE day = $1", {day}, true).rows() == 0) {
+      std::vector<DocRow> rows = loadAll();
+      if (!rows.empty()) {
+        write(rows);
+        run("INSERT INTO quelvo_daily_copies (day) VALUES ($1)", {day}, true);
+        wrote = true;
+      }
+    }
+    run("COMMIT", {}, true);
+    inTransaction_ = false;
+    return wrote;
   } catch (...) {
     endCommit();
     throw;

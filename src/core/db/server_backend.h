@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,14 @@ class ServerBackend final : public StoreBackend {
   // Stores `rows` (a whole practice) in one transaction, when the server holds no document;
   // otherwise throws HostError(kNotEmptyMessage) and writes nothing.
   void moveInto(const std::vector<DocRow>& rows);
+  // Every document, in the order their paths first appeared, as one consistent read.
+  std::vector<DocRow> loadAll();
+  // Once per `day` across every computer sharing the server: under a lock of its own, when no
+  // computer has marked `day` done and the server holds documents, calls `write` with every
+  // document and marks the day done in the same transaction, so a `write` that throws (which
+  // is passed on) leaves the day to the next computer. Answers whether `write` ran.
+  bool writeOnceForDay(const std::string& day,
+                       const std::function<void(const std::vector<DocRow>&)>& write);
   // What the person asked to connect to, for the screens: a connection parameter's value, or
   // empty. Never the password.
   std::string place(std::string_view keyword) const;
