@@ -77,5 +77,17 @@ TEST_F(ServerSignInTest, WrongPinsOnTwoComputersAddUpToOneLockout) {
   EXPECT_EQ(signIn(1, "1234"), "true");
 }
 
+TEST_F(ServerSignInTest, WithoutTheServerPinsAreCheckedAndCountedHere) {
+  EXPECT_EQ(signIn(0, "0000"), "false");  // one counted on the server
+  testing::cluster("stop");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(signIn(0, "0000"), "false") << i;
+  EXPECT_EQ(signIn(0, "0000"), "false");  // the fifth: this computer locks the member
+  EXPECT_EQ(signIn(0, "1234"), "Demasiados intentos. Esperá 30 segundos.");
+  clock.advance(30'000);
+  EXPECT_EQ(signIn(0, "1234"), "true");  // people still sign in to read what it holds
+  EXPECT_EQ(pages[0].memberId, "u-ana");
+  testing::cluster("start");
+}
+
 }  // namespace
 }  // namespace quelvo

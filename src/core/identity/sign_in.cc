@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/identity/members.h"
@@ -50,6 +52,23 @@ Write pinCountWrite(std::string_view memberId, const PinCount& count) {
                     /*merge=*/true);
 }
 
+void refuseWhileLocked(int64_t secondsLeft) {
+  if (secondsLeft > 0) {
+    throw StoreError("resource-exhausted",
+                     "Demasiados intentos. Esperá " + std::to_string(secondsLeft) + " segundos.");
+  }
+}
+
+// The member `id` when they may sign in at all, with their stored PIN hash.
+std::pair<Member, std::string> signInRecord(const Store& store, const std::string& id) {
+  std::optional<Member> member = memberById(store, id);
+  std::optional<std::string> stored = storedPinHash(store, id);
+  if (!member || !member->active || !stored) {
+    throw StoreError("permission-denied", kCannotSignInMessage);
+  }
+  return {std::move(*member), std::move(*stored)};
+}
+
 // Reads the count, checks the lock and the PIN, and writes the new count in one section, so two
 // computers trying PINs for the same person at once add up. Answers the member on a right PIN.
 std::optional<Member> checkPin(Store& store, PinLockout& lockout, const std::string& id,
@@ -58,16 +77,9 @@ std::optional<Member> checkPin(Store& store, PinLockout& lockout, const std::str
     const int64_t now = store.clock().nowMillis();
     PinCount count = storedPinCount(store, id);
     lockout.remember(id, count);
-    if (int64_t left = PinLockout::secondsLeft(count, now); left > 0) {
-      throw StoreError("resource-exhausted",
-                       "Demasiados intentos. Esperá " + std::to_string(left) + " segundos.");
-    }
-    std::optional<Member> member = memberById(store, id);
-    std::optional<std::string> stored = storedPinHash(store, id);
-    if (!member || !member->active || !stored) {
-      throw StoreError("permission-denied", kCannotSignInMessage);
-    }
-    if (!sameHash(pinHash(id, pin), *stored)) {
+    refuseWhileLocked(PinLockout::secondsLeft(count, now));
+    auto [member, stored] = signInRecord(store, id);
+    if (!sameHash(pinHash(id, pin), stored)) {
       count = PinLockout::afterWrongPin(count, now);
       store.applyLocked({pinCountWrite(id, count)});
       lockout.remember(id, count);
@@ -77,6 +89,23 @@ std::optional<Member> checkPin(Store& store, PinLockout& lockout, const std::str
     lockout.clear(id);
     return member;
   });
+}
+
+// When no commit can be made (the server out of reach) the count cannot be written: the PIN is
+// checked against what memory holds, and wrong ones are counted by this process alone, so
+// people can still sign in and read what the computer holds.
+std::optional<Member> checkPinWithoutWriting(const Store& store, PinLockout& lockout,
+                                             const std::string& id, std::string_view pin) {
+  const int64_t now = store.clock().nowMillis();
+  refuseWhileLocked(std::max(lockout.secondsLeft(id, now),
+                             PinLockout::secondsLeft(storedPinCount(store, id), now)));
+  auto [member, stored] = signInRecord(store, id);
+  if (!sameHash(pinHash(id, pin), stored)) {
+    lockout.recordWrongPin(id, now);
+    return std::nullopt;
+  }
+  lockout.clear(id);
+  return member;
 }
 
 }  // namespace
@@ -105,7 +134,13 @@ std::string createOwner(Store& store, PageSession& page, std::string_view fullNa
 
 bool signInWithPin(Store& store, PinLockout& lockout, PageSession& page, std::string_view memberId,
                    std::string_view pin) {
-  std::optional<Member> member = checkPin(store, lockout, std::string(memberId), pin);
+  const std::string id(memberId);
+  std::optional<Member> member;
+  try {
+    member = checkPin(store, lockout, id, pin);
+  } catch (const HostError&) {
+    member = checkPinWithoutWriting(store, lockout, id, pin);
+  }
   if (!member) return false;
   setCurrentMember(page, &*member);
   return true;
