@@ -17,6 +17,9 @@ packages=(
   minisign openssl xdotool dpkg-dev
   # the printed day's sheet: the e2e test reads its PDF back (pdftotext, pdfinfo, pdftoppm)
   poppler-utils
+  # several computers: the PostgreSQL client library, and the server the tests start in a
+  # temporary cluster (pg_virtualenv)
+  libpq-dev postgresql
   # The sanitizer build and the fuzzers: clang with its sanitizer and libFuzzer runtimes.
   clang libclang-rt-14-dev
 )

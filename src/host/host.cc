@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QIcon>
 #include <chrono>
+#include <optional>
 #include <utility>
 
+#include "core/app/background_work.h"
 #include "core/app/commands.h"
 #include "core/db/backups.h"
+#include "core/db/server_copies.h"
+#include "core/db/server_settings.h"
 #include "core/demo/demo_folder.h"
 #include "core/demo/demo_practice.h"
 #include "core/store/store.h"
@@ -18,14 +22,17 @@ namespace {
 
 // Long enough for the window, the page and the sign-in screen to come up first.
 constexpr std::chrono::milliseconds kDailyCopyDelay{3000};
+// Often enough that another computer's commit shows within a fraction of a second.
+constexpr std::chrono::milliseconds kServerTick{100};
 
 }  // namespace
 
 Host::Host(QString dataFolderOverride, UpdateSettings updateSettings, bool demo,
-           QString testPrintPdf)
+           QString testPrintPdf, QString serverUrl)
     : demo_(demo),
       dataFolder_(resolveDataFolder(dataFolderOverride, demo)),
       testPrintPdf_(std::move(testPrintPdf)),
+      serverUrl_(std::move(serverUrl)),
       platform_(std::move(updateSettings)) {
   services_.clock = &clock_;
   services_.platform = &platform_;
@@ -54,8 +61,35 @@ void Host::start() {
   window_->activateWindow();
 }
 
+bool Host::openServer() {
+  std::optional<ServerSettings> settings;
+  if (!serverUrl_.isEmpty()) {
+    settings = serverSettingsFromUrl(serverUrl_.toStdString());
+    services_.serverForThisRunOnly = true;
+  } else {
+    settings = readServerSettings(db_->dataDir());
+  }
+  if (!settings) return false;
+  // Not reachable now is no reason not to start: it is tried again while the window is open.
+  server_ = std::make_unique<ServerBackend>(settings->params());
+  services_.db = db_.get();
+  services_.server = server_.get();
+  services_.storeBackend = server_.get();
+  QObject::connect(&serverTimer_, &QTimer::timeout, [this] { app::followServer(services_); });
+  serverTimer_.start(kServerTick);
+  // The day's copy, once start-up has settled; only the first computer of the day writes it. A
+  // server not reachable then leaves the day to the next computer that starts.
+  QTimer::singleShot(kDailyCopyDelay, window_.get(), [this] {
+    if (server_ != nullptr && server_->connected() && !server_->connecting()) {
+      serverDailyBackup(*server_, db_->backupsDir(), clock_);
+    }
+  });
+  return true;
+}
+
 void Host::openDatabase() {
   db_ = LocalDb::open(dataFolder_.toStdU16String());
+  if (!demo_ && openServer()) return;
   if (demo_) {
     // Written fresh around today each time; a demonstration needs no copies.
     services_.demoPins = demo::writeDemoPractice(*db_, clock_.nowMillis()).pins;

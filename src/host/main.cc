@@ -5,6 +5,16 @@
 //                             data folder of its own (DIR when given, which must be new, empty
 //                             or the demonstration's), with each person's PIN on the sign-in
 //                             screen
+//   quelvo --server URL [--data-dir DIR]
+//                             opens the window on the practice's PostgreSQL server at URL
+//                             ("postgresql://user:password@host:port/database") for this run
+//                             only: nothing about it is written
+//   quelvo --data-dir DIR --move-to-server URL
+//                             moves the practice in DIR's local file into the empty server
+//                             database at URL (keeping the local file as a copy under copias/,
+//                             and the connection in DIR's servidor.json), prints a one-line
+//                             summary and exits 0; a refusal prints its reason on standard error
+//                             and exits with status 1. No window is opened
 //   quelvo --list-commands    prints the command table, one row per line, and exits: the name,
 //                             who may call it (anyone, member, admin) and each argument as
 //                             name:kind, with "?" after an optional one; the page's command
@@ -23,18 +33,25 @@
 // A failure while starting prints "error al iniciar Quelvo: <description>" on standard error
 // and exits with status 1; no dialog is shown.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "core/app/commands.h"
+#include "core/db/local_db.h"
+#include "core/db/server_move.h"
+#include "core/db/server_settings.h"
+#include "core/store/clock.h"
 #include "host/app_identity.h"
 #include "host/app_scheme.h"
+#include "host/data_folder.h"
 #include "host/host.h"
 #include "host/quit_on_signal.h"
 #include "host/start_again.h"
@@ -60,6 +77,8 @@ struct Options {
   QString installUpdate;
   QString updateSignature;
   QString updateVersion;
+  QString serverUrl;
+  QString moveToServerUrl;
   bool listCommands = false;
   bool demo = false;
 };
@@ -89,6 +108,9 @@ std::optional<Options> parseOptions(int argc, char* argv[], std::string& problem
       {"--update-signature", &Options::updateSignature,
        "falta la firma después de --update-signature"},
       {"--update-version", &Options::updateVersion, "falta la versión después de --update-version"},
+      {"--server", &Options::serverUrl, "falta la dirección después de --server"},
+      {"--move-to-server", &Options::moveToServerUrl,
+       "falta la dirección después de --move-to-server"},
   };
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -154,6 +176,24 @@ int installUpdate(int argc, char* argv[], const Options& options) {
 }
 #endif
 
+// The move of "Pasar los datos de esta computadora al servidor…", without a window.
+int moveToServer(int argc, char* argv[], const Options& options) {
+  QCoreApplication application(argc, argv);
+  try {
+    const QString folder = quelvo::host::resolveDataFolder(options.dataFolder);
+    std::unique_ptr<quelvo::LocalDb> db = quelvo::LocalDb::open(folder.toStdU16String());
+    quelvo::SystemClock clock;
+    std::cout << quelvo::moveToServer(
+                     *db, quelvo::serverSettingsFromUrl(options.moveToServerUrl.toStdString()),
+                     clock)
+              << std::endl;
+  } catch (const std::exception& e) {
+    std::cerr << "No se pasaron los datos al servidor: " << e.what() << std::endl;
+    return 1;
+  }
+  return 0;
+}
+
 // Without a display Qt would abort with a message of its own; say it in ours instead.
 bool hasDisplay() {
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
@@ -178,6 +218,7 @@ int main(int argc, char* argv[]) {
 #ifndef Q_OS_WIN
   if (!options->installUpdate.isEmpty()) return installUpdate(argc, argv, *options);
 #endif
+  if (!options->moveToServerUrl.isEmpty()) return moveToServer(argc, argv, *options);
   if (!hasDisplay()) return failToStart("no hay una pantalla donde abrir la ventana");
 
   quelvo::host::registerAppScheme();
@@ -199,7 +240,7 @@ int main(int argc, char* argv[]) {
     Host host(
         options->dataFolder,
         quelvo::host::updateSettings(options->testManifestUrl, options->testCertificateAuthority),
-        options->demo, options->testPrintPdf);
+        options->demo, options->testPrintPdf, options->serverUrl);
     host.start();
     status = QApplication::exec();
     relaunch = host.relaunchRequested();

@@ -15,6 +15,7 @@ import { interceptExternalLinks } from '../ui/links';
 import { SignedInFrame } from './SignedInFrame';
 import { SUPPORT_EMAIL, SUPPORT_MAIL_URL, SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from '../ui/support';
 import { ToastHost } from '../ui/ToastHost';
+import { ServerBanner } from '../thiscomputer/ServerBanner';
 import { UpdateBanner } from '../thiscomputer/UpdateBanner';
 import { type PendingUpdate, scheduleUpdateCheck } from '../thiscomputer/updates';
 
@@ -83,6 +84,7 @@ export function DesktopApp() {
   const demo = boot?.demo ?? false;
   return (
     <>
+      <ServerBanner />
       {stage === 'cargando' && <p class="qv-loading">Abriendo Quelvo…</p>}
       {stage === 'error' && <BootErrorCard message={bootError} />}
       {stage === 'primer-ingreso' && (

@@ -81,12 +81,21 @@ export interface BackupEntry {
   modified: number;
 }
 
+/** The practice's server when its data are there; null on this computer's own file. */
+export interface DbServer {
+  host: string;
+  port: number;
+  database: string;
+  connected: boolean;
+}
+
 export interface DbInfo {
   path: string;
   dir: string;
   size: number;
   backupsDir: string;
   backups: BackupEntry[];
+  server: DbServer | null;
 }
 
 export type Role = 'ADMIN' | 'SECRETARIA' | 'MEDICO';
@@ -302,6 +311,8 @@ export interface PatientCardData {
 
 // --- The table ---
 
+const serverArgs = { host: text, port: integer, database: text, user: text, password: text };
+
 export const commandTable = {
   // The store's reads. `store.watch` delivers through the "watch" and "watchError" pushes.
   'store.get': row('anyone', { path: text }).returns<DocSnapshotWire>(),
@@ -313,6 +324,11 @@ export const commandTable = {
   db_info: row('anyone', {}).returns<DbInfo>(),
   db_backup: row('admin', { dest: text }).returns<null>(),
   db_restore: row('admin', { src: text }).returns<null>(),
+  // The practice's server: trying it (is it still empty?), keeping it for the next start, and
+  // moving this computer's data into it.
+  db_server_test: row('admin', serverArgs).returns<{ empty: boolean }>(),
+  db_server_connect: row('admin', serverArgs).returns<null>(),
+  db_server_move: row('admin', serverArgs).returns<{ summary: string }>(),
 
   // The desktop around the page.
   dialog_save: row('anyone', { suggestedName: text, filter: object<FileFilter>() }).returns<

@@ -6,6 +6,7 @@ import { useEffect, useState } from 'preact/hooks';
 
 import { type DbInfo, hostCall } from '../store';
 import { useConfirmDialog } from '../ui/ConfirmDialog';
+import { DatabaseCard } from './DatabaseCard';
 import { COPY_FILTER, formatCopyTime, formatSize, pathInFolder, suggestedCopyName } from './copies';
 import { errorText } from '../ui/errorText';
 import { SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from '../ui/support';
@@ -19,6 +20,7 @@ export function ThisComputer() {
   return (
     <div class="stack equipo">
       <UpdatesCard />
+      <DatabaseCard />
       <BackupsCard />
     </div>
   );

@@ -1,5 +1,8 @@
 #include "core/app/background_work.h"
 
+#include <iostream>
+
+#include "core/db/server_backend.h"
 #include "core/store/store.h"
 
 namespace quelvo::app {
@@ -11,6 +14,25 @@ bool hasBackgroundWork(const Services& services) {
 bool runBackgroundWork(Services& services, std::chrono::microseconds budget) {
   if (services.store == nullptr) return false;
   return services.store->loadSome(budget);
+}
+
+void followServer(Services& services) {
+  if (services.server == nullptr) return;
+  // A server that does not answer costs a connection attempt, so not on every tick.
+  constexpr auto kRetryEvery = std::chrono::seconds(3);
+  ServerBackend& server = *services.server;
+  try {
+    if (!server.connected()) {
+      // An attempt under way is advanced on every tick; a new one starts every few seconds.
+      const auto now = std::chrono::steady_clock::now();
+      if (!server.connecting() && now - services.lastServerAttempt < kRetryEvery) return;
+      if (!server.connecting()) services.lastServerAttempt = now;
+      if (!server.reconnectWithoutWaiting()) return;
+    }
+    if (server.hasNews() && services.store != nullptr) services.store->catchUp();
+  } catch (const std::exception& e) {
+    std::cerr << "quelvo: seguir al servidor: " << e.what() << '\n';
+  }
 }
 
 }  // namespace quelvo::app

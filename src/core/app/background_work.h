@@ -18,6 +18,11 @@ bool hasBackgroundWork(const Services& services);
 // written to standard error and dropped.
 bool runBackgroundWork(Services& services, std::chrono::microseconds budget);
 
+// With the practice on a server: reconnects when the connection was lost (at most every few
+// seconds) and applies what other computers committed, so the open screens update. Called
+// often by the host's timer. Never throws: a failure is written to standard error.
+void followServer(Services& services);
+
 }  // namespace quelvo::app
 
 #endif  // QUELVO_CORE_APP_BACKGROUND_WORK_H_

@@ -1,13 +1,19 @@
 // The storage rows of the command table: where the database is (db_info), saving a copy of it
-// (db_backup) and restoring one (db_restore). Saving and restoring hand out or replace the
-// practice's whole database, so only a signed-in administrator may run them. Loading and
-// committing are not page commands: the store is their only user.
+// (db_backup) and restoring one (db_restore), and the practice's server: trying a connection
+// (db_server_test), keeping it for the next start (db_server_connect) and moving this
+// computer's data into an empty server (db_server_move). Saving, restoring and the server hand
+// out, replace or move the practice's whole database, so only a signed-in administrator may run
+// them. Loading and committing are not page commands: the store is their only user.
 #include <filesystem>
 
 #include "core/app/commands.h"
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
 #include "core/db/path_text.h"
+#include "core/db/server_backend.h"
+#include "core/db/server_copies.h"
+#include "core/db/server_move.h"
+#include "core/db/server_settings.h"
 #include "core/identity/session.h"
 #include "core/store/store.h"
 #include "core/store/store_error.h"
@@ -26,9 +32,52 @@ struct RestoreArgs {
   std::string src;
 };
 
+// What the person types in "Conectar a un servidor…".
+struct ServerArgs {
+  std::string host;
+  int64_t port = ServerSettings::kDefaultPort;
+  std::string database;
+  std::string user;
+  std::string password;
+};
+
+constexpr char kServerAdminOnly[] = "Solo Administración conecta el consultorio a un servidor.";
+constexpr char kRestoreOnServer[] =
+    "Con los datos en el servidor del consultorio, todavía no se puede restaurar una copia desde "
+    "el programa.";
+
 LocalDb& localDb(CommandContext& context) {
   if (context.services.db == nullptr) throw HostError(ConnectionSlot::kClosedMessage);
   return *context.services.db;
+}
+
+// Restore works on the local file; with the practice on a server it would replace this
+// computer's old file instead of the practice, so it is refused.
+LocalDb& localPractice(CommandContext& context) {
+  if (context.services.server != nullptr) throw HostError(kRestoreOnServer);
+  return localDb(context);
+}
+
+ServerSettings settingsOf(const ServerArgs& args) {
+  ServerSettings settings;
+  settings.host = args.host;
+  settings.port = static_cast<int>(args.port);
+  settings.database = args.database;
+  settings.user = args.user;
+  settings.password = args.password;
+  checkServerSettings(settings);
+  return settings;
+}
+
+// {host, port, database, connected}, or null on the local file.
+Value serverValue(const Services& services) {
+  if (services.server == nullptr) return Value(nullptr);
+  const ServerBackend& server = *services.server;
+  const std::string port = server.place("port");
+  return Map{{"host", Value(server.place("host"))},
+             {"port", Value(port.empty() ? double(ServerSettings::kDefaultPort) : std::stod(port))},
+             {"database", Value(server.place("dbname"))},
+             {"connected", Value(server.connected())}};
 }
 
 Value number(uint64_t n) { return Value(static_cast<double>(n)); }
@@ -50,10 +99,23 @@ Value infoValue(const Info& info) {
              {"backups", Value(std::move(backups))}};
 }
 
-Value dbInfo(CommandContext& context, const NoArgs&) { return infoValue(localDb(context).info()); }
+Value dbInfo(CommandContext& context, const NoArgs&) {
+  Value info = infoValue(localDb(context).info());
+  info.asMap().set("server", serverValue(context.services));
+  return info;
+}
 
+// With the data on a server the copy is of the server's documents, in the same format, and
+// still never over this computer's own database file.
 Value dbBackup(CommandContext& context, const BackupArgs& args) {
-  vacuumInto(localDb(context), textToPath(args.dest));
+  const std::filesystem::path dest = textToPath(args.dest);
+  LocalDb& db = localDb(context);
+  if (context.services.server == nullptr) {
+    vacuumInto(db, dest);
+  } else {
+    if (isLiveDatabaseFile(db, dest)) throw HostError(kCannotReplaceMessage);
+    saveServerCopy(*context.services.server, dest);
+  }
   return Value(nullptr);
 }
 
@@ -70,9 +132,36 @@ void signOutEveryPage(CommandContext& context) {
 }
 
 Value dbRestore(CommandContext& context, const RestoreArgs& args) {
-  restoreFrom(localDb(context), textToPath(args.src), *context.services.clock);
+  restoreFrom(localPractice(context), textToPath(args.src), *context.services.clock);
   signOutEveryPage(context);
   return Value(nullptr);
+}
+
+// Answers {empty}: whether the server holds no practice yet. Like the other server rows it
+// belongs to a computer with its data folder open; without one nothing is reached.
+Value dbServerTest(CommandContext& context, const ServerArgs& args) {
+  localDb(context);
+  ServerBackend server(settingsOf(args).params());
+  return Map{{"empty", Value(serverIsEmpty(server))}};
+}
+
+// Kept for the next start; the page then starts the program again.
+Value dbServerConnect(CommandContext& context, const ServerArgs& args) {
+  const ServerSettings settings = settingsOf(args);
+  ServerBackend server(settings.params());
+  serverIsEmpty(server);  // throws when it cannot be reached
+  writeServerSettings(localDb(context).dataDir(), settings);
+  return Value(nullptr);
+}
+
+// Answers {summary}: the one line saying what moved and where the local file's copy is.
+Value dbServerMove(CommandContext& context, const ServerArgs& args) {
+  if (context.services.server != nullptr) {
+    throw HostError("Los datos de esta computadora ya están en el servidor del consultorio.");
+  }
+  const ServerSettings settings = settingsOf(args);
+  const std::string summary = moveToServer(localDb(context), settings, *context.services.clock);
+  return Map{{"summary", Value(summary)}};
 }
 
 }  // namespace
@@ -98,6 +187,33 @@ void addDbCommands(CommandTable& table) {
                    .nonEmpty()
                    .refusal("Indicá el archivo de la copia que querés restaurar.")},
       .run = dbRestore,
+  });
+  auto serverArgs = [] {
+    return std::vector<Arg<ServerArgs>>{
+        Arg<ServerArgs>("host", &ServerArgs::host),
+        Arg<ServerArgs>("port", &ServerArgs::port),
+        Arg<ServerArgs>("database", &ServerArgs::database),
+        Arg<ServerArgs>("user", &ServerArgs::user),
+        Arg<ServerArgs>("password", &ServerArgs::password),
+    };
+  };
+  table.add(Row<ServerArgs>{
+      .name = "db_server_test",
+      .access = Access::admin(kServerAdminOnly),
+      .args = serverArgs(),
+      .run = dbServerTest,
+  });
+  table.add(Row<ServerArgs>{
+      .name = "db_server_connect",
+      .access = Access::admin(kServerAdminOnly),
+      .args = serverArgs(),
+      .run = dbServerConnect,
+  });
+  table.add(Row<ServerArgs>{
+      .name = "db_server_move",
+      .access = Access::admin(kServerAdminOnly),
+      .args = serverArgs(),
+      .run = dbServerMove,
   });
 }
 

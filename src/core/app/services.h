@@ -5,6 +5,7 @@
 #ifndef QUELVO_CORE_APP_SERVICES_H_
 #define QUELVO_CORE_APP_SERVICES_H_
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 
 namespace quelvo {
 class LocalDb;
+class ServerBackend;
 class Store;
 class StoreBackend;
 }  // namespace quelvo
@@ -32,8 +34,16 @@ struct Services {
   LocalDb* db = nullptr;         // not owned; null in tests that need no file
   Platform* platform = nullptr;  // not owned; null where the host offers no platform
   std::shared_ptr<Store> store;  // opened by `boot`; null before
-  // Where `boot` opens the store when set (tests); otherwise `db`. Not owned.
+  // Where `boot` opens the store when set (the practice's server, tests); otherwise `db`. Not
+  // owned.
   StoreBackend* storeBackend = nullptr;
+  // The practice's PostgreSQL server when its data are there (then also `storeBackend`); null on
+  // the local file. Not owned.
+  ServerBackend* server = nullptr;
+  // The server was named for this run only (quelvo --server): nothing about it is written.
+  bool serverForThisRunOnly = false;
+  // When followServer last tried to connect again.
+  std::chrono::steady_clock::time_point lastServerAttempt;
   // Wrong PINs per member, for the whole run: a reload of the page must not reset them.
   identity::PinLockout pinLockout;
   // Every page the host shows, registered for its web view's life (not owned): restoring a

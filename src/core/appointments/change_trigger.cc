@@ -59,7 +59,8 @@ void onCommit(Store& store, const std::vector<Change>& changes) {
   std::vector<Write> writes;
   for (const Change& change : changes) {
     const std::string_view appointmentId = appointmentIdOf(change.path);
-    if (appointmentId.empty() || change.after == nullptr) continue;
+    // Another computer's commit had its own trigger run there.
+    if (change.remote || appointmentId.empty() || change.after == nullptr) continue;
     const Map* before = change.before.get();
     if (before != nullptr && sameStatus(*before, *change.after)) continue;
     writes.push_back(

@@ -56,20 +56,6 @@ void removeTemporaryCopies(const fs::path& folder) {
 
 bool isSafetyCopyName(std::string_view name) { return name.starts_with(kSafetyCopyPrefix); }
 
-// The daily copies and the safety copies of restores are counted apart: a restore's copy must
-// not push out a day's copy, nor fourteen days push out the copy of the data a restore replaced.
-void trimBackups(const fs::path& folder) {
-  size_t daily = 0;
-  size_t safety = 0;
-  for (const BackupEntry& entry : listBackups(folder)) {
-    const bool kept =
-        isSafetyCopyName(entry.name) ? safety++ < kSafetyCopiesKept : daily++ < kBackupsKept;
-    if (kept) continue;
-    std::error_code ignored;  // the next one is still tried
-    fs::remove(folder / textToPath(entry.name), ignored);
-  }
-}
-
 // "Error de la base local: disk I/O error." as the middle of a sentence of its own.
 std::string withoutFinalPoint(std::string text) {
   while (!text.empty() && text.back() == '.') text.pop_back();
@@ -130,6 +116,20 @@ std::string replaceDatabaseFile(const fs::path& src, const fs::path& file) {
 
 }  // namespace
 
+// The daily copies and the safety copies of restores are counted apart: a restore's copy must
+// not push out a day's copy, nor fourteen days push out the copy of the data a restore replaced.
+void trimBackups(const fs::path& folder) {
+  size_t daily = 0;
+  size_t safety = 0;
+  for (const BackupEntry& entry : listBackups(folder)) {
+    const bool kept =
+        isSafetyCopyName(entry.name) ? safety++ < kSafetyCopiesKept : daily++ < kBackupsKept;
+    if (kept) continue;
+    std::error_code ignored;  // the next one is still tried
+    fs::remove(folder / textToPath(entry.name), ignored);
+  }
+}
+
 // Deleting one of those would leave the connection writing into a deleted file (every later
 // change lost at the next start), and a copy written under a companion's name would be read as
 // its journal.
@@ -156,7 +156,7 @@ std::string safetyCopyName(int64_t nowMillis) {
 
 void vacuumInto(LocalDb& db, const fs::path& dest) {
   if (isLiveDatabaseFile(db, dest)) {
-    throw HostError("No pude reemplazar el archivo: es la base de datos en uso.");
+    throw HostError(kCannotReplaceMessage);
   }
   // The copy takes its name only once it is whole and checked, and the rename replaces whatever
   // had the name: a full disk, a crash or a damaged write never leaves a partial file under the

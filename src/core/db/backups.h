@@ -30,6 +30,9 @@ inline constexpr size_t kSafetyCopiesKept = 3;
 inline constexpr std::string_view kSafetyCopyPrefix = "antes-de-restaurar-";
 // The start of the answer when the copy chosen for a restore fails its check.
 inline constexpr char kDamagedSourceMessage[] = "La copia está dañada y no la usé: ";
+// The answer when a copy's destination is the live database file.
+inline constexpr char kCannotReplaceMessage[] =
+    "No pude reemplazar el archivo: es la base de datos en uso.";
 
 // "quelvo-YYYY-MM-DD.db" for the instant's calendar date in the practice zone (locale/).
 std::string dailyCopyName(int64_t nowMillis);
@@ -59,6 +62,10 @@ void vacuumInto(LocalDb& db, const std::filesystem::path& dest);
 void startDailyBackup(LocalDb& db, const Clock& clock, DailyCopyOptions options = {}) noexcept;
 // startDailyBackup, then waits for the copy to end.
 void dailyBackup(LocalDb& db, const Clock& clock) noexcept;
+
+// Deletes every entry of the backup `folder` after the first kBackupsKept of listBackups that is
+// no safety copy, and every safety copy after the first kSafetyCopiesKept.
+void trimBackups(const std::filesystem::path& folder);
 
 // Replaces the live database with the copy at `src`. Checks first, read-only, that `src` is a
 // whole database of this program ("No pude abrir ese archivo.", "Ese archivo no es una copia de

@@ -2,22 +2,39 @@
 
 namespace quelvo::identity {
 
-int64_t PinLockout::secondsLeft(const std::string& memberId, int64_t nowMillis) const {
-  auto it = entries_.find(memberId);
-  if (it == entries_.end() || it->second.lockedUntilMillis <= nowMillis) return 0;
-  int64_t millisLeft = it->second.lockedUntilMillis - nowMillis;
+int64_t PinLockout::secondsLeft(const PinCount& count, int64_t nowMillis) {
+  if (count.lockedUntilMillis <= nowMillis) return 0;
+  int64_t millisLeft = count.lockedUntilMillis - nowMillis;
   return (millisLeft + 999) / 1000;
 }
 
-void PinLockout::recordWrongPin(const std::string& memberId, int64_t nowMillis) {
-  Entry& entry = entries_[memberId];
-  entry.wrongPins += 1;
-  if (entry.wrongPins >= kWrongPinsBeforeLock) {
-    entry.wrongPins = 0;
-    entry.lockedUntilMillis = nowMillis + kLockMillis;
+PinCount PinLockout::afterWrongPin(PinCount count, int64_t nowMillis) {
+  count.wrongPins += 1;
+  if (count.wrongPins >= kWrongPinsBeforeLock) {
+    count.wrongPins = 0;
+    count.lockedUntilMillis = nowMillis + kLockMillis;
   }
+  return count;
+}
+
+int64_t PinLockout::secondsLeft(const std::string& memberId, int64_t nowMillis) const {
+  auto it = entries_.find(memberId);
+  return it == entries_.end() ? 0 : secondsLeft(it->second, nowMillis);
+}
+
+void PinLockout::recordWrongPin(const std::string& memberId, int64_t nowMillis) {
+  PinCount& count = entries_[memberId];
+  count = afterWrongPin(count, nowMillis);
 }
 
 void PinLockout::clear(const std::string& memberId) { entries_.erase(memberId); }
+
+void PinLockout::remember(const std::string& memberId, const PinCount& count) {
+  if (count.empty()) {
+    entries_.erase(memberId);
+  } else {
+    entries_[memberId] = count;
+  }
+}
 
 }  // namespace quelvo::identity

@@ -26,13 +26,16 @@ std::string createOwner(Store& store, PageSession& page, std::string_view fullNa
                         std::string_view pin, const std::optional<std::string>& professionalId);
 
 // True and the member signed in on the page when the PIN is right; false (one more wrong PIN
-// counted) when it is wrong. Throws "resource-exhausted" while the member is locked (the PIN is
-// then not checked) and "permission-denied" for a member who cannot sign in.
+// counted in the store, in the same commit) when it is wrong. Throws "resource-exhausted" while the
+// member is locked (the PIN is then not checked) and "permission-denied" for a member who cannot
+// sign in.
 bool signInWithPin(Store& store, PinLockout& lockout, PageSession& page, std::string_view memberId,
                    std::string_view pin);
 
-// Whole seconds of lock left for the member, rounded up; 0 when not locked.
+// Whole seconds of lock left for the member, rounded up; 0 when not locked. The first asks what
+// this process last saw; the second the store, which every computer sharing the data writes.
 int64_t lockoutSecondsLeft(const PinLockout& lockout, int64_t nowMillis, std::string_view memberId);
+int64_t lockoutSecondsLeft(const Store& store, int64_t nowMillis, std::string_view memberId);
 
 // The member signed in on the page changes their own PIN. A wrong current PIN is refused but
 // never counted towards the lockout: the person is already in.

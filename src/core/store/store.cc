@@ -444,9 +444,21 @@ Store::SectionScope::SectionScope(Store& store) : store_(store) {
   }
   store.runDeferred();  // work queued earlier keeps its place in line
   store.inSection_ = true;
+  // A shared backend's section first brings memory up to what the other computers wrote, so
+  // the section's reads and checks see it.
+  try {
+    store.applyRemote(store.backend_->beginCommit());
+  } catch (...) {
+    store.backend_->endCommit();
+    store.inSection_ = false;
+    throw;
+  }
 }
 
-Store::SectionScope::~SectionScope() { store_.inSection_ = false; }
+Store::SectionScope::~SectionScope() {
+  store_.backend_->endCommit();
+  store_.inSection_ = false;
+}
 
 std::vector<Change> Store::commit(const std::vector<Write>& writes) {
   return exclusive([&] { return applyLocked(writes); });
@@ -458,6 +470,46 @@ void Store::commitLater(std::vector<Write> writes) {
 
 void Store::idle() {
   exclusive([] {});
+}
+
+void Store::catchUp() {
+  if (inSection_) return;
+  std::vector<Op> ops = backend_->pull();
+  if (!ops.empty()) {
+    inSection_ = true;
+    try {
+      applyRemote(ops);
+    } catch (...) {
+      inSection_ = false;
+      throw;
+    }
+    inSection_ = false;
+  }
+  runDeferred();
+}
+
+DocumentPtr Store::held(std::string_view path) const {
+  auto [collectionPath, id] = splitDocumentPath(path);
+  auto it = collections_.find(collectionPath);
+  if (it == collections_.end()) return nullptr;
+  if (it->second->holds(id) || it->second->isResident()) return it->second->find(id);
+  return nullptr;
+}
+
+void Store::applyRemote(const std::vector<Op>& ops) {
+  if (ops.empty()) return;
+  std::vector<Change> changes;
+  changes.reserve(ops.size());
+  for (const Op& op : ops) {
+    DocumentPtr after = op.data ? parseStored(op.path, *op.data) : nullptr;
+    DocumentPtr before = held(op.path);
+    // A collection half read in the background is read to its end first, so what it read and
+    // what follows agree.
+    if (!loads_.empty()) settleLoad(splitDocumentPath(op.path).first);
+    index(op.path, after);
+    changes.push_back({op.path, std::move(before), std::move(after), true});
+  }
+  notify(changes);
 }
 
 std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {

@@ -85,6 +85,9 @@ struct Change {
   std::string path;
   DocumentPtr before;
   DocumentPtr after;
+  // Written by another computer sharing the backend: its own listeners already did what follows
+  // from it (the change trigger's writes), so this one's only show it.
+  bool remote = false;
 };
 
 using Listener = std::function<void(const std::vector<Change>& changes)>;
@@ -177,6 +180,10 @@ class Store {
   // Waits for nothing (everything runs to completion) but runs the deferred queue; throws
   // std::logic_error inside a section, like every section.
   void idle();
+  // Applies what other computers sharing the backend wrote since the last time (listeners hear
+  // of it as remote changes) and runs the deferred queue. Does nothing inside a section; throws
+  // what the backend throws.
+  void catchUp();
   bool inSection() const { return inSection_; }
 
   // ---- listeners and the deferred queue ----
@@ -244,6 +251,10 @@ class Store {
   std::vector<std::string> indexedFieldsOf(std::string_view collectionPath) const;
   // The stored document at `path`, read from the backend now.
   DocumentPtr readStored(std::string_view path) const;
+  // What memory holds at `path`, without asking the backend (null when it holds nothing).
+  DocumentPtr held(std::string_view path) const;
+  // Puts rows another computer wrote in memory and tells the listeners.
+  void applyRemote(const std::vector<Op>& ops);
   void removeListener(uint64_t id);
 
   const Clock& clock_;

@@ -13,7 +13,13 @@
 // scanEqual reads a day's rows of a long history without reading the history; without one,
 // scanEqual reads the whole collection, with the same answer.
 //
-// Implementations: LocalDb (the SQLite file) and MemoryBackend (tests). Failures are thrown as
+// A backend shared with other computers (ServerBackend) also hands the store what the others
+// wrote: each commit section starts with beginCommit, which takes the shared commit lock and
+// answers every path others changed since the last one it answered, and ends with endCommit;
+// pull answers the same outside a commit. The store applies those rows to memory before it reads.
+//
+// Implementations: LocalDb (the SQLite file), ServerBackend (PostgreSQL) and MemoryBackend
+// (tests). Failures are thrown as
 // HostError with the message to show. Single-threaded.
 #ifndef QUELVO_CORE_STORE_STORE_BACKEND_H_
 #define QUELVO_CORE_STORE_STORE_BACKEND_H_
@@ -70,6 +76,15 @@ class StoreBackend {
   // the rows it answers. The first call on a large store may take a while (it builds the lookup
   // from every row); later ones find it made. This default keeps none.
   virtual void keepLookup(std::string_view collectionPath, std::string_view field);
+
+  // Starts a commit section: answers what other computers changed since the last answer (an op
+  // per path, with its current text or none). Throws, and starts nothing, when the write cannot
+  // happen. A backend of its own answers nothing.
+  virtual std::vector<Op> beginCommit() { return {}; }
+  // Ends the section beginCommit started, whether or not commit ran; never throws.
+  virtual void endCommit() {}
+  // What other computers changed since the last answer, outside a commit section.
+  virtual std::vector<Op> pull() { return {}; }
 };
 
 }  // namespace quelvo

@@ -33,6 +33,10 @@ namespace fs = std::filesystem;
 // Friday 2026-02-27 10:00 in Buenos Aires; the samples book Monday 2026-03-02.
 constexpr int64_t kNow = 1772197200000;
 
+// A server that is not there (nothing listens on port 1): the server rows say so.
+constexpr char kNoServerSample[] =
+    R"({"host":"127.0.0.1","port":1,"database":"consultorio","user":"quelvo","password":"x"})";
+
 // One call per command that its row accepts (or refuses for a reason that is not its
 // arguments), in the practice the fixture sets up. {dir} stands for the fixture's folder.
 const std::map<std::string, std::string>& samples() {
@@ -53,6 +57,9 @@ const std::map<std::string, std::string>& samples() {
       {"db_backup", R"({"dest":"{dir}/otra.db"})"},
       {"db_info", "{}"},
       {"db_restore", R"({"src":"{dir}/copia.db"})"},
+      {"db_server_connect", kNoServerSample},
+      {"db_server_move", kNoServerSample},
+      {"db_server_test", kNoServerSample},
       {"dialog_open", R"({"filter":{"name":"Copia","extensions":["db"]}})"},
       {"dialog_save", R"({"suggestedName":"a.db","filter":{"name":"Copia","extensions":["db"]}})"},
       {"endSession", "{}"},
@@ -113,6 +120,9 @@ const std::map<std::string, std::string>& expectedRefusals() {
   static const std::map<std::string, std::string> refusals = {
       {"createOwner", "Este equipo ya tiene dueño."},
       {"createPractice", "El consultorio ya está configurado."},
+      {"db_server_connect", "No pude conectar con el servidor del consultorio"},
+      {"db_server_move", "No pude conectar con el servidor del consultorio"},
+      {"db_server_test", "No pude conectar con el servidor del consultorio"},
       {"removeClosedDay", "Ese día no es uno agregado por el consultorio."},
       {"setHolidayOpen", "Ese día no es un feriado nacional."},
   };

@@ -55,7 +55,7 @@ TEST_F(DbCommandsTest, InfoAnswersTheRecordWithoutSignIn) {
                 "\",\"size\":" + std::to_string(fs::file_size(dir_.path() / "quelvo.db")) +
                 ",\"backupsDir\":\"" + dir + "/copias\",\"backups\":[{\"name\":\"notas.db\"," +
                 "\"size\":2,\"modified\":" + std::to_string(db_->info().backups[0].modified) +
-                "}]}}");
+                "}],\"server\":null}}");
 }
 
 TEST_F(DbCommandsTest, BackupAndRestoreAreForAdministrationOnly) {

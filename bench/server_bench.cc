@@ -1,0 +1,120 @@
+// The practice's PostgreSQL server against the local file, in one run (needs a server named by
+// libpq's environment, as inside pg_virtualenv; says so and measures nothing without one):
+//   commit       a one-write Store::commit through the server on loopback against the same
+//                commit on the local file, wall time: the server's work is in another process
+//                (target ≤ 3×)
+//   propagation  from one store's commit returning to another store's listener hearing it,
+//                the other polling its connection as the host's timer does (targets: median
+//                ≤ 50 ms, p99 ≤ 250 ms)
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/db/local_db.h"
+#include "core/db/server_backend.h"
+#include "core/store/clock.h"
+#include "core/store/store.h"
+#include "ratio_reporter.h"
+
+namespace quelvo {
+namespace {
+
+using Micros = std::chrono::duration<double, std::micro>;
+
+std::filesystem::path benchFolder() {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "quelvo-server-bench";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+Map row(int i) { return Map{{"status", "RESERVADO"}, {"n", i}, {"patientName", "González, Juan"}}; }
+
+void commitLoop(benchmark::State& state, StoreBackend& backend) {
+  SystemClock clock;
+  Store store(clock);
+  store.open(backend);
+  int i = 0;
+  for (auto _ : state) {
+    store.commit({Write::set("orgs/local/appointments/a" + std::to_string(i % 1000), row(i))});
+    ++i;
+  }
+}
+
+void BM_LocalCommit(benchmark::State& state) {
+  std::unique_ptr<LocalDb> db = LocalDb::open(benchFolder());
+  commitLoop(state, *db);
+}
+
+void BM_ServerCommit(benchmark::State& state) {
+  ServerBackend backend({});
+  commitLoop(state, backend);
+}
+
+BENCHMARK(BM_LocalCommit)->UseRealTime()->Iterations(2000);
+BENCHMARK(BM_ServerCommit)->UseRealTime()->Iterations(2000);
+
+// Milliseconds from A's commit returning to B's listener, `rounds` times.
+std::vector<double> propagation(int rounds) {
+  SystemClock clock;
+  ServerBackend backendA({});
+  ServerBackend backendB({});
+  Store a(clock);
+  Store b(clock);
+  a.open(backendA);
+  b.open(backendB);
+  std::vector<double> millis;
+  bool heard = false;
+  auto stop = b.subscribe([&](const std::vector<Change>&) { heard = true; });
+  for (int i = 0; i < rounds; ++i) {
+    heard = false;
+    a.commit({Write::set("orgs/local/appointments/p" + std::to_string(i), row(i))});
+    const auto committed = std::chrono::steady_clock::now();
+    while (!heard) {
+      if (backendB.hasNews()) b.catchUp();
+      if (!heard) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    millis.push_back(Micros(std::chrono::steady_clock::now() - committed).count() / 1000);
+  }
+  stop();
+  return millis;
+}
+
+}  // namespace
+}  // namespace quelvo
+
+int main(int argc, char** argv) {
+  if (std::getenv("PGHOST") == nullptr) {
+    std::printf("sin servidor PostgreSQL (PGHOST no está definido): no se mide nada\n");
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  quelvo::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const quelvo::bench::Timing server = reporter.get("BM_ServerCommit");
+  const quelvo::bench::Timing local = reporter.get("BM_LocalCommit");
+  const double ratio = local.wall > 0 ? server.wall / local.wall : 0;
+  std::printf(
+      "commit through the server vs the local file: %.1f us vs %.1f us wall: %.2fx "
+      "(target <= 3x) %s\n",
+      server.wall, local.wall, ratio, ratio > 0 && ratio <= 3 ? "MET" : "NOT MET");
+
+  std::vector<double> millis = quelvo::propagation(300);
+  std::sort(millis.begin(), millis.end());
+  const double median = millis[millis.size() / 2];
+  const double p99 = millis[millis.size() * 99 / 100];
+  std::printf(
+      "propagation to another store's listener: median %.2f ms (target <= 50) %s, "
+      "p99 %.2f ms (target <= 250) %s\n",
+      median, median <= 50 ? "MET" : "NOT MET", p99, p99 <= 250 ? "MET" : "NOT MET");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,437 @@
+#include "core/db/server_backend.h"
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "core/store/store_error.h"
+
+namespace quelvo {
+namespace {
+
+// The practice's one commit queue, shared by every computer: the key of its advisory lock.
+constexpr const char* kCommitLockKey = "7513920461";
+// The lock computers starting together take to decide which one writes the day's copy.
+constexpr const char* kDailyCopyLockKey = "7513920462";
+// Rows read per round trip while a collection streams in.
+constexpr int kScanPage = 2000;
+
+// Created under the lock, so computers starting together do not race to create them. `parent`
+// is the collection a row lies directly in, so a scan reads its rows and nothing below them.
+constexpr const char* kCreateTablesSql =
+    "CREATE TABLE IF NOT EXISTS quelvo_docs ("
+    " path text COLLATE \"C\" PRIMARY KEY,"
+    " parent text COLLATE \"C\" NOT NULL,"
+    " seq bigint NOT NULL,"
+    " data text NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS quelvo_docs_parent ON quelvo_docs (parent, path);"
+    "CREATE SEQUENCE IF NOT EXISTS quelvo_doc_seq;"
+    "CREATE TABLE IF NOT EXISTS quelvo_changes ("
+    " seq bigserial PRIMARY KEY,"
+    " path text COLLATE \"C\" NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS quelvo_daily_copies (day text PRIMARY KEY)";
+
+constexpr const char* kUpsertSql =
+    "INSERT INTO quelvo_docs (path, parent, seq, data) "
+    "VALUES ($1, $2, nextval('quelvo_doc_seq'), $3) "
+    "ON CONFLICT (path) DO UPDATE SET data = EXCLUDED.data";
+// A write and its change row in one round trip; answers the change's sequence.
+constexpr const char* kWriteSql =
+    "WITH written AS (INSERT INTO quelvo_docs (path, parent, seq, data) "
+    "VALUES ($1, $2, nextval('quelvo_doc_seq'), $3) "
+    "ON CONFLICT (path) DO UPDATE SET data = EXCLUDED.data) "
+    "INSERT INTO quelvo_changes (path) VALUES ($1) RETURNING seq";
+constexpr const char* kRemoveSql =
+    "WITH removed AS (DELETE FROM quelvo_docs WHERE path = $1) "
+    "INSERT INTO quelvo_changes (path) VALUES ($1) RETURNING seq";
+// Fixed texts, so they may go as one round trip each; the lock's key is kCommitLockKey's.
+constexpr const char* kBeginLockedSql = "BEGIN; SELECT pg_advisory_xact_lock(7513920461)";
+constexpr const char* kNotifyCommitSql = "SELECT pg_notify('quelvo_changes', ''); COMMIT";
+// The latest text of every path changed after a sequence, in the order of its last change.
+constexpr const char* kChangesSql =
+    "SELECT c.seq, c.path, d.data FROM "
+    "(SELECT path, max(seq) AS seq FROM quelvo_changes WHERE seq > $1::bigint GROUP BY path) c "
+    "LEFT JOIN quelvo_docs d ON d.path = c.path ORDER BY c.seq";
+constexpr const char* kScanSql =
+    "SELECT seq, path, data FROM quelvo_docs WHERE parent = $1 AND path > $2 "
+    "ORDER BY path LIMIT $3::int";
+
+std::string parentOf(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
+}  // namespace
+
+// Owns one PGresult.
+class ServerBackend::Result {
+ public:
+  explicit Result(PGresult* result) : result_(result) {}
+  ~Result() { PQclear(result_); }
+  Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+
+  int rows() const { return PQntuples(result_); }
+  bool isNull(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+  std::string_view text(int row, int column) const {
+    return std::string_view(PQgetvalue(result_, row, column),
+                            static_cast<size_t>(PQgetlength(result_, row, column)));
+  }
+  int64_t number(int row, int column) const {
+    return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10);
+  }
+
+ private:
+  PGresult* result_;
+};
+
+ServerBackend::ServerBackend(ServerParams params) : params_(std::move(params)) { connect(); }
+
+ServerBackend::~ServerBackend() { disconnect(); }
+
+bool ServerBackend::connected() const {
+  return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK;
+}
+
+void ServerBackend::disconnect() {
+  if (conn_ != nullptr) PQfinish(conn_);
+  conn_ = nullptr;
+  inTransaction_ = false;
+  if (pending_ != nullptr) PQfinish(pending_);
+  pending_ = nullptr;
+}
+
+pg_conn* ServerBackend::startConnection(bool wait) {
+  std::vector<const char*> keywords;
+  std::vector<const char*> values;
+  bool hasTimeout = false;
+  for (const auto& [keyword, value] : params_) {
+    keywords.push_back(keyword.c_str());
+    values.push_back(value.c_str());
+    hasTimeout = hasTimeout || keyword == "connect_timeout";
+  }
+  // A server that does not answer must not hold the window for long.
+  if (!hasTimeout) {
+    keywords.push_back("connect_timeout");
+    values.push_back("3");
+  }
+  keywords.push_back("client_encoding");
+  values.push_back("UTF8");
+  keywords.push_back("application_name");
+  values.push_back("quelvo");
+  keywords.push_back(nullptr);
+  values.push_back(nullptr);
+  // expand_dbname: a "dbname" holding a postgresql:// address is read as one.
+  return wait ? PQconnectdbParams(keywords.data(), values.data(), 1)
+              : PQconnectStartParams(keywords.data(), values.data(), 1);
+}
+
+void ServerBackend::noteConnectFailure(pg_conn* conn) {
+  // libpq's text, on one line.
+  lastConnectError_.clear();
+  bool space = false;
+  for (char c : std::string(conn != nullptr ? PQerrorMessage(conn) : "sin memoria")) {
+    const bool blank = c == '\n' || c == '\t' || c == ' ';
+    if (blank && !space && !lastConnectError_.empty()) lastConnectError_ += ' ';
+    if (!blank) lastConnectError_ += c;
+    space = blank;
+  }
+  while (!lastConnectError_.empty() && lastConnectError_.back() == ' ') {
+    lastConnectError_.pop_back();
+  }
+  if (conn != nullptr) PQfinish(conn);
+}
+
+bool ServerBackend::connect() {
+  disconnect();
+  pg_conn* conn = startConnection(/*wait=*/true);
+  if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
+    noteConnectFailure(conn);
+    return false;
+  }
+  conn_ = conn;
+  return setUp();
+}
+
+bool ServerBackend::reconnectWithoutWaiting() {
+  if (connected()) return true;
+  if (pending_ == nullptr) {
+    pending_ = startConnection(/*wait=*/false);
+    pendingSince_ = std::chrono::steady_clock::now();
+    if (pending_ == nullptr || PQstatus(pending_) == CONNECTION_BAD) {
+      noteConnectFailure(std::exchange(pending_, nullptr));
+    }
+    return false;
+  }
+  switch (PQconnectPoll(pending_)) {
+    case PGRES_POLLING_OK:
+      if (conn_ != nullptr) PQfinish(conn_);
+      conn_ = std::exchange(pending_, nullptr);
+      return setUp();
+    case PGRES_POLLING_FAILED:
+      noteConnectFailure(std::exchange(pending_, nullptr));
+      return false;
+    default:
+      // libpq leaves the time limit to whoever polls.
+      if (std::chrono::steady_clock::now() - pendingSince_ > std::chrono::seconds(10)) {
+        lastConnectError_ = "el servidor no respondió";
+        PQfinish(std::exchange(pending_, nullptr));
+      }
+      return false;
+  }
+}
+
+bool ServerBackend::setUp() {
+  inTransaction_ = false;
+  lastConnectError_.clear();
+  // The server's notices ("already exists, skipping") are nobody's business here.
+  PQsetNoticeProcessor(
+      conn_, [](void*, const char*) {}, nullptr);
+  connecting_ = true;
+  try {
+    createTables();
+    Result listen(PQexec(conn_, "LISTEN quelvo_changes"));
+    if (lastApplied_ < 0) {
+      Result last = run("SELECT coalesce(max(seq), 0) FROM quelvo_changes", {}, false);
+      lastApplied_ = last.number(0, 0);
+    }
+  } catch (const std::exception& e) {
+    connecting_ = false;
+    lastConnectError_ = e.what();
+    disconnect();
+    return false;
+  }
+  connecting_ = false;
+  // What others wrote while this one was away is pulled next.
+  news_ = true;
+  return true;
+}
+
+bool ServerBackend::reconnect() { return connected() || connect(); }
+
+void ServerBackend::createTables() {
+  run("BEGIN", {}, true);
+  try {
+    run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
+    run(kCreateTablesSql, {}, true);
+    run("COMMIT", {}, true);
+  } catch (...) {
+    if (connected()) PQclear(PQexec(conn_, "ROLLBACK"));
+    throw;
+  }
+}
+
+ServerBackend::Result ServerBackend::run(const char* sql, const std::vector<std::string>& params,
+                                         bool writing) {
+  // A connection found broken outside a transaction (the server restarted since the last
+  // statement) is made again once: nothing was under way that could be lost.
+  if (!inTransaction_ && !connecting_) {
+    try {
+      return runOnce(sql, params, writing);
+    } catch (const HostError&) {
+      if (connected() || !connect()) throw;
+    }
+  }
+  return runOnce(sql, params, writing);
+}
+
+ServerBackend::Result ServerBackend::runOnce(const char* sql,
+                                             const std::vector<std::string>& params, bool writing) {
+  const char* noServer = writing ? kNoServerMessage : kNoServerReadMessage;
+  if (!connected()) throw HostError(noServer);
+  std::vector<const char*> values;
+  values.reserve(params.size());
+  for (const std::string& param : params) values.push_back(param.c_str());
+  PGresult* raw = params.empty() ? PQexec(conn_, sql)
+                                 : PQexecParams(conn_, sql, static_cast<int>(values.size()),
+                                                nullptr, values.data(), nullptr, nullptr, 0);
+  Result result(raw);
+  ExecStatusType status = raw != nullptr ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+  if (!connected()) {
+    disconnect();
+    throw HostError(noServer);
+  }
+  std::string message = PQerrorMessage(conn_);
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  throw HostError("Error del servidor del consultorio: " + message);
+}
+
+void ServerBackend::check() {
+  if (!reconnect()) throw HostError(std::string(kNoServerReadMessage) + " " + lastConnectError_);
+}
+
+bool ServerBackend::read(std::string_view path,
+                         const std::function<void(std::string_view data)>& visit) {
+  Result result =
+      run("SELECT data FROM quelvo_docs WHERE path = $1", {std::string(path)}, inTransaction_);
+  if (result.rows() == 0) return false;
+  visit(result.text(0, 0));
+  return true;
+}
+
+void ServerBackend::scan(std::string_view collectionPath, std::string_view after,
+                         const RowVisitor& visit) {
+  std::string from(after);
+  for (;;) {
+    Result page = run(kScanSql, {std::string(collectionPath), from, std::to_string(kScanPage)},
+                      inTransaction_);
+    for (int i = 0; i < page.rows(); ++i) {
+      if (!visit(page.number(i, 0), page.text(i, 1), page.text(i, 2))) return;
+    }
+    if (page.rows() < kScanPage) return;
+    from = std::string(page.text(page.rows() - 1, 1));
+  }
+}
+
+std::vector<std::string> ServerBackend::pathsUnder(std::string_view prefix) {
+  Result result = run("SELECT path FROM quelvo_docs WHERE starts_with(path, $1)",
+                      {std::string(prefix)}, inTransaction_);
+  std::vector<std::string> paths;
+  paths.reserve(static_cast<size_t>(result.rows()));
+  for (int i = 0; i < result.rows(); ++i) paths.emplace_back(result.text(i, 0));
+  return paths;
+}
+
+std::vector<Op> ServerBackend::changesSinceLast() {
+  Result result = run(kChangesSql, {std::to_string(lastApplied_)}, inTransaction_);
+  std::vector<Op> ops;
+  ops.reserve(static_cast<size_t>(result.rows()));
+  for (int i = 0; i < result.rows(); ++i) {
+    Op op{std::string(result.text(i, 1)), std::nullopt};
+    if (!result.isNull(i, 2)) op.data = std::string(result.text(i, 2));
+    ops.push_back(std::move(op));
+  }
+  if (result.rows() > 0) lastApplied_ = result.number(result.rows() - 1, 0);
+  return ops;
+}
+
+std::vector<Op> ServerBackend::beginCommit() {
+  if (!reconnect()) throw HostError(kNoServerMessage);
+  run(kBeginLockedSql, {}, true);
+  // From here a lost connection ends the commit: its transaction went with it.
+  inTransaction_ = true;
+  std::vector<Op> ops = changesSinceLast();
+  pulledInTransaction_ = true;
+  return ops;
+}
+
+void ServerBackend::endCommit() {
+  if (inTransaction_ && connected()) PQclear(PQexec(conn_, "ROLLBACK"));
+  inTransaction_ = false;
+  pulledInTransaction_ = false;
+}
+
+void ServerBackend::commit(const std::vector<Op>& ops) {
+  const bool own = !inTransaction_;
+  if (own) {
+    if (!reconnect()) throw HostError(kNoServerMessage);
+    run("BEGIN", {}, true);
+    inTransaction_ = true;
+  }
+  try {
+    if (own) run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
+    int64_t last = 0;
+    for (const Op& op : ops) {
+      Result change = op.data ? run(kWriteSql, {op.path, parentOf(op.path), *op.data}, true)
+                              : run(kRemoveSql, {op.path}, true);
+      last = change.number(0, 0);
+    }
+    run(kNotifyCommitSql, {}, true);
+    inTransaction_ = false;
+    // Every change before this commit's was pulled under the same lock: the last applied row is
+    // now this commit's own last one. A commit run alone pulled nothing, so it moves nothing.
+    if (pulledInTransaction_ && last > 0) lastApplied_ = last;
+  } catch (...) {
+    endCommit();
+    throw;
+  }
+  if (own) pulledInTransaction_ = false;
+}
+
+std::vector<Op> ServerBackend::pull() {
+  news_ = false;
+  if (!connected()) return {};
+  return changesSinceLast();
+}
+
+bool ServerBackend::hasNews() {
+  if (conn_ == nullptr) return false;
+  if (PQconsumeInput(conn_) == 0 || PQstatus(conn_) != CONNECTION_OK) {
+    disconnect();
+    return false;
+  }
+  while (PGnotify* notice = PQnotifies(conn_)) {
+    // This computer's own commits are in memory already.
+    if (notice->be_pid != PQbackendPID(conn_)) news_ = true;
+    PQfreemem(notice);
+  }
+  return news_;
+}
+
+bool ServerBackend::empty() {
+  return run("SELECT 1 FROM quelvo_docs LIMIT 1", {}, inTransaction_).rows() == 0;
+}
+
+void ServerBackend::moveInto(const std::vector<DocRow>& rows) {
+  if (!reconnect()) throw HostError(kNoServerMessage);
+  run("BEGIN", {}, true);
+  inTransaction_ = true;
+  try {
+    run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
+    if (!empty()) throw HostError(kNotEmptyMessage);
+    for (const DocRow& row : rows) run(kUpsertSql, {row.path, parentOf(row.path), row.data}, true);
+    run("COMMIT", {}, true);
+    inTransaction_ = false;
+  } catch (...) {
+    endCommit();
+    throw;
+  }
+}
+
+std::vector<DocRow> ServerBackend::loadAll() {
+  Result result = run("SELECT path, data FROM quelvo_docs ORDER BY seq", {}, inTransaction_);
+  std::vector<DocRow> rows;
+  rows.reserve(static_cast<size_t>(result.rows()));
+  for (int i = 0; i < result.rows(); ++i) {
+    rows.push_back({std::string(result.text(i, 0)), std::string(result.text(i, 1))});
+  }
+  return rows;
+}
+
+bool ServerBackend::writeOnceForDay(const std::string& day,
+                                    const std::function<void(const std::vector<DocRow>&)>& write) {
+  if (!reconnect()) throw HostError(kNoServerReadMessage);
+  run("BEGIN", {}, true);
+  inTransaction_ = true;
+  try {
+    run("SELECT pg_advisory_xact_lock($1::bigint)", {kDailyCopyLockKey}, true);
+    bool wrote = false;
+    if (run("SELECT 1 FROM quelvo_daily_copies WHERE day = $1", {day}, true).rows() == 0) {
+      std::vector<DocRow> rows = loadAll();
+      if (!rows.empty()) {
+        write(rows);
+        run("INSERT INTO quelvo_daily_copies (day) VALUES ($1)", {day}, true);
+        wrote = true;
+      }
+    }
+    run("COMMIT", {}, true);
+    inTransaction_ = false;
+    return wrote;
+  } catch (...) {
+    endCommit();
+    throw;
+  }
+}
+
+std::string ServerBackend::place(std::string_view keyword) const {
+  if (keyword == "password") return std::string();
+  for (const auto& [key, value] : params_) {
+    if (key == keyword) return value;
+  }
+  return std::string();
+}
+
+}  // namespace quelvo

@@ -1,0 +1,129 @@
+// ServerBackend: the practice's documents on a PostgreSQL server shared by several computers,
+// through libpq. Each computer's store keeps its documents in memory as with the local file;
+// this backend makes every commit one server transaction that holds the practice's commit lock
+// (a transaction-scoped advisory lock), so commits from all computers take turns exactly as
+// commits on one computer do. Every commit appends one change row per written path, numbered by
+// a growing sequence, and sends a NOTIFY; the others LISTEN and pull the rows after the last one
+// they applied.
+//
+// Without a connection every write is refused with kNoServerMessage and nothing is kept to send
+// later; a read of what memory does not hold fails. The connection is tried again by
+// beginCommit and by reconnect. Connection parameters are libpq's keywords and values, never
+// SQL text, and every statement passes its values as parameters.
+//
+// Single-threaded: one thread uses it (the host's main thread).
+#ifndef QUELVO_CORE_DB_SERVER_BACKEND_H_
+#define QUELVO_CORE_DB_SERVER_BACKEND_H_
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/store/store_backend.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace quelvo {
+
+// libpq connection keywords and their values ("host", "port", "dbname", "user", "password",
+// "sslmode", "sslrootcert"; "dbname" may hold a whole postgresql:// address). Keywords left out
+// come from libpq's environment variables (PGHOST and the others).
+using ServerParams = std::vector<std::pair<std::string, std::string>>;
+
+class ServerBackend final : public StoreBackend {
+ public:
+  static constexpr const char* kNoServerMessage =
+      "No hay conexión con el servidor del consultorio; no se guardó nada.";
+  static constexpr const char* kNoServerReadMessage =
+      "No hay conexión con el servidor del consultorio.";
+
+  // Connects at once; a failure leaves it disconnected (check and writes then throw).
+  explicit ServerBackend(ServerParams params);
+  ~ServerBackend() override;
+  ServerBackend(const ServerBackend&) = delete;
+  ServerBackend& operator=(const ServerBackend&) = delete;
+
+  // Connects (creating the tables when the database has none) or throws the reason.
+  void check() override;
+  bool read(std::string_view path,
+            const std::function<void(std::string_view data)>& visit) override;
+  void scan(std::string_view collectionPath, std::string_view after,
+            const RowVisitor& visit) override;
+  std::vector<std::string> pathsUnder(std::string_view prefix) override;
+  // Inside a commit section, writes and commits its transaction; called alone, runs one of its
+  // own under the lock.
+  void commit(const std::vector<Op>& ops) override;
+  std::vector<Op> beginCommit() override;
+  void endCommit() override;
+  std::vector<Op> pull() override;
+
+  bool connected() const;
+  // Tries to connect when it is not, waiting for the answer (at most a few seconds); answers
+  // whether it is.
+  bool reconnect();
+  // The same without ever waiting, for a caller that polls (the host's timer): each call starts
+  // an attempt or advances the one under way; answers whether it is connected.
+  bool reconnectWithoutWaiting();
+  // Whether an attempt of reconnectWithoutWaiting is under way.
+  bool connecting() const { return pending_ != nullptr; }
+  // Reads what the server sent without waiting; answers whether another computer committed
+  // since the last call (or the connection came back), so a pull has something to answer.
+  // Notices a lost connection.
+  bool hasNews();
+  static constexpr const char* kNotEmptyMessage =
+      "El servidor ya tiene los datos de un consultorio; no se pasó nada.";
+  // Whether the server holds no document at all.
+  bool empty();
+  // Stores `rows` (a whole practice) in one transaction, when the server holds no document;
+  // otherwise throws HostError(kNotEmptyMessage) and writes nothing.
+  void moveInto(const std::vector<DocRow>& rows);
+  // Every document, in the order their paths first appeared, as one consistent read.
+  std::vector<DocRow> loadAll();
+  // Once per `day` across every computer sharing the server: under a lock of its own, when no
+  // computer has marked `day` done and the server holds documents, calls `write` with every
+  // document and marks the day done in the same transaction, so a `write` that throws (which
+  // is passed on) leaves the day to the next computer. Answers whether `write` ran.
+  bool writeOnceForDay(const std::string& day,
+                       const std::function<void(const std::vector<DocRow>&)>& write);
+  // What the person asked to connect to, for the screens: a connection parameter's value, or
+  // empty. Never the password.
+  std::string place(std::string_view keyword) const;
+  // The error text of the last failed connection attempt, for the person setting it up.
+  const std::string& lastConnectError() const { return lastConnectError_; }
+
+ private:
+  class Result;
+
+  bool connect();
+  void disconnect();
+  pg_conn* startConnection(bool wait);
+  // Keeps libpq's reason for the failed attempt `conn` (on one line) and frees it.
+  void noteConnectFailure(pg_conn* conn);
+  // A fresh connection's tables, LISTEN and starting point; false (disconnected) on failure.
+  bool setUp();
+  void createTables();
+  // Runs `sql` with its parameters (text format); throws on failure, kNoServerMessage or
+  // kNoServerReadMessage (after `lost`) when the connection is gone.
+  Result run(const char* sql, const std::vector<std::string>& params, bool writing);
+  Result runOnce(const char* sql, const std::vector<std::string>& params, bool writing);
+  std::vector<Op> changesSinceLast();
+
+  ServerParams params_;
+  pg_conn* conn_ = nullptr;
+  pg_conn* pending_ = nullptr;  // an attempt reconnectWithoutWaiting started
+  std::chrono::steady_clock::time_point pendingSince_;
+  bool inTransaction_ = false;
+  bool connecting_ = false;
+  bool pulledInTransaction_ = false;
+  bool news_ = false;
+  int64_t lastApplied_ = -1;  // -1: not yet known (set on the first connection)
+  std::string lastConnectError_;
+};
+
+}  // namespace quelvo
+
+#endif  // QUELVO_CORE_DB_SERVER_BACKEND_H_

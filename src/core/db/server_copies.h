@@ -1,0 +1,36 @@
+// Copies of a practice kept on a server, in the very format of the local file's copies (a whole
+// SQLite database of this program), so a copy made in either mode restores in either mode: the
+// manual copy ("Guardar una copia…") and the day's copy, which one computer writes per day into
+// its own backup folder. Failures are HostErrors whose text is the answer to show.
+// Single-threaded, like the ServerBackend it reads.
+#ifndef QUELVO_CORE_DB_SERVER_COPIES_H_
+#define QUELVO_CORE_DB_SERVER_COPIES_H_
+
+#include <filesystem>
+#include <vector>
+
+#include "core/db/server_backend.h"
+#include "core/store/clock.h"
+#include "core/store/store_backend.h"
+
+namespace quelvo {
+
+// Writes `rows` (a whole practice, in their order) as a copy at `dest`, checked and put in
+// place as vacuumInto puts a copy of the local file: whatever `dest` was stays untouched by a
+// copy that fails.
+void writeRowsAsCopy(const std::vector<DocRow>& rows, const std::filesystem::path& dest);
+
+// Writes a copy of every document on the server to `dest`. Throws the server's refusal when it
+// cannot be reached.
+void saveServerCopy(ServerBackend& server, const std::filesystem::path& dest);
+
+// The day's copy with the data on a server: the first computer to start on a day writes it as
+// dailyCopyName into `backupsDir` (the server keeps which day is done), then trims that folder
+// as the local day's copy does. Never fails: a missing copy must not stop the program; a
+// failure is written to standard error and leaves the day to the next computer that starts.
+void serverDailyBackup(ServerBackend& server, const std::filesystem::path& backupsDir,
+                       const Clock& clock) noexcept;
+
+}  // namespace quelvo
+
+#endif  // QUELVO_CORE_DB_SERVER_COPIES_H_

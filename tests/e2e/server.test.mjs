@@ -1,0 +1,78 @@
+// Two real windows on one PostgreSQL server (quelvo --server): the practice set up in the
+// first, the second signs in with the same person and PIN, sees "Base de datos" connected, and a
+// person added in the first shows on the second's open list. Then the server stops: the banner
+// appears on the second and a write is refused with the message; the server comes back, the
+// banner goes by itself, writing works again and the first window catches up by itself. Needs a server named by libpq's
+// environment (scripts/test.sh runs it inside pg_virtualenv); skipped without one.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { test } from 'node:test';
+
+import { openAdmin } from './admin_steps.mjs';
+import { DESK, OWNER } from './cast.mjs';
+import { launch } from './harness.mjs';
+import { choosePerson, clickButton, ok, practiceWithPeople, screenshots, waitForFrame } from './shell_steps.mjs';
+
+const { PGHOST, PGPORT = '5432', PGUSER = '', PGPASSWORD = '', PGVERSION = '15' } = process.env;
+const DATABASE = 'quelvo_e2e';
+const NO_SERVER = 'No hay conexión con el servidor del consultorio; no se guardó nada.';
+
+function sql(command) {
+  execFileSync('psql', ['-q', '-d', 'postgres', '-c', command], { stdio: 'ignore' });
+}
+
+function cluster(action) {
+  execFileSync('pg_ctlcluster', [PGVERSION, 'regress', action, ...(action === 'stop' ? ['-m', 'fast'] : [])]);
+}
+
+async function signIn(app, name, pin) {
+  await app.waitForText('¿Quién atiende?');
+  await choosePerson(app, name);
+  await app.page.keyboard.type(pin);
+  await waitForFrame(app);
+}
+
+test('two windows on one server', { skip: !PGHOST && 'sin servidor PostgreSQL (PGHOST no está definido)' }, async () => {
+  sql(`DROP DATABASE IF EXISTS ${DATABASE} WITH (FORCE)`);
+  sql(`CREATE DATABASE ${DATABASE}`);
+  const url = `postgresql://${encodeURIComponent(PGUSER)}:${encodeURIComponent(PGPASSWORD)}@${PGHOST}:${PGPORT}/${DATABASE}`;
+  const first = await launch({ args: ['--server', url] });
+  let second;
+  try {
+    await practiceWithPeople(first, {
+      owner: OWNER,
+      people: [DESK],
+    });
+    await signIn(first, OWNER.name, OWNER.pin);
+    await openAdmin(first, 'Usuarios', 'Agregar persona');
+
+    second = await launch({ args: ['--server', url] });
+    await signIn(second, OWNER.name, OWNER.pin);
+    await clickButton(second, 'Este equipo');
+    await second.waitForText(`Servidor del consultorio: ${PGHOST}:${PGPORT}/${DATABASE}`);
+    await second.waitForText('Conectado');
+    await screenshots(second, 'server-este-equipo');
+
+    // A person added on the first computer shows on the second's open list.
+    await openAdmin(second, 'Usuarios', 'Agregar persona');
+    await ok(first, 'inviteMember', { fullName: 'Lucía Paz', pin: '4444', role: 'SECRETARIA' });
+    await second.waitForText('Lucía Paz', 5_000);
+
+    cluster('stop');
+    try {
+      await second.waitForText('Sin conexión con el servidor del consultorio', 15_000);
+      await screenshots(second, 'server-sin-conexion');
+      const refused = await second.call('inviteMember', { fullName: 'Pedro Gómez', pin: '3333', role: 'SECRETARIA' });
+      assert.equal(refused.error?.message, NO_SERVER);
+    } finally {
+      cluster('start');
+    }
+    await second.page.waitForFunction(() => !document.querySelector('.server-banner'), { timeout: 20_000 });
+    await ok(second, 'inviteMember', { fullName: 'Pedro Gómez', pin: '3333', role: 'SECRETARIA' });
+    // The first computer lost its connection too: it reconnects and catches up by itself.
+    await first.waitForText('Pedro Gómez', 20_000);
+  } finally {
+    await second?.stop();
+    await first.stop();
+  }
+});

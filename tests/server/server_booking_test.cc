@@ -1,0 +1,177 @@
+// Three computers booking the same time on one server, for real: three processes, each with
+// its own store and connection, released together for each round.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appointments/practice_fixture.h"
+#include "core/db/server_backend.h"
+#include "server_test_support.h"
+
+namespace quelvo {
+namespace {
+
+constexpr int kComputers = 3;
+constexpr int kRounds = 500;
+
+class ServerBookingTest : public testing::PracticeFixture {
+ protected:
+  // One computer: on "b" books Monday 10:00 and answers 'W' (won), 'L' (refused as taken) or
+  // 'E'; on "c" cancels what it won last, so the next round finds the time free, and answers 'C'.
+  [[noreturn]] void computer(const ServerParams& params, int go, int answer) {
+    char result = 'E';
+    try {
+      ServerBackend backend(params);
+      Store mine(clock);
+      appointments::declareStoreLayout(mine);
+      mine.open(backend);
+      ServerDb myDb(mine);
+      std::string won;
+      char order;
+      while (::read(go, &order, 1) == 1) {
+        result = 'E';
+        try {
+          if (order == 'c') {
+            appointments::cancelAppointment(myDb, desk, {won, {}, {}});
+            result = 'C';
+          } else {
+            const Value booked = appointments::bookAppointment(
+                myDb, desk, bookingRequest(bookingAt(10, 0)), clock.nowMillis());
+            won = booked.asMap().find("appointmentId")->asString();
+            result = 'W';
+          }
+        } catch (const StoreError& e) {
+          if (std::string(e.what()) == "El horario ya está ocupado") result = 'L';
+        }
+        if (::write(answer, &result, 1) != 1) break;
+      }
+    } catch (...) {
+      (void)::write(answer, &result, 1);
+    }
+    ::_exit(0);
+  }
+};
+
+TEST_F(ServerBookingTest, ThreeComputersBookingTheSameStartExactlyOneWinsEachTime) {
+  QUELVO_NEEDS_SERVER();
+  const ServerParams params = testing::freshDatabase();
+  {
+    // The practice goes onto the server as it is in memory.
+    ServerBackend seed(params);
+    std::vector<Op> ops;
+    for (const auto& [path, data] : backend.rows()) ops.push_back({path, data});
+    seed.commit(ops);
+  }
+
+  std::array<pid_t, kComputers> pids{};
+  std::array<int, kComputers> goPipes{};
+  std::array<int, kComputers> answerPipes{};
+  for (int i = 0; i < kComputers; ++i) {
+    int go[2];
+    int answer[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(answer), 0);
+    pids[i] = ::fork();
+    ASSERT_GE(pids[i], 0);
+    if (pids[i] == 0) {
+      ::close(go[1]);
+      ::close(answer[0]);
+      computer(params, go[0], answer[1]);
+    }
+    ::close(go[0]);
+    ::close(answer[1]);
+    goPipes[i] = go[1];
+    answerPipes[i] = answer[0];
+  }
+
+  int badRounds = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int pipe : goPipes) ASSERT_EQ(::write(pipe, "b", 1), 1);
+    std::string results;
+    int winner = -1;
+    for (int i = 0; i < kComputers; ++i) {
+      char result = '?';
+      ASSERT_EQ(::read(answerPipes[i], &result, 1), 1);
+      results += result;
+      if (result == 'W') winner = i;
+    }
+    if (winner >= 0) {
+      char cancelled = '?';
+      ASSERT_EQ(::write(goPipes[winner], "c", 1), 1);
+      ASSERT_EQ(::read(answerPipes[winner], &cancelled, 1), 1);
+      ASSERT_EQ(cancelled, 'C') << "vuelta " << round;
+    }
+    std::sort(results.begin(), results.end());
+    if (results != "LLW") {
+      ADD_FAILURE() << "vuelta " << round << ": " << results;
+      if (++badRounds > 5) break;
+    }
+  }
+  // Every computer ends once its pipe closes; a later one holds the earlier ones' pipes, so
+  // all close before any is waited for.
+  for (int i = 0; i < kComputers; ++i) {
+    ::close(goPipes[i]);
+    ::close(answerPipes[i]);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+}
+
+// A computer killed while it commits: each of its commits is on the server whole or not at all.
+TEST(ServerCrashTest, AComputerKilledInTheMiddleOfACommitLeavesNothingOfItsCommitInPart) {
+  QUELVO_NEEDS_SERVER();
+  constexpr int kWritesPerCommit = 500;
+  const ServerParams params = testing::freshDatabase();
+  size_t wholeCommits = 0;
+  for (int kill = 0; kill < 5; ++kill) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      testing::FakeClock clock;
+      ServerBackend backend(params);
+      Store store(clock);
+      store.open(backend);
+      for (int round = 0;; ++round) {
+        std::vector<Write> writes;
+        for (int i = 0; i < kWritesPerCommit; ++i) {
+          writes.push_back(Write::set(
+              "k" + std::to_string(kill) + "/" + std::to_string(round) + "-" + std::to_string(i),
+              {{"round", round}}));
+        }
+        store.commit(writes);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(150'000 + kill * 70'000));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+
+    testing::FakeClock clock;
+    ServerBackend backend(params);
+    Store store(clock);
+    store.open(backend);
+    std::map<int, int> perRound;
+    for (const ListedDoc& doc : store.list("k" + std::to_string(kill))) {
+      ++perRound[static_cast<int>(doc.data->find("round")->asNumber())];
+    }
+    for (const auto& [round, count] : perRound) {
+      EXPECT_EQ(count, kWritesPerCommit) << "corte " << kill << ", commit " << round;
+    }
+    wholeCommits += perRound.size();
+  }
+  std::printf("commits enteros antes de los cortes: %zu\n", wholeCommits);
+  EXPECT_GT(wholeCommits, 0u);  // the computers did commit before they were killed
+}
+
+}  // namespace
+}  // namespace quelvo

@@ -1,0 +1,93 @@
+// Wrong PINs tried on two computers sharing one server count towards one lockout.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/db/server_backend.h"
+#include "core/identity/member.h"
+#include "core/identity/page_session.h"
+#include "core/identity/pin.h"
+#include "core/identity/pin_lockout.h"
+#include "core/identity/sign_in.h"
+#include "core/store/store.h"
+#include "core/store/store_error.h"
+#include "server_test_support.h"
+#include "testing/fake_clock.h"
+
+namespace quelvo {
+namespace {
+
+class ServerSignInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QUELVO_NEEDS_SERVER();
+    params = testing::freshDatabase();
+    for (int i = 0; i < 2; ++i) {
+      backends[i] = std::make_unique<ServerBackend>(params);
+      stores[i] = std::make_unique<Store>(clock);
+      stores[i]->open(*backends[i]);
+    }
+    stores[0]->commit(
+        {Write::set(
+             identity::memberPath("u-ana"),
+             Map{{"email", ""}, {"fullName", "Ana Paz"}, {"role", "SECRETARIA"}, {"active", true}}),
+         Write::set(identity::pinRecordPath("u-ana"),
+                    Map{{"hash", identity::pinHash("u-ana", "1234")}})});
+  }
+
+  // Signs in on computer `i`, each with its own lockout table and page: "true", "false" or the
+  // refusal's message.
+  std::string signIn(int i, const char* pin) {
+    try {
+      return identity::signInWithPin(*stores[i], lockouts[i], pages[i], "u-ana", pin) ? "true"
+                                                                                      : "false";
+    } catch (const StoreError& e) {
+      return e.what();
+    }
+  }
+
+  ServerParams params;
+  testing::FakeClock clock;
+  std::unique_ptr<ServerBackend> backends[2];
+  std::unique_ptr<Store> stores[2];
+  identity::PinLockout lockouts[2];
+  identity::PageSession pages[2];
+};
+
+TEST_F(ServerSignInTest, WrongPinsOnTwoComputersAddUpToOneLockout) {
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(signIn(0, "0000"), "false") << i;
+  EXPECT_EQ(signIn(1, "0000"), "false");
+  EXPECT_EQ(identity::lockoutSecondsLeft(*stores[1], clock.nowMillis(), "u-ana"), 0);
+  EXPECT_EQ(signIn(1, "0000"), "false");  // the fifth in all: the lock starts
+
+  clock.advance(200);
+  const std::string locked = "Demasiados intentos. Esperá 30 segundos.";
+  EXPECT_EQ(signIn(0, "1234"), locked);  // computer A tried only three
+  EXPECT_EQ(signIn(1, "1234"), locked);
+  EXPECT_EQ(identity::lockoutSecondsLeft(*stores[0], clock.nowMillis(), "u-ana"), 30);
+  EXPECT_TRUE(pages[0].memberId.empty());
+
+  clock.advance(30'000);  // over: the right PIN on A enters and ends the count for both
+  EXPECT_EQ(signIn(0, "0000"), "false");
+  EXPECT_EQ(signIn(0, "1234"), "true");
+  EXPECT_EQ(pages[0].memberId, "u-ana");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(signIn(1, "0000"), "false") << i;
+  EXPECT_EQ(identity::lockoutSecondsLeft(*stores[1], clock.nowMillis(), "u-ana"), 0);
+  EXPECT_EQ(signIn(1, "1234"), "true");
+}
+
+TEST_F(ServerSignInTest, WithoutTheServerPinsAreCheckedAndCountedHere) {
+  EXPECT_EQ(signIn(0, "0000"), "false");  // one counted on the server
+  testing::cluster("stop");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(signIn(0, "0000"), "false") << i;
+  EXPECT_EQ(signIn(0, "0000"), "false");  // the fifth: this computer locks the member
+  EXPECT_EQ(signIn(0, "1234"), "Demasiados intentos. Esperá 30 segundos.");
+  clock.advance(30'000);
+  EXPECT_EQ(signIn(0, "1234"), "true");  // people still sign in to read what it holds
+  EXPECT_EQ(pages[0].memberId, "u-ana");
+  testing::cluster("start");
+}
+
+}  // namespace
+}  // namespace quelvo

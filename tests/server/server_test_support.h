@@ -1,0 +1,63 @@
+// Helpers for the tests that need a PostgreSQL server: whether one is there (libpq's
+// environment names it), a fresh empty database per test, raw SQL for a test to look at or
+// break what the backend must not be trusted to report, and stopping and starting the
+// temporary cluster pg_virtualenv made.
+#ifndef QUELVO_TESTS_SERVER_SERVER_TEST_SUPPORT_H_
+#define QUELVO_TESTS_SERVER_SERVER_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "core/db/server_backend.h"
+
+namespace quelvo::testing {
+
+inline bool haveServer() { return std::getenv("PGHOST") != nullptr; }
+
+#define QUELVO_NEEDS_SERVER()                                                                 \
+  if (!::quelvo::testing::haveServer())                                                       \
+  GTEST_SKIP() << "sin servidor PostgreSQL: PGHOST no está definido (scripts/test.sh corre " \
+                  "estas pruebas dentro de pg_virtualenv)"
+
+// Runs `sql` on the database `dbname` of the environment's server; fails the test on an error.
+inline void runSql(const std::string& dbname, const std::string& sql) {
+  const char* keywords[] = {"dbname", nullptr};
+  const char* values[] = {dbname.c_str(), nullptr};
+  PGconn* conn = PQconnectdbParams(keywords, values, 0);
+  ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+  PGresult* result = PQexec(conn, sql.c_str());
+  const ExecStatusType status = PQresultStatus(result);
+  EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+      << sql << ": " << PQerrorMessage(conn);
+  PQclear(result);
+  PQfinish(conn);
+}
+
+// A new empty database named after the running test, and the parameters that reach it.
+inline ServerParams freshDatabase() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = "qt_" + std::to_string(std::hash<std::string>{}(
+                                 std::string(test->test_suite_name()) + "." + test->name()));
+  const char* admin = std::getenv("PGDATABASE");
+  const std::string adminDb = admin != nullptr ? admin : "postgres";
+  runSql(adminDb, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+  runSql(adminDb, "CREATE DATABASE " + name);
+  return {{"dbname", name}};
+}
+
+// Stops or starts the cluster pg_virtualenv started ("stop" or "start").
+inline void cluster(const std::string& action) {
+  const char* version = std::getenv("PGVERSION");
+  const std::string command = "pg_ctlcluster " + std::string(version != nullptr ? version : "15") +
+                              " regress " + action + (action == "stop" ? " -m fast" : "") +
+                              " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+}  // namespace quelvo::testing
+
+#endif  // QUELVO_TESTS_SERVER_SERVER_TEST_SUPPORT_H_

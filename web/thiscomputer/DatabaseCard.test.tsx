@@ -1,0 +1,110 @@
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+
+import { StoreError } from '../store';
+import { type HostAnswer, installHost, removeHost, StandInHost } from '../store/standInHost';
+import { DatabaseCard } from './DatabaseCard';
+import { ServerBanner } from './ServerBanner';
+
+// The page's stand-in host answering from `answers`; a command it was given no answer for fails.
+function answeringHost(answers: Record<string, HostAnswer>) {
+  return installHost(new StandInHost(answers, 'fail'));
+}
+
+const LOCAL = { path: '/d/quelvo.db', dir: '/d', size: 1, backupsDir: '/d/copias', backups: [], server: null };
+const server = (connected: boolean) => ({
+  ...LOCAL,
+  server: { host: 'recepcion', port: 5432, database: 'quelvo', connected },
+});
+
+let root: HTMLElement;
+const settle = () => act(async () => new Promise((done) => setTimeout(done, 0)));
+const button = (label: string) =>
+  [...root.querySelectorAll('button')].find((b) => b.textContent === label) as HTMLButtonElement | undefined;
+const type = (label: string, text: string) => {
+  const field = [...root.ownerDocument.querySelectorAll('label.field')].find(
+    (l) => l.querySelector('.field-label')?.textContent === label,
+  );
+  const input = field?.querySelector('input') as HTMLInputElement;
+  input.value = text;
+  act(() => {
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+};
+
+beforeEach(() => {
+  root = document.createElement('div');
+  document.body.appendChild(root);
+});
+
+afterEach(() => {
+  act(() => render(null, root));
+  root.remove();
+  removeHost();
+});
+
+describe('DatabaseCard', () => {
+  it('names where the data are and the connection state', async () => {
+    const cases = [
+      { info: LOCAL, text: 'Esta computadora (archivo local)', actions: true },
+      { info: server(true), text: 'Servidor del consultorio: recepcion:5432/quelvo Conectado', actions: false },
+      { info: server(false), text: 'Servidor del consultorio: recepcion:5432/quelvo Sin conexión, reintentando…', actions: false },
+    ];
+    for (const c of cases) {
+      answeringHost({ db_info: () => c.info });
+      act(() => render(<DatabaseCard />, root));
+      await settle();
+      expect(root.textContent).toContain(c.text);
+      expect(button('Conectar a un servidor…') !== undefined).toBe(c.actions);
+      act(() => render(null, root));
+    }
+  });
+
+  it('tries the server with what was typed and shows why it failed', async () => {
+    const host = answeringHost({
+      db_info: () => LOCAL,
+      db_server_test: () => {
+        throw new StoreError(undefined, 'No pude conectar con el servidor del consultorio: no responde');
+      },
+    });
+    act(() => render(<DatabaseCard />, root));
+    await settle();
+    act(() => button('Conectar a un servidor…')!.click());
+    type('Servidor (nombre o dirección)', ' recepcion ');
+    type('Contraseña', 'clave');
+    act(() => button('Probar')!.click());
+    await settle();
+    expect(host.calls.at(-1)?.name).toBe('db_server_test');
+    expect(host.calls.at(-1)?.args).toEqual({
+      host: 'recepcion',
+      port: 5432,
+      database: 'quelvo',
+      user: 'quelvo',
+      password: 'clave',
+    });
+    expect(document.body.textContent).toContain('No pude conectar con el servidor del consultorio: no responde');
+
+    type('Puerto', '70000');
+    act(() => button('Conectar')!.click());
+    await settle();
+    expect(document.body.textContent).toContain('El puerto debe ser un número entre 1 y 65535.');
+    expect(host.named('db_server_connect')).toHaveLength(0);
+  });
+});
+
+describe('ServerBanner', () => {
+  it('shows only while the server cannot be reached', async () => {
+    for (const [info, shown] of [
+      [LOCAL, false],
+      [server(true), false],
+      [server(false), true],
+    ] as const) {
+      answeringHost({ db_info: () => info });
+      act(() => render(<ServerBanner />, root));
+      await settle();
+      expect(root.querySelector('.server-banner') !== null).toBe(shown);
+      act(() => render(null, root));
+    }
+  });
+});

@@ -1,0 +1,43 @@
+// The banner at the top of every screen while the practice's server cannot be reached: what is
+// shown is what this computer already had, and nothing can be saved. It asks the state every
+// two seconds and goes away by itself once the connection is back. On this computer's own file
+// it asks once and never shows.
+
+import { useEffect, useState } from 'preact/hooks';
+
+import { hostCall } from '../store';
+
+const STATE_EVERY_MS = 2000;
+
+export function ServerBanner() {
+  const [down, setDown] = useState(false);
+
+  useEffect(() => {
+    let shown = true;
+    let timer = 0;
+    const ask = () => {
+      hostCall('db_info')
+        .then((info) => {
+          if (!shown || !info.server) return;
+          setDown(!info.server.connected);
+          timer = window.setTimeout(ask, STATE_EVERY_MS);
+        })
+        .catch(() => {
+          if (shown) timer = window.setTimeout(ask, STATE_EVERY_MS);
+        });
+    };
+    ask();
+    return () => {
+      shown = false;
+      window.clearTimeout(timer);
+    };
+  }, []);
+
+  if (!down) return null;
+  return (
+    <div class="server-banner" role="alert">
+      Sin conexión con el servidor del consultorio: se ve lo último que llegó y no se puede guardar nada.
+      Reintentando…
+    </div>
+  );
+}
