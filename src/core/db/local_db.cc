@@ -109,6 +109,21 @@ class VisitorFailure {
   std::exception_ptr failure_;
 };
 
+// Steps a bound statement whose columns are sequence, path and text, handing each row to `visit`
+// until it answers false.
+void visitRows(Connection& connection, sqlite3_stmt* select, const RowVisitor& visit,
+               VisitorFailure& failure) {
+  int code;
+  while ((code = sqlite3_step(select)) == SQLITE_ROW) {
+    bool goOn = false;
+    failure.call([&] {
+      goOn = visit(sqlite3_column_int64(select, 0), columnView(select, 1), columnView(select, 2));
+    });
+    if (!goOn) return;
+  }
+  if (code != SQLITE_DONE) throw localDbError(connection.lastError());
+}
+
 void runOp(Connection& connection, sqlite3_stmt* stmt, const Op& op) {
   StatementReset reset(stmt);
   bindView(connection, stmt, 1, op.path);
@@ -204,15 +219,7 @@ void LocalDb::scan(std::string_view collectionPath, std::string_view after,
     bindView(connection, select, 1, after.empty() ? std::string_view(prefix) : after);
     bindView(connection, select, 2, end);
     sqlite3_bind_int64(select, 3, static_cast<sqlite3_int64>(prefix.size() + 1));
-    int code;
-    while ((code = sqlite3_step(select)) == SQLITE_ROW) {
-      bool goOn = false;
-      failure.call([&] {
-        goOn = visit(sqlite3_column_int64(select, 0), columnView(select, 1), columnView(select, 2));
-      });
-      if (!goOn) return;
-    }
-    if (code != SQLITE_DONE) throw localDbError(connection.lastError());
+    visitRows(connection, select, visit, failure);
   });
   failure.rethrow();
 }
@@ -240,15 +247,7 @@ void LocalDb::scanEqual(std::string_view collectionPath, std::string_view field,
     bindView(connection, select, 2, prefix);
     bindView(connection, select, 3, end);
     sqlite3_bind_int64(select, 4, static_cast<sqlite3_int64>(prefix.size() + 1));
-    int code;
-    while ((code = sqlite3_step(select)) == SQLITE_ROW) {
-      bool goOn = false;
-      failure.call([&] {
-        goOn = visit(sqlite3_column_int64(select, 0), columnView(select, 1), columnView(select, 2));
-      });
-      if (!goOn) return;
-    }
-    if (code != SQLITE_DONE) throw localDbError(connection.lastError());
+    visitRows(connection, select, visit, failure);
   });
   failure.rethrow();
 }
