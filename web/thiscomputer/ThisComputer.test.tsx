@@ -69,6 +69,15 @@ describe('ThisComputer', () => {
     expect(button('Restaurar')!.disabled).toBe(false);
   });
 
+  it('with the data on a server it does not name this computer\'s file as the database', async () => {
+    const server = { host: 'recepcion', port: 5432, database: 'quelvo', connected: true };
+    hostAnswering({ app_version: () => '1.0.1', db_info: () => ({ ...INFO, server }) });
+    act(() => render(<ThisComputer />, root));
+    await settle();
+    expect(root.textContent).toContain('Servidor del consultorio: recepcion:5432/quelvo');
+    expect(root.textContent).not.toContain('/datos/quelvo.db');
+  });
+
   it('says it is up to date, shows the download, and prefixes a failed install', async () => {
     let found: { version: string } | null = null;
     let failInstall: (error: Error) => void = () => {};

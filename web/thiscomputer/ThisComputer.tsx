@@ -182,7 +182,8 @@ function BackupsCard() {
           </button>
         )}
       </div>
-      {info && (
+      {/* With the data on a server this computer's file is not where they are. */}
+      {info && !info.server && (
         <p class="muted small">
           Base de datos: {info.path} ({formatSize(info.size)})
         </p>
