@@ -74,6 +74,7 @@ struct Computer {
     page.memberId = page.signedInHere = "admin";
     boot();
     app::addDbCommands(table);
+    app::addBootCommands(table);
   }
   void boot() {
     services.store = std::make_shared<Store>(*services.clock);
@@ -220,6 +221,18 @@ TEST_F(ServerRestoreTest, AComputerThatMissedTheRestoreWritesNothingFromItsOldDa
   EXPECT_TRUE(b->server.mustReload());
   b->followUntilPushed();
   EXPECT_EQ(b->pushes, (std::vector<std::string>{kSignedOut, kReload}));
+}
+
+TEST_F(ServerRestoreTest, AComputerWhoseStoreWasClosedBootsOnTheRestoredDataAndStaysThere) {
+  b->services.store.reset();  // its page was reloading
+  ASSERT_EQ(a->call("db_restore", srcArg(copyFromALocalFile())), R"({"ok":null})");
+  b->followFor(std::chrono::milliseconds(200));
+  EXPECT_TRUE(b->call("boot", "{}").starts_with(R"({"ok":{"practiceExists":true,)"));
+  EXPECT_EQ(json(*b->services.store, "orgs/local"), R"({"name":"Norte"})");
+  b->pushes.clear();
+  b->followFor(std::chrono::milliseconds(200));
+  EXPECT_TRUE(b->pushes.empty());
+  b->services.store->commit({Write::set("orgs/local/patients/4", {{"n", 4}})});
 }
 
 TEST_F(ServerRestoreTest, ACopyThatIsNoWholeCopyIsRefusedAndChangesNothing) {
