@@ -205,6 +205,27 @@ TEST_F(ServerRestoreTest, ACopyFromEitherModeReplacesTheServerAndEveryComputerLo
   }
 }
 
+TEST_F(ServerRestoreTest, ALargeCopyKeepsEveryRowInItsOrder) {
+  std::unique_ptr<LocalDb> local = openIn(dir.path() / "grande");
+  std::vector<Op> ops;
+  for (int i = 0; i < 1234; ++i) {
+    // Not in path order, so the order kept is the copy's own.
+    const int id = (i * 7919) % 1234;
+    ops.push_back(
+        {"orgs/local/patients/" + std::to_string(id), "{\"i\":" + std::to_string(i) + "}"});
+  }
+  local->commit(ops);
+  const fs::path copy = dir.path() / "grande.db";
+  vacuumInto(*local, copy);
+
+  restoreServerFrom(a->server, copy, dir.path() / "a" / "copias", clock);
+  EXPECT_EQ(rowsText(a->server.loadAll()), rowsText(readCopy(copy)));
+  EXPECT_EQ(a->server.loadAll().size(), 1234u);
+  // Documents written later still come after them.
+  a->server.commit({{"orgs/local/patients/nuevo", std::string("{}")}});
+  EXPECT_EQ(a->server.loadAll().back().path, "orgs/local/patients/nuevo");
+}
+
 TEST_F(ServerRestoreTest, AComputerThatMissedTheRestoreWritesNothingFromItsOldData) {
   const fs::path copy = copyFromALocalFile();
   ASSERT_EQ(a->call("db_restore", srcArg(copy)), R"({"ok":null})");

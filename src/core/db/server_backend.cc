@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -461,8 +462,7 @@ void ServerBackend::replaceAll(const std::vector<DocRow>& rows) {
   try {
     run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
     run("DELETE FROM quelvo_docs", {}, true);
-    // In their order: each takes the next document sequence, as moveInto's rows do.
-    for (const DocRow& row : rows) run(kUpsertSql, {row.path, parentOf(row.path), row.data}, true);
+    insertInOrder(rows);
     // The change rows describe the data replaced: they go, and the new generation sends every
     // other computer to load again.
     Result marked =
@@ -480,6 +480,32 @@ void ServerBackend::replaceAll(const std::vector<DocRow>& rows) {
     endCommit();
     throw;
   }
+}
+
+void ServerBackend::insertInOrder(const std::vector<DocRow>& rows) {
+  // A whole practice is many rows: a few hundred per statement instead of a round trip each.
+  // Their document sequences are numbered here, in their order, from one taken under the lock
+  // every writer of documents holds.
+  constexpr size_t kRowsPerStatement = 500;
+  const int64_t first = run("SELECT nextval('quelvo_doc_seq')", {}, true).number(0, 0);
+  for (size_t start = 0; start < rows.size(); start += kRowsPerStatement) {
+    const size_t end = std::min(rows.size(), start + kRowsPerStatement);
+    std::string sql = "INSERT INTO quelvo_docs (path, parent, seq, data) VALUES ";
+    std::vector<std::string> params;
+    params.reserve((end - start) * 4);
+    for (size_t i = start; i < end; ++i) {
+      const size_t n = params.size();
+      sql += (i == start ? "($" : ", ($") + std::to_string(n + 1) + ", $" + std::to_string(n + 2) +
+             ", $" + std::to_string(n + 3) + "::bigint, $" + std::to_string(n + 4) + ")";
+      params.push_back(rows[i].path);
+      params.push_back(parentOf(rows[i].path));
+      params.push_back(std::to_string(first + static_cast<int64_t>(i)));
+      params.push_back(rows[i].data);
+    }
+    run(sql.c_str(), params, true);
+  }
+  run("SELECT setval('quelvo_doc_seq', $1::bigint)",
+      {std::to_string(first + static_cast<int64_t>(rows.size()))}, true);
 }
 
 void ServerBackend::trimChanges(std::chrono::seconds maxAge, int64_t keepNewest) {

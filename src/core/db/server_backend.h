@@ -132,6 +132,9 @@ class ServerBackend final : public StoreBackend {
   Result run(const char* sql, const std::vector<std::string>& params, bool writing);
   Result runOnce(const char* sql, const std::vector<std::string>& params, bool writing);
   std::vector<Op> changesSinceLast();
+  // Inserts `rows` into an emptied document table, inside a transaction holding the lock,
+  // numbered in their order.
+  void insertInOrder(const std::vector<DocRow>& rows);
 
   ServerParams params_;
   pg_conn* conn_ = nullptr;
