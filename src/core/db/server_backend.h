@@ -90,8 +90,8 @@ class ServerBackend final : public StoreBackend {
   bool writeOnceForDay(const std::string& day,
                        const std::function<void(const std::vector<DocRow>&)>& write);
   static constexpr const char* kReloadMessage =
-      "Los datos del consultorio se reemplazaron desde otra computadora; esta computadora los "
-      "vuelve a cargar. No se guardó nada.";
+      "Esta computadora tiene que volver a cargar los datos del consultorio (se restauró una "
+      "copia, o estuvo mucho tiempo sin conexión); no se guardó nada.";
   // Replaces every document with `rows` (a whole practice, in their order) in one transaction
   // under the commit lock, and starts a new generation of the data: every other computer then
   // loads again (mustReload) instead of applying changes. A failure leaves the server as it was.
