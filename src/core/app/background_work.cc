@@ -22,6 +22,7 @@ bool runBackgroundWork(Services& services, std::chrono::microseconds budget) {
 }
 
 void reloadFromServer(Services& services) {
+  if (services.server == nullptr) return;
   services.server->followFromNow();  // a failure leaves it all for the next tick
   std::set<identity::PageSession*> pages = services.pages;
   const std::string reload = encodeValue(Value(Map{{"type", Value("reload")}}));
