@@ -1,8 +1,8 @@
 // Copies of a practice kept on a server, in the very format of the local file's copies (a whole
 // SQLite database of this program), so a copy made in either mode restores in either mode: the
-// manual copy ("Guardar una copia…") and the day's copy, which one computer writes per day into
-// its own backup folder. Failures are HostErrors whose text is the answer to show.
-// Single-threaded, like the ServerBackend it reads.
+// manual copy ("Guardar una copia…"), the day's copy, which one computer writes per day into
+// its own backup folder, and restoring any copy onto the server. Failures are HostErrors whose
+// text is the answer to show. Single-threaded, like the ServerBackend it uses.
 #ifndef QUELVO_CORE_DB_SERVER_COPIES_H_
 #define QUELVO_CORE_DB_SERVER_COPIES_H_
 
