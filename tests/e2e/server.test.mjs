@@ -2,13 +2,18 @@
 // first, the second signs in with the same person and PIN, sees "Base de datos" connected, and a
 // person added in the first shows on the second's open list. Then the server stops: the banner
 // appears on the second and a write is refused with the message; the server comes back, the
-// banner goes by itself, writing works again and the first window catches up by itself. Needs a server named by libpq's
+// banner goes by itself, writing works again and the first window catches up by itself. Last, a
+// copy restored in the first window sends the second back to its sign-in by itself, on the
+// restored people. Needs a server named by libpq's
 // environment (scripts/test.sh runs it inside pg_virtualenv); skipped without one.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { openAdmin } from './admin_steps.mjs';
+import { answerFileDialog, pressForDialog } from './file_dialogs.mjs';
 import { DESK, OWNER } from './cast.mjs';
 import { launch } from './harness.mjs';
 import { choosePerson, clickButton, ok, practiceWithPeople, screenshots, waitForFrame } from './shell_steps.mjs';
@@ -71,6 +76,39 @@ test('two windows on one server', { skip: !PGHOST && 'sin servidor PostgreSQL (P
     await ok(second, 'inviteMember', { fullName: 'Pedro Gómez', pin: '3333', role: 'SECRETARIA' });
     // The first computer lost its connection too: it reconnects and catches up by itself.
     await first.waitForText('Pedro Gómez', 20_000);
+
+    // A copy of the practice as it is now; someone added after it goes with the restore.
+    const copy = join(first.scratch, 'copia-del-servidor.db');
+    await ok(first, 'db_backup', { dest: copy });
+    await ok(first, 'inviteMember', { fullName: 'Marta Sol', pin: '5555', role: 'SECRETARIA' });
+    await second.waitForText('Marta Sol', 5_000);
+
+    await second.page.evaluate(() => {
+      window.beforeRestore = true;
+    });
+    await clickButton(first, 'Este equipo');
+    const opening = answerFileDialog('Abrir', copy);
+    await pressForDialog(first, 'Restaurar desde un archivo…');
+    await opening;
+    await first.page.waitForSelector('.modal button.danger-fill', { timeout: 15_000 });
+    assert.match(await first.text('.modal'), /Todas las computadoras del consultorio vuelven a la pantalla de ingreso\./);
+    await first.click('.modal button.danger-fill');
+    await first.waitForText('¿Quién atiende?', 30_000);
+    const kept = readdirSync(join(first.dataDir, 'copias')).filter((name) => name.startsWith('antes-de-restaurar-'));
+    assert.equal(kept.length, 1, kept.join());
+
+    // The second window goes back to its sign-in by itself, with the restored people.
+    // (a page that reloaded has lost the mark set on it before)
+    await second.page.waitForFunction(
+      () => !window.beforeRestore && document.body.innerText.includes('¿Quién atiende?'),
+      { timeout: 20_000 },
+    );
+    await second.waitForBridge();
+    await second.waitForText('Pedro Gómez');
+    assert.doesNotMatch(await second.text(), /Marta Sol/);
+    assert.equal((await ok(second, 'boot', { uid: 'cualquiera' })).user, null);
+    await screenshots(second, 'server-restaurada');
+    await signIn(second, OWNER.name, OWNER.pin);
   } finally {
     await second?.stop();
     await first.stop();

@@ -9,7 +9,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { noteCurrentUser, rememberedUid, watchCurrentUser } from '../identity/currentUser';
 import { SignInScreen } from '../identity/SignInScreen';
 import { SetupWizard } from '../practice/SetupWizard';
-import { hostCall, type BootResult, type CurrentUser } from '../store';
+import { hostCall, onHostPush, type BootResult, type CurrentUser } from '../store';
 import { errorText } from '../ui/errorText';
 import { interceptExternalLinks } from '../ui/links';
 import { SignedInFrame } from './SignedInFrame';
@@ -49,6 +49,8 @@ export function DesktopApp() {
     let mounted = true;
     const stopLinks = interceptExternalLinks(openOutside);
     const stopUpdateCheck = scheduleUpdateCheck(setPendingUpdate);
+    // The core has signed this page out and dropped the old data; booting again loads the new.
+    const stopReload = onHostPush('reload', () => window.location.reload());
     const stopUser = watchCurrentUser((delivered) => {
       setUser(delivered);
       const now = stageRef.current;
@@ -78,6 +80,7 @@ export function DesktopApp() {
       stopUser();
       stopLinks();
       stopUpdateCheck();
+      stopReload();
     };
   }, []);
 

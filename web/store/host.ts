@@ -20,6 +20,8 @@ export interface Pushes {
   watchError: { type: 'watchError'; id: number; message: string };
   user: { type: 'user'; user: unknown };
   updateProgress: { type: 'updateProgress'; percent: number };
+  // The data changed under the page as a whole (a copy restored on another computer): it boots again.
+  reload: { type: 'reload' };
 }
 
 export type PushType = keyof Pushes;

@@ -144,7 +144,10 @@ function BackupsCard() {
     const yes = await confirm.ask({
       title: 'Restaurar una copia',
       text: 'Se reemplazan TODOS los datos actuales por los de la copia.',
-      note: 'Antes se guarda una copia de lo que hay ahora, por las dudas.',
+      note: info?.server
+        ? 'Antes se guarda en esta computadora una copia de lo que hay ahora, por las dudas. ' +
+          'Todas las computadoras del consultorio vuelven a la pantalla de ingreso.'
+        : 'Antes se guarda una copia de lo que hay ahora, por las dudas.',
       ok: 'Restaurar',
       danger: true,
     });

@@ -1,8 +1,13 @@
 #include "core/app/background_work.h"
 
 #include <iostream>
+#include <set>
+#include <string>
 
 #include "core/db/server_backend.h"
+#include "core/identity/page_session.h"
+#include "core/identity/session.h"
+#include "core/store/json.h"
 #include "core/store/store.h"
 
 namespace quelvo::app {
@@ -14,6 +19,19 @@ bool hasBackgroundWork(const Services& services) {
 bool runBackgroundWork(Services& services, std::chrono::microseconds budget) {
   if (services.store == nullptr) return false;
   return services.store->loadSome(budget);
+}
+
+void reloadFromServer(Services& services) {
+  if (services.server == nullptr) return;
+  services.server->followFromNow();  // a failure leaves it all for the next tick
+  std::set<identity::PageSession*> pages = services.pages;
+  const std::string reload = encodeValue(Value(Map{{"type", Value("reload")}}));
+  for (identity::PageSession* page : pages) {
+    page->endWatches();
+    identity::endSession(*page);
+    page->send(reload);
+  }
+  services.store.reset();
 }
 
 void followServer(Services& services) {
@@ -30,6 +48,7 @@ void followServer(Services& services) {
       if (!server.reconnectWithoutWaiting()) return;
     }
     if (server.hasNews() && services.store != nullptr) services.store->catchUp();
+    if (server.mustReload()) reloadFromServer(services);
   } catch (const std::exception& e) {
     std::cerr << "quelvo: seguir al servidor: " << e.what() << '\n';
   }

@@ -23,6 +23,11 @@ bool runBackgroundWork(Services& services, std::chrono::microseconds budget);
 // often by the host's timer. Never throws: a failure is written to standard error.
 void followServer(Services& services);
 
+// When the server's data were replaced (a restore on another computer) or the change rows this
+// computer lacks were trimmed: every page is signed out for good and told to reload
+// ({"type": "reload"}), and the store is dropped, so the next boot loads it from the server.
+void reloadFromServer(Services& services);
+
 }  // namespace quelvo::app
 
 #endif  // QUELVO_CORE_APP_BACKGROUND_WORK_H_

@@ -11,6 +11,7 @@
 #include "core/appointments/store_layout.h"
 #include "core/db/connection_slot.h"
 #include "core/db/local_db.h"
+#include "core/db/server_backend.h"
 #include "core/identity/members.h"
 #include "core/identity/session.h"
 #include "core/practice/practice_setup.h"
@@ -46,6 +47,9 @@ Value boot(CommandContext& context, const BootArgs& args) {
   auto store = std::make_shared<Store>(*services.clock);
   // Declared before the first read, so no collection is read in a way it must not be.
   appointments::declareStoreLayout(*store);
+  // A store loaded afresh from the server follows its changes from now on: whatever it missed
+  // while none was open (a restore, trimmed change rows) is in what it loads.
+  if (services.server != nullptr && services.server->connected()) services.server->followFromNow();
   store->open(storeBackend(services));
   appointments::loadLargeCollectionsInBackground(*store);
   services.store = store;

@@ -42,20 +42,9 @@ struct ServerArgs {
 };
 
 constexpr char kServerAdminOnly[] = "Solo Administración conecta el consultorio a un servidor.";
-constexpr char kRestoreOnServer[] =
-    "Con los datos en el servidor del consultorio, todavía no se puede restaurar una copia desde "
-    "el programa.";
-
 LocalDb& localDb(CommandContext& context) {
   if (context.services.db == nullptr) throw HostError(ConnectionSlot::kClosedMessage);
   return *context.services.db;
-}
-
-// Restore works on the local file; with the practice on a server it would replace this
-// computer's old file instead of the practice, so it is refused.
-LocalDb& localPractice(CommandContext& context) {
-  if (context.services.server != nullptr) throw HostError(kRestoreOnServer);
-  return localDb(context);
 }
 
 ServerSettings settingsOf(const ServerArgs& args) {
@@ -131,8 +120,17 @@ void signOutEveryPage(CommandContext& context) {
   context.services.store.reset();
 }
 
+// With the data on a server the copy replaces the server's documents (never this computer's
+// stale local file), the safety copy still goes to this computer's backup folder, and the other
+// computers load the restored data by themselves (followServer).
 Value dbRestore(CommandContext& context, const RestoreArgs& args) {
-  restoreFrom(localPractice(context), textToPath(args.src), *context.services.clock);
+  const std::filesystem::path src = textToPath(args.src);
+  LocalDb& db = localDb(context);
+  if (context.services.server == nullptr) {
+    restoreFrom(db, src, *context.services.clock);
+  } else {
+    restoreServerFrom(*context.services.server, src, db.backupsDir(), *context.services.clock);
+  }
   signOutEveryPage(context);
   return Value(nullptr);
 }

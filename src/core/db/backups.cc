@@ -62,6 +62,8 @@ std::string withoutFinalPoint(std::string text) {
   return text;
 }
 
+}  // namespace
+
 void checkIsQuelvoCopy(const fs::path& src) {
   std::string error;
   std::unique_ptr<Connection> copy = openReadOnly(src, error);
@@ -82,6 +84,37 @@ void checkIsQuelvoCopy(const fs::path& src) {
     throw HostError(std::string(kDamagedSourceMessage) + damage);
   }
 }
+
+std::vector<DocRow> readCopy(const fs::path& src) {
+  checkIsQuelvoCopy(src);
+  std::string error;
+  std::unique_ptr<Connection> copy = openReadOnly(src, error);
+  if (!copy) throw HostError("No pude abrir ese archivo.");
+  std::vector<DocRow> rows;
+  try {
+    // The order they were stored in, which is the order a restored file keeps.
+    Statement select(*copy, "SELECT path, data FROM docs ORDER BY rowid");
+    int code;
+    while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
+      const auto* path = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+      const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
+      if (path == nullptr || data == nullptr) throw HostError("fila sin ruta o sin datos");
+      rows.push_back(DocRow{path, data});
+    }
+    if (code != SQLITE_DONE) throw localDbError(copy->lastError());
+  } catch (const HostError&) {
+    // A database of this program without its documents table, or with rows no copy has.
+    throw HostError("Ese archivo no es una copia de Quelvo.");
+  }
+  return rows;
+}
+
+HostError safetyCopyRefusal(const HostError& failure) {
+  return HostError("No pude guardar la copia de seguridad antes de restaurar: " +
+                   withoutFinalPoint(failure.what()) + ". No restauré nada.");
+}
+
+namespace {
 
 // Moves everything the log holds into the database file and empties the log, so the file alone
 // is the whole database. Throws the library's error when the log could not be emptied.
@@ -229,8 +262,7 @@ void restoreFrom(LocalDb& db, const fs::path& src, const Clock& clock) {
     try {
       vacuumInto(db, db.backupsDir() / safetyCopyName(clock.nowMillis()));
     } catch (const HostError& error) {
-      throw HostError("No pude guardar la copia de seguridad antes de restaurar: " +
-                      withoutFinalPoint(error.what()) + ". No restauré nada.");
+      throw safetyCopyRefusal(error);
     }
     trimBackups(db.backupsDir());
   }

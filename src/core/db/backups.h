@@ -15,11 +15,13 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/db/copy_check.h"
 #include "core/db/daily_copy.h"
 #include "core/db/local_db.h"
 #include "core/store/clock.h"
+#include "core/store/store_error.h"
 
 namespace quelvo {
 
@@ -66,6 +68,15 @@ void dailyBackup(LocalDb& db, const Clock& clock) noexcept;
 // Deletes every entry of the backup `folder` after the first kBackupsKept of listBackups that is
 // no safety copy, and every safety copy after the first kSafetyCopiesKept.
 void trimBackups(const std::filesystem::path& folder);
+
+// Throws, touching nothing, unless `src` is a whole database of this program: "No pude abrir ese
+// archivo.", "Ese archivo no es una copia de Quelvo.", or kDamagedSourceMessage with what
+// "PRAGMA quick_check" found.
+void checkIsQuelvoCopy(const std::filesystem::path& src);
+// The documents of the copy at `src`, in the order it stored them, after checkIsQuelvoCopy.
+std::vector<DocRow> readCopy(const std::filesystem::path& src);
+// The answer of a restore whose safety copy could not be written (`failure` says why).
+HostError safetyCopyRefusal(const HostError& failure);
 
 // Replaces the live database with the copy at `src`. Checks first, read-only, that `src` is a
 // whole database of this program ("No pude abrir ese archivo.", "Ese archivo no es una copia de

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -30,7 +31,15 @@ constexpr const char* kCreateTablesSql =
     "CREATE TABLE IF NOT EXISTS quelvo_changes ("
     " seq bigserial PRIMARY KEY,"
     " path text COLLATE \"C\" NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS quelvo_daily_copies (day text PRIMARY KEY)";
+    "CREATE TABLE IF NOT EXISTS quelvo_daily_copies (day text PRIMARY KEY);"
+    "ALTER TABLE quelvo_changes ADD COLUMN IF NOT EXISTS at timestamptz NOT NULL DEFAULT now();"
+    // One row: how many times the documents were replaced by a restore, and the last change
+    // row trimmed away (restores trim them all). A computer behind either cannot catch up.
+    "CREATE TABLE IF NOT EXISTS quelvo_meta ("
+    " one boolean PRIMARY KEY DEFAULT true CHECK (one),"
+    " generation bigint NOT NULL DEFAULT 0,"
+    " trimmed_through bigint NOT NULL DEFAULT 0);"
+    "INSERT INTO quelvo_meta DEFAULT VALUES ON CONFLICT DO NOTHING";
 
 constexpr const char* kUpsertSql =
     "INSERT INTO quelvo_docs (path, parent, seq, data) "
@@ -48,11 +57,19 @@ constexpr const char* kRemoveSql =
 // Fixed texts, so they may go as one round trip each; the lock's key is kCommitLockKey's.
 constexpr const char* kBeginLockedSql = "BEGIN; SELECT pg_advisory_xact_lock(7513920461)";
 constexpr const char* kNotifyCommitSql = "SELECT pg_notify('quelvo_changes', ''); COMMIT";
-// The latest text of every path changed after a sequence, in the order of its last change.
+// The latest text of every path changed after a sequence, in the order of its last change;
+// first a row of sequence 0 when those changes cannot bring the caller, at generation $2, up to
+// the server (a restore since, or rows after $1 trimmed away).
 constexpr const char* kChangesSql =
     "SELECT c.seq, c.path, d.data FROM "
     "(SELECT path, max(seq) AS seq FROM quelvo_changes WHERE seq > $1::bigint GROUP BY path) c "
-    "LEFT JOIN quelvo_docs d ON d.path = c.path ORDER BY c.seq";
+    "LEFT JOIN quelvo_docs d ON d.path = c.path "
+    "UNION ALL SELECT 0, NULL, NULL FROM quelvo_meta "
+    "WHERE generation <> $2::bigint OR trimmed_through > $1::bigint ORDER BY seq";
+// Where a computer that loads every document now starts following the changes.
+constexpr const char* kHorizonSql =
+    "SELECT generation, greatest(trimmed_through, "
+    "(SELECT coalesce(max(seq), 0) FROM quelvo_changes)) FROM quelvo_meta";
 constexpr const char* kScanSql =
     "SELECT seq, path, data FROM quelvo_docs WHERE parent = $1 AND path > $2 "
     "ORDER BY path LIMIT $3::int";
@@ -193,10 +210,7 @@ bool ServerBackend::setUp() {
   try {
     createTables();
     Result listen(PQexec(conn_, "LISTEN quelvo_changes"));
-    if (lastApplied_ < 0) {
-      Result last = run("SELECT coalesce(max(seq), 0) FROM quelvo_changes", {}, false);
-      lastApplied_ = last.number(0, 0);
-    }
+    if (lastApplied_ < 0) followFromNow();
   } catch (const std::exception& e) {
     connecting_ = false;
     lastConnectError_ = e.what();
@@ -296,7 +310,15 @@ std::vector<std::string> ServerBackend::pathsUnder(std::string_view prefix) {
 }
 
 std::vector<Op> ServerBackend::changesSinceLast() {
-  Result result = run(kChangesSql, {std::to_string(lastApplied_)}, inTransaction_);
+  Result result =
+      run(kChangesSql, {std::to_string(lastApplied_), std::to_string(generation_)}, inTransaction_);
+  if (result.rows() > 0 && result.number(0, 0) == 0) {
+    // Change rows cannot bring this computer's memory up to the server: it loads again, and
+    // nothing may be written from what it holds.
+    mustReload_ = true;
+    if (inTransaction_) throw HostError(kReloadMessage);
+    return {};
+  }
   std::vector<Op> ops;
   ops.reserve(static_cast<size_t>(result.rows()));
   for (int i = 0; i < result.rows(); ++i) {
@@ -424,6 +446,77 @@ bool ServerBackend::writeOnceForDay(const std::string& day,
     endCommit();
     throw;
   }
+}
+
+void ServerBackend::followFromNow() {
+  Result horizon = run(kHorizonSql, {}, false);
+  generation_ = horizon.number(0, 0);
+  lastApplied_ = horizon.number(0, 1);
+  mustReload_ = false;
+}
+
+void ServerBackend::replaceAll(const std::vector<DocRow>& rows) {
+  if (!reconnect()) throw HostError(kNoServerMessage);
+  run("BEGIN", {}, true);
+  inTransaction_ = true;
+  try {
+    run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
+    run("DELETE FROM quelvo_docs", {}, true);
+    insertInOrder(rows);
+    // The change rows describe the data replaced: they go, and the new generation sends every
+    // other computer to load again.
+    Result marked =
+        run("UPDATE quelvo_meta SET generation = generation + 1, trimmed_through = "
+            "greatest(trimmed_through, (SELECT coalesce(max(seq), 0) FROM quelvo_changes)) "
+            "RETURNING generation, trimmed_through",
+            {}, true);
+    run("DELETE FROM quelvo_changes", {}, true);
+    run(kNotifyCommitSql, {}, true);
+    inTransaction_ = false;
+    generation_ = marked.number(0, 0);
+    lastApplied_ = marked.number(0, 1);
+    mustReload_ = false;
+  } catch (...) {
+    endCommit();
+    throw;
+  }
+}
+
+void ServerBackend::insertInOrder(const std::vector<DocRow>& rows) {
+  // A whole practice is many rows: a few hundred per statement instead of a round trip each.
+  // Their document sequences are numbered here, in their order, from one taken under the lock
+  // every writer of documents holds.
+  constexpr size_t kRowsPerStatement = 500;
+  const int64_t first = run("SELECT nextval('quelvo_doc_seq')", {}, true).number(0, 0);
+  for (size_t start = 0; start < rows.size(); start += kRowsPerStatement) {
+    const size_t end = std::min(rows.size(), start + kRowsPerStatement);
+    std::string sql = "INSERT INTO quelvo_docs (path, parent, seq, data) VALUES ";
+    std::vector<std::string> params;
+    params.reserve((end - start) * 4);
+    for (size_t i = start; i < end; ++i) {
+      const size_t n = params.size();
+      sql += (i == start ? "($" : ", ($") + std::to_string(n + 1) + ", $" + std::to_string(n + 2) +
+             ", $" + std::to_string(n + 3) + "::bigint, $" + std::to_string(n + 4) + ")";
+      params.push_back(rows[i].path);
+      params.push_back(parentOf(rows[i].path));
+      params.push_back(std::to_string(first + static_cast<int64_t>(i)));
+      params.push_back(rows[i].data);
+    }
+    run(sql.c_str(), params, true);
+  }
+  run("SELECT setval('quelvo_doc_seq', $1::bigint)",
+      {std::to_string(first + static_cast<int64_t>(rows.size()))}, true);
+}
+
+void ServerBackend::trimChanges(std::chrono::seconds maxAge, int64_t keepNewest) {
+  // One statement, so it needs no lock: every reader of the change rows reads them together
+  // with trimmed_through in one statement too, and sees either both before or both after.
+  run("WITH bound AS (SELECT coalesce(max(seq), 0) AS seq FROM quelvo_changes "
+      " WHERE at < now() - $1::bigint * interval '1 second'"
+      " OR seq <= (SELECT max(seq) FROM quelvo_changes) - $2::bigint),"
+      " gone AS (DELETE FROM quelvo_changes WHERE seq <= (SELECT seq FROM bound)) "
+      "UPDATE quelvo_meta SET trimmed_through = greatest(trimmed_through, (SELECT seq FROM bound))",
+      {std::to_string(maxAge.count()), std::to_string(keepNewest)}, true);
 }
 
 std::string ServerBackend::place(std::string_view keyword) const {

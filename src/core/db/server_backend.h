@@ -89,6 +89,27 @@ class ServerBackend final : public StoreBackend {
   // is passed on) leaves the day to the next computer. Answers whether `write` ran.
   bool writeOnceForDay(const std::string& day,
                        const std::function<void(const std::vector<DocRow>&)>& write);
+  static constexpr const char* kReloadMessage =
+      "Esta computadora tiene que volver a cargar los datos del consultorio (se restauró una "
+      "copia, o estuvo mucho tiempo sin conexión); no se guardó nada.";
+  // Replaces every document with `rows` (a whole practice, in their order) in one transaction
+  // under the commit lock, and starts a new generation of the data: every other computer then
+  // loads again (mustReload) instead of applying changes. A failure leaves the server as it was.
+  void replaceAll(const std::vector<DocRow>& rows);
+  // Change rows are kept for a week, so a computer away for less catches up; and never more
+  // than the newest 100 000, so the table stays small whatever the pace of the practice.
+  static constexpr std::chrono::seconds kChangesKeptFor = std::chrono::hours(24 * 7);
+  static constexpr int64_t kChangesKept = 100000;
+  // Deletes the change rows older than `maxAge` and those beyond the newest `keepNewest`; a
+  // computer that had not applied them loads again.
+  void trimChanges(std::chrono::seconds maxAge = kChangesKeptFor,
+                   int64_t keepNewest = kChangesKept);
+  // Whether change rows can no longer bring this computer up to the server (a restore, or the
+  // rows it lacks trimmed away): pulls answer nothing and commit sections throw kReloadMessage
+  // until its store is loaded again, after followFromNow.
+  bool mustReload() const { return mustReload_; }
+  // Follows the server from what it holds now, for a store about to load every document.
+  void followFromNow();
   // What the person asked to connect to, for the screens: a connection parameter's value, or
   // empty. Never the password.
   std::string place(std::string_view keyword) const;
@@ -111,6 +132,9 @@ class ServerBackend final : public StoreBackend {
   Result run(const char* sql, const std::vector<std::string>& params, bool writing);
   Result runOnce(const char* sql, const std::vector<std::string>& params, bool writing);
   std::vector<Op> changesSinceLast();
+  // Inserts `rows` into an emptied document table, inside a transaction holding the lock,
+  // numbered in their order.
+  void insertInOrder(const std::vector<DocRow>& rows);
 
   ServerParams params_;
   pg_conn* conn_ = nullptr;
@@ -121,6 +145,8 @@ class ServerBackend final : public StoreBackend {
   bool pulledInTransaction_ = false;
   bool news_ = false;
   int64_t lastApplied_ = -1;  // -1: not yet known (set on the first connection)
+  int64_t generation_ = -1;   // of the data memory holds; set with lastApplied_
+  bool mustReload_ = false;
   std::string lastConnectError_;
 };
 

@@ -38,6 +38,20 @@ void saveServerCopy(ServerBackend& server, const fs::path& dest) {
   writeRowsAsCopy(server.loadAll(), dest);
 }
 
+void restoreServerFrom(ServerBackend& server, const fs::path& src, const fs::path& backupsDir,
+                       const Clock& clock) {
+  std::vector<DocRow> rows = readCopy(src);
+  std::error_code ignored;
+  fs::create_directories(backupsDir, ignored);
+  try {
+    saveServerCopy(server, backupsDir / safetyCopyName(clock.nowMillis()));
+  } catch (const HostError& error) {
+    throw safetyCopyRefusal(error);
+  }
+  trimBackups(backupsDir);
+  server.replaceAll(rows);
+}
+
 void serverDailyBackup(ServerBackend& server, const fs::path& backupsDir,
                        const Clock& clock) noexcept {
   try {
@@ -50,6 +64,11 @@ void serverDailyBackup(ServerBackend& server, const fs::path& backupsDir,
     if (wrote) trimBackups(backupsDir);
   } catch (const std::exception& e) {
     std::cerr << "No se hizo la copia del día desde el servidor: " << e.what() << "\n";
+  }
+  try {
+    server.trimChanges();
+  } catch (const std::exception& e) {
+    std::cerr << "No se recortaron los cambios guardados en el servidor: " << e.what() << "\n";
   }
 }
 

@@ -1,8 +1,8 @@
 // Copies of a practice kept on a server, in the very format of the local file's copies (a whole
 // SQLite database of this program), so a copy made in either mode restores in either mode: the
-// manual copy ("Guardar una copia…") and the day's copy, which one computer writes per day into
-// its own backup folder. Failures are HostErrors whose text is the answer to show.
-// Single-threaded, like the ServerBackend it reads.
+// manual copy ("Guardar una copia…"), the day's copy, which one computer writes per day into
+// its own backup folder, and restoring any copy onto the server. Failures are HostErrors whose
+// text is the answer to show. Single-threaded, like the ServerBackend it uses.
 #ifndef QUELVO_CORE_DB_SERVER_COPIES_H_
 #define QUELVO_CORE_DB_SERVER_COPIES_H_
 
@@ -26,10 +26,20 @@ void saveServerCopy(ServerBackend& server, const std::filesystem::path& dest);
 
 // The day's copy with the data on a server: the first computer to start on a day writes it as
 // dailyCopyName into `backupsDir` (the server keeps which day is done), then trims that folder
-// as the local day's copy does. Never fails: a missing copy must not stop the program; a
-// failure is written to standard error and leaves the day to the next computer that starts.
+// as the local day's copy does. Every start also trims the server's change rows
+// (ServerBackend::trimChanges), so they do not grow without bound. Never fails: a missing copy must
+// not stop the program; a failure is written to standard error and leaves the day to the next
+// computer that starts.
 void serverDailyBackup(ServerBackend& server, const std::filesystem::path& backupsDir,
                        const Clock& clock) noexcept;
+
+// Restore with the data on a server: the copy at `src` is checked and read as restoreFrom checks
+// it (the same answers; nothing touched), a copy of what the server holds now is written as
+// safetyCopyName into `backupsDir` (trimmed as restoreFrom's are; when it cannot be written,
+// restoreFrom's refusal and nothing restored), then ServerBackend::replaceAll puts the copy's
+// documents in place in one transaction, and every other computer loads them again.
+void restoreServerFrom(ServerBackend& server, const std::filesystem::path& src,
+                       const std::filesystem::path& backupsDir, const Clock& clock);
 
 }  // namespace quelvo
 

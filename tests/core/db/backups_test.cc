@@ -277,11 +277,31 @@ TEST_F(BackupsTest, RestoreRefusesWhatIsNotACopyOfQuelvo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(hostErrorOf([&] { restoreFrom(*db_, c.make(), clock_); }), c.error);
+    const fs::path src = c.make();
+    EXPECT_EQ(hostErrorOf([&] { restoreFrom(*db_, src, clock_); }), c.error);
+    EXPECT_EQ(hostErrorOf([&] { readCopy(src); }), c.error);  // the server's restore
     EXPECT_EQ(rowsOf(*db_),
               (std::map<std::string, std::string>{{"orgs/local", "{\"name\":\"Consultorio\"}"}}));
     EXPECT_TRUE(namesIn(copias()).empty());
   }
+}
+
+TEST_F(BackupsTest, ReadingACopyAnswersItsRowsInTheOrderItStoredThem) {
+  db_->commit({Op{"orgs/local/patients/b", "{\"n\":1}"}, Op{"orgs/local/patients/a", "{}"}});
+  db_->commit({Op{"orgs/local/patients/b", "{\"n\":2}"}});
+  vacuumInto(*db_, dir_.path() / "copia.db");
+  std::string text;
+  for (const DocRow& row : readCopy(dir_.path() / "copia.db")) text += row.path + row.data + " ";
+  EXPECT_EQ(text,
+            "orgs/local{\"name\":\"Consultorio\"} orgs/local/patients/b{\"n\":2} "
+            "orgs/local/patients/a{} ");
+
+  // This program's meta without its documents is no copy to read documents from.
+  execOn(dir_.path() / "sin-docs.db",
+         "CREATE TABLE meta (k TEXT PRIMARY KEY, v TEXT NOT NULL);"
+         "INSERT INTO meta VALUES ('app', 'quelvo');");
+  EXPECT_EQ(hostErrorOf([&] { readCopy(dir_.path() / "sin-docs.db"); }),
+            "Ese archivo no es una copia de Quelvo.");
 }
 
 TEST_F(BackupsTest, RestoreRefusesADamagedCopy) {
