@@ -324,6 +324,35 @@ TEST(ServerMoveTest, ALocalPracticeMovesOnlyIntoAnEmptyServerAndKeepsItsCopy) {
   EXPECT_EQ(local->info().backups.size(), 1u);  // a refused move makes no copy
 }
 
+TEST(ServerBackendTest, AWriteTheServerRefusesEndsItsWholeCommitAndTheConnectionGoesOn) {
+  QUELVO_NEEDS_SERVER();
+  ServerBackend backend(testing::freshDatabase());
+  // A path that is not UTF-8 is refused by the server itself; where it falls in a commit of
+  // several batches of statements, alone or in a section, nothing of that commit is written.
+  for (const bool section : {false, true}) {
+    for (const size_t refused : {size_t{0}, size_t{120}, size_t{249}}) {
+      std::vector<Op> ops;
+      for (int i = 0; i < 250; ++i) ops.push_back({"c/" + std::to_string(i), std::string("{}")});
+      ops[refused].path = "c/\xff";
+      if (section) backend.beginCommit();
+      try {
+        backend.commit(ops);
+        ADD_FAILURE() << "sin error";
+      } catch (const HostError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Error del servidor del consultorio: ", 0), 0u)
+            << e.what();
+      }
+      if (section) backend.endCommit();
+      EXPECT_TRUE(backend.connected());
+      EXPECT_TRUE(backend.pathsUnder("c/").empty()) << section << " " << refused;
+    }
+  }
+  EXPECT_TRUE(backend.beginCommit().empty());
+  backend.commit({{"c/ok", std::string("{}")}});
+  backend.endCommit();
+  EXPECT_EQ(backend.pathsUnder("c/"), std::vector<std::string>{"c/ok"});
+}
+
 TEST(ServerBackendTest, NoServerRefusesWritesAndSaysSo) {
   ServerBackend backend({{"host", "127.0.0.1"}, {"port", "1"}, {"dbname", "nada"}});
   EXPECT_FALSE(backend.connected());

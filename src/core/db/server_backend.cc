@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 
 #include "core/store/store_error.h"
 
@@ -17,6 +18,9 @@ constexpr const char* kCommitLockKey = "7513920461";
 constexpr const char* kDailyCopyLockKey = "7513920462";
 // Rows read per round trip while a collection streams in.
 constexpr int kScanPage = 2000;
+// Statements sent before their answers are read. A commit of any size is a few round trips,
+// and the answers waiting to be read stay far below what a socket's buffers hold.
+constexpr size_t kPipelineDepth = 100;
 
 // Created under the lock, so computers starting together do not race to create them. `parent`
 // is the collection a row lies directly in, so a scan reads its rows and nothing below them.
@@ -54,8 +58,7 @@ constexpr const char* kWriteSql =
 constexpr const char* kRemoveSql =
     "WITH removed AS (DELETE FROM quelvo_docs WHERE path = $1) "
     "INSERT INTO quelvo_changes (path) VALUES ($1) RETURNING seq";
-// Fixed texts, so they may go as one round trip each; the lock's key is kCommitLockKey's.
-constexpr const char* kBeginLockedSql = "BEGIN; SELECT pg_advisory_xact_lock(7513920461)";
+// Fixed text, so it may go as one round trip.
 constexpr const char* kNotifyCommitSql = "SELECT pg_notify('quelvo_changes', ''); COMMIT";
 // The latest text of every path changed after a sequence, in the order of its last change;
 // first a row of sequence 0 when those changes cannot bring the caller, at generation $2, up to
@@ -70,6 +73,19 @@ constexpr const char* kChangesSql =
 constexpr const char* kHorizonSql =
     "SELECT generation, greatest(trimmed_through, "
     "(SELECT coalesce(max(seq), 0) FROM quelvo_changes)) FROM quelvo_meta";
+// The statements of a commit, parsed and planned by the server once per connection: planning
+// them costs it more than running them.
+struct Prepared {
+  const char* name;
+  const char* sql;
+};
+constexpr Prepared kBegin{nullptr, "BEGIN"};
+constexpr Prepared kCommit{nullptr, "COMMIT"};
+constexpr Prepared kLock{"quelvo_lock", "SELECT pg_advisory_xact_lock($1::bigint)"};
+constexpr Prepared kChanges{"quelvo_changes_after", kChangesSql};
+constexpr Prepared kWrite{"quelvo_write", kWriteSql};
+constexpr Prepared kRemove{"quelvo_remove", kRemoveSql};
+constexpr Prepared kNotify{"quelvo_notify", "SELECT pg_notify('quelvo_changes', '')"};
 constexpr const char* kScanSql =
     "SELECT seq, path, data FROM quelvo_docs WHERE parent = $1 AND path > $2 "
     "ORDER BY path LIMIT $3::int";
@@ -98,6 +114,16 @@ class ServerBackend::Result {
   }
   int64_t number(int row, int column) const {
     return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10);
+  }
+  bool exists() const { return result_ != nullptr; }
+  ExecStatusType status() const {
+    return result_ != nullptr ? PQresultStatus(result_) : PGRES_FATAL_ERROR;
+  }
+  // The server's reason, on one line.
+  std::string error() const {
+    std::string message = result_ != nullptr ? PQresultErrorMessage(result_) : "";
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    return message;
   }
 
  private:
@@ -202,6 +228,7 @@ bool ServerBackend::reconnectWithoutWaiting() {
 
 bool ServerBackend::setUp() {
   inTransaction_ = false;
+  prepared_.clear();
   lastConnectError_.clear();
   // The server's notices ("already exists, skipping") are nobody's business here.
   PQsetNoticeProcessor(
@@ -273,6 +300,87 @@ ServerBackend::Result ServerBackend::runOnce(const char* sql,
   throw HostError("Error del servidor del consultorio: " + message);
 }
 
+std::vector<ServerBackend::Result> ServerBackend::runTogether(
+    const std::vector<Statement>& statements, bool writing) {
+  // As run: outside a transaction a broken connection is made again once.
+  if (!inTransaction_ && !connecting_) {
+    try {
+      return runTogetherOnce(statements, writing);
+    } catch (const HostError&) {
+      if (connected() || !connect()) throw;
+    }
+  }
+  return runTogetherOnce(statements, writing);
+}
+
+std::vector<ServerBackend::Result> ServerBackend::runTogetherOnce(
+    const std::vector<Statement>& statements, bool writing) {
+  const char* noServer = writing ? kNoServerMessage : kNoServerReadMessage;
+  std::vector<Result> results;
+  results.reserve(statements.size());
+  std::optional<std::string> failure;
+  prepare(statements, noServer);
+  for (size_t first = 0; first < statements.size(); first += kPipelineDepth) {
+    const size_t end = std::min(statements.size(), first + kPipelineDepth);
+    bool sent = connected() && PQenterPipelineMode(conn_) == 1;
+    for (size_t i = first; sent && i < end; ++i) {
+      std::vector<const char*> values;
+      values.reserve(statements[i].params.size());
+      for (const std::string& param : statements[i].params) values.push_back(param.c_str());
+      const int count = static_cast<int>(values.size());
+      sent = (statements[i].name != nullptr
+                  ? PQsendQueryPrepared(conn_, statements[i].name, count, values.data(), nullptr,
+                                        nullptr, 0)
+                  : PQsendQueryParams(conn_, statements[i].sql, count, nullptr, values.data(),
+                                      nullptr, nullptr, 0)) == 1;
+    }
+    if (!sent || PQpipelineSync(conn_) != 1) {
+      disconnect();
+      throw HostError(noServer);
+    }
+    // Each statement answers one result and then nothing; after the first failure the rest
+    // answer "aborted" and the server runs none of them. The sync's result closes the batch.
+    for (size_t i = first; i <= end; ++i) {
+      Result result(PQgetResult(conn_));
+      const ExecStatusType status = result.status();
+      // No result at all means the answers went out of step: nothing on it can be trusted.
+      if (!connected() || !result.exists()) {
+        disconnect();
+        throw HostError(noServer);
+      }
+      if (i == end) break;  // the sync
+      if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        results.push_back(std::move(result));
+      } else if (!failure) {
+        failure = result.error();
+      }
+      PQclear(PQgetResult(conn_));
+    }
+    PQexitPipelineMode(conn_);
+    if (failure) throw HostError("Error del servidor del consultorio: " + *failure);
+  }
+  return results;
+}
+
+void ServerBackend::prepare(const std::vector<Statement>& statements, const char* noServer) {
+  for (const Statement& statement : statements) {
+    if (statement.name == nullptr ||
+        std::find(prepared_.begin(), prepared_.end(), statement.name) != prepared_.end()) {
+      continue;
+    }
+    if (!connected()) throw HostError(noServer);
+    Result result(PQprepare(conn_, statement.name, statement.sql, 0, nullptr));
+    if (!connected() || !result.exists()) {
+      disconnect();
+      throw HostError(noServer);
+    }
+    if (result.status() != PGRES_COMMAND_OK) {
+      throw HostError("Error del servidor del consultorio: " + result.error());
+    }
+    prepared_.emplace_back(statement.name);
+  }
+}
+
 void ServerBackend::check() {
   if (!reconnect()) throw HostError(std::string(kNoServerReadMessage) + " " + lastConnectError_);
 }
@@ -310,8 +418,13 @@ std::vector<std::string> ServerBackend::pathsUnder(std::string_view prefix) {
 }
 
 std::vector<Op> ServerBackend::changesSinceLast() {
-  Result result =
-      run(kChangesSql, {std::to_string(lastApplied_), std::to_string(generation_)}, inTransaction_);
+  std::vector<Result> results = runTogether(
+      {{kChanges.name, kChanges.sql, {std::to_string(lastApplied_), std::to_string(generation_)}}},
+      inTransaction_);
+  return takeChanges(results.front());
+}
+
+std::vector<Op> ServerBackend::takeChanges(const Result& result) {
   if (result.rows() > 0 && result.number(0, 0) == 0) {
     // Change rows cannot bring this computer's memory up to the server: it loads again, and
     // nothing may be written from what it holds.
@@ -332,12 +445,23 @@ std::vector<Op> ServerBackend::changesSinceLast() {
 
 std::vector<Op> ServerBackend::beginCommit() {
   if (!reconnect()) throw HostError(kNoServerMessage);
-  run(kBeginLockedSql, {}, true);
+  // One round trip: the pull runs once the lock is held, so it sees every earlier commit.
+  std::vector<Result> results;
+  try {
+    results = runTogether({{kBegin.name, kBegin.sql, {}},
+                           {kLock.name, kLock.sql, {kCommitLockKey}},
+                           {kChanges.name,
+                            kChanges.sql,
+                            {std::to_string(lastApplied_), std::to_string(generation_)}}},
+                          true);
+  } catch (...) {
+    if (connected()) PQclear(PQexec(conn_, "ROLLBACK"));
+    throw;
+  }
   // From here a lost connection ends the commit: its transaction went with it.
   inTransaction_ = true;
-  std::vector<Op> ops = changesSinceLast();
   pulledInTransaction_ = true;
-  return ops;
+  return takeChanges(results[2]);
 }
 
 void ServerBackend::endCommit() {
@@ -350,19 +474,31 @@ void ServerBackend::commit(const std::vector<Op>& ops) {
   const bool own = !inTransaction_;
   if (own) {
     if (!reconnect()) throw HostError(kNoServerMessage);
-    run("BEGIN", {}, true);
+    try {
+      runTogether({{kBegin.name, kBegin.sql, {}}, {kLock.name, kLock.sql, {kCommitLockKey}}}, true);
+    } catch (...) {
+      if (connected()) PQclear(PQexec(conn_, "ROLLBACK"));
+      throw;
+    }
     inTransaction_ = true;
   }
   try {
-    if (own) run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
-    int64_t last = 0;
+    // Every write with its change row, the NOTIFY and the COMMIT go together: one round trip
+    // for a commit of up to a hundred paths. The server runs nothing after a failed statement.
+    std::vector<Statement> statements;
+    statements.reserve(ops.size() + 2);
     for (const Op& op : ops) {
-      Result change = op.data ? run(kWriteSql, {op.path, parentOf(op.path), *op.data}, true)
-                              : run(kRemoveSql, {op.path}, true);
-      last = change.number(0, 0);
+      if (op.data) {
+        statements.push_back({kWrite.name, kWrite.sql, {op.path, parentOf(op.path), *op.data}});
+      } else {
+        statements.push_back({kRemove.name, kRemove.sql, {op.path}});
+      }
     }
-    run(kNotifyCommitSql, {}, true);
+    statements.push_back({kNotify.name, kNotify.sql, {}});
+    statements.push_back({kCommit.name, kCommit.sql, {}});
+    std::vector<Result> results = runTogether(statements, true);
     inTransaction_ = false;
+    const int64_t last = ops.empty() ? 0 : results[ops.size() - 1].number(0, 0);
     // Every change before this commit's was pulled under the same lock: the last applied row is
     // now this commit's own last one. A commit run alone pulled nothing, so it moves nothing.
     if (pulledInTransaction_ && last > 0) lastApplied_ = last;

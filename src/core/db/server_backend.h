@@ -118,6 +118,13 @@ class ServerBackend final : public StoreBackend {
 
  private:
   class Result;
+  // One statement and its parameters, for runTogether; a statement with a name is prepared
+  // under it once per connection.
+  struct Statement {
+    const char* name;
+    const char* sql;
+    std::vector<std::string> params;
+  };
 
   bool connect();
   void disconnect();
@@ -131,7 +138,18 @@ class ServerBackend final : public StoreBackend {
   // kNoServerReadMessage (after `lost`) when the connection is gone.
   Result run(const char* sql, const std::vector<std::string>& params, bool writing);
   Result runOnce(const char* sql, const std::vector<std::string>& params, bool writing);
+  // Runs `statements` in order, sending them without waiting for each answer (libpq's pipeline
+  // mode), so they cost one round trip per hundred; answers their results. Stops at the first
+  // failure and throws as run does.
+  std::vector<Result> runTogether(const std::vector<Statement>& statements, bool writing);
+  std::vector<Result> runTogetherOnce(const std::vector<Statement>& statements, bool writing);
+  // Prepares the named statements not yet prepared on this connection.
+  void prepare(const std::vector<Statement>& statements, const char* noServer);
   std::vector<Op> changesSinceLast();
+  // The ops of a kChangesSql answer; moves the last applied sequence past them. An answer
+  // saying change rows cannot bring memory up to the server sets mustReload, and inside a
+  // transaction throws kReloadMessage.
+  std::vector<Op> takeChanges(const Result& result);
   // Inserts `rows` into an emptied document table, inside a transaction holding the lock,
   // numbered in their order.
   void insertInOrder(const std::vector<DocRow>& rows);
@@ -144,8 +162,9 @@ class ServerBackend final : public StoreBackend {
   bool connecting_ = false;
   bool pulledInTransaction_ = false;
   bool news_ = false;
-  int64_t lastApplied_ = -1;  // -1: not yet known (set on the first connection)
-  int64_t generation_ = -1;   // of the data memory holds; set with lastApplied_
+  std::vector<std::string> prepared_;  // statement names prepared on this connection
+  int64_t lastApplied_ = -1;           // -1: not yet known (set on the first connection)
+  int64_t generation_ = -1;            // of the data memory holds; set with lastApplied_
   bool mustReload_ = false;
   std::string lastConnectError_;
 };
