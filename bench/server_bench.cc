@@ -3,10 +3,18 @@
 //   commit       a one-write Store::commit through the server on loopback against the same
 //                commit on the local file, wall time: the server's work is in another process
 //                (target ≤ 3×)
+//   flush        one write and fdatasync of a small file beside the local file: the floor of a
+//                commit that survives a power cut. The server waits for one at every commit
+//                (synchronous_commit stays on; pg_virtualenv's own clusters run with fsync
+//                off, so run it with -o fsync=on to see a real server); the local file in WAL
+//                mode with synchronous=NORMAL does not flush at commit
 //   propagation  from one store's commit returning to another store's listener hearing it,
 //                the other polling its connection as the host's timer does (targets: median
 //                ≤ 50 ms, p99 ≤ 250 ms)
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +67,32 @@ void BM_ServerCommit(benchmark::State& state) {
   commitLoop(state, backend);
 }
 
+void BM_DiskFlush(benchmark::State& state) {
+  const std::filesystem::path file = benchFolder() / "flush";
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const char block[512] = {};
+  for (auto _ : state) {
+    if (::pwrite(fd, block, sizeof block, 0) != sizeof block || ::fdatasync(fd) != 0) {
+      state.SkipWithError("no se pudo escribir");
+      break;
+    }
+  }
+  ::close(fd);
+}
+
+// The server's setting, as libpq's environment reaches it.
+std::string serverSetting(const char* name) {
+  PGconn* conn = PQconnectdb("");
+  std::string value = "?";
+  PGresult* result =
+      PQexecParams(conn, "SELECT current_setting($1)", 1, nullptr, &name, nullptr, nullptr, 0);
+  if (PQresultStatus(result) == PGRES_TUPLES_OK) value = PQgetvalue(result, 0, 0);
+  PQclear(result);
+  PQfinish(conn);
+  return value;
+}
+
+BENCHMARK(BM_DiskFlush)->UseRealTime()->Iterations(300);
 BENCHMARK(BM_LocalCommit)->UseRealTime()->Iterations(2000);
 BENCHMARK(BM_ServerCommit)->UseRealTime()->Iterations(2000);
 
@@ -106,6 +140,16 @@ int main(int argc, char** argv) {
       "commit through the server vs the local file: %.1f us vs %.1f us wall: %.2fx "
       "(target <= 3x) %s\n",
       server.wall, local.wall, ratio, ratio > 0 && ratio <= 3 ? "MET" : "NOT MET");
+  const double flush = reporter.get("BM_DiskFlush").wall;
+  const std::string fsync = quelvo::serverSetting("fsync");
+  std::printf(
+      "one flush of this disk: %.1f us wall; the server flushes at every commit "
+      "(fsync=%s, synchronous_commit=%s), the local file does not\n",
+      flush, fsync.c_str(), quelvo::serverSetting("synchronous_commit").c_str());
+  if (fsync == "on" && local.wall > 0) {
+    std::printf("the server's commit less one flush vs the local file: %.2fx\n",
+                (server.wall - flush) / local.wall);
+  }
 
   std::vector<double> millis = quelvo::propagation(300);
   std::sort(millis.begin(), millis.end());
