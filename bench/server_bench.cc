@@ -11,6 +11,11 @@
 //   propagation  from one store's commit returning to another store's listener hearing it,
 //                the other polling its connection as the host's timer does (targets: median
 //                ≤ 50 ms, p99 ≤ 250 ms)
+//   start-up     a computer starting on ten years of history (3 professionals, 24 a day, from
+//                the history generator) held by the server, against the same start on the
+//                local file: the page's `boot` answered (the first screen), and then every
+//                large collection loaded in the background in the host's 4 ms slices; medians
+//                of interleaved starts after one of each (target ≤ 1.5×)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
@@ -22,14 +27,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/app/command_table.h"
+#include "core/app/commands.h"
+#include "core/app/services.h"
 #include "core/db/local_db.h"
 #include "core/db/server_backend.h"
+#include "core/identity/session.h"
 #include "core/store/clock.h"
 #include "core/store/store.h"
+#include "history/practice_history.h"
 #include "ratio_reporter.h"
 
 namespace quelvo {
@@ -122,6 +133,78 @@ std::vector<double> propagation(int rounds) {
   return millis;
 }
 
+struct Startup {
+  double bootMs = 0;
+  double loadedMs = 0;
+};
+
+// One start of a computer on `backend`, as the host makes it.
+Startup startOnce(StoreBackend& backend) {
+  SystemClock clock;
+  app::Services services;
+  services.clock = &clock;
+  services.storeBackend = &backend;
+  app::CommandTable table(services);
+  app::addBootCommands(table);
+  identity::PageSession page;
+  const auto begin = std::chrono::steady_clock::now();
+  const std::string answer = table.call(page, "boot", "{}");
+  if (answer.rfind(R"({"ok":{"practiceExists":true)", 0) != 0) throw std::runtime_error(answer);
+  Startup startup;
+  startup.bootMs = Micros(std::chrono::steady_clock::now() - begin).count() / 1000;
+  while (services.store->loadSome(std::chrono::milliseconds(4))) {
+  }
+  startup.loadedMs = Micros(std::chrono::steady_clock::now() - begin).count() / 1000;
+  return startup;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void startupOnHistory() {
+  const std::filesystem::path dir = benchFolder() / "history";
+  history::HistoryShape shape;
+  shape.today = history::practiceToday();
+  const history::HistoryFigures figures = history::writePracticeHistory(dir, shape);
+  std::unique_ptr<LocalDb> local = LocalDb::open(dir);
+
+  constexpr const char* kDatabase = "quelvo_bench_history";
+  PGconn* admin = PQconnectdb("");
+  PQclear(PQexec(admin, "DROP DATABASE IF EXISTS quelvo_bench_history WITH (FORCE)"));
+  PQclear(PQexec(admin, "CREATE DATABASE quelvo_bench_history"));
+  PQfinish(admin);
+  ServerBackend server(ServerParams{{"dbname", kDatabase}});
+  const auto moveBegin = std::chrono::steady_clock::now();
+  server.moveInto(local->load());
+  std::printf(
+      "ten years of history: %lld documents, %.0f MB of JSON, moved to the server in %.1f s\n",
+      static_cast<long long>(figures.documents), figures.jsonBytes / 1e6,
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - moveBegin).count());
+
+  startOnce(*local);
+  startOnce(server);  // the first start on the server also makes its lookups
+  std::vector<double> localBoot, localLoaded, serverBoot, serverLoaded;
+  for (int round = 0; round < 3; ++round) {
+    const Startup onFile = startOnce(*local);
+    const Startup onServer = startOnce(server);
+    localBoot.push_back(onFile.bootMs);
+    localLoaded.push_back(onFile.loadedMs);
+    serverBoot.push_back(onServer.bootMs);
+    serverLoaded.push_back(onServer.loadedMs);
+  }
+  const auto print = [](const char* what, double server, double file) {
+    const double ratio = server / file;
+    std::printf(
+        "start-up on the history, %s: %.0f ms on the server vs %.0f ms on the file: "
+        "%.2fx (target <= 1.5x) %s\n",
+        what, server, file, ratio, ratio <= 1.5 ? "MET" : "NOT MET");
+  };
+  print("first screen", median(serverBoot), median(localBoot));
+  print("everything loaded", median(serverLoaded), median(localLoaded));
+}
+
 }  // namespace
 }  // namespace quelvo
 
@@ -159,6 +242,7 @@ int main(int argc, char** argv) {
       "propagation to another store's listener: median %.2f ms (target <= 50) %s, "
       "p99 %.2f ms (target <= 250) %s\n",
       median, median <= 50 ? "MET" : "NOT MET", p99, p99 <= 250 ? "MET" : "NOT MET");
+  quelvo::startupOnHistory();
   benchmark::Shutdown();
   return 0;
 }

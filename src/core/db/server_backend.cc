@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/db/lookup_field.h"
 #include "core/store/store_error.h"
 
 namespace quelvo {
@@ -85,10 +86,34 @@ constexpr Prepared kLock{"quelvo_lock", "SELECT pg_advisory_xact_lock($1::bigint
 constexpr Prepared kChanges{"quelvo_changes_after", kChangesSql};
 constexpr Prepared kWrite{"quelvo_write", kWriteSql};
 constexpr Prepared kRemove{"quelvo_remove", kRemoveSql};
+constexpr Prepared kUpsert{"quelvo_upsert", kUpsertSql};
 constexpr Prepared kNotify{"quelvo_notify", "SELECT pg_notify('quelvo_changes', '')"};
 constexpr const char* kScanSql =
     "SELECT seq, path, data FROM quelvo_docs WHERE parent = $1 AND path > $2 "
     "ORDER BY path LIMIT $3::int";
+
+// A document's text at a field path, or nothing when the row is not JSON or lacks the field: a
+// damaged row fails neither a write nor the lookup's index. Immutable, so an index may keep it.
+constexpr const char* kFieldFunctionSql =
+    "CREATE OR REPLACE FUNCTION quelvo_field(data text, field text[]) RETURNS text "
+    "LANGUAGE plpgsql IMMUTABLE AS "
+    "$$BEGIN RETURN data::jsonb #>> field; EXCEPTION WHEN others THEN RETURN NULL; END$$";
+
+// The lookup's names, from a field and a collection isLookupField and isLookupCollection passed.
+std::string lookupName(std::string_view collectionPath, std::string_view field) {
+  std::string name = "quelvo_by_" + std::string(collectionPath) + "_" + std::string(field);
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '/' || c == '-' || c == '.'; }, '_');
+  return name;
+}
+
+// A statement must name the indexed expression exactly as the index does for the server to
+// read the index.
+std::string lookupExpression(std::string_view field) {
+  std::string path(field);
+  std::replace(path.begin(), path.end(), '.', ',');
+  return "quelvo_field(data, '{" + path + "}'::text[])";
+}
 
 std::string parentOf(std::string_view path) {
   size_t slash = path.rfind('/');
@@ -132,7 +157,10 @@ class ServerBackend::Result {
 
 ServerBackend::ServerBackend(ServerParams params) : params_(std::move(params)) { connect(); }
 
-ServerBackend::~ServerBackend() { disconnect(); }
+ServerBackend::~ServerBackend() {
+  kept_.reset();
+  disconnect();
+}
 
 bool ServerBackend::connected() const {
   return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK;
@@ -382,6 +410,7 @@ void ServerBackend::prepare(const std::vector<Statement>& statements, const char
 }
 
 void ServerBackend::check() {
+  kept_.reset();  // a store opening afresh reads afresh
   if (!reconnect()) throw HostError(std::string(kNoServerReadMessage) + " " + lastConnectError_);
 }
 
@@ -394,17 +423,87 @@ bool ServerBackend::read(std::string_view path,
   return true;
 }
 
+// The rest of the page the last scan read: a load that stops at its time budget and goes on
+// where it stopped then reads no page twice.
+struct ServerBackend::KeptPage {
+  std::string collectionPath;
+  std::string after;  // the page's starting point
+  Result rows;
+  int next = 0;  // the row to hand out next
+
+  // Where a scan that goes on with this page starts.
+  std::string_view goesOnAfter() const {
+    return next == 0 ? std::string_view(after) : rows.text(next - 1, 1);
+  }
+};
+
 void ServerBackend::scan(std::string_view collectionPath, std::string_view after,
                          const RowVisitor& visit) {
   std::string from(after);
   for (;;) {
-    Result page = run(kScanSql, {std::string(collectionPath), from, std::to_string(kScanPage)},
-                      inTransaction_);
-    for (int i = 0; i < page.rows(); ++i) {
-      if (!visit(page.number(i, 0), page.text(i, 1), page.text(i, 2))) return;
+    if (!kept_ || kept_->collectionPath != collectionPath || kept_->goesOnAfter() != from) {
+      kept_.reset();
+      Result rows = run(kScanSql, {std::string(collectionPath), from, std::to_string(kScanPage)},
+                        inTransaction_);
+      kept_ = std::make_unique<KeptPage>(
+          KeptPage{std::string(collectionPath), from, std::move(rows), 0});
     }
-    if (page.rows() < kScanPage) return;
-    from = std::string(page.text(page.rows() - 1, 1));
+    KeptPage& page = *kept_;
+    for (; page.next < page.rows.rows(); ++page.next) {
+      const int i = page.next;
+      if (!visit(page.rows.number(i, 0), page.rows.text(i, 1), page.rows.text(i, 2))) return;
+    }
+    const bool last = page.rows.rows() < kScanPage;
+    from = std::string(page.goesOnAfter());
+    kept_.reset();
+    if (last) return;
+  }
+}
+
+void ServerBackend::keepLookup(std::string_view collectionPath, std::string_view field) {
+  if (!isLookupField(field) || !isLookupCollection(collectionPath)) return;
+  const std::string name = lookupName(collectionPath, field);
+  if (std::find(lookups_.begin(), lookups_.end(), name) != lookups_.end()) return;
+  if (run("SELECT 1 FROM pg_indexes WHERE indexname = $1", {name}, false).rows() == 0) {
+    // Under the commit lock, so computers starting together do not race to make it. Only the
+    // collection's rows are in it: writes elsewhere never compute the field.
+    const std::string create = "CREATE INDEX IF NOT EXISTS \"" + name + "\" ON quelvo_docs (" +
+                               lookupExpression(field) + ") WHERE parent = '" +
+                               std::string(collectionPath) + "'";
+    if (!reconnect()) throw HostError(kNoServerReadMessage);
+    run("BEGIN", {}, true);
+    inTransaction_ = true;
+    try {
+      run(kLock.sql, {kCommitLockKey}, true);
+      run(kFieldFunctionSql, {}, true);
+      run(create.c_str(), {}, true);
+      run("COMMIT", {}, true);
+      inTransaction_ = false;
+    } catch (...) {
+      endCommit();
+      throw;
+    }
+  }
+  lookups_.push_back(name);
+}
+
+void ServerBackend::scanEqual(std::string_view collectionPath, std::string_view field,
+                              std::string_view text, const RowVisitor& visit) {
+  const bool kept = isLookupField(field) && isLookupCollection(collectionPath) &&
+                    std::find(lookups_.begin(), lookups_.end(),
+                              lookupName(collectionPath, field)) != lookups_.end();
+  if (!kept) {
+    StoreBackend::scanEqual(collectionPath, field, text, visit);
+    return;
+  }
+  // The collection and the field are checked names, written as the index has them; the text
+  // looked up is a parameter.
+  const std::string sql = "SELECT seq, path, data FROM quelvo_docs WHERE parent = '" +
+                          std::string(collectionPath) + "' AND " + lookupExpression(field) +
+                          " = $1";
+  Result rows = run(sql.c_str(), {std::string(text)}, inTransaction_);
+  for (int i = 0; i < rows.rows(); ++i) {
+    if (!visit(rows.number(i, 0), rows.text(i, 1), rows.text(i, 2))) return;
   }
 }
 
@@ -444,6 +543,7 @@ std::vector<Op> ServerBackend::takeChanges(const Result& result) {
 }
 
 std::vector<Op> ServerBackend::beginCommit() {
+  kept_.reset();  // what others wrote since it was read comes with the pull
   if (!reconnect()) throw HostError(kNoServerMessage);
   // One round trip: the pull runs once the lock is held, so it sees every earlier commit.
   std::vector<Result> results;
@@ -471,6 +571,7 @@ void ServerBackend::endCommit() {
 }
 
 void ServerBackend::commit(const std::vector<Op>& ops) {
+  kept_.reset();
   const bool own = !inTransaction_;
   if (own) {
     if (!reconnect()) throw HostError(kNoServerMessage);
@@ -510,6 +611,7 @@ void ServerBackend::commit(const std::vector<Op>& ops) {
 }
 
 std::vector<Op> ServerBackend::pull() {
+  kept_.reset();
   news_ = false;
   if (!connected()) return {};
   return changesSinceLast();
@@ -540,13 +642,27 @@ void ServerBackend::moveInto(const std::vector<DocRow>& rows) {
   try {
     run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
     if (!empty()) throw HostError(kNotEmptyMessage);
-    for (const DocRow& row : rows) run(kUpsertSql, {row.path, parentOf(row.path), row.data}, true);
+    // Sent a batch at a time without waiting for each answer: a practice of years is moved in
+    // seconds instead of a round trip per document.
+    constexpr size_t kBatch = 1000;
+    for (size_t first = 0; first < rows.size(); first += kBatch) {
+      std::vector<Statement> statements;
+      for (size_t i = first; i < std::min(rows.size(), first + kBatch); ++i) {
+        statements.push_back(
+            {kUpsert.name, kUpsert.sql, {rows[i].path, parentOf(rows[i].path), rows[i].data}});
+      }
+      runTogether(statements, true);
+    }
     run("COMMIT", {}, true);
     inTransaction_ = false;
   } catch (...) {
     endCommit();
     throw;
   }
+  // The server plans its reads from what it knows of the table; without this it would know
+  // nothing of the rows just moved until its own analysis ran, and read each page of a
+  // collection by sorting all of it.
+  run("ANALYZE quelvo_docs", {}, true);
 }
 
 std::vector<DocRow> ServerBackend::loadAll() {

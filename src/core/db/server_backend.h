@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,11 @@ class ServerBackend final : public StoreBackend {
   void scan(std::string_view collectionPath, std::string_view after,
             const RowVisitor& visit) override;
   std::vector<std::string> pathsUnder(std::string_view prefix) override;
+  // The lookup is an index of the server's over the field's text in the collection's rows,
+  // made once by the first computer that asks.
+  void keepLookup(std::string_view collectionPath, std::string_view field) override;
+  void scanEqual(std::string_view collectionPath, std::string_view field, std::string_view text,
+                 const RowVisitor& visit) override;
   // Inside a commit section, writes and commits its transaction; called alone, runs one of its
   // own under the lock.
   void commit(const std::vector<Op>& ops) override;
@@ -118,6 +124,7 @@ class ServerBackend final : public StoreBackend {
 
  private:
   class Result;
+  struct KeptPage;
   // One statement and its parameters, for runTogether; a statement with a name is prepared
   // under it once per connection.
   struct Statement {
@@ -163,8 +170,10 @@ class ServerBackend final : public StoreBackend {
   bool pulledInTransaction_ = false;
   bool news_ = false;
   std::vector<std::string> prepared_;  // statement names prepared on this connection
-  int64_t lastApplied_ = -1;           // -1: not yet known (set on the first connection)
-  int64_t generation_ = -1;            // of the data memory holds; set with lastApplied_
+  std::vector<std::string> lookups_;   // the lookups known made on the server
+  std::unique_ptr<KeptPage> kept_;
+  int64_t lastApplied_ = -1;  // -1: not yet known (set on the first connection)
+  int64_t generation_ = -1;   // of the data memory holds; set with lastApplied_
   bool mustReload_ = false;
   std::string lastConnectError_;
 };
