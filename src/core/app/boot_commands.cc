@@ -3,7 +3,7 @@
 // file holds; the large collections then load in the background (core/app/background_work.h). Then
 // the appointment change trigger starts, the page's session is restored, the holiday calendar is
 // brought up to date once the practice exists, and the page learns which stage to show. With
-// the practice on a server that cannot be reached, boot fails with the code "unavailable".
+// the practice on a server that cannot be reached, boot fails with the code "server-unavailable".
 #include <memory>
 
 #include "core/app/commands.h"
@@ -58,7 +58,7 @@ Value boot(CommandContext& context, const BootArgs& args) {
   } catch (const HostError& e) {
     // The practice's server out of reach is a wait, not a fault: the page says so and boots
     // again once the connection is back.
-    if (services.server != nullptr) throw StoreError("unavailable", e.what());
+    if (services.server != nullptr) throw StoreError("server-unavailable", e.what());
     throw;
   }
   appointments::loadLargeCollectionsInBackground(*store);

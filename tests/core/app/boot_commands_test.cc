@@ -99,10 +99,11 @@ TEST_F(BootCommandsTest, APracticeServerOutOfReachIsAWaitTheCodeSays) {
   services.server = &unreachable;
   services.storeBackend = &unreachable;
   const std::string answer = call("boot");
-  EXPECT_EQ(answer.rfind(R"({"error":{"code":"unavailable","message":"No hay conexión con el )"
-                         R"(servidor del consultorio. )",
-                         0),
-            0u)
+  EXPECT_EQ(
+      answer.rfind(R"({"error":{"code":"server-unavailable","message":"No hay conexión con el )"
+                   R"(servidor del consultorio. )",
+                   0),
+      0u)
       << answer;
   EXPECT_EQ(services.store, nullptr);
 }
