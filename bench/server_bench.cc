@@ -226,8 +226,8 @@ int main(int argc, char** argv) {
   const double flush = reporter.get("BM_DiskFlush").wall;
   const std::string fsync = quelvo::serverSetting("fsync");
   std::printf(
-      "one flush of this disk: %.1f us wall; the server flushes at every commit "
-      "(fsync=%s, synchronous_commit=%s), the local file does not\n",
+      "one flush of this disk: %.1f us wall; with fsync on the server flushes at every commit, "
+      "the local file does not (this server: fsync=%s, synchronous_commit=%s)\n",
       flush, fsync.c_str(), quelvo::serverSetting("synchronous_commit").c_str());
   if (fsync == "on" && local.wall > 0) {
     std::printf("the server's commit less one flush vs the local file: %.2fx\n",
