@@ -11,7 +11,8 @@
 // beginCommit and by reconnect. Connection parameters are libpq's keywords and values, never
 // SQL text, and every statement passes its values as parameters.
 //
-// Single-threaded: one thread uses it (the host's main thread).
+// Single-threaded: each one is used by one thread (the host's main thread; the day's copy makes
+// one of its own on its thread).
 #ifndef QUELVO_CORE_DB_SERVER_BACKEND_H_
 #define QUELVO_CORE_DB_SERVER_BACKEND_H_
 
