@@ -3,10 +3,23 @@
 //   commit       a one-write Store::commit through the server on loopback against the same
 //                commit on the local file, wall time: the server's work is in another process
 //                (target ≤ 3×)
+//   flush        one write and fdatasync of a small file beside the local file: the floor of a
+//                commit that survives a power cut. The server waits for one at every commit
+//                (synchronous_commit stays on; pg_virtualenv's own clusters run with fsync
+//                off, so run it with -o fsync=on to see a real server); the local file in WAL
+//                mode with synchronous=NORMAL does not flush at commit
 //   propagation  from one store's commit returning to another store's listener hearing it,
 //                the other polling its connection as the host's timer does (targets: median
 //                ≤ 50 ms, p99 ≤ 250 ms)
+//   start-up     a computer starting on ten years of history (3 professionals, 24 a day, from
+//                the history generator) held by the server, against the same start on the
+//                local file: the page's `boot` answered (the first screen), and then every
+//                large collection loaded in the background in the host's 4 ms slices; medians
+//                of interleaved starts after one of each (target ≤ 1.5×)
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,14 +27,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/app/command_table.h"
+#include "core/app/commands.h"
+#include "core/app/services.h"
 #include "core/db/local_db.h"
 #include "core/db/server_backend.h"
+#include "core/identity/session.h"
 #include "core/store/clock.h"
 #include "core/store/store.h"
+#include "history/practice_history.h"
 #include "ratio_reporter.h"
 
 namespace quelvo {
@@ -59,6 +78,32 @@ void BM_ServerCommit(benchmark::State& state) {
   commitLoop(state, backend);
 }
 
+void BM_DiskFlush(benchmark::State& state) {
+  const std::filesystem::path file = benchFolder() / "flush";
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const char block[512] = {};
+  for (auto _ : state) {
+    if (::pwrite(fd, block, sizeof block, 0) != sizeof block || ::fdatasync(fd) != 0) {
+      state.SkipWithError("no se pudo escribir");
+      break;
+    }
+  }
+  ::close(fd);
+}
+
+// The server's setting, as libpq's environment reaches it.
+std::string serverSetting(const char* name) {
+  PGconn* conn = PQconnectdb("");
+  std::string value = "?";
+  PGresult* result =
+      PQexecParams(conn, "SELECT current_setting($1)", 1, nullptr, &name, nullptr, nullptr, 0);
+  if (PQresultStatus(result) == PGRES_TUPLES_OK) value = PQgetvalue(result, 0, 0);
+  PQclear(result);
+  PQfinish(conn);
+  return value;
+}
+
+BENCHMARK(BM_DiskFlush)->UseRealTime()->Iterations(300);
 BENCHMARK(BM_LocalCommit)->UseRealTime()->Iterations(2000);
 BENCHMARK(BM_ServerCommit)->UseRealTime()->Iterations(2000);
 
@@ -88,6 +133,78 @@ std::vector<double> propagation(int rounds) {
   return millis;
 }
 
+struct Startup {
+  double bootMs = 0;
+  double loadedMs = 0;
+};
+
+// One start of a computer on `backend`, as the host makes it.
+Startup startOnce(StoreBackend& backend) {
+  SystemClock clock;
+  app::Services services;
+  services.clock = &clock;
+  services.storeBackend = &backend;
+  app::CommandTable table(services);
+  app::addBootCommands(table);
+  identity::PageSession page;
+  const auto begin = std::chrono::steady_clock::now();
+  const std::string answer = table.call(page, "boot", "{}");
+  if (answer.rfind(R"({"ok":{"practiceExists":true)", 0) != 0) throw std::runtime_error(answer);
+  Startup startup;
+  startup.bootMs = Micros(std::chrono::steady_clock::now() - begin).count() / 1000;
+  while (services.store->loadSome(std::chrono::milliseconds(4))) {
+  }
+  startup.loadedMs = Micros(std::chrono::steady_clock::now() - begin).count() / 1000;
+  return startup;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void startupOnHistory() {
+  const std::filesystem::path dir = benchFolder() / "history";
+  history::HistoryShape shape;
+  shape.today = history::practiceToday();
+  const history::HistoryFigures figures = history::writePracticeHistory(dir, shape);
+  std::unique_ptr<LocalDb> local = LocalDb::open(dir);
+
+  constexpr const char* kDatabase = "quelvo_bench_history";
+  PGconn* admin = PQconnectdb("");
+  PQclear(PQexec(admin, "DROP DATABASE IF EXISTS quelvo_bench_history WITH (FORCE)"));
+  PQclear(PQexec(admin, "CREATE DATABASE quelvo_bench_history"));
+  PQfinish(admin);
+  ServerBackend server(ServerParams{{"dbname", kDatabase}});
+  const auto moveBegin = std::chrono::steady_clock::now();
+  server.moveInto(local->load());
+  std::printf(
+      "ten years of history: %lld documents, %.0f MB of JSON, moved to the server in %.1f s\n",
+      static_cast<long long>(figures.documents), figures.jsonBytes / 1e6,
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - moveBegin).count());
+
+  startOnce(*local);
+  startOnce(server);  // the first start on the server also makes its lookups
+  std::vector<double> localBoot, localLoaded, serverBoot, serverLoaded;
+  for (int round = 0; round < 3; ++round) {
+    const Startup onFile = startOnce(*local);
+    const Startup onServer = startOnce(server);
+    localBoot.push_back(onFile.bootMs);
+    localLoaded.push_back(onFile.loadedMs);
+    serverBoot.push_back(onServer.bootMs);
+    serverLoaded.push_back(onServer.loadedMs);
+  }
+  const auto print = [](const char* what, double server, double file) {
+    const double ratio = server / file;
+    std::printf(
+        "start-up on the history, %s: %.0f ms on the server vs %.0f ms on the file: "
+        "%.2fx (target <= 1.5x) %s\n",
+        what, server, file, ratio, ratio <= 1.5 ? "MET" : "NOT MET");
+  };
+  print("first screen", median(serverBoot), median(localBoot));
+  print("everything loaded", median(serverLoaded), median(localLoaded));
+}
+
 }  // namespace
 }  // namespace quelvo
 
@@ -106,6 +223,16 @@ int main(int argc, char** argv) {
       "commit through the server vs the local file: %.1f us vs %.1f us wall: %.2fx "
       "(target <= 3x) %s\n",
       server.wall, local.wall, ratio, ratio > 0 && ratio <= 3 ? "MET" : "NOT MET");
+  const double flush = reporter.get("BM_DiskFlush").wall;
+  const std::string fsync = quelvo::serverSetting("fsync");
+  std::printf(
+      "one flush of this disk: %.1f us wall; with fsync on the server flushes at every commit, "
+      "the local file does not (this server: fsync=%s, synchronous_commit=%s)\n",
+      flush, fsync.c_str(), quelvo::serverSetting("synchronous_commit").c_str());
+  if (fsync == "on" && local.wall > 0) {
+    std::printf("the server's commit less one flush vs the local file: %.2fx\n",
+                (server.wall - flush) / local.wall);
+  }
 
   std::vector<double> millis = quelvo::propagation(300);
   std::sort(millis.begin(), millis.end());
@@ -115,6 +242,7 @@ int main(int argc, char** argv) {
       "propagation to another store's listener: median %.2f ms (target <= 50) %s, "
       "p99 %.2f ms (target <= 250) %s\n",
       median, median <= 50 ? "MET" : "NOT MET", p99, p99 <= 250 ? "MET" : "NOT MET");
+  quelvo::startupOnHistory();
   benchmark::Shutdown();
   return 0;
 }

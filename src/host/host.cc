@@ -45,6 +45,7 @@ Host::~Host() {
   // program right after opening it does not cost the day its copy.
   window_.reset();
   if (db_) db_->waitForDailyCopy();
+  dailyServerCopy_ = {};  // cancelled before its delay, or waited for
 }
 
 void Host::start() {
@@ -77,13 +78,10 @@ bool Host::openServer() {
   services_.storeBackend = server_.get();
   QObject::connect(&serverTimer_, &QTimer::timeout, [this] { app::followServer(services_); });
   serverTimer_.start(kServerTick);
-  // The day's copy, once start-up has settled; only the first computer of the day writes it. A
-  // server not reachable then leaves the day to the next computer that starts.
-  QTimer::singleShot(kDailyCopyDelay, window_.get(), [this] {
-    if (server_ != nullptr && server_->connected() && !server_->connecting()) {
-      serverDailyBackup(*server_, db_->backupsDir(), clock_);
-    }
-  });
+  // The day's copy, once start-up has settled, on its own thread and connection so the window
+  // never waits for it; only the first computer of the day writes it.
+  dailyServerCopy_ =
+      startServerDailyBackup(settings->params(), db_->backupsDir(), clock_, kDailyCopyDelay);
   return true;
 }
 

@@ -4,14 +4,16 @@
 // is written in the background. All of it is done before the event loop answers the page's
 // first command. With the practice on a server (servidor.json, or --server), the store reads and
 // commits there, a timer follows the other computers' commits, and the day's copy is of the
-// server's documents, written by the first computer of the day. Every failure is thrown;
-// nothing is shown, and the window appears only once everything is in place. Main thread only.
+// server's documents, written by the first computer of the day on a thread of its own. Every
+// failure is thrown; nothing is shown, and the window appears only once everything is in place.
+// Main thread only.
 #ifndef QUELVO_HOST_HOST_H_
 #define QUELVO_HOST_HOST_H_
 
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <thread>
 
 #include "core/app/command_table.h"
 #include "core/app/services.h"
@@ -57,6 +59,7 @@ class Host {
   std::unique_ptr<ServerBackend> server_;
   // Follows the practice's server (core/app/background_work.h) while there is one.
   QTimer serverTimer_;
+  std::jthread dailyServerCopy_;  // the day's copy of the server's documents
   app::Services services_;
   std::unique_ptr<app::CommandTable> table_;
   IdleWork idleWork_{services_};

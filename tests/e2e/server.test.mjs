@@ -5,7 +5,8 @@
 // banner goes by itself, writing works again and the first window catches up by itself. Last, a
 // copy restored in the first window sends the second back to its sign-in by itself, on the
 // restored people. Needs a server named by libpq's
-// environment (scripts/test.sh runs it inside pg_virtualenv); skipped without one.
+// environment (scripts/test.sh runs it inside pg_virtualenv); skipped without one. A window
+// started while the server is down says it is retrying and opens by itself once it answers.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readdirSync } from 'node:fs';
@@ -112,5 +113,30 @@ test('two windows on one server', { skip: !PGHOST && 'sin servidor PostgreSQL (P
   } finally {
     await second?.stop();
     await first.stop();
+  }
+});
+
+test('a window started while the server is down opens by itself once it answers', { skip: !PGHOST && 'sin servidor PostgreSQL (PGHOST no está definido)' }, async () => {
+  const waiting = 'quelvo_e2e_espera';
+  sql(`DROP DATABASE IF EXISTS ${waiting} WITH (FORCE)`);
+  sql(`CREATE DATABASE ${waiting}`);
+  const url = `postgresql://${encodeURIComponent(PGUSER)}:${encodeURIComponent(PGPASSWORD)}@${PGHOST}:${PGPORT}/${waiting}`;
+  cluster('stop');
+  let app;
+  try {
+    app = await launch({ args: ['--server', url] });
+    await app.waitForText('Sin conexión con el servidor del consultorio, reintentando…', 15_000);
+    await screenshots(app, 'server-espera');
+  } finally {
+    cluster('start');
+  }
+  try {
+    // Nobody reopens it: the empty practice's first-run setup comes up by itself.
+    await app.page.waitForFunction(() => !document.body.textContent.includes('reintentando'), { timeout: 20_000 });
+    await app.page.waitForFunction(() => document.querySelector('.center-screen, .setup, form, button') !== null);
+    const boots = await app.call('db_info', {});
+    assert.equal(boots.ok?.server?.connected, true);
+  } finally {
+    await app.stop();
   }
 });

@@ -14,10 +14,14 @@
 // Beside them, in the same rounds, the bare Qt WebEngine window of bench/bare_window (one static
 // page from its resources, or QUELVO_BARE_WINDOW): the program's everyday start against it,
 // goal <= 1.2x.
+// With a PostgreSQL server named by libpq's environment (inside pg_virtualenv), the 3-professional
+// practice is also moved to a database of its own there (quelvo --move-to-server), and its
+// everyday start on the server is measured in the same rounds against its start on the file,
+// goal <= 1.5x.
 // QUELVO_STARTUP_RUNS sets the number of starts of each kind (3 unless set). Each start waits
 // for the disk to settle (sync) first; QUELVO_STARTUP_NO_SYNC=1 skips that.
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -182,6 +186,24 @@ async function start(folder, { untilCopy = false, memory = false, bare = false }
   }
 }
 
+// The practice in `folder` moved to a fresh database on the environment's server, in a folder of
+// its own whose servidor.json names it; null without a server.
+function movedToServer(folder, into) {
+  const { PGHOST, PGPORT = '5432', PGUSER = '', PGPASSWORD = '' } = process.env;
+  if (!PGHOST) return null;
+  const database = 'quelvo_arranque';
+  for (const command of [`DROP DATABASE IF EXISTS ${database} WITH (FORCE)`, `CREATE DATABASE ${database}`]) {
+    execFileSync('psql', ['-q', '-d', 'postgres', '-c', command], { stdio: 'ignore' });
+  }
+  mkdirSync(into, { recursive: true });
+  copyFileSync(join(folder, 'quelvo.db'), join(into, 'quelvo.db'));
+  const url = `postgresql://${encodeURIComponent(PGUSER)}:${encodeURIComponent(PGPASSWORD)}@${PGHOST}:${PGPORT}/${database}`;
+  const begin = now();
+  execFileSync(quelvoBin, ['--data-dir', into, '--move-to-server', url], { stdio: 'ignore' });
+  console.log(`moved to the server in ${((now() - begin) / 1000).toFixed(1)} s`);
+  return { folder: into, everyday: [] };
+}
+
 function removeTodaysCopy(folder) {
   const copias = join(folder, 'copias');
   if (!existsSync(copias)) return;
@@ -211,6 +233,9 @@ async function main() {
     // A first start makes the day's copy and warms the file cache; then everyday starts, then
     // first starts of the day (the copy removed before each). Practices take turns each round.
     for (const practice of practices) await start(practice.folder, { untilCopy: true });
+    const ten = practices.find((practice) => practice.key === 'ten');
+    const onServer = movedToServer(ten.folder, join(scratch, 'ten-server'));
+    if (onServer) await start(onServer.folder);
     const bare = [];
     for (let round = 0; round < RUNS; ++round) {
       for (const practice of practices) {
@@ -218,6 +243,7 @@ async function main() {
         practice.everyday.push(seconds);
         practice.resident.push(resident);
       }
+      if (onServer) onServer.everyday.push((await start(onServer.folder)).seconds);
       if (existsSync(bareWindow)) bare.push((await start(scratch, { bare: true })).seconds);
     }
     for (let round = 0; round < RUNS; ++round) {
@@ -255,6 +281,13 @@ async function main() {
       console.log(
         `  resident memory: ${megabytes(median(practice.resident))} MB, ` +
           `+${megabytes(growth)} MB for ${megabytes(json)} MB of JSON: ${verdict(growth / json, 1.5)}`,
+      );
+    }
+    if (onServer) {
+      const server = median(onServer.everyday);
+      console.log(
+        `${ten.label} on the practice's server: everyday start ${server.toFixed(2)} s against ` +
+          `${median(ten.everyday).toFixed(2)} s on the file: ${verdict(server / median(ten.everyday), 1.5)}`,
       );
     }
   } finally {

@@ -324,6 +324,95 @@ TEST(ServerMoveTest, ALocalPracticeMovesOnlyIntoAnEmptyServerAndKeepsItsCopy) {
   EXPECT_EQ(local->info().backups.size(), 1u);  // a refused move makes no copy
 }
 
+TEST(ServerBackendTest, AWriteTheServerRefusesEndsItsWholeCommitAndTheConnectionGoesOn) {
+  QUELVO_NEEDS_SERVER();
+  ServerBackend backend(testing::freshDatabase());
+  // A path that is not UTF-8 is refused by the server itself; where it falls in a commit of
+  // several batches of statements, alone or in a section, nothing of that commit is written.
+  for (const bool section : {false, true}) {
+    for (const size_t refused : {size_t{0}, size_t{120}, size_t{249}}) {
+      std::vector<Op> ops;
+      for (int i = 0; i < 250; ++i) ops.push_back({"c/" + std::to_string(i), std::string("{}")});
+      ops[refused].path = "c/\xff";
+      if (section) backend.beginCommit();
+      try {
+        backend.commit(ops);
+        ADD_FAILURE() << "sin error";
+      } catch (const HostError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Error del servidor del consultorio: ", 0), 0u)
+            << e.what();
+      }
+      if (section) backend.endCommit();
+      EXPECT_TRUE(backend.connected());
+      EXPECT_TRUE(backend.pathsUnder("c/").empty()) << section << " " << refused;
+    }
+  }
+  EXPECT_TRUE(backend.beginCommit().empty());
+  backend.commit({{"c/ok", std::string("{}")}});
+  backend.endCommit();
+  EXPECT_EQ(backend.pathsUnder("c/"), std::vector<std::string>{"c/ok"});
+}
+
+TEST(ServerBackendTest, AScanGoesOnWhereItStoppedAndALookupAnswersByTheFieldsText) {
+  QUELVO_NEEDS_SERVER();
+  ServerBackend backend(testing::freshDatabase());
+  std::vector<Op> ops;
+  for (int i = 0; i < 2500; ++i) {
+    ops.push_back({"c/" + std::to_string(10000 + i),
+                   encodeDocument(Map{{"day", "d" + std::to_string(i % 7)}, {"i", i}})});
+  }
+  ops.push_back({"c/dañado", std::string("no es JSON")});
+  ops.push_back({"other/1", std::string(R"({"day":"d3"})")});
+  backend.commit(ops);
+
+  // Stopping every 300 rows and going on after the last one taken, as a load in slices does,
+  // reads every row once; a commit between two slices is seen by the next one.
+  std::vector<std::string> seen;
+  std::string cursor;
+  bool more = true;
+  while (more) {
+    int taken = 0;
+    more = false;
+    backend.scan("c", cursor, [&](int64_t, std::string_view path, std::string_view data) {
+      if (taken == 300) {
+        more = true;
+        return false;
+      }
+      ++taken;
+      seen.emplace_back(path);
+      if (path == "c/11500") {
+        EXPECT_EQ(data, R"({"again":true})");
+      }
+      cursor.assign(path);
+      return true;
+    });
+    // The page the scan keeps holds c/11500 as it was.
+    if (seen.size() == 900) backend.commit({{"c/11500", std::string(R"({"again":true})")}});
+  }
+  ASSERT_EQ(seen.size(), 2501u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+
+  for (int round = 0; round < 2; ++round) {  // the second finds it made
+    backend.keepLookup("c", "day");
+    int rows = 0;
+    backend.scanEqual("c", "day", "d3", [&](int64_t, std::string_view path, std::string_view data) {
+      ++rows;
+      EXPECT_NE(data.find(R"("day":"d3")"), std::string_view::npos) << path;
+      return true;
+    });
+    EXPECT_EQ(rows, 357);  // i % 7 == 3 below 2500
+  }
+  // The index keeps up with writes, and a damaged row fails no write.
+  backend.commit({{"c/nuevo", std::string(R"({"day":"d3"})")}, {"c/otro", std::string("[")}});
+  int rows = 0;
+  backend.scanEqual("c", "day", "d3", [&](int64_t, std::string_view, std::string_view) {
+    ++rows;
+    return true;
+  });
+  EXPECT_EQ(rows, 358);
+}
+
 TEST(ServerBackendTest, NoServerRefusesWritesAndSaysSo) {
   ServerBackend backend({{"host", "127.0.0.1"}, {"port", "1"}, {"dbname", "nada"}});
   EXPECT_FALSE(backend.connected());

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/db/backups.h"
@@ -108,6 +110,29 @@ TEST_F(ServerCopiesTest, ACopyThatCannotBeWrittenLeavesTheDayToTheNextComputer) 
   const fs::path copias = dir.path() / "copias";
   serverDailyBackup(*server, copias, clock);
   EXPECT_EQ(namesIn(copias), std::vector<std::string>{dailyCopyName(clock.nowMillis())});
+}
+
+TEST_F(ServerCopiesTest, TheDaysCopyRunsOnItsOwnThreadAndConnectionAndCanBeCancelled) {
+  putPractice();
+  const fs::path copias = dir.path() / "copias";
+  const auto begin = std::chrono::steady_clock::now();
+  {
+    std::jthread cancelled =
+        startServerDailyBackup(params, copias, clock, std::chrono::milliseconds(60000));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+  EXPECT_TRUE(namesIn(copias).empty());
+
+  std::jthread copy = startServerDailyBackup(params, copias, clock, std::chrono::milliseconds(0));
+  server->commit({{"orgs/local/patients/3", std::string("{}")}});  // this connection is free
+  copy.join();
+  EXPECT_EQ(namesIn(copias), std::vector<std::string>{dailyCopyName(clock.nowMillis())});
+  // A server out of reach leaves the day alone.
+  const fs::path elsewhere = dir.path() / "otra";
+  startServerDailyBackup({{"host", "127.0.0.1"}, {"port", "1"}}, elsewhere, clock,
+                         std::chrono::milliseconds(0))
+      .join();
+  EXPECT_TRUE(namesIn(elsewhere).empty());
 }
 
 }  // namespace

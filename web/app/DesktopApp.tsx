@@ -1,5 +1,6 @@
 // The interface's root, alive for the whole run. It boots the core, follows who is signed in,
-// and shows one stage: loading, the error card, first-run setup, sign-in or the main frame.
+// and shows one stage: loading, the error card, the wait for the practice's server (booting
+// again by itself once it answers), first-run setup, sign-in or the main frame.
 // The toast host sits above every stage.
 
 import '../ui/styles.css';
@@ -9,9 +10,10 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { noteCurrentUser, rememberedUid, watchCurrentUser } from '../identity/currentUser';
 import { SignInScreen } from '../identity/SignInScreen';
 import { SetupWizard } from '../practice/SetupWizard';
-import { hostCall, onHostPush, type BootResult, type CurrentUser } from '../store';
+import { hostCall, onHostPush, toStoreError, type BootResult, type CurrentUser } from '../store';
 import { errorText } from '../ui/errorText';
 import { interceptExternalLinks } from '../ui/links';
+import { ServerWaitCard } from './ServerWaitCard';
 import { SignedInFrame } from './SignedInFrame';
 import { SUPPORT_EMAIL, SUPPORT_MAIL_URL, SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from '../ui/support';
 import { ToastHost } from '../ui/ToastHost';
@@ -19,7 +21,7 @@ import { ServerBanner } from '../thiscomputer/ServerBanner';
 import { UpdateBanner } from '../thiscomputer/UpdateBanner';
 import { type PendingUpdate, scheduleUpdateCheck } from '../thiscomputer/updates';
 
-export type Stage = 'cargando' | 'error' | 'primer-ingreso' | 'ingreso' | 'adentro';
+export type Stage = 'cargando' | 'error' | 'sin-servidor' | 'primer-ingreso' | 'ingreso' | 'adentro';
 
 export function stageAfterBoot(boot: BootResult): Stage {
   if (!boot.practiceExists || !boot.hasOwner) return 'primer-ingreso';
@@ -40,6 +42,7 @@ export function DesktopApp() {
 
   // The sign-in listener reads the stage at the moment a push arrives, not the one it was made in.
   const stageRef = useRef<Stage>(stage);
+  const bootRef = useRef(() => {});
   const goTo = (next: Stage) => {
     stageRef.current = next;
     setStage(next);
@@ -58,22 +61,25 @@ export function DesktopApp() {
       if (now === 'adentro' || now === 'ingreso') goTo(delivered ? 'adentro' : 'ingreso');
     });
 
-    const uid = rememberedUid();
-    hostCall('boot', uid ? { uid } : {})
-      .then((result) => {
-        if (!mounted) return;
-        // The core restores only a member it signed in on this very window before a reload, so
-        // that person goes straight back in.
-        noteCurrentUser(result.user);
-        setUser(result.user);
-        setBoot(result);
-        goTo(stageAfterBoot(result));
-      })
-      .catch((failure: unknown) => {
-        if (!mounted) return;
-        setBootError(errorText(failure));
-        goTo('error');
-      });
+    bootRef.current = () => {
+      const uid = rememberedUid();
+      hostCall('boot', uid ? { uid } : {})
+        .then((result) => {
+          if (!mounted) return;
+          // The core restores only a member it signed in on this very window before a reload, so
+          // that person goes straight back in.
+          noteCurrentUser(result.user);
+          setUser(result.user);
+          setBoot(result);
+          goTo(stageAfterBoot(result));
+        })
+        .catch((failure: unknown) => {
+          if (!mounted) return;
+          setBootError(errorText(failure));
+          goTo(toStoreError(failure).code === 'server-unavailable' ? 'sin-servidor' : 'error');
+        });
+    };
+    bootRef.current();
 
     return () => {
       mounted = false;
@@ -87,9 +93,18 @@ export function DesktopApp() {
   const demo = boot?.demo ?? false;
   return (
     <>
-      <ServerBanner />
+      {stage !== 'sin-servidor' && <ServerBanner />}
       {stage === 'cargando' && <p class="qv-loading">Abriendo Quelvo…</p>}
       {stage === 'error' && <BootErrorCard message={bootError} />}
+      {stage === 'sin-servidor' && (
+        <ServerWaitCard
+          reason={bootError}
+          onConnected={() => {
+            goTo('cargando');
+            bootRef.current();
+          }}
+        />
+      )}
       {stage === 'primer-ingreso' && (
         <SetupWizard practiceExists={boot?.practiceExists ?? false} onDone={() => goTo('adentro')} />
       )}

@@ -2,7 +2,8 @@
 // database, so a reload (and the reload that follows restoring a copy) sees exactly what the
 // file holds; the large collections then load in the background (core/app/background_work.h). Then
 // the appointment change trigger starts, the page's session is restored, the holiday calendar is
-// brought up to date once the practice exists, and the page learns which stage to show.
+// brought up to date once the practice exists, and the page learns which stage to show. With
+// the practice on a server that cannot be reached, boot fails with the code "server-unavailable".
 #include <memory>
 
 #include "core/app/commands.h"
@@ -47,10 +48,19 @@ Value boot(CommandContext& context, const BootArgs& args) {
   auto store = std::make_shared<Store>(*services.clock);
   // Declared before the first read, so no collection is read in a way it must not be.
   appointments::declareStoreLayout(*store);
-  // A store loaded afresh from the server follows its changes from now on: whatever it missed
-  // while none was open (a restore, trimmed change rows) is in what it loads.
-  if (services.server != nullptr && services.server->connected()) services.server->followFromNow();
-  store->open(storeBackend(services));
+  try {
+    // A store loaded afresh from the server follows its changes from now on: whatever it missed
+    // while none was open (a restore, trimmed change rows) is in what it loads.
+    if (services.server != nullptr && services.server->connected()) {
+      services.server->followFromNow();
+    }
+    store->open(storeBackend(services));
+  } catch (const HostError& e) {
+    // The practice's server out of reach is a wait, not a fault: the page says so and boots
+    // again once the connection is back.
+    if (services.server != nullptr) throw StoreError("server-unavailable", e.what());
+    throw;
+  }
   appointments::loadLargeCollectionsInBackground(*store);
   services.store = store;
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/db/daily_copy.h"
+#include "core/db/lookup_field.h"
 #include "core/db/path_text.h"
 
 namespace quelvo {
@@ -21,24 +22,6 @@ constexpr std::string_view kScanSql =
     "SELECT rowid, path, data FROM docs WHERE path > ?1 AND path < ?2 "
     "AND quelvo_no_slash_from(path, ?3) ORDER BY path";
 constexpr std::string_view kPathsUnderSql = "SELECT path FROM docs WHERE path >= ?1 AND path < ?2";
-
-// A field path the lookup's SQL may name: plain names joined by ".", so the text put into the
-// statement is nothing but letters, digits, "_" and ".".
-bool isLookupField(std::string_view field) {
-  bool nameStart = true;
-  for (char c : field) {
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-    const bool digit = c >= '0' && c <= '9';
-    if (c == '.' && !nameStart) {
-      nameStart = true;
-    } else if (letter || (digit && !nameStart)) {
-      nameStart = false;
-    } else {
-      return false;
-    }
-  }
-  return !field.empty() && !nameStart;
-}
 
 // The indexed expression: the field's JSON value, and nothing for a row that is not JSON (so a
 // damaged row cannot fail the index, nor a write). A query must name it exactly as the index

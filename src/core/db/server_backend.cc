@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 
+#include "core/db/lookup_field.h"
 #include "core/store/store_error.h"
 
 namespace quelvo {
@@ -17,6 +19,9 @@ constexpr const char* kCommitLockKey = "7513920461";
 constexpr const char* kDailyCopyLockKey = "7513920462";
 // Rows read per round trip while a collection streams in.
 constexpr int kScanPage = 2000;
+// Statements sent before their answers are read. A commit of any size is a few round trips,
+// and the answers waiting to be read stay far below what a socket's buffers hold.
+constexpr size_t kPipelineDepth = 100;
 
 // Created under the lock, so computers starting together do not race to create them. `parent`
 // is the collection a row lies directly in, so a scan reads its rows and nothing below them.
@@ -54,8 +59,7 @@ constexpr const char* kWriteSql =
 constexpr const char* kRemoveSql =
     "WITH removed AS (DELETE FROM quelvo_docs WHERE path = $1) "
     "INSERT INTO quelvo_changes (path) VALUES ($1) RETURNING seq";
-// Fixed texts, so they may go as one round trip each; the lock's key is kCommitLockKey's.
-constexpr const char* kBeginLockedSql = "BEGIN; SELECT pg_advisory_xact_lock(7513920461)";
+// Fixed text, so it may go as one round trip.
 constexpr const char* kNotifyCommitSql = "SELECT pg_notify('quelvo_changes', ''); COMMIT";
 // The latest text of every path changed after a sequence, in the order of its last change;
 // first a row of sequence 0 when those changes cannot bring the caller, at generation $2, up to
@@ -70,9 +74,46 @@ constexpr const char* kChangesSql =
 constexpr const char* kHorizonSql =
     "SELECT generation, greatest(trimmed_through, "
     "(SELECT coalesce(max(seq), 0) FROM quelvo_changes)) FROM quelvo_meta";
+// The statements of a commit, parsed and planned by the server once per connection: planning
+// them costs it more than running them.
+struct Prepared {
+  const char* name;
+  const char* sql;
+};
+constexpr Prepared kBegin{nullptr, "BEGIN"};
+constexpr Prepared kCommit{nullptr, "COMMIT"};
+constexpr Prepared kLock{"quelvo_lock", "SELECT pg_advisory_xact_lock($1::bigint)"};
+constexpr Prepared kChanges{"quelvo_changes_after", kChangesSql};
+constexpr Prepared kWrite{"quelvo_write", kWriteSql};
+constexpr Prepared kRemove{"quelvo_remove", kRemoveSql};
+constexpr Prepared kUpsert{"quelvo_upsert", kUpsertSql};
+constexpr Prepared kNotify{"quelvo_notify", "SELECT pg_notify('quelvo_changes', '')"};
 constexpr const char* kScanSql =
     "SELECT seq, path, data FROM quelvo_docs WHERE parent = $1 AND path > $2 "
     "ORDER BY path LIMIT $3::int";
+
+// A document's text at a field path, or nothing when the row is not JSON or lacks the field: a
+// damaged row fails neither a write nor the lookup's index. Immutable, so an index may keep it.
+constexpr const char* kFieldFunctionSql =
+    "CREATE OR REPLACE FUNCTION quelvo_field(data text, field text[]) RETURNS text "
+    "LANGUAGE plpgsql IMMUTABLE AS "
+    "$$BEGIN RETURN data::jsonb #>> field; EXCEPTION WHEN others THEN RETURN NULL; END$$";
+
+// The lookup's names, from a field and a collection isLookupField and isLookupCollection passed.
+std::string lookupName(std::string_view collectionPath, std::string_view field) {
+  std::string name = "quelvo_by_" + std::string(collectionPath) + "_" + std::string(field);
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '/' || c == '-' || c == '.'; }, '_');
+  return name;
+}
+
+// A statement must name the indexed expression exactly as the index does for the server to
+// read the index.
+std::string lookupExpression(std::string_view field) {
+  std::string path(field);
+  std::replace(path.begin(), path.end(), '.', ',');
+  return "quelvo_field(data, '{" + path + "}'::text[])";
+}
 
 std::string parentOf(std::string_view path) {
   size_t slash = path.rfind('/');
@@ -99,6 +140,16 @@ class ServerBackend::Result {
   int64_t number(int row, int column) const {
     return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10);
   }
+  bool exists() const { return result_ != nullptr; }
+  ExecStatusType status() const {
+    return result_ != nullptr ? PQresultStatus(result_) : PGRES_FATAL_ERROR;
+  }
+  // The server's reason, on one line.
+  std::string error() const {
+    std::string message = result_ != nullptr ? PQresultErrorMessage(result_) : "";
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    return message;
+  }
 
  private:
   PGresult* result_;
@@ -106,7 +157,10 @@ class ServerBackend::Result {
 
 ServerBackend::ServerBackend(ServerParams params) : params_(std::move(params)) { connect(); }
 
-ServerBackend::~ServerBackend() { disconnect(); }
+ServerBackend::~ServerBackend() {
+  kept_.reset();
+  disconnect();
+}
 
 bool ServerBackend::connected() const {
   return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK;
@@ -202,6 +256,7 @@ bool ServerBackend::reconnectWithoutWaiting() {
 
 bool ServerBackend::setUp() {
   inTransaction_ = false;
+  prepared_.clear();
   lastConnectError_.clear();
   // The server's notices ("already exists, skipping") are nobody's business here.
   PQsetNoticeProcessor(
@@ -273,7 +328,89 @@ ServerBackend::Result ServerBackend::runOnce(const char* sql,
   throw HostError("Error del servidor del consultorio: " + message);
 }
 
+std::vector<ServerBackend::Result> ServerBackend::runTogether(
+    const std::vector<Statement>& statements, bool writing) {
+  // As run: outside a transaction a broken connection is made again once.
+  if (!inTransaction_ && !connecting_) {
+    try {
+      return runTogetherOnce(statements, writing);
+    } catch (const HostError&) {
+      if (connected() || !connect()) throw;
+    }
+  }
+  return runTogetherOnce(statements, writing);
+}
+
+std::vector<ServerBackend::Result> ServerBackend::runTogetherOnce(
+    const std::vector<Statement>& statements, bool writing) {
+  const char* noServer = writing ? kNoServerMessage : kNoServerReadMessage;
+  std::vector<Result> results;
+  results.reserve(statements.size());
+  std::optional<std::string> failure;
+  prepare(statements, noServer);
+  for (size_t first = 0; first < statements.size(); first += kPipelineDepth) {
+    const size_t end = std::min(statements.size(), first + kPipelineDepth);
+    bool sent = connected() && PQenterPipelineMode(conn_) == 1;
+    for (size_t i = first; sent && i < end; ++i) {
+      std::vector<const char*> values;
+      values.reserve(statements[i].params.size());
+      for (const std::string& param : statements[i].params) values.push_back(param.c_str());
+      const int count = static_cast<int>(values.size());
+      sent = (statements[i].name != nullptr
+                  ? PQsendQueryPrepared(conn_, statements[i].name, count, values.data(), nullptr,
+                                        nullptr, 0)
+                  : PQsendQueryParams(conn_, statements[i].sql, count, nullptr, values.data(),
+                                      nullptr, nullptr, 0)) == 1;
+    }
+    if (!sent || PQpipelineSync(conn_) != 1) {
+      disconnect();
+      throw HostError(noServer);
+    }
+    // Each statement answers one result and then nothing; after the first failure the rest
+    // answer "aborted" and the server runs none of them. The sync's result closes the batch.
+    for (size_t i = first; i <= end; ++i) {
+      Result result(PQgetResult(conn_));
+      const ExecStatusType status = result.status();
+      // No result at all means the answers went out of step: nothing on it can be trusted.
+      if (!connected() || !result.exists()) {
+        disconnect();
+        throw HostError(noServer);
+      }
+      if (i == end) break;  // the sync
+      if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        results.push_back(std::move(result));
+      } else if (!failure) {
+        failure = result.error();
+      }
+      PQclear(PQgetResult(conn_));
+    }
+    PQexitPipelineMode(conn_);
+    if (failure) throw HostError("Error del servidor del consultorio: " + *failure);
+  }
+  return results;
+}
+
+void ServerBackend::prepare(const std::vector<Statement>& statements, const char* noServer) {
+  for (const Statement& statement : statements) {
+    if (statement.name == nullptr ||
+        std::find(prepared_.begin(), prepared_.end(), statement.name) != prepared_.end()) {
+      continue;
+    }
+    if (!connected()) throw HostError(noServer);
+    Result result(PQprepare(conn_, statement.name, statement.sql, 0, nullptr));
+    if (!connected() || !result.exists()) {
+      disconnect();
+      throw HostError(noServer);
+    }
+    if (result.status() != PGRES_COMMAND_OK) {
+      throw HostError("Error del servidor del consultorio: " + result.error());
+    }
+    prepared_.emplace_back(statement.name);
+  }
+}
+
 void ServerBackend::check() {
+  kept_.reset();  // a store opening afresh reads afresh
   if (!reconnect()) throw HostError(std::string(kNoServerReadMessage) + " " + lastConnectError_);
 }
 
@@ -286,17 +423,87 @@ bool ServerBackend::read(std::string_view path,
   return true;
 }
 
+// The rest of the page the last scan read: a load that stops at its time budget and goes on
+// where it stopped then reads no page twice.
+struct ServerBackend::KeptPage {
+  std::string collectionPath;
+  std::string after;  // the page's starting point
+  Result rows;
+  int next = 0;  // the row to hand out next
+
+  // Where a scan that goes on with this page starts.
+  std::string_view goesOnAfter() const {
+    return next == 0 ? std::string_view(after) : rows.text(next - 1, 1);
+  }
+};
+
 void ServerBackend::scan(std::string_view collectionPath, std::string_view after,
                          const RowVisitor& visit) {
   std::string from(after);
   for (;;) {
-    Result page = run(kScanSql, {std::string(collectionPath), from, std::to_string(kScanPage)},
-                      inTransaction_);
-    for (int i = 0; i < page.rows(); ++i) {
-      if (!visit(page.number(i, 0), page.text(i, 1), page.text(i, 2))) return;
+    if (!kept_ || kept_->collectionPath != collectionPath || kept_->goesOnAfter() != from) {
+      kept_.reset();
+      Result rows = run(kScanSql, {std::string(collectionPath), from, std::to_string(kScanPage)},
+                        inTransaction_);
+      kept_ = std::make_unique<KeptPage>(
+          KeptPage{std::string(collectionPath), from, std::move(rows), 0});
     }
-    if (page.rows() < kScanPage) return;
-    from = std::string(page.text(page.rows() - 1, 1));
+    KeptPage& page = *kept_;
+    for (; page.next < page.rows.rows(); ++page.next) {
+      const int i = page.next;
+      if (!visit(page.rows.number(i, 0), page.rows.text(i, 1), page.rows.text(i, 2))) return;
+    }
+    const bool last = page.rows.rows() < kScanPage;
+    from = std::string(page.goesOnAfter());
+    kept_.reset();
+    if (last) return;
+  }
+}
+
+void ServerBackend::keepLookup(std::string_view collectionPath, std::string_view field) {
+  if (!isLookupField(field) || !isLookupCollection(collectionPath)) return;
+  const std::string name = lookupName(collectionPath, field);
+  if (std::find(lookups_.begin(), lookups_.end(), name) != lookups_.end()) return;
+  if (run("SELECT 1 FROM pg_indexes WHERE indexname = $1", {name}, false).rows() == 0) {
+    // Under the commit lock, so computers starting together do not race to make it. Only the
+    // collection's rows are in it: writes elsewhere never compute the field.
+    const std::string create = "CREATE INDEX IF NOT EXISTS \"" + name + "\" ON quelvo_docs (" +
+                               lookupExpression(field) + ") WHERE parent = '" +
+                               std::string(collectionPath) + "'";
+    if (!reconnect()) throw HostError(kNoServerReadMessage);
+    run("BEGIN", {}, true);
+    inTransaction_ = true;
+    try {
+      run(kLock.sql, {kCommitLockKey}, true);
+      run(kFieldFunctionSql, {}, true);
+      run(create.c_str(), {}, true);
+      run("COMMIT", {}, true);
+      inTransaction_ = false;
+    } catch (...) {
+      endCommit();
+      throw;
+    }
+  }
+  lookups_.push_back(name);
+}
+
+void ServerBackend::scanEqual(std::string_view collectionPath, std::string_view field,
+                              std::string_view text, const RowVisitor& visit) {
+  const bool kept = isLookupField(field) && isLookupCollection(collectionPath) &&
+                    std::find(lookups_.begin(), lookups_.end(),
+                              lookupName(collectionPath, field)) != lookups_.end();
+  if (!kept) {
+    StoreBackend::scanEqual(collectionPath, field, text, visit);
+    return;
+  }
+  // The collection and the field are checked names, written as the index has them; the text
+  // looked up is a parameter.
+  const std::string sql = "SELECT seq, path, data FROM quelvo_docs WHERE parent = '" +
+                          std::string(collectionPath) + "' AND " + lookupExpression(field) +
+                          " = $1";
+  Result rows = run(sql.c_str(), {std::string(text)}, inTransaction_);
+  for (int i = 0; i < rows.rows(); ++i) {
+    if (!visit(rows.number(i, 0), rows.text(i, 1), rows.text(i, 2))) return;
   }
 }
 
@@ -310,8 +517,13 @@ std::vector<std::string> ServerBackend::pathsUnder(std::string_view prefix) {
 }
 
 std::vector<Op> ServerBackend::changesSinceLast() {
-  Result result =
-      run(kChangesSql, {std::to_string(lastApplied_), std::to_string(generation_)}, inTransaction_);
+  std::vector<Result> results = runTogether(
+      {{kChanges.name, kChanges.sql, {std::to_string(lastApplied_), std::to_string(generation_)}}},
+      inTransaction_);
+  return takeChanges(results.front());
+}
+
+std::vector<Op> ServerBackend::takeChanges(const Result& result) {
   if (result.rows() > 0 && result.number(0, 0) == 0) {
     // Change rows cannot bring this computer's memory up to the server: it loads again, and
     // nothing may be written from what it holds.
@@ -331,13 +543,25 @@ std::vector<Op> ServerBackend::changesSinceLast() {
 }
 
 std::vector<Op> ServerBackend::beginCommit() {
+  kept_.reset();  // what others wrote since it was read comes with the pull
   if (!reconnect()) throw HostError(kNoServerMessage);
-  run(kBeginLockedSql, {}, true);
+  // One round trip: the pull runs once the lock is held, so it sees every earlier commit.
+  std::vector<Result> results;
+  try {
+    results = runTogether({{kBegin.name, kBegin.sql, {}},
+                           {kLock.name, kLock.sql, {kCommitLockKey}},
+                           {kChanges.name,
+                            kChanges.sql,
+                            {std::to_string(lastApplied_), std::to_string(generation_)}}},
+                          true);
+  } catch (...) {
+    if (connected()) PQclear(PQexec(conn_, "ROLLBACK"));
+    throw;
+  }
   // From here a lost connection ends the commit: its transaction went with it.
   inTransaction_ = true;
-  std::vector<Op> ops = changesSinceLast();
   pulledInTransaction_ = true;
-  return ops;
+  return takeChanges(results[2]);
 }
 
 void ServerBackend::endCommit() {
@@ -347,22 +571,35 @@ void ServerBackend::endCommit() {
 }
 
 void ServerBackend::commit(const std::vector<Op>& ops) {
+  kept_.reset();
   const bool own = !inTransaction_;
   if (own) {
     if (!reconnect()) throw HostError(kNoServerMessage);
-    run("BEGIN", {}, true);
+    try {
+      runTogether({{kBegin.name, kBegin.sql, {}}, {kLock.name, kLock.sql, {kCommitLockKey}}}, true);
+    } catch (...) {
+      if (connected()) PQclear(PQexec(conn_, "ROLLBACK"));
+      throw;
+    }
     inTransaction_ = true;
   }
   try {
-    if (own) run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
-    int64_t last = 0;
+    // Every write with its change row, the NOTIFY and the COMMIT go together: one round trip
+    // for a commit of up to a hundred paths. The server runs nothing after a failed statement.
+    std::vector<Statement> statements;
+    statements.reserve(ops.size() + 2);
     for (const Op& op : ops) {
-      Result change = op.data ? run(kWriteSql, {op.path, parentOf(op.path), *op.data}, true)
-                              : run(kRemoveSql, {op.path}, true);
-      last = change.number(0, 0);
+      if (op.data) {
+        statements.push_back({kWrite.name, kWrite.sql, {op.path, parentOf(op.path), *op.data}});
+      } else {
+        statements.push_back({kRemove.name, kRemove.sql, {op.path}});
+      }
     }
-    run(kNotifyCommitSql, {}, true);
+    statements.push_back({kNotify.name, kNotify.sql, {}});
+    statements.push_back({kCommit.name, kCommit.sql, {}});
+    std::vector<Result> results = runTogether(statements, true);
     inTransaction_ = false;
+    const int64_t last = ops.empty() ? 0 : results[ops.size() - 1].number(0, 0);
     // Every change before this commit's was pulled under the same lock: the last applied row is
     // now this commit's own last one. A commit run alone pulled nothing, so it moves nothing.
     if (pulledInTransaction_ && last > 0) lastApplied_ = last;
@@ -374,6 +611,7 @@ void ServerBackend::commit(const std::vector<Op>& ops) {
 }
 
 std::vector<Op> ServerBackend::pull() {
+  kept_.reset();
   news_ = false;
   if (!connected()) return {};
   return changesSinceLast();
@@ -404,13 +642,27 @@ void ServerBackend::moveInto(const std::vector<DocRow>& rows) {
   try {
     run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
     if (!empty()) throw HostError(kNotEmptyMessage);
-    for (const DocRow& row : rows) run(kUpsertSql, {row.path, parentOf(row.path), row.data}, true);
+    // Sent a batch at a time without waiting for each answer: a practice of years is moved in
+    // seconds instead of a round trip per document.
+    constexpr size_t kBatch = 1000;
+    for (size_t first = 0; first < rows.size(); first += kBatch) {
+      std::vector<Statement> statements;
+      for (size_t i = first; i < std::min(rows.size(), first + kBatch); ++i) {
+        statements.push_back(
+            {kUpsert.name, kUpsert.sql, {rows[i].path, parentOf(rows[i].path), rows[i].data}});
+      }
+      runTogether(statements, true);
+    }
     run("COMMIT", {}, true);
     inTransaction_ = false;
   } catch (...) {
     endCommit();
     throw;
   }
+  // The server plans its reads from what it knows of the table; without this it would know
+  // nothing of the rows just moved until its own analysis ran, and read each page of a
+  // collection by sorting all of it.
+  run("ANALYZE quelvo_docs", {}, true);
 }
 
 std::vector<DocRow> ServerBackend::loadAll() {

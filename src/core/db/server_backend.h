@@ -11,13 +11,15 @@
 // beginCommit and by reconnect. Connection parameters are libpq's keywords and values, never
 // SQL text, and every statement passes its values as parameters.
 //
-// Single-threaded: one thread uses it (the host's main thread).
+// Single-threaded: each one is used by one thread (the host's main thread; the day's copy makes
+// one of its own on its thread).
 #ifndef QUELVO_CORE_DB_SERVER_BACKEND_H_
 #define QUELVO_CORE_DB_SERVER_BACKEND_H_
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +56,11 @@ class ServerBackend final : public StoreBackend {
   void scan(std::string_view collectionPath, std::string_view after,
             const RowVisitor& visit) override;
   std::vector<std::string> pathsUnder(std::string_view prefix) override;
+  // The lookup is an index of the server's over the field's text in the collection's rows,
+  // made once by the first computer that asks.
+  void keepLookup(std::string_view collectionPath, std::string_view field) override;
+  void scanEqual(std::string_view collectionPath, std::string_view field, std::string_view text,
+                 const RowVisitor& visit) override;
   // Inside a commit section, writes and commits its transaction; called alone, runs one of its
   // own under the lock.
   void commit(const std::vector<Op>& ops) override;
@@ -118,6 +125,14 @@ class ServerBackend final : public StoreBackend {
 
  private:
   class Result;
+  struct KeptPage;
+  // One statement and its parameters, for runTogether; a statement with a name is prepared
+  // under it once per connection.
+  struct Statement {
+    const char* name;
+    const char* sql;
+    std::vector<std::string> params;
+  };
 
   bool connect();
   void disconnect();
@@ -131,7 +146,18 @@ class ServerBackend final : public StoreBackend {
   // kNoServerReadMessage (after `lost`) when the connection is gone.
   Result run(const char* sql, const std::vector<std::string>& params, bool writing);
   Result runOnce(const char* sql, const std::vector<std::string>& params, bool writing);
+  // Runs `statements` in order, sending them without waiting for each answer (libpq's pipeline
+  // mode), so they cost one round trip per hundred; answers their results. Stops at the first
+  // failure and throws as run does.
+  std::vector<Result> runTogether(const std::vector<Statement>& statements, bool writing);
+  std::vector<Result> runTogetherOnce(const std::vector<Statement>& statements, bool writing);
+  // Prepares the named statements not yet prepared on this connection.
+  void prepare(const std::vector<Statement>& statements, const char* noServer);
   std::vector<Op> changesSinceLast();
+  // The ops of a kChangesSql answer; moves the last applied sequence past them. An answer
+  // saying change rows cannot bring memory up to the server sets mustReload, and inside a
+  // transaction throws kReloadMessage.
+  std::vector<Op> takeChanges(const Result& result);
   // Inserts `rows` into an emptied document table, inside a transaction holding the lock,
   // numbered in their order.
   void insertInOrder(const std::vector<DocRow>& rows);
@@ -144,6 +170,9 @@ class ServerBackend final : public StoreBackend {
   bool connecting_ = false;
   bool pulledInTransaction_ = false;
   bool news_ = false;
+  std::vector<std::string> prepared_;  // statement names prepared on this connection
+  std::vector<std::string> lookups_;   // the lookups known made on the server
+  std::unique_ptr<KeptPage> kept_;
   int64_t lastApplied_ = -1;  // -1: not yet known (set on the first connection)
   int64_t generation_ = -1;   // of the data memory holds; set with lastApplied_
   bool mustReload_ = false;

@@ -1,7 +1,9 @@
 #include "core/db/server_copies.h"
 
+#include <condition_variable>
 #include <iostream>
 #include <memory>
+#include <mutex>
 
 #include "core/db/backups.h"
 #include "core/db/daily_copy.h"
@@ -70,6 +72,20 @@ void serverDailyBackup(ServerBackend& server, const fs::path& backupsDir,
   } catch (const std::exception& e) {
     std::cerr << "No se recortaron los cambios guardados en el servidor: " << e.what() << "\n";
   }
+}
+
+std::jthread startServerDailyBackup(ServerParams params, fs::path backupsDir, const Clock& clock,
+                                    std::chrono::milliseconds delay) {
+  return std::jthread([params = std::move(params), backupsDir = std::move(backupsDir), &clock,
+                       delay](std::stop_token stop) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, stop, delay, [] { return false; });  // only a stop ends it early
+    if (stop.stop_requested()) return;
+    ServerBackend server(params);
+    if (server.connected()) serverDailyBackup(server, backupsDir, clock);
+  });
 }
 
 }  // namespace quelvo

@@ -2,11 +2,14 @@
 // SQLite database of this program), so a copy made in either mode restores in either mode: the
 // manual copy ("Guardar una copia…"), the day's copy, which one computer writes per day into
 // its own backup folder, and restoring any copy onto the server. Failures are HostErrors whose
-// text is the answer to show. Single-threaded, like the ServerBackend it uses.
+// text is the answer to show. Single-threaded, like the ServerBackend it uses;
+// startServerDailyBackup runs the day's copy on a thread of its own, with a connection of its own.
 #ifndef QUELVO_CORE_DB_SERVER_COPIES_H_
 #define QUELVO_CORE_DB_SERVER_COPIES_H_
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "core/db/server_backend.h"
@@ -40,6 +43,14 @@ void serverDailyBackup(ServerBackend& server, const std::filesystem::path& backu
 // documents in place in one transaction, and every other computer loads them again.
 void restoreServerFrom(ServerBackend& server, const std::filesystem::path& src,
                        const std::filesystem::path& backupsDir, const Clock& clock);
+
+// serverDailyBackup on a thread of its own, with a connection of its own to the server
+// `params` names, made once `delay` has passed, so the caller (the window) never waits for the
+// copy. A server that cannot be reached then leaves the day to the next computer. Destroying
+// what this answers before the delay has passed cancels the copy; after it, waits for the copy
+// to be written. `clock` must outlive the thread.
+std::jthread startServerDailyBackup(ServerParams params, std::filesystem::path backupsDir,
+                                    const Clock& clock, std::chrono::milliseconds delay);
 
 }  // namespace quelvo
 

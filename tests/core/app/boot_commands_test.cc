@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/commands.h"
+#include "core/db/server_backend.h"
 #include "core/identity/member.h"
 #include "core/identity/pin.h"
 #include "core/store/json.h"
@@ -90,6 +91,21 @@ TEST_F(BootCommandsTest, AFailedOpenAnswersTheHostMessageAndSeedsNothing) {
             R"({"error":{"message":"Error de la base local: file is not a database"}})");
   EXPECT_EQ(services.store, nullptr);
   EXPECT_FALSE(backend.row("holidays/2026"));
+}
+
+TEST_F(BootCommandsTest, APracticeServerOutOfReachIsAWaitTheCodeSays) {
+  // Nothing listens on port 1: the connection is refused at once, no server needed.
+  ServerBackend unreachable({{"host", "127.0.0.1"}, {"port", "1"}, {"dbname", "nada"}});
+  services.server = &unreachable;
+  services.storeBackend = &unreachable;
+  const std::string answer = call("boot");
+  EXPECT_EQ(
+      answer.rfind(R"({"error":{"code":"server-unavailable","message":"No hay conexión con el )"
+                   R"(servidor del consultorio. )",
+                   0),
+      0u)
+      << answer;
+  EXPECT_EQ(services.store, nullptr);
 }
 
 TEST_F(BootCommandsTest, BootingAgainReadsTheDatabaseAfreshAndEndsOldWatches) {

@@ -1,0 +1,93 @@
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { StoreError } from '../store';
+import { installHost, removeHost, StandInHost } from '../store/standInHost';
+import { DesktopApp } from './DesktopApp';
+
+const REASON = 'No hay conexión con el servidor del consultorio. connection refused';
+const SERVER = { host: 'recepcion', port: 5432, database: 'quelvo' };
+const info = (connected: boolean) => ({
+  path: '/d/quelvo.db',
+  dir: '/d',
+  size: 1,
+  backupsDir: '/d/copias',
+  backups: [],
+  server: { ...SERVER, connected },
+});
+
+let root: HTMLElement;
+const flush = () =>
+  act(async () => {
+    await vi.advanceTimersByTimeAsync(0);
+  });
+const wait = (ms: number) =>
+  act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  root = document.createElement('div');
+  document.body.appendChild(root);
+});
+
+afterEach(() => {
+  act(() => render(null, root));
+  root.remove();
+  removeHost();
+  vi.useRealTimers();
+});
+
+describe('start-up while the practice server is out of reach', () => {
+  it('says it is retrying, and opens by itself once the server answers', async () => {
+    let reachable = false;
+    const host = installHost(
+      new StandInHost(
+        {
+          boot: () => {
+            if (!reachable) throw new StoreError('server-unavailable', REASON);
+            return { practiceExists: false, hasOwner: false, user: null, practiceName: null, demo: false };
+          },
+          db_info: () => info(reachable),
+        },
+        'pending',
+      ),
+    );
+    act(() => render(<DesktopApp />, root));
+    await flush();
+    expect(root.textContent).toContain('Sin conexión con el servidor del consultorio, reintentando…');
+    expect(root.textContent).toContain(REASON);
+    expect(root.textContent).not.toContain('No se pudo abrir la base de datos');
+
+    await wait(4100); // two looks at the connection, still down: no second boot
+    expect(host.names().filter((name) => name === 'boot')).toHaveLength(1);
+    expect(root.textContent).toContain('reintentando…');
+
+    reachable = true;
+    await wait(2000);
+    await flush();
+    expect(host.names().filter((name) => name === 'boot')).toHaveLength(2);
+    expect(root.textContent).not.toContain('reintentando…');
+  });
+
+  it('keeps the error card for any other failure at start', async () => {
+    const host = installHost(
+      new StandInHost(
+        {
+          boot: () => {
+            throw new StoreError(undefined, 'Error de la base local: file is not a database');
+          },
+          db_info: () => info(true),
+        },
+        'pending',
+      ),
+    );
+    act(() => render(<DesktopApp />, root));
+    await flush();
+    expect(root.textContent).toContain('No se pudo abrir la base de datos');
+    await wait(5000);
+    expect(host.names().filter((name) => name === 'boot')).toHaveLength(1);
+  });
+});
