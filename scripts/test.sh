@@ -53,22 +53,23 @@ export -f benchmarks
 
 stage "Pruebas del núcleo" 20 ctest --test-dir build --output-on-failure -j"$(nproc)" -LE server
 # The same program on a shared PostgreSQL server: pg_virtualenv starts a temporary cluster on
-# loopback (as its own user, root or not), runs the tests with PGHOST and the rest set, and
+# loopback in a folder of its own (-t: a cluster left by a stage cut short cannot block the next)
+# (as its own user, root or not), runs the tests with PGHOST and the rest set, and
 # drops the cluster at the end.
 stage "Pruebas con un servidor PostgreSQL" 15 \
-  pg_virtualenv ctest --test-dir build --output-on-failure -L server
+  pg_virtualenv -t ctest --test-dir build --output-on-failure -L server
 stage "Pruebas del núcleo y del actualizador con AddressSanitizer y UndefinedBehaviorSanitizer" 35 \
   bash scripts/sanitize.sh
 stage "Pruebas de la interfaz" 10 bash -c 'cd web && node_modules/.bin/vitest run'
 stage "Pruebas de punta a punta" 45 bash tests/e2e/run.sh
 # The two windows on one server need one: their own temporary cluster (skipped above without it).
-stage "Punta a punta con un servidor PostgreSQL" 10 pg_virtualenv bash tests/e2e/run.sh server.test.mjs
+stage "Punta a punta con un servidor PostgreSQL" 10 pg_virtualenv -t bash tests/e2e/run.sh server.test.mjs
 echo "-- (una corrida larga de cortes: scripts/crash_test.sh)"
 stage "Cortes con SIGKILL mientras se escribe" 10 build/tests/safety/crash_check --kills 300
 echo "-- (una corrida larga de fuzzing: scripts/fuzz.sh)"
 stage "Fuzzing, 20 s por programa" 15 bash scripts/fuzz.sh 20
 stage "Benchmarks" 20 bash -c benchmarks
-stage "Benchmark con un servidor PostgreSQL" 10 pg_virtualenv build/bench/server_bench
+stage "Benchmark con un servidor PostgreSQL" 10 pg_virtualenv -t build/bench/server_bench
 stage "Mediciones de la ventana" 20 bash tests/e2e/measure.sh
 
 echo "== Prueba completa: $((SECONDS - test_started)) s"
