@@ -105,6 +105,16 @@ DocumentPtr resolveWrite(const Write& write, const DocumentPtr& existing, const 
   return nullptr;
 }
 
+// The first filter of `spec` that only a document holding its text operand can pass.
+const Filter* textFilter(const QuerySpec& spec) {
+  for (const Filter& filter : spec.filters) {
+    if ((filter.op == "==" || filter.op == "array-contains") && filter.value.isString()) {
+      return &filter;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // The paths a commit writes, in the order they were first written, each with the committed
@@ -356,6 +366,8 @@ std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
       for (const std::string& id : *group) {
         if (DocumentPtr document = collection.find(id)) take(id, std::move(document));
       }
+    } else if (const Filter* filter = textFilter(spec)) {
+      collection.forEachMayHold(filter->value.asString(), take);
     } else {
       candidates.reserve(collection.size());
       documents.reserve(collection.size());

@@ -404,5 +404,31 @@ TEST_F(OnDemandStoreTest, AWriteDuringTheLoadIsSeenByTheQueriesOfItsDay) {
   EXPECT_EQ(subjectLog, memoryLog);
 }
 
+// Once loaded, documents are kept as their stored text until first read; a search by a text
+// reads only those that may hold it, whatever way the file wrote the text.
+TEST_F(OnDemandStoreTest, AStoredTextIsFoundHoweverTheFileEscapesIt) {
+  file->commit(
+      {Op{"w/a", R"({"k":["sosa"],"m":"d1"})"}, Op{"w/b", R"({"k":["so\u0073a"],"m":"d\u0031"})"},
+       Op{"w/c", R"({"k":["sosas"],"m":"d10"})"}, Op{"w/d", R"({"x":"sosa","m":{"d1":"d1"}})"},
+       Op{"w/e", R"({"k":["a\"sosa\""],"m":"\"d1\""})"}});
+  reopen(/*watched=*/false);
+  while (subject->loadSome(std::chrono::milliseconds(5))) {
+  }
+  const struct {
+    QuerySpec spec;
+    std::string ids;
+  } cases[] = {
+      {QuerySpec{"w", {{"k", "array-contains", "sosa"}}}, "a b "},
+      {QuerySpec{"w", {{"m", "==", "d1"}}}, "a b "},
+      {QuerySpec{"w", {{"m.d1", "==", "d1"}}}, "d "},
+      {QuerySpec{"w", {{"k", "array-contains", "a\"sosa\""}}}, "e "},
+  };
+  for (const auto& c : cases) {
+    std::string ids;
+    for (const ListedDoc& doc : subject->query(c.spec)) ids += doc.id + " ";
+    EXPECT_EQ(ids, c.ids) << c.spec.filters.front().field;
+  }
+}
+
 }  // namespace
 }  // namespace quelvo
