@@ -62,8 +62,9 @@ stage "Pruebas del núcleo y del actualizador con AddressSanitizer y UndefinedBe
   bash scripts/sanitize.sh
 stage "Pruebas de la interfaz" 10 bash -c 'cd web && node_modules/.bin/vitest run'
 stage "Pruebas de punta a punta" 45 bash tests/e2e/run.sh
-# The two windows on one server need one: their own temporary cluster (skipped above without it).
-stage "Punta a punta con un servidor PostgreSQL" 10 pg_virtualenv -t bash tests/e2e/run.sh server.test.mjs
+# The windows on one server need one: their own temporary cluster (skipped above without it).
+stage "Punta a punta con un servidor PostgreSQL" 15 pg_virtualenv -t bash tests/e2e/run.sh \
+  server.test.mjs server_front_desk.test.mjs
 echo "-- (una corrida larga de cortes: scripts/crash_test.sh)"
 stage "Cortes con SIGKILL mientras se escribe" 10 build/tests/safety/crash_check --kills 300
 echo "-- (una corrida larga de fuzzing: scripts/fuzz.sh)"

@@ -12,6 +12,8 @@ void declareStoreLayout(Store& store) {
   store.addEqualityIndex(std::string(kAppointments), "localDate", Store::WhileLoading::kLookUp);
   store.addEqualityIndex(std::string(kAppointments), "professionalId");
   store.addEqualityIndex(std::string(kAppointments), "patientDni", Store::WhileLoading::kLookUp);
+  // The patient search looks its first word up among the patients' words.
+  store.addContainsLookup(std::string(kPatients), "searchTokens");
   store.serveOnDemand(std::string(kAppointments) + "/*/events");
   store.serveOnDemand(std::string(kSlotLocks));
   store.serveOnDemand(std::string(kPublicLinks));
@@ -19,8 +21,7 @@ void declareStoreLayout(Store& store) {
 }
 
 void loadLargeCollectionsInBackground(Store& store) {
-  // Patients first: they are far fewer, and the patient search has no lookup to answer from
-  // while they load, where the appointments of a day have one.
+  // Patients first: they are far fewer, and every search reads them once they are in memory.
   store.loadInBackground(std::string(kPatients));
   store.loadInBackground(std::string(kAppointments));
 }

@@ -8,7 +8,8 @@
 // them cost neither start-up time nor memory. Appointments and patients, which the agenda and
 // the patient search list, are loaded in the background once the program has started; until the
 // appointments have, a day's or a patient's are read through the database's lookups on the
-// indexed fields, so the first agenda does not wait for the history.
+// indexed fields, so the first agenda does not wait for the history; until the patients have,
+// the patient search's first word is read through the lookup of the patients' words.
 // Single-threaded, like the Store.
 #ifndef QUELVO_CORE_APPOINTMENTS_STORE_LAYOUT_H_
 #define QUELVO_CORE_APPOINTMENTS_STORE_LAYOUT_H_

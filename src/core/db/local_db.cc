@@ -44,6 +44,90 @@ std::string scanEqualSql(std::string_view field) {
          " = ?1 AND path > ?2 AND path < ?3 AND quelvo_no_slash_from(path, ?4)";
 }
 
+// A collection path the contains lookup's SQL may name: plain names joined by "/".
+bool isLookupCollection(std::string_view collectionPath) {
+  size_t start = 0;
+  while (start <= collectionPath.size()) {
+    size_t end = collectionPath.find('/', start);
+    if (end == std::string_view::npos) end = collectionPath.size();
+    const std::string_view name = collectionPath.substr(start, end - start);
+    if (name.find('.') != std::string_view::npos || !isLookupField(name)) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// A contains lookup is a table of (item, doc): each distinct text element of the field's array
+// with the rowid of its row, for the rows under the collection's path. Triggers on docs keep it
+// in the transaction of every write, so it can never disagree with the rows; a row that is not
+// JSON holds no items, so a damaged text cannot fail a write.
+std::string itemsTable(std::string_view collectionPath, std::string_view field) {
+  return "docs_items:" + std::string(collectionPath) + ":" + std::string(field);
+}
+
+// Whether the row `row` ("NEW", "OLD" or "docs") lies under the collection: the path index's
+// range of "{collection}/" ("/" + 1 is "0").
+std::string underCollection(std::string_view row, std::string_view collectionPath) {
+  const std::string path = std::string(row) + ".path";
+  return "(" + path + " > '" + std::string(collectionPath) + "/' AND " + path + " < '" +
+         std::string(collectionPath) + "0')";
+}
+
+// A text element of an array: json_each answers an object's members by name and a lone value
+// without a key.
+constexpr const char* kTextElement = "type = 'text' AND typeof(key) = 'integer'";
+
+// The rows (item, doc) of the row `row`, read from `from` ("" for a trigger's NEW, "docs, " for
+// every stored row).
+std::string itemsOf(std::string_view row, std::string_view field, std::string_view from = "") {
+  const std::string data = std::string(row) + ".data";
+  return "SELECT DISTINCT value, " + std::string(row) + ".rowid FROM " + std::string(from) +
+         "json_each(CASE WHEN json_valid(" + data + ") THEN " + data + " END, '$." +
+         std::string(field) + "') WHERE " + kTextElement;
+}
+
+// Names reach the SQL text only made of plain names (isLookupField, isLookupCollection).
+std::string sqlName(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+std::string trigger(std::string_view name, std::string_view when, std::string_view condition,
+                    std::string_view body) {
+  return "CREATE TRIGGER " + sqlName(name) + " " + std::string(when) + " ON docs WHEN " +
+         std::string(condition) + " BEGIN " + std::string(body) + " END;";
+}
+
+// The table, its index by row and the triggers that keep it, made in one transaction together
+// with the items of the rows already stored.
+std::string createContainsLookupSql(std::string_view collectionPath, std::string_view field) {
+  const std::string name = itemsTable(collectionPath, field);
+  const std::string table = sqlName(name);
+  const std::string insertNew =
+      "INSERT INTO " + table + " (item, doc) " + itemsOf("NEW", field) + ";";
+  const std::string dropOld = "DELETE FROM " + table + " WHERE doc = OLD.rowid;";
+  std::string sql = "CREATE TABLE " + table +
+                    " (item TEXT NOT NULL, doc INTEGER NOT NULL, PRIMARY KEY (item, doc)) "
+                    "WITHOUT ROWID;";
+  sql += "CREATE INDEX " + sqlName(name + ":by_doc") + " ON " + table + " (doc);";
+  sql +=
+      trigger(name + ":insert", "AFTER INSERT", underCollection("NEW", collectionPath), insertNew);
+  sql += trigger(name + ":update", "AFTER UPDATE OF data", underCollection("NEW", collectionPath),
+                 dropOld + insertNew);
+  sql += trigger(name + ":delete", "AFTER DELETE", underCollection("OLD", collectionPath), dropOld);
+  sql += "INSERT INTO " + table + " (item, doc) " + itemsOf("docs", field, "docs, ") + " AND " +
+         underCollection("docs", collectionPath) + ";";
+  return sql;
+}
+
+constexpr std::string_view kTableExistsSql =
+    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1";
+
+// The rows directly inside a collection whose items hold ?1. The "+" keeps SQLite from walking
+// the collection's path range instead of the few rows the items name.
+std::string scanContainsSql(std::string_view collectionPath, std::string_view field) {
+  return "SELECT rowid, path, data FROM docs WHERE rowid IN (SELECT doc FROM \"" +
+         itemsTable(collectionPath, field) +
+         "\" WHERE item = ?1) AND +path > ?2 AND +path < ?3 AND quelvo_no_slash_from(path, ?4)";
+}
+
 // The column's text as the statement holds it, valid until the next step.
 std::string_view columnView(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -222,6 +306,56 @@ void LocalDb::scanEqual(std::string_view collectionPath, std::string_view field,
   const std::string prefix = std::string(collectionPath) + '/';
   const std::string end = pastPrefix(prefix);
   const std::string sql = scanEqualSql(field);
+  VisitorFailure failure;
+  slot_.withConnection([&](Connection& connection) {
+    sqlite3_stmt* select = connection.kept(sql);
+    StatementReset reset(select);
+    bindView(connection, select, 1, text);
+    bindView(connection, select, 2, prefix);
+    bindView(connection, select, 3, end);
+    sqlite3_bind_int64(select, 4, static_cast<sqlite3_int64>(prefix.size() + 1));
+    visitRows(connection, select, visit, failure);
+  });
+  failure.rethrow();
+}
+
+bool LocalDb::holdsTable(const std::string& name) {
+  return slot_.withConnection([&](Connection& connection) {
+    sqlite3_stmt* select = connection.kept(kTableExistsSql);
+    StatementReset reset(select);
+    bindView(connection, select, 1, name);
+    const int code = sqlite3_step(select);
+    if (code != SQLITE_ROW && code != SQLITE_DONE) throw localDbError(connection.lastError());
+    return code == SQLITE_ROW;
+  });
+}
+
+void LocalDb::keepContainsLookup(std::string_view collectionPath, std::string_view field) {
+  if (!isLookupField(field) || !isLookupCollection(collectionPath)) return;
+  if (holdsTable(itemsTable(collectionPath, field))) return;
+  const std::string sql = createContainsLookupSql(collectionPath, field);
+  slot_.withConnection([&](Connection& connection) {
+    connection.execute("BEGIN IMMEDIATE");
+    try {
+      connection.execute(sql.c_str());
+      connection.execute("COMMIT");
+    } catch (...) {
+      rollback(connection);
+      throw;
+    }
+  });
+}
+
+void LocalDb::scanContains(std::string_view collectionPath, std::string_view field,
+                           std::string_view text, const RowVisitor& visit) {
+  if (!isLookupField(field) || !isLookupCollection(collectionPath) ||
+      !holdsTable(itemsTable(collectionPath, field))) {
+    StoreBackend::scanContains(collectionPath, field, text, visit);
+    return;
+  }
+  const std::string prefix = std::string(collectionPath) + '/';
+  const std::string end = pastPrefix(prefix);
+  const std::string sql = scanContainsSql(collectionPath, field);
   VisitorFailure failure;
   slot_.withConnection([&](Connection& connection) {
     sqlite3_stmt* select = connection.kept(sql);

@@ -68,6 +68,12 @@ class LocalDb final : public StoreBackend {
   void keepLookup(std::string_view collectionPath, std::string_view field) override;
   void scanEqual(std::string_view collectionPath, std::string_view field, std::string_view text,
                  const RowVisitor& visit) override;
+  // A contains lookup is a table of the array's texts and their rows, kept by triggers in the
+  // transaction of every write under the collection. Only collections and fields named by plain
+  // names get one; scanContains elsewhere reads the collection's rows, with the same answer.
+  void keepContainsLookup(std::string_view collectionPath, std::string_view field) override;
+  void scanContains(std::string_view collectionPath, std::string_view field, std::string_view text,
+                    const RowVisitor& visit) override;
 
   // Every stored row, in no particular order.
   std::vector<DocRow> load();
@@ -89,6 +95,7 @@ class LocalDb final : public StoreBackend {
 
  private:
   LocalDb(std::filesystem::path dataDir, std::unique_ptr<Connection> connection);
+  bool holdsTable(const std::string& name);
 
   std::filesystem::path dataDir_;
   std::filesystem::path file_;

@@ -35,6 +35,14 @@ const Collection::Entry* Collection::entryOf(std::string_view id) const {
   return it == added_.end() ? nullptr : &it->second;
 }
 
+Collection::TextFinder::TextFinder(std::string_view text)
+    : quoted_('"' + std::string(text) + '"'), searcher_(quoted_.begin(), quoted_.end()) {}
+
+bool Collection::TextFinder::mayHold(std::string_view stored) const {
+  if (stored.find('\\') != std::string_view::npos) return true;
+  return std::search(stored.begin(), stored.end(), searcher_) != stored.end();
+}
+
 const DocumentPtr& Collection::parsed(const Entry& entry) const {
   if (!entry.document) {
     entry.document = parseStored(path_ + '/' + std::string(entry.id), entry.text);

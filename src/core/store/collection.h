@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,19 @@ class Collection {
       if (entry != nullptr) visit(entry->id, parsed(*entry));
     }
   }
+  // As forEach, leaving out the documents still held as their stored text that cannot hold the
+  // text `operand` anywhere, without parsing them: a stored text without a backslash writes every
+  // text it holds as itself between quotes. For a query with an "==" or "array-contains" filter
+  // on a text, so that its first run does not parse the whole collection.
+  template <typename Visit>
+  void forEachMayHold(std::string_view operand, Visit visit) const {
+    const TextFinder finder(operand);
+    for (const Entry* entry : order_) {
+      if (entry == nullptr) continue;
+      if (!entry->document && !finder.mayHold(entry->text)) continue;
+      visit(entry->id, parsed(*entry));
+    }
+  }
   // Adds an equality index on `field` and fills it (resident collections only).
   void addIndex(const std::string& field);
   const std::vector<FieldIndex>& indexes() const { return indexes_; }
@@ -76,6 +90,20 @@ class Collection {
   void finishLoading();
 
  private:
+  // Finds a text, quoted, in stored texts.
+  class TextFinder {
+   public:
+    explicit TextFinder(std::string_view text);
+    TextFinder(const TextFinder&) = delete;
+    TextFinder& operator=(const TextFinder&) = delete;
+    // False only when `stored` holds no escape and not the quoted text.
+    bool mayHold(std::string_view stored) const;
+
+   private:
+    std::string quoted_;
+    std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher_;
+  };
+
   struct Entry {
     std::string_view id;
     // The parsed document; null while only the text is held, and in a removed loaded entry.

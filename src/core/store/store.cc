@@ -105,6 +105,16 @@ DocumentPtr resolveWrite(const Write& write, const DocumentPtr& existing, const 
   return nullptr;
 }
 
+// The first filter of `spec` that only a document holding its text operand can pass.
+const Filter* textFilter(const QuerySpec& spec) {
+  for (const Filter& filter : spec.filters) {
+    if ((filter.op == "==" || filter.op == "array-contains") && filter.value.isString()) {
+      return &filter;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // The paths a commit writes, in the order they were first written, each with the committed
@@ -166,6 +176,7 @@ void Store::open(StoreBackend& backend) {
   backend.check();
   ready_ = true;
   for (const IndexedField& indexed : indexedFields_) keepLookup(indexed);
+  for (const ContainsLookup& lookup : containsLookups_) keepContainsLookup(lookup);
 }
 
 bool Store::isOnDemand(std::string_view collectionPath) const {
@@ -302,18 +313,31 @@ const Filter* Store::lookupFilter(const QuerySpec& spec) const {
       }
     }
   }
+  for (const ContainsLookup& lookup : containsLookups_) {
+    if (lookup.collectionPath != spec.collection) continue;
+    for (const Filter& filter : spec.filters) {
+      if (filter.field == lookup.field && filter.op == "array-contains" &&
+          filter.value.isString()) {
+        return &filter;
+      }
+    }
+  }
   return nullptr;
 }
 
 void Store::readByLookup(const QuerySpec& spec, const Filter& filter, std::vector<std::string>& ids,
                          std::vector<DocumentPtr>& documents) const {
   const size_t idStart = spec.collection.size() + 1;
-  backend_->scanEqual(spec.collection, filter.field, filter.value.asString(),
-                      [&](int64_t, std::string_view path, std::string_view data) {
-                        ids.emplace_back(path.substr(idStart));
-                        documents.push_back(parseStored(path, data));
-                        return true;
-                      });
+  const RowVisitor take = [&](int64_t, std::string_view path, std::string_view data) {
+    ids.emplace_back(path.substr(idStart));
+    documents.push_back(parseStored(path, data));
+    return true;
+  };
+  if (filter.op == "array-contains") {
+    backend_->scanContains(spec.collection, filter.field, filter.value.asString(), take);
+  } else {
+    backend_->scanEqual(spec.collection, filter.field, filter.value.asString(), take);
+  }
 }
 
 std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
@@ -342,6 +366,8 @@ std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
       for (const std::string& id : *group) {
         if (DocumentPtr document = collection.find(id)) take(id, std::move(document));
       }
+    } else if (const Filter* filter = textFilter(spec)) {
+      collection.forEachMayHold(filter->value.asString(), take);
     } else {
       candidates.reserve(collection.size());
       documents.reserve(collection.size());
@@ -374,6 +400,23 @@ void Store::addEqualityIndex(std::string collectionPath, std::string field,
   if (it != collections_.end() && it->second->isResident()) it->second->addIndex(field);
   indexedFields_.push_back({std::move(collectionPath), std::move(field), whileLoading});
   if (ready_) keepLookup(indexedFields_.back());
+}
+
+void Store::addContainsLookup(std::string collectionPath, std::string field) {
+  for (const ContainsLookup& declared : containsLookups_) {
+    if (declared.collectionPath == collectionPath && declared.field == field) return;
+  }
+  containsLookups_.push_back({std::move(collectionPath), std::move(field)});
+  if (ready_) keepContainsLookup(containsLookups_.back());
+}
+
+void Store::keepContainsLookup(const ContainsLookup& lookup) {
+  // As for keepLookup: without it the search reads the collection, with the same answers.
+  try {
+    backend_->keepContainsLookup(lookup.collectionPath, lookup.field);
+  } catch (const std::exception& e) {
+    reportFailure("no se pudo preparar la búsqueda por " + lookup.field, &e);
+  }
 }
 
 void Store::keepLookup(const IndexedField& indexed) {

@@ -13,11 +13,11 @@
 // document were in memory.
 //
 // While a collection is loading in the background, a query with an "==" filter on one of its
-// equality-indexed fields declared with a lookup and a text operand (a day of appointments, say)
-// is answered from the backend's lookup of that field, with the rows holding that text read now,
-// instead of waiting for the rest of the collection: the answer is the one the whole collection
-// would give, since the backend holds every committed document. Other reads of it finish the load
-// first.
+// equality-indexed fields declared with a lookup and a text operand (a day of appointments, say),
+// or with an "array-contains" filter on a field declared with a contains lookup, is answered from
+// the backend's lookup of that field, with the rows holding that text read now, instead of waiting
+// for the rest of the collection: the answer is the one the whole collection would give, since the
+// backend holds every committed document. Other reads of it finish the load first.
 //
 // Sections and the deferred queue. Commits, batch commits, transactions and `idle` are
 // sections; they run one at a time, to completion, on the caller's stack. Work that must wait
@@ -143,6 +143,12 @@ class Store {
   // declared before or after it.
   void addEqualityIndex(std::string collectionPath, std::string field,
                         WhileLoading whileLoading = WhileLoading::kFinishLoad);
+  // While `collectionPath` loads in the background, a query with an "array-contains" filter on
+  // `field` and a text operand (a search word among a patient's words) is answered from the
+  // backend's lookup of the array's texts (StoreBackend::keepContainsLookup), as an "==" on a
+  // field declared kLookUp is. Once resident, such a query reads the collection in memory as
+  // before. Kept across `open`; may be declared before or after it.
+  void addContainsLookup(std::string collectionPath, std::string field);
 
   // Serves every collection whose path matches `pattern` ("*" for any one segment, as in
   // orgs/local/appointments/*/events) from the backend on each read, never from memory. Kept
@@ -220,6 +226,10 @@ class Store {
     std::string field;
     WhileLoading whileLoading;
   };
+  struct ContainsLookup {
+    std::string collectionPath;
+    std::string field;
+  };
 
   using TextHash = Collection::TextHash;
   using CollectionMap =
@@ -241,8 +251,11 @@ class Store {
   bool isLoading(std::string_view collectionPath) const;
   // Asks the backend for the lookup `indexed` wants, if it wants one.
   void keepLookup(const IndexedField& indexed);
+  // Asks the backend for a contains lookup, reporting a failure instead of throwing.
+  void keepContainsLookup(const ContainsLookup& lookup);
   // The first "==" filter of `spec` with a text operand on a field of its collection indexed
-  // with a lookup, by declaration order; null when there is none.
+  // with a lookup, by declaration order, else its first "array-contains" filter with a text
+  // operand on a field with a contains lookup; null when there is none.
   const Filter* lookupFilter(const QuerySpec& spec) const;
   // The documents of `spec`'s collection that `filter` may match, read from the backend's
   // lookup now.
@@ -267,6 +280,7 @@ class Store {
   mutable std::deque<CollectionLoad> loads_;
   // Every equality index declared, for collections made later.
   std::vector<IndexedField> indexedFields_;
+  std::vector<ContainsLookup> containsLookups_;
   std::vector<std::string> onDemandPatterns_;
 
   uint64_t nextListenerId_ = 0;

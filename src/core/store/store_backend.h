@@ -11,7 +11,9 @@
 //
 // A backend may also keep a lookup of the rows by the text one field holds (keepLookup), so that
 // scanEqual reads a day's rows of a long history without reading the history; without one,
-// scanEqual reads the whole collection, with the same answer.
+// scanEqual reads the whole collection, with the same answer. Likewise a lookup of the rows by
+// the texts an array field holds (keepContainsLookup, scanContains): the patients holding one
+// search word.
 //
 // A backend shared with other computers (ServerBackend) also hands the store what the others
 // wrote: each commit section starts with beginCommit, which takes the shared commit lock and
@@ -76,6 +78,12 @@ class StoreBackend {
   // the rows it answers. The first call on a large store may take a while (it builds the lookup
   // from every row); later ones find it made. This default keeps none.
   virtual void keepLookup(std::string_view collectionPath, std::string_view field);
+  // As scanEqual, for the rows whose document holds at `field` an array with the text `text`
+  // among its elements. This default scans the whole collection.
+  virtual void scanContains(std::string_view collectionPath, std::string_view field,
+                            std::string_view text, const RowVisitor& visit);
+  // As keepLookup, for scanContains on `field`. This default keeps none.
+  virtual void keepContainsLookup(std::string_view collectionPath, std::string_view field);
 
   // Starts a commit section: answers what other computers changed since the last answer (an op
   // per path, with its current text or none). Throws, and starts nothing, when the write cannot

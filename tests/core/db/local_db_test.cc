@@ -204,5 +204,78 @@ TEST_F(LocalDbTest, ScanEqualAnswersTheSameWithAndWithoutItsLookup) {
   EXPECT_EQ(pathsHolding(*db_, "day", "2026-01-02"), std::vector<std::string>{"a/7"});
 }
 
+std::vector<std::string> pathsContaining(LocalDb& db, bool byDefault, std::string_view collection,
+                                         std::string_view field, std::string_view text) {
+  std::vector<std::string> paths;
+  const RowVisitor take = [&](int64_t, std::string_view path, std::string_view) {
+    paths.emplace_back(path);
+    return true;
+  };
+  if (byDefault) {
+    db.StoreBackend::scanContains(collection, field, text, take);
+  } else {
+    db.scanContains(collection, field, text, take);
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST_F(LocalDbTest, ScanContainsAnswersTheSameWithAndWithoutItsLookup) {
+  db_->commit({upsert("a/1", R"({"t":["ana","an","pe"]})"),
+               upsert("a/2", R"({"t":["an","an"],"m":{"t":["x"]}})"),
+               upsert("a/3", R"({"t":"an"})"), upsert("a/4", R"({"t":[1,"1",{"a":"an"},["an"]]})"),
+               upsert("a/5", "{no es JSON"), upsert("a/6", R"({"t":{"x":"an"}})"),
+               upsert("a/7", R"({"t":["a\u00f1o"]})"), upsert("a/1/s/1", R"({"t":["an"]})"),
+               upsert("ab/1", R"({"t":["an"]})"), upsert("a-b/1", R"({"t":["an"]})")});
+  const struct {
+    std::string_view collection;
+    std::string_view field;
+    std::string_view text;
+    std::vector<std::string> paths;
+  } cases[] = {
+      // Not a text that is no array element, nor the sub-collection's, nor the neighbour's.
+      {"a", "t", "an", {"a/1", "a/2"}},
+      {"a", "t", "1", {"a/4"}},  // a number is no text
+      {"a", "m.t", "x", {"a/2"}},
+      {"a", "t", "a\xc3\xb1o", {"a/7"}},
+      {"a", "t", "nadie", {}},
+      // Names the lookup's SQL may not hold: read without one.
+      {"a-b", "t", "an", {"a-b/1"}},
+      {"a", "t-x", "an", {}},
+  };
+  for (bool kept : {false, true}) {
+    if (kept) {
+      for (const auto& c : cases) db_->keepContainsLookup(c.collection, c.field);
+      db_->keepContainsLookup("a", "t");  // found made: nothing twice
+    }
+    for (const auto& c : cases) {
+      for (bool byDefault : {false, true}) {
+        EXPECT_EQ(pathsContaining(*db_, byDefault, c.collection, c.field, c.text), c.paths)
+            << c.field << " " << c.text << " " << kept << byDefault;
+      }
+    }
+  }
+  EXPECT_EQ(queryOn(file(),
+                    "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE "
+                    "type = 'table' AND name LIKE 'docs_items%' ORDER BY name)"),
+            "docs_items:a:m.t,docs_items:a:t");
+  EXPECT_EQ(queryOn(file(), "SELECT count(*) FROM \"docs_items:a:t\" WHERE item = 'an'"), "3");
+  // The lookup follows later writes, damaged texts among them; a failed write leaves it as it was.
+  db_->commit({upsert("a/8", R"({"t":["an","zz"]})"), upsert("a/1", "[1,"), remove("a/2"),
+               upsert("a/4", R"({"t":["an"]})")});
+  execOn(file(),
+         "CREATE TRIGGER refuse BEFORE INSERT ON docs WHEN NEW.path = 'mal/1' "
+         "BEGIN SELECT RAISE(ABORT, 'rechazado'); END;");
+  EXPECT_EQ(hostErrorOf([&] {
+              db_->commit({upsert("a/9", R"({"t":["an"]})"), upsert("a/4", R"({"t":[]})"),
+                           upsert("mal/1", "{}")});
+            }),
+            "Error de la base local: rechazado");
+  for (bool byDefault : {false, true}) {
+    EXPECT_EQ(pathsContaining(*db_, byDefault, "a", "t", "an"),
+              (std::vector<std::string>{"a/4", "a/8"}));
+  }
+}
+
 }  // namespace
 }  // namespace quelvo

@@ -156,6 +156,8 @@ class OnDemandStoreTest : public ::testing::Test {
     // "p" is indexed in memory only; a day in "b" is looked up in the file while "w" loads.
     subject->addEqualityIndex("w", "p");
     subject->addEqualityIndex("w", "b", Store::WhileLoading::kLookUp);
+    // The words in "k" are looked up in the file too, as the patient search's are.
+    subject->addContainsLookup("w", "k");
     subject->open(*file);
     subject->loadInBackground("w");
     if (!watched) return;
@@ -309,9 +311,19 @@ TEST_F(OnDemandStoreTest, AWriteDuringABackgroundLoadFinishesItFirst) {
   EXPECT_EQ(subject->query(QuerySpec{"w", {{"b", "==", "dos"}}}).size(), 1u);
 }
 
-// A history in "w": documents with a day in "b", a professional in "p" and a start in "s", ids in
-// no order of day, most of them long ago.
+// The search words of two names, as a patient's are kept: every prefix from two letters on.
+Array wordsOf(std::string_view first, std::string_view last) {
+  Array words;
+  for (std::string_view name : {first, last}) {
+    for (size_t n = 2; n <= name.size(); ++n) words.emplace_back(std::string(name.substr(0, n)));
+  }
+  return words;
+}
+
+// A history in "w": documents with a day in "b", a professional in "p", a start in "s" and a
+// patient's search words in "k", ids in no order of day, most of them long ago.
 std::vector<Write> history() {
+  constexpr std::string_view kNames[] = {"ana", "andrea", "pedro", "paula", "perez", "sosa"};
   std::vector<Write> writes;
   std::mt19937 random(5);
   for (int i = 0; i < 600; ++i) {
@@ -321,18 +333,25 @@ std::vector<Write> history() {
     writes.push_back(Write::set("w/" + std::to_string(random() % 1000000) + "k" + std::to_string(i),
                                 Map{{"b", "d" + std::to_string(day)},
                                     {"p", "p" + std::to_string(random() % 3)},
-                                    {"s", static_cast<int>(random() % 20)}}));
+                                    {"s", static_cast<int>(random() % 20)},
+                                    {"k", wordsOf(kNames[random() % 6], kNames[random() % 6])}}));
   }
   return writes;
 }
 
-// Today's and the neighbouring days' queries, one a year back, and ones the lookup cannot answer.
+// Today's and the neighbouring days' queries, one a year back, searches by a whole word and by
+// a word's start, and one the lookups cannot answer.
 const std::vector<QuerySpec> kDayQueries = {
     QuerySpec{"w", {{"b", "==", "d399"}}, {{"s", Direction::kAsc}}},
     QuerySpec{"w", {{"b", "==", "d398"}, {"p", "==", "p1"}}, {{"s", Direction::kAsc}}},
     QuerySpec{"w", {{"p", "==", "p2"}, {"b", "==", "d34"}}, {{"s", Direction::kDesc}}, 2},
     QuerySpec{"w", {{"b", "==", "d20"}, {"s", ">=", 10}}},
     QuerySpec{"w", {{"b", "==", "nunca"}}},
+    QuerySpec{"w", {{"k", "array-contains", "andrea"}}},
+    QuerySpec{"w", {{"k", "array-contains", "pe"}, {"p", "==", "p1"}}, {{"s", Direction::kAsc}}},
+    QuerySpec{"w", {{"k", "array-contains", "sos"}}, {}, 5},
+    QuerySpec{"w", {{"k", "array-contains", "an"}, {"b", "==", "d399"}}},
+    QuerySpec{"w", {{"k", "array-contains", "zz"}}},
     QuerySpec{"w", {{"b", "in", Array{"d1", "d2"}}}},
 };
 
@@ -347,9 +366,9 @@ TEST_F(OnDemandStoreTest, ADayIsAnsweredDuringTheLoadAsTheWholeCollectionAnswers
   reopen(/*watched=*/false);
   subject->loadSome(std::chrono::microseconds(1));
   const std::vector<std::string> expected = describeQueries(memory);
-  EXPECT_FALSE(expected[0].empty());
-  EXPECT_FALSE(expected[2].empty());
-  // An "==" on the indexed field is answered without finishing the load; the "in" finishes it.
+  for (size_t i : {0, 2, 5, 6, 7, 8}) EXPECT_FALSE(expected[i].empty()) << i;
+  // An "==" on the indexed field and a word of "k" are answered without finishing the load; the
+  // "in" finishes it.
   std::vector<std::string> during;
   for (size_t i = 0; i + 1 < kDayQueries.size(); ++i) {
     during.push_back(describeDocs(subject->query(kDayQueries[i])));
@@ -369,15 +388,46 @@ TEST_F(OnDemandStoreTest, AWriteDuringTheLoadIsSeenByTheQueriesOfItsDay) {
   subject->loadSome(std::chrono::microseconds(1));
   ASSERT_TRUE(subject->hasBackgroundLoad());
   const std::string moved = subject->query(kDayQueries[3]).front().path;
+  // A patient who changes name, one registered and one deleted, found by the search first.
+  const std::string renamed = subject->query(kDayQueries[5]).front().path;
   const std::vector<Write> writes = {
-      Write::create("w/000nuevo", Map{{"b", "d399"}, {"p", "p1"}, {"s", 3}}),
+      Write::create("w/000nuevo",
+                    Map{{"b", "d399"}, {"p", "p1"}, {"s", 3}, {"k", wordsOf("andrea", "zzz")}}),
       Write::updateFields(moved, Map{{"b", "d398"}, {"p", "p1"}}),
+      Write::updateFields(renamed, Map{{"k", wordsOf("sosa", "pedro")}}),
+      Write::remove(subject->query(kDayQueries[7]).back().path),
       Write::remove(subject->query(kDayQueries[0]).back().path)};
   ASSERT_EQ(commitOn(*subject, writes), commitOn(memory, writes));
   EXPECT_EQ(describeQueries(*subject), describeQueries(memory));
   memory.runDeferred();
   subject->runDeferred();
   EXPECT_EQ(subjectLog, memoryLog);
+}
+
+// Once loaded, documents are kept as their stored text until first read; a search by a text
+// reads only those that may hold it, whatever way the file wrote the text.
+TEST_F(OnDemandStoreTest, AStoredTextIsFoundHoweverTheFileEscapesIt) {
+  file->commit(
+      {Op{"w/a", R"({"k":["sosa"],"m":"d1"})"}, Op{"w/b", R"({"k":["so\u0073a"],"m":"d\u0031"})"},
+       Op{"w/c", R"({"k":["sosas"],"m":"d10"})"}, Op{"w/d", R"({"x":"sosa","m":{"d1":"d1"}})"},
+       Op{"w/e", R"({"k":["a\"sosa\""],"m":"\"d1\""})"}});
+  reopen(/*watched=*/false);
+  while (subject->loadSome(std::chrono::milliseconds(5))) {
+  }
+  const struct {
+    QuerySpec spec;
+    std::string ids;
+  } cases[] = {
+      {QuerySpec{"w", {{"k", "array-contains", "sosa"}}}, "a b "},
+      {QuerySpec{"w", {{"m", "==", "d1"}}}, "a b "},
+      {QuerySpec{"w", {{"m.d1", "==", "d1"}}}, "d "},
+      {QuerySpec{"w", {{"k", "array-contains", "a\"sosa\""}}}, "e "},
+  };
+  for (const auto& c : cases) {
+    std::string ids;
+    for (const ListedDoc& doc : subject->query(c.spec)) ids += doc.id + " ";
+    EXPECT_EQ(ids, c.ids) << c.spec.filters.front().field;
+  }
 }
 
 }  // namespace

@@ -324,24 +324,36 @@ TEST_F(StoreTest, ABackendWithoutLookupsStillAnswersADayDuringTheLoad) {
                                 Map{{"b", "d" + std::to_string(i % 6)}, {"s", 60 - i}}));
   }
   writes.push_back(Write::set("w/texto", Map{{"b", Array{"d1"}}, {"s", 0}}));
+  writes.push_back(Write::set("w/mapa", Map{{"b", Map{{"x", "d1"}}}, {"s", 0}}));
+  writes.push_back(Write::set("w/varios", Map{{"b", Array{1, "d2", "d1", "d1"}}, {"s", 1}}));
   commit(writes);
   Store loading(clock);
   loading.addEqualityIndex("w", "b", Store::WhileLoading::kLookUp);
+  loading.addContainsLookup("w", "b");
   loading.open(backend);
   loading.loadInBackground("w");
-  const QuerySpec day{"w", {{"b", "==", "d1"}}, {{"s", Direction::kAsc}}, 4};
+  const struct {
+    QuerySpec spec;
+    std::string ids;
+  } cases[] = {
+      {{"w", {{"b", "==", "d1"}}, {{"s", Direction::kAsc}}, 4}, "55 13 31 49 "},
+      {{"w", {{"b", "array-contains", "d1"}}}, "texto varios "},
+      {{"w", {{"b", "array-contains", "d2"}, {"s", ">", 0}}}, "varios "},
+  };
   auto ids = [](const std::vector<ListedDoc>& docs) {
     std::string out;
     for (const ListedDoc& doc : docs) out += doc.id + " ";
     return out;
   };
-  const std::string during = ids(loading.query(day));
-  EXPECT_TRUE(loading.hasBackgroundLoad());
-  EXPECT_EQ(during, ids(store.query(day)));
+  for (const auto& c : cases) {
+    const std::string during = ids(loading.query(c.spec));
+    EXPECT_TRUE(loading.hasBackgroundLoad());
+    EXPECT_EQ(during, ids(store.query(c.spec)));
+    EXPECT_EQ(during, c.ids);
+  }
   while (loading.loadSome(std::chrono::milliseconds(5))) {
   }
-  EXPECT_EQ(ids(loading.query(day)), during);
-  EXPECT_EQ(during, "55 13 31 49 ");
+  for (const auto& c : cases) EXPECT_EQ(ids(loading.query(c.spec)), c.ids);
 }
 
 }  // namespace
