@@ -44,19 +44,6 @@ std::string scanEqualSql(std::string_view field) {
          " = ?1 AND path > ?2 AND path < ?3 AND quelvo_no_slash_from(path, ?4)";
 }
 
-// A collection path the contains lookup's SQL may name: plain names joined by "/".
-bool isLookupCollection(std::string_view collectionPath) {
-  size_t start = 0;
-  while (start <= collectionPath.size()) {
-    size_t end = collectionPath.find('/', start);
-    if (end == std::string_view::npos) end = collectionPath.size();
-    const std::string_view name = collectionPath.substr(start, end - start);
-    if (name.find('.') != std::string_view::npos || !isLookupField(name)) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 // A contains lookup is a table of (item, doc): each distinct text element of the field's array
 // with the rowid of its row, for the rows under the collection's path. Triggers on docs keep it
 // in the transaction of every write, so it can never disagree with the rows; a row that is not

@@ -239,8 +239,9 @@ TEST_F(LocalDbTest, ScanContainsAnswersTheSameWithAndWithoutItsLookup) {
       {"a", "m.t", "x", {"a/2"}},
       {"a", "t", "a\xc3\xb1o", {"a/7"}},
       {"a", "t", "nadie", {}},
-      // Names the lookup's SQL may not hold: read without one.
       {"a-b", "t", "an", {"a-b/1"}},
+      // Names the lookup's SQL may not hold: read without one.
+      {"a b", "t", "an", {}},
       {"a", "t-x", "an", {}},
   };
   for (bool kept : {false, true}) {
@@ -258,7 +259,7 @@ TEST_F(LocalDbTest, ScanContainsAnswersTheSameWithAndWithoutItsLookup) {
   EXPECT_EQ(queryOn(file(),
                     "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE "
                     "type = 'table' AND name LIKE 'docs_items%' ORDER BY name)"),
-            "docs_items:a:m.t,docs_items:a:t");
+            "docs_items:a-b:t,docs_items:a:m.t,docs_items:a:t");
   EXPECT_EQ(queryOn(file(), "SELECT count(*) FROM \"docs_items:a:t\" WHERE item = 'an'"), "3");
   // The lookup follows later writes, damaged texts among them; a failed write leaves it as it was.
   db_->commit({upsert("a/8", R"({"t":["an","zz"]})"), upsert("a/1", "[1,"), remove("a/2"),
