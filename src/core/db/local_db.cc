@@ -290,20 +290,7 @@ void LocalDb::scanEqual(std::string_view collectionPath, std::string_view field,
     StoreBackend::scanEqual(collectionPath, field, text, visit);
     return;
   }
-  const std::string prefix = std::string(collectionPath) + '/';
-  const std::string end = pastPrefix(prefix);
-  const std::string sql = scanEqualSql(field);
-  VisitorFailure failure;
-  slot_.withConnection([&](Connection& connection) {
-    sqlite3_stmt* select = connection.kept(sql);
-    StatementReset reset(select);
-    bindView(connection, select, 1, text);
-    bindView(connection, select, 2, prefix);
-    bindView(connection, select, 3, end);
-    sqlite3_bind_int64(select, 4, static_cast<sqlite3_int64>(prefix.size() + 1));
-    visitRows(connection, select, visit, failure);
-  });
-  failure.rethrow();
+  scanLookup(scanEqualSql(field), collectionPath, text, visit);
 }
 
 bool LocalDb::holdsTable(const std::string& name) {
@@ -340,9 +327,13 @@ void LocalDb::scanContains(std::string_view collectionPath, std::string_view fie
     StoreBackend::scanContains(collectionPath, field, text, visit);
     return;
   }
+  scanLookup(scanContainsSql(collectionPath, field), collectionPath, text, visit);
+}
+
+void LocalDb::scanLookup(const std::string& sql, std::string_view collectionPath,
+                         std::string_view text, const RowVisitor& visit) {
   const std::string prefix = std::string(collectionPath) + '/';
   const std::string end = pastPrefix(prefix);
-  const std::string sql = scanContainsSql(collectionPath, field);
   VisitorFailure failure;
   slot_.withConnection([&](Connection& connection) {
     sqlite3_stmt* select = connection.kept(sql);

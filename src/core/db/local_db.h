@@ -96,6 +96,10 @@ class LocalDb final : public StoreBackend {
  private:
   LocalDb(std::filesystem::path dataDir, std::unique_ptr<Connection> connection);
   bool holdsTable(const std::string& name);
+  // Runs a lookup statement whose ?1 is the looked-up text and ?2..?4 bound the rows directly
+  // inside the collection, visiting the rows it answers.
+  void scanLookup(const std::string& sql, std::string_view collectionPath, std::string_view text,
+                  const RowVisitor& visit);
 
   std::filesystem::path dataDir_;
   std::filesystem::path file_;
