@@ -24,21 +24,8 @@ namespace quelvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string rowsText(const std::vector<DocRow>& rows) {
-  std::string out;
-  for (const DocRow& row : rows) out += row.path + "=" + row.data + " ";
-  return out;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
+using testing::namesIn;
+using testing::rowsText;
 
 class ServerCopiesTest : public ::testing::Test {
  protected:

@@ -31,28 +31,15 @@ namespace quelvo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::namesIn;
+using testing::rowsText;
 
 constexpr char kSignedOut[] = R"({"type":"user","user":null})";
 constexpr char kReload[] = R"({"type":"reload"})";
 
-std::string rowsText(const std::vector<DocRow>& rows) {
-  std::string out;
-  for (const DocRow& row : rows) out += row.path + "=" + row.data + " ";
-  return out;
-}
-
 std::string json(const Store& store, std::string_view path) {
   DocumentPtr doc = store.get(path);
   return doc ? encodeDocument(*doc) : "missing";
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
 }
 
 std::unique_ptr<LocalDb> openIn(const fs::path& dir) {

@@ -9,12 +9,31 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/db/server_backend.h"
 
 namespace quelvo::testing {
+
+// Rows as one line of "path=data " in their order, so a comparison shows what differs.
+inline std::string rowsText(const std::vector<DocRow>& rows) {
+  std::string out;
+  for (const DocRow& row : rows) out += row.path + "=" + row.data + " ";
+  return out;
+}
+
+// The names of the files in `folder` (none when it does not exist).
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
 
 inline bool haveServer() { return std::getenv("PGHOST") != nullptr; }
 
