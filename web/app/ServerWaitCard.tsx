@@ -5,31 +5,21 @@
 
 import { useEffect } from 'preact/hooks';
 
-import { hostCall } from '../store';
-
-const STATE_EVERY_MS = 2000;
+import { followServerState } from '../store';
 
 export function ServerWaitCard({ reason, onConnected }: { reason: string; onConnected: () => void }) {
-  useEffect(() => {
-    let shown = true;
-    let timer = 0;
-    const ask = () => {
-      hostCall('db_info')
-        .then((info) => {
-          if (!shown) return;
-          if (info.server?.connected) onConnected();
-          else timer = window.setTimeout(ask, STATE_EVERY_MS);
-        })
-        .catch(() => {
-          if (shown) timer = window.setTimeout(ask, STATE_EVERY_MS);
-        });
-    };
-    timer = window.setTimeout(ask, STATE_EVERY_MS);
-    return () => {
-      shown = false;
-      window.clearTimeout(timer);
-    };
-  }, []);
+  useEffect(
+    () =>
+      followServerState(
+        (server) => {
+          if (!server?.connected) return true;
+          onConnected();
+          return false;
+        },
+        { waitFirst: true },
+      ),
+    [],
+  );
 
   return (
     <div class="center-screen">

@@ -2,6 +2,7 @@
 export * from './commands';
 export { StoreError, toStoreError, type ErrorCode } from './errors';
 export { hostCall, isInHost, onHostPush, type Pushes, type PushType } from './host';
+export { followServerState, SERVER_STATE_EVERY_MS } from './serverState';
 export { autoId } from './ids';
 export { liveCollection, liveDocument, type LiveCollection, type LiveDocument, type Row } from './live';
 export { fieldValue, isDocumentPath, joinPath, lastSegment, parentPath, pathSegments } from './paths';

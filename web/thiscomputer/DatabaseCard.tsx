@@ -5,13 +5,11 @@
 
 import { useEffect, useState } from 'preact/hooks';
 
-import { type DbServer, hostCall } from '../store';
+import { type DbServer, followServerState, hostCall } from '../store';
 import { errorText } from '../ui/errorText';
 import { Modal } from '../ui/Modal';
 import { showToast } from '../ui/toast';
 
-/** How often the state of the connection is asked while the card is shown. */
-const STATE_EVERY_MS = 2000;
 
 type Action = 'connect' | 'move';
 
@@ -19,25 +17,8 @@ export function DatabaseCard() {
   const [server, setServer] = useState<DbServer | null | undefined>(undefined);
   const [action, setAction] = useState<Action | null>(null);
 
-  useEffect(() => {
-    let shown = true;
-    let timer = 0;
-    const ask = () => {
-      hostCall('db_info')
-        .then((info) => {
-          if (!shown) return;
-          setServer(info.server ?? null);
-          // On this computer's own file nothing changes while the program runs.
-          if (info.server) timer = window.setTimeout(ask, STATE_EVERY_MS);
-        })
-        .catch(() => undefined);
-    };
-    ask();
-    return () => {
-      shown = false;
-      window.clearTimeout(timer);
-    };
-  }, []);
+  // On this computer's own file it is asked once: nothing changes while the program runs.
+  useEffect(() => followServerState(setServer), []);
 
   return (
     <section class="card" aria-labelledby="qv-base-de-datos">

@@ -5,33 +5,18 @@
 
 import { useEffect, useState } from 'preact/hooks';
 
-import { hostCall } from '../store';
-
-const STATE_EVERY_MS = 2000;
+import { followServerState } from '../store';
 
 export function ServerBanner() {
   const [down, setDown] = useState(false);
 
-  useEffect(() => {
-    let shown = true;
-    let timer = 0;
-    const ask = () => {
-      hostCall('db_info')
-        .then((info) => {
-          if (!shown || !info.server) return;
-          setDown(!info.server.connected);
-          timer = window.setTimeout(ask, STATE_EVERY_MS);
-        })
-        .catch(() => {
-          if (shown) timer = window.setTimeout(ask, STATE_EVERY_MS);
-        });
-    };
-    ask();
-    return () => {
-      shown = false;
-      window.clearTimeout(timer);
-    };
-  }, []);
+  useEffect(
+    () =>
+      followServerState((server) => {
+        if (server) setDown(!server.connected);
+      }),
+    [],
+  );
 
   if (!down) return null;
   return (

@@ -1,0 +1,36 @@
+// The practice's server as `db_info` tells it, asked again every two seconds: the host pushes
+// nothing when its connection drops or comes back. On this computer's own file (no server) it
+// answers once, since that never changes while the program runs. A failed ask is tried again.
+
+import type { DbServer } from './commands';
+import { hostCall } from './host';
+
+export const SERVER_STATE_EVERY_MS = 2000;
+
+// Calls `onState` with each answer until it returns false, the answer has no server, or the
+// returned stop is called. The first ask goes at once, or after one interval with `waitFirst`.
+export function followServerState(
+  onState: (server: DbServer | null) => boolean | void,
+  { waitFirst = false }: { waitFirst?: boolean } = {},
+): () => void {
+  let following = true;
+  let timer = 0;
+  const again = () => {
+    if (following) timer = window.setTimeout(ask, SERVER_STATE_EVERY_MS);
+  };
+  const ask = () => {
+    hostCall('db_info')
+      .then((info) => {
+        if (!following) return;
+        const server = info.server ?? null;
+        if (onState(server) !== false && server) again();
+      })
+      .catch(again);
+  };
+  if (waitFirst) again();
+  else ask();
+  return () => {
+    following = false;
+    window.clearTimeout(timer);
+  };
+}
