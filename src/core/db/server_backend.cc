@@ -659,10 +659,18 @@ void ServerBackend::moveInto(const std::vector<DocRow>& rows) {
     endCommit();
     throw;
   }
+  analyzeDocuments();
+}
+
+void ServerBackend::analyzeDocuments() {
   // The server plans its reads from what it knows of the table; without this it would know
-  // nothing of the rows just moved until its own analysis ran, and read each page of a
-  // collection by sorting all of it.
-  run("ANALYZE quelvo_docs", {}, true);
+  // nothing of a whole practice just written until its own analysis ran, and read each page of
+  // a collection by sorting all of it. The rows are committed by then, so a failure here only
+  // leaves that to the server's own analysis.
+  try {
+    run("ANALYZE quelvo_docs", {}, true);
+  } catch (const std::exception&) {
+  }
 }
 
 std::vector<DocRow> ServerBackend::loadAll() {
@@ -732,6 +740,7 @@ void ServerBackend::replaceAll(const std::vector<DocRow>& rows) {
     endCommit();
     throw;
   }
+  analyzeDocuments();
 }
 
 void ServerBackend::insertInOrder(const std::vector<DocRow>& rows) {

@@ -161,6 +161,8 @@ class ServerBackend final : public StoreBackend {
   // Inserts `rows` into an emptied document table, inside a transaction holding the lock,
   // numbered in their order.
   void insertInOrder(const std::vector<DocRow>& rows);
+  // After a whole practice was written, so pages are read by the index at once.
+  void analyzeDocuments();
 
   ServerParams params_;
   pg_conn* conn_ = nullptr;
