@@ -209,6 +209,11 @@ export async function seededPractice({ docs, people = [], extraSql = '', practic
   seed(dataDir, docs, extraSql);
 
   app = await launchAgain(first, env, args);
+  // The bridge answers before the page's boot has opened the data; the sign-in screen (the
+  // picker, or the PIN pad when only the owner can sign in) shows once it has.
+  await app.page.waitForFunction(() => /¿Quién atiende\?|Tu PIN:/.test(document.body?.innerText ?? ''), {
+    timeout: 20_000,
+  });
   const ids = { [OWNER.name]: ownerId };
   await ok(app, 'signInWithPin', { uid: ownerId, pin: OWNER.pin });
   for (const person of people) {
