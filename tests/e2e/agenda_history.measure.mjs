@@ -5,7 +5,9 @@
 //   PIN → agenda           from the PIN's last key to the agenda drawn with today's cards (on a
 //                          day without any, the grid); history against the empty practice
 //   "+ Nuevo turno"        the click until the free starts (or the line saying there are none)
-//   patient search         the first answer of a search by surname, through the bridge
+//   patient search         the first answer of a search by surname, through the bridge; once
+//                          loaded, another surname as common, since the same text again would
+//                          find its patients already read by the first search
 //   a year back            moving the agenda to the same weekday a year ago, until its cards
 // The same steps are then timed again once the history has loaded (resident memory settled),
 // signing in again through "Cambiar de persona", and the cards of today and of the day a year
@@ -35,6 +37,7 @@ const makeHistory = process.env.QUELVO_MAKE_HISTORY ?? join(repoRoot, 'build/ben
 const RUNS = Number(process.env.QUELVO_AGENDA_RUNS ?? 3);
 const DESK = { name: 'Marta Recepción', pin: '1234' };
 const SURNAME = 'Sosa';
+const LOADED_SURNAME = 'Rojas';
 const SETTLE_STEP_MS = 750;
 const SETTLE_TIMEOUT_MS = 120_000;
 
@@ -110,13 +113,13 @@ async function freeStarts(app) {
   return millis;
 }
 
-function patientSearch(app) {
+function patientSearch(app, surname) {
   return app.page.evaluate(async (text) => {
     const began = performance.now();
     const answer = await window.quelvoHost.call('searchPatients', { text });
     if (answer.patients.length === 0 && answer.mode !== 'name') throw new Error('búsqueda sin respuesta');
     return performance.now() - began;
-  }, SURNAME);
+  }, surname);
 }
 
 async function dayAt(app, date, cards) {
@@ -140,7 +143,7 @@ async function oneStart(practice) {
     const early = { pin: await pinToAgenda(app, today, practice.todayCards > 0) };
     early.today = await cardCount(app);
     early.free = await freeStarts(app);
-    early.search = await patientSearch(app);
+    early.search = await patientSearch(app, SURNAME);
     early.yearBack = await dayAt(app, yearBack, practice.yearBackCards > 0);
     await showDate(app, today);
 
@@ -149,7 +152,7 @@ async function oneStart(practice) {
     const loaded = { pin: await pinToAgenda(app, today, practice.todayCards > 0) };
     loaded.today = await cardCount(app);
     loaded.free = await freeStarts(app);
-    loaded.search = await patientSearch(app);
+    loaded.search = await patientSearch(app, LOADED_SURNAME);
     loaded.yearBack = await dayAt(app, yearBack, practice.yearBackCards > 0);
     return { early, loaded };
   } finally {
