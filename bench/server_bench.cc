@@ -61,6 +61,9 @@ void commitLoop(benchmark::State& state, StoreBackend& backend) {
   SystemClock clock;
   Store store(clock);
   store.open(backend);
+  // As in the program, where every collection a screen writes is loaded at start: a commit
+  // then finds in memory what each path held and reads nothing first.
+  store.list("orgs/local/appointments");
   int i = 0;
   for (auto _ : state) {
     store.commit({Write::set("orgs/local/appointments/a" + std::to_string(i % 1000), row(i))});

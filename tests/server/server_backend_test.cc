@@ -238,6 +238,35 @@ TEST_F(TwoComputers, ACommitFirstAppliesWhatOthersWroteSoItsChecksSeeIt) {
   EXPECT_EQ(listed(b, "locks"), "p1_1000 ");
 }
 
+TEST_F(TwoComputers, ASectionThatReadBeforeAnotherComputersCommitRunsAgainAndSeesIt) {
+  a.commit({Write::set("c/start", {})});  // A is up to date and has heard of nothing since
+  a.list("c");
+  int runs = 0;
+  const std::string seen = a.exclusive([&] {
+    ++runs;
+    // B commits after A's section has read, before A writes what it read.
+    if (runs == 1) b.commit({Write::set("c/x", {{"v", 1}})});
+    std::string read = json(a, "c/x");
+    a.applyLocked({Write::set("c/seen", {{"x", read}})});
+    return read;
+  });
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(seen, R"({"v":1})");
+  ServerBackend fresh(params);
+  Store look(clock);
+  look.open(fresh);
+  EXPECT_EQ(json(look, "c/seen"), R"({"x":"{\"v\":1}"})");
+
+  // Nothing committed by others in between: the section runs once, and B then sees its write.
+  runs = 0;
+  a.exclusive([&] {
+    ++runs;
+    a.applyLocked({Write::set("c/once", {})});
+  });
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(json(b, "c/once"), "{}");
+}
+
 TEST_F(TwoComputers, WithoutTheServerWritesAreRefusedAndCatchUpFollowsItsReturn) {
   a.commit({Write::set("c/x", {{"v", 1}})});
   b.list("c");
@@ -334,7 +363,7 @@ TEST(ServerBackendTest, AWriteTheServerRefusesEndsItsWholeCommitAndTheConnection
       std::vector<Op> ops;
       for (int i = 0; i < 250; ++i) ops.push_back({"c/" + std::to_string(i), std::string("{}")});
       ops[refused].path = "c/\xff";
-      if (section) backend.beginCommit();
+      if (section) backend.beginCommit(false);
       try {
         backend.commit(ops);
         ADD_FAILURE() << "sin error";
@@ -347,7 +376,7 @@ TEST(ServerBackendTest, AWriteTheServerRefusesEndsItsWholeCommitAndTheConnection
       EXPECT_TRUE(backend.pathsUnder("c/").empty()) << section << " " << refused;
     }
   }
-  EXPECT_TRUE(backend.beginCommit().empty());
+  EXPECT_TRUE(backend.beginCommit(false).empty());
   backend.commit({{"c/ok", std::string("{}")}});
   backend.endCommit();
   EXPECT_EQ(backend.pathsUnder("c/"), std::vector<std::string>{"c/ok"});

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "core/db/lookup_field.h"
 #include "core/store/store_error.h"
@@ -44,7 +45,19 @@ constexpr const char* kCreateTablesSql =
     " one boolean PRIMARY KEY DEFAULT true CHECK (one),"
     " generation bigint NOT NULL DEFAULT 0,"
     " trimmed_through bigint NOT NULL DEFAULT 0);"
-    "INSERT INTO quelvo_meta DEFAULT VALUES ON CONFLICT DO NOTHING";
+    "INSERT INTO quelvo_meta DEFAULT VALUES ON CONFLICT DO NOTHING;"
+    // A commit whose section read memory without the lock: takes the lock, then (a statement of
+    // its own, so it sees every commit that ended while it waited) refuses when a change row or a
+    // restore came after what memory holds, else sends the commit's NOTIFY.
+    "CREATE OR REPLACE FUNCTION quelvo_lock_if_current(lock_key bigint, last bigint, gen bigint) "
+    "RETURNS void LANGUAGE plpgsql VOLATILE AS $$BEGIN "
+    "PERFORM pg_advisory_xact_lock(lock_key); "
+    "IF EXISTS (SELECT 1 FROM quelvo_meta WHERE generation <> gen OR trimmed_through > last) "
+    "OR (SELECT max(seq) FROM quelvo_changes) > last THEN "
+    "RAISE EXCEPTION 'memoria desactualizada' USING ERRCODE = 'QV001'; END IF; "
+    "PERFORM pg_notify('quelvo_changes', ''); END$$";
+// The state quelvo_lock_if_current raises when others committed first.
+constexpr const char* kOutdatedState = "QV001";
 
 constexpr const char* kUpsertSql =
     "INSERT INTO quelvo_docs (path, parent, seq, data) "
@@ -87,7 +100,11 @@ constexpr Prepared kChanges{"quelvo_changes_after", kChangesSql};
 constexpr Prepared kWrite{"quelvo_write", kWriteSql};
 constexpr Prepared kRemove{"quelvo_remove", kRemoveSql};
 constexpr Prepared kUpsert{"quelvo_upsert", kUpsertSql};
+// A write to a collection memory does not hold reads what the path held first.
+constexpr Prepared kRead{"quelvo_read", "SELECT data FROM quelvo_docs WHERE path = $1"};
 constexpr Prepared kNotify{"quelvo_notify", "SELECT pg_notify('quelvo_changes', '')"};
+constexpr Prepared kLockIfCurrent{
+    "quelvo_lock_if_current", "SELECT quelvo_lock_if_current($1::bigint, $2::bigint, $3::bigint)"};
 constexpr const char* kScanSql =
     "SELECT seq, path, data FROM quelvo_docs WHERE parent = $1 AND path > $2 "
     "ORDER BY path LIMIT $3::int";
@@ -143,6 +160,12 @@ class ServerBackend::Result {
   bool exists() const { return result_ != nullptr; }
   ExecStatusType status() const {
     return result_ != nullptr ? PQresultStatus(result_) : PGRES_FATAL_ERROR;
+  }
+  // The SQLSTATE of a failure, or empty.
+  std::string_view state() const {
+    const char* state =
+        result_ != nullptr ? PQresultErrorField(result_, PG_DIAG_SQLSTATE) : nullptr;
+    return state != nullptr ? std::string_view(state) : std::string_view();
   }
   // The server's reason, on one line.
   std::string error() const {
@@ -347,6 +370,7 @@ std::vector<ServerBackend::Result> ServerBackend::runTogetherOnce(
   std::vector<Result> results;
   results.reserve(statements.size());
   std::optional<std::string> failure;
+  bool outdated = false;
   prepare(statements, noServer);
   for (size_t first = 0; first < statements.size(); first += kPipelineDepth) {
     const size_t end = std::min(statements.size(), first + kPipelineDepth);
@@ -381,10 +405,12 @@ std::vector<ServerBackend::Result> ServerBackend::runTogetherOnce(
         results.push_back(std::move(result));
       } else if (!failure) {
         failure = result.error();
+        outdated = result.state() == kOutdatedState;
       }
       PQclear(PQgetResult(conn_));
     }
     PQexitPipelineMode(conn_);
+    if (outdated) throw SectionOutdated{};
     if (failure) throw HostError("Error del servidor del consultorio: " + *failure);
   }
   return results;
@@ -416,8 +442,9 @@ void ServerBackend::check() {
 
 bool ServerBackend::read(std::string_view path,
                          const std::function<void(std::string_view data)>& visit) {
-  Result result =
-      run("SELECT data FROM quelvo_docs WHERE path = $1", {std::string(path)}, inTransaction_);
+  std::vector<Result> results =
+      runTogether({{kRead.name, kRead.sql, {std::string(path)}}}, inSection());
+  const Result& result = results.front();
   if (result.rows() == 0) return false;
   visit(result.text(0, 0));
   return true;
@@ -444,7 +471,7 @@ void ServerBackend::scan(std::string_view collectionPath, std::string_view after
     if (!kept_ || kept_->collectionPath != collectionPath || kept_->goesOnAfter() != from) {
       kept_.reset();
       Result rows = run(kScanSql, {std::string(collectionPath), from, std::to_string(kScanPage)},
-                        inTransaction_);
+                        inSection());
       kept_ = std::make_unique<KeptPage>(
           KeptPage{std::string(collectionPath), from, std::move(rows), 0});
     }
@@ -501,7 +528,7 @@ void ServerBackend::scanEqual(std::string_view collectionPath, std::string_view 
   const std::string sql = "SELECT seq, path, data FROM quelvo_docs WHERE parent = '" +
                           std::string(collectionPath) + "' AND " + lookupExpression(field) +
                           " = $1";
-  Result rows = run(sql.c_str(), {std::string(text)}, inTransaction_);
+  Result rows = run(sql.c_str(), {std::string(text)}, inSection());
   for (int i = 0; i < rows.rows(); ++i) {
     if (!visit(rows.number(i, 0), rows.text(i, 1), rows.text(i, 2))) return;
   }
@@ -509,7 +536,7 @@ void ServerBackend::scanEqual(std::string_view collectionPath, std::string_view 
 
 std::vector<std::string> ServerBackend::pathsUnder(std::string_view prefix) {
   Result result = run("SELECT path FROM quelvo_docs WHERE starts_with(path, $1)",
-                      {std::string(prefix)}, inTransaction_);
+                      {std::string(prefix)}, inSection());
   std::vector<std::string> paths;
   paths.reserve(static_cast<size_t>(result.rows()));
   for (int i = 0; i < result.rows(); ++i) paths.emplace_back(result.text(i, 0));
@@ -542,9 +569,15 @@ std::vector<Op> ServerBackend::takeChanges(const Result& result) {
   return ops;
 }
 
-std::vector<Op> ServerBackend::beginCommit() {
+std::vector<Op> ServerBackend::beginCommit(bool mayGuess) {
   kept_.reset();  // what others wrote since it was read comes with the pull
   if (!reconnect()) throw HostError(kNoServerMessage);
+  // Nothing heard from the others (their NOTIFY reaches this connection within a millisecond of
+  // their commit): memory is most likely what the server holds, and the commit checks it.
+  if (mayGuess && !mustReload_ && !hasNews() && connected()) {
+    guessing_ = true;
+    return {};
+  }
   // One round trip: the pull runs once the lock is held, so it sees every earlier commit.
   std::vector<Result> results;
   try {
@@ -561,6 +594,7 @@ std::vector<Op> ServerBackend::beginCommit() {
   // From here a lost connection ends the commit: its transaction went with it.
   inTransaction_ = true;
   pulledInTransaction_ = true;
+  news_ = false;  // the pull answered every change heard of so far
   return takeChanges(results[2]);
 }
 
@@ -568,11 +602,13 @@ void ServerBackend::endCommit() {
   if (inTransaction_ && connected()) PQclear(PQexec(conn_, "ROLLBACK"));
   inTransaction_ = false;
   pulledInTransaction_ = false;
+  guessing_ = false;
 }
 
 void ServerBackend::commit(const std::vector<Op>& ops) {
   kept_.reset();
-  const bool own = !inTransaction_;
+  const bool guessed = std::exchange(guessing_, false);
+  const bool own = !inTransaction_ && !guessed;
   if (own) {
     if (!reconnect()) throw HostError(kNoServerMessage);
     try {
@@ -583,26 +619,39 @@ void ServerBackend::commit(const std::vector<Op>& ops) {
     }
     inTransaction_ = true;
   }
-  try {
-    // Every write with its change row, the NOTIFY and the COMMIT go together: one round trip
-    // for a commit of up to a hundred paths. The server runs nothing after a failed statement.
-    std::vector<Statement> statements;
-    statements.reserve(ops.size() + 2);
-    for (const Op& op : ops) {
-      if (op.data) {
-        statements.push_back({kWrite.name, kWrite.sql, {op.path, parentOf(op.path), *op.data}});
-      } else {
-        statements.push_back({kRemove.name, kRemove.sql, {op.path}});
-      }
+  // Every write with its change row, the NOTIFY and the COMMIT go together: one round trip for a
+  // commit of up to a hundred paths. The server runs nothing after a failed statement. A section
+  // begun without the lock sends the lock and its check first, in the same round trip.
+  std::vector<Statement> statements;
+  statements.reserve(ops.size() + 3);
+  if (guessed) {
+    statements.push_back({kBegin.name, kBegin.sql, {}});
+    statements.push_back(
+        {kLockIfCurrent.name,
+         kLockIfCurrent.sql,
+         {kCommitLockKey, std::to_string(lastApplied_), std::to_string(generation_)}});
+  }
+  const size_t firstWrite = statements.size();
+  for (const Op& op : ops) {
+    if (op.data) {
+      statements.push_back({kWrite.name, kWrite.sql, {op.path, parentOf(op.path), *op.data}});
+    } else {
+      statements.push_back({kRemove.name, kRemove.sql, {op.path}});
     }
-    statements.push_back({kNotify.name, kNotify.sql, {}});
-    statements.push_back({kCommit.name, kCommit.sql, {}});
+  }
+  if (!guessed) statements.push_back({kNotify.name, kNotify.sql, {}});
+  statements.push_back({kCommit.name, kCommit.sql, {}});
+  try {
+    // A connection lost half way is not made again for a second try: the first may have
+    // committed.
+    inTransaction_ = true;
     std::vector<Result> results = runTogether(statements, true);
     inTransaction_ = false;
-    const int64_t last = ops.empty() ? 0 : results[ops.size() - 1].number(0, 0);
-    // Every change before this commit's was pulled under the same lock: the last applied row is
-    // now this commit's own last one. A commit run alone pulled nothing, so it moves nothing.
-    if (pulledInTransaction_ && last > 0) lastApplied_ = last;
+    const int64_t last = ops.empty() ? 0 : results[firstWrite + ops.size() - 1].number(0, 0);
+    // Every change before this commit's was pulled, or checked absent, under the same lock: the
+    // last applied row is now this commit's own last one. A commit run alone pulled nothing, so
+    // it moves nothing.
+    if ((pulledInTransaction_ || guessed) && last > 0) lastApplied_ = last;
   } catch (...) {
     endCommit();
     throw;

@@ -64,7 +64,10 @@ class ServerBackend final : public StoreBackend {
   // Inside a commit section, writes and commits its transaction; called alone, runs one of its
   // own under the lock.
   void commit(const std::vector<Op>& ops) override;
-  std::vector<Op> beginCommit() override;
+  // With `mayGuess`, when no change by another computer has been heard of, answers nothing and
+  // takes no lock: the commit then takes the lock, checks that no change row or restore came
+  // after the last one applied, and writes, in one round trip (SectionOutdated when one did).
+  std::vector<Op> beginCommit(bool mayGuess) override;
   void endCommit() override;
   std::vector<Op> pull() override;
 
@@ -136,6 +139,9 @@ class ServerBackend final : public StoreBackend {
 
   bool connect();
   void disconnect();
+  // Inside a commit section, with the lock or without (guessing): a read that cannot reach the
+  // server is then a write that cannot happen, and says so.
+  bool inSection() const { return inTransaction_ || guessing_; }
   pg_conn* startConnection(bool wait);
   // Keeps libpq's reason for the failed attempt `conn` (on one line) and frees it.
   void noteConnectFailure(pg_conn* conn);
@@ -171,6 +177,7 @@ class ServerBackend final : public StoreBackend {
   bool inTransaction_ = false;
   bool connecting_ = false;
   bool pulledInTransaction_ = false;
+  bool guessing_ = false;  // a section begun without the lock; its commit checks under it
   bool news_ = false;
   std::vector<std::string> prepared_;  // statement names prepared on this connection
   std::vector<std::string> lookups_;   // the lookups known made on the server

@@ -479,7 +479,7 @@ bool Store::loadSome(std::chrono::microseconds budget) {
 
 // ---- sections ----
 
-Store::SectionScope::SectionScope(Store& store) : store_(store) {
+Store::SectionScope::SectionScope(Store& store, bool mayGuess) : store_(store) {
   if (store.inSection_) {
     throw std::logic_error(
         "quelvo: se empezó un commit, una transacción o idle dentro de otro; dentro de una "
@@ -490,7 +490,7 @@ Store::SectionScope::SectionScope(Store& store) : store_(store) {
   // A shared backend's section first brings memory up to what the other computers wrote, so
   // the section's reads and checks see it.
   try {
-    store.applyRemote(store.backend_->beginCommit());
+    store.applyRemote(store.backend_->beginCommit(mayGuess));
   } catch (...) {
     store.backend_->endCommit();
     store.inSection_ = false;

@@ -170,9 +170,17 @@ class Store {
   // ---- writes ----
 
   // Runs `section` as a section (see the top of this file) and answers its result.
+  // A section that read memory while another computer committed (SectionOutdated) has written
+  // nothing and runs once more, holding the shared lock from its start; so `section` must be
+  // safe to run again, which it is when its only effects are its reads and its writes here.
   template <typename Section>
   auto exclusive(Section&& section) -> std::invoke_result_t<Section&> {
-    SectionScope scope(*this);
+    try {
+      SectionScope scope(*this, /*mayGuess=*/true);
+      return section();
+    } catch (const SectionOutdated&) {
+    }
+    SectionScope scope(*this, /*mayGuess=*/false);
     return section();
   }
   // The commit algorithm, for code already running inside a section (a transaction). Answers
@@ -210,7 +218,7 @@ class Store {
  private:
   class SectionScope {
    public:
-    explicit SectionScope(Store& store);
+    SectionScope(Store& store, bool mayGuess);
     ~SectionScope();
     SectionScope(const SectionScope&) = delete;
     SectionScope& operator=(const SectionScope&) = delete;

@@ -19,6 +19,10 @@
 // wrote: each commit section starts with beginCommit, which takes the shared commit lock and
 // answers every path others changed since the last one it answered, and ends with endCommit;
 // pull answers the same outside a commit. The store applies those rows to memory before it reads.
+// When it has heard of no change by others, beginCommit may instead let the section read memory
+// at once and have its commit check, under the lock, that nobody committed since: the common
+// commit then costs one round trip instead of two. If somebody did, the commit writes nothing and
+// throws SectionOutdated, and the store runs the section again with the lock taken first.
 //
 // Implementations: LocalDb (the SQLite file), ServerBackend (PostgreSQL) and MemoryBackend
 // (tests). Failures are thrown as
@@ -34,6 +38,11 @@
 #include <vector>
 
 namespace quelvo {
+
+// Thrown by commit when its section read memory without the shared lock and another computer
+// committed since; nothing was written. Not a std::exception, so that no handler in a section's
+// code mistakes it for a failure to report: only the store catches it.
+struct SectionOutdated {};
 
 struct DocRow {
   std::string path;
@@ -87,8 +96,10 @@ class StoreBackend {
 
   // Starts a commit section: answers what other computers changed since the last answer (an op
   // per path, with its current text or none). Throws, and starts nothing, when the write cannot
-  // happen. A backend of its own answers nothing.
-  virtual std::vector<Op> beginCommit() { return {}; }
+  // happen. With `mayGuess` a shared backend may answer nothing without taking the lock (see the
+  // top of this file); without it, its commit never throws SectionOutdated. A backend of its own
+  // answers nothing.
+  virtual std::vector<Op> beginCommit(bool /*mayGuess*/) { return {}; }
   // Ends the section beginCommit started, whether or not commit ran; never throws.
   virtual void endCommit() {}
   // What other computers changed since the last answer, outside a commit section.
