@@ -267,6 +267,24 @@ TEST_F(TwoComputers, ASectionThatReadBeforeAnotherComputersCommitRunsAgainAndSee
   EXPECT_EQ(json(b, "c/once"), "{}");
 }
 
+TEST_F(TwoComputers, ASectionThatReadsWhatMemoryLacksFirstBringsMemoryUpToDate) {
+  a.commit({Write::set("c/start", {})});  // A is up to date and has heard of nothing since
+  a.list("c");
+  // Another computer's commit whose notice has not reached A yet.
+  testing::runSql(params.front().second,
+                  "INSERT INTO quelvo_docs (path, parent, seq, data) VALUES "
+                  "('c/y', 'c', nextval('quelvo_doc_seq'), '{}'), "
+                  "('d/lock', 'd', nextval('quelvo_doc_seq'), '{}'); "
+                  "INSERT INTO quelvo_changes (path) VALUES ('c/y'), ('d/lock')");
+  // A's section reads what memory does not hold and refuses on what the server holds: memory
+  // was brought up to date first, so no screen shows less than the refusal saw.
+  EXPECT_THROW(a.exclusive([&] {
+    if (a.get("d/lock")) throw StoreError("already-exists", "tomado");
+  }),
+               StoreError);
+  EXPECT_EQ(json(a, "c/y"), "{}");
+}
+
 TEST_F(TwoComputers, WithoutTheServerWritesAreRefusedAndCatchUpFollowsItsReturn) {
   a.commit({Write::set("c/x", {{"v", 1}})});
   b.list("c");

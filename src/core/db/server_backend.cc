@@ -440,10 +440,18 @@ void ServerBackend::check() {
   if (!reconnect()) throw HostError(std::string(kNoServerReadMessage) + " " + lastConnectError_);
 }
 
+void ServerBackend::readingFromServer() const {
+  // A section begun without the lock may read memory only: the server may already hold what
+  // memory does not, and a refusal decided on it would leave memory, and so the screens, behind
+  // the answer. Such a section runs again holding the lock, with memory brought up to date.
+  if (guessing_) throw SectionOutdated{};
+}
+
 bool ServerBackend::read(std::string_view path,
                          const std::function<void(std::string_view data)>& visit) {
+  readingFromServer();
   std::vector<Result> results =
-      runTogether({{kRead.name, kRead.sql, {std::string(path)}}}, inSection());
+      runTogether({{kRead.name, kRead.sql, {std::string(path)}}}, inTransaction_);
   const Result& result = results.front();
   if (result.rows() == 0) return false;
   visit(result.text(0, 0));
@@ -466,12 +474,13 @@ struct ServerBackend::KeptPage {
 
 void ServerBackend::scan(std::string_view collectionPath, std::string_view after,
                          const RowVisitor& visit) {
+  readingFromServer();
   std::string from(after);
   for (;;) {
     if (!kept_ || kept_->collectionPath != collectionPath || kept_->goesOnAfter() != from) {
       kept_.reset();
       Result rows = run(kScanSql, {std::string(collectionPath), from, std::to_string(kScanPage)},
-                        inSection());
+                        inTransaction_);
       kept_ = std::make_unique<KeptPage>(
           KeptPage{std::string(collectionPath), from, std::move(rows), 0});
     }
@@ -516,6 +525,7 @@ void ServerBackend::keepLookup(std::string_view collectionPath, std::string_view
 
 void ServerBackend::scanEqual(std::string_view collectionPath, std::string_view field,
                               std::string_view text, const RowVisitor& visit) {
+  readingFromServer();
   const bool kept = isLookupField(field) && isLookupCollection(collectionPath) &&
                     std::find(lookups_.begin(), lookups_.end(),
                               lookupName(collectionPath, field)) != lookups_.end();
@@ -528,15 +538,16 @@ void ServerBackend::scanEqual(std::string_view collectionPath, std::string_view 
   const std::string sql = "SELECT seq, path, data FROM quelvo_docs WHERE parent = '" +
                           std::string(collectionPath) + "' AND " + lookupExpression(field) +
                           " = $1";
-  Result rows = run(sql.c_str(), {std::string(text)}, inSection());
+  Result rows = run(sql.c_str(), {std::string(text)}, inTransaction_);
   for (int i = 0; i < rows.rows(); ++i) {
     if (!visit(rows.number(i, 0), rows.text(i, 1), rows.text(i, 2))) return;
   }
 }
 
 std::vector<std::string> ServerBackend::pathsUnder(std::string_view prefix) {
+  readingFromServer();
   Result result = run("SELECT path FROM quelvo_docs WHERE starts_with(path, $1)",
-                      {std::string(prefix)}, inSection());
+                      {std::string(prefix)}, inTransaction_);
   std::vector<std::string> paths;
   paths.reserve(static_cast<size_t>(result.rows()));
   for (int i = 0; i < result.rows(); ++i) paths.emplace_back(result.text(i, 0));

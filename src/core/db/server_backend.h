@@ -139,9 +139,8 @@ class ServerBackend final : public StoreBackend {
 
   bool connect();
   void disconnect();
-  // Inside a commit section, with the lock or without (guessing): a read that cannot reach the
-  // server is then a write that cannot happen, and says so.
-  bool inSection() const { return inTransaction_ || guessing_; }
+  // Throws SectionOutdated inside a section begun without the lock.
+  void readingFromServer() const;
   pg_conn* startConnection(bool wait);
   // Keeps libpq's reason for the failed attempt `conn` (on one line) and frees it.
   void noteConnectFailure(pg_conn* conn);
