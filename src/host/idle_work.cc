@@ -13,16 +13,14 @@ using namespace std::chrono_literals;
 
 // Long enough for the burst of calls a screen makes when it appears.
 constexpr auto kQuietBeforeWork = 150ms;
-// A command or a frame that arrives while a slice runs waits for it, so slices are short: one
-// of 4 ms was seen to hold a click's first command for as long, more when the machine was busy.
-// The background load loses nothing to the shorter slices (a slice goes on from where the last
-// one stopped), as long as the breaths shrink with them.
-constexpr auto kSlice = 1ms;
+// Short enough that a click waiting behind a slice is not felt. Slices of 1 ms with 3 ms breaths
+// were tried: the load then took more of the machine, and the first screens were no faster.
+constexpr auto kSlice = 4ms;
 // Between slices the main thread is left to the window: the web view's own work (input,
-// painting, the page's calls) runs on it too, and back-to-back slices would starve it. Three
-// times the slice leaves it three quarters of the thread, as before. No screen waits for a load
-// to end (a day's appointments are looked up while it runs), so it may take longer.
-constexpr auto kBreath = 3ms;
+// painting, the page's calls) runs on it too, and back-to-back slices would starve it. No
+// screen waits for a load to end (a day's appointments are looked up while it runs), so it may
+// take longer.
+constexpr auto kBreath = 12ms;
 
 bool isInput(const QEvent& event) {
   switch (event.type()) {
@@ -41,8 +39,6 @@ bool isInput(const QEvent& event) {
 IdleWork::IdleWork(app::Services& services, QObject* parent)
     : QObject(parent), services_(services) {
   timer_.setSingleShot(true);
-  // A coarse timer may fire a breath of 3 ms several milliseconds late.
-  timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &IdleWork::runSlice);
 }
 

@@ -1,10 +1,10 @@
 // IdleWork: runs the core's background work (core/app/background_work.h) on the main thread in
-// slices of about a millisecond. It starts once the page has been quiet for a moment after a
-// command or after the person's input (a click or a key on the window, watched application-wide
-// once `watchInput` is called), so the replies the page is waiting for come first, and then
-// slices follow one another, with a pause for the window between them, until nothing is left.
-// Anything the window or the page needs while the work runs (a command, a frame) waits at most
-// one slice. Main thread only.
+// slices of a few milliseconds. It starts once the page has been quiet for a moment after a
+// command or after the person's input (a click, a key or the wheel on a window, watched
+// application-wide once `watchInput` is called), so the replies the page is waiting for come
+// first, and then slices follow one another, with a pause for the window between them, until
+// nothing is left; a command from the page is answered between two slices, so it waits at most
+// one. Main thread only.
 #ifndef QUELVO_HOST_IDLE_WORK_H_
 #define QUELVO_HOST_IDLE_WORK_H_
 

@@ -18,9 +18,8 @@ CollectionLoad::CollectionLoad(std::string collectionPath,
 
 void CollectionLoad::readSome(StoreBackend& backend, std::optional<Clock::time_point> deadline) {
   if (done_) return;
-  // The clock is read every few rows: a row takes microseconds (some 15 for an appointment), a
-  // part about a millisecond.
-  constexpr int kRowsBetweenClockReads = 8;
+  // The clock is read every few rows: a row takes microseconds, a part milliseconds.
+  constexpr int kRowsBetweenClockReads = 32;
   int rowsLeft = kRowsBetweenClockReads;
   bool stopped = false;
   const size_t idStart = collectionPath().size() + 1;
