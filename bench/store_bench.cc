@@ -4,7 +4,10 @@
 //            "SELECT path, data" with a simdjson parse of every row   (target ≤ 1.5×); the
 //            backend's own scan is timed too, to show what of the open is the store's
 //   commit   a one-write Store::commit against LocalDb::commit of the same row (target ≤ 1.3×)
-//   query    one equality filter over a 100 000-document collection (reported)
+//   query    one equality filter over a 100 000-document collection (reported); and a day's
+//            query asked again while the 200 000 documents still load in the background (the
+//            agenda's watches after a commit, the booking dialog after the agenda), against the
+//            same query on the loaded collection                      (target <= 1.3x)
 //   memory   resident memory the opened documents hold, against their JSON text (target ≤ 3×)
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -196,6 +199,43 @@ void BM_StoreCommit(benchmark::State& state) {
   for (auto _ : state) store.commit(writes);
 }
 
+// A store over the 200 000 documents whose days are looked up while they load.
+std::unique_ptr<Store> storeWithDayLookup(const Clock& clock) {
+  auto store = std::make_unique<Store>(clock);
+  store->addEqualityIndex(std::string(kCollection), "localDate", Store::WhileLoading::kLookUp);
+  store->open(*fixture().db);
+  store->loadInBackground(std::string(kCollection));
+  return store;
+}
+
+const QuerySpec& dayQuery() {
+  static const QuerySpec spec{std::string(kCollection), {{"localDate", "==", "2026-03-07"}}};
+  return spec;
+}
+
+void BM_DayAgainDuringLoad(benchmark::State& state) {
+  SystemClock clock;
+  auto store = storeWithDayLookup(clock);
+  store->loadSome(std::chrono::milliseconds(5));  // under way, far from its end
+  if (!store->hasBackgroundLoad()) {
+    state.SkipWithError("the load ended before the queries");
+    return;
+  }
+  size_t found = store->query(dayQuery()).size();
+  for (auto _ : state) found = store->query(dayQuery()).size();
+  benchmark::DoNotOptimize(found);
+}
+
+void BM_DayAgainLoaded(benchmark::State& state) {
+  SystemClock clock;
+  auto store = storeWithDayLookup(clock);
+  while (store->loadSome(std::chrono::seconds(10))) {
+  }
+  size_t found = store->query(dayQuery()).size();
+  for (auto _ : state) found = store->query(dayQuery()).size();
+  benchmark::DoNotOptimize(found);
+}
+
 void BM_QueryOneEquality(benchmark::State& state) {
   SystemClock clock;
   Store store(clock);
@@ -294,6 +334,15 @@ int main(int argc, char** argv) {
       ->Iterations(20)
       ->Repetitions(5);
 
+  benchmark::RegisterBenchmark("query/day_again_loading", BM_DayAgainDuringLoad)
+      ->Unit(benchmark::kMicrosecond)
+      ->Iterations(200)
+      ->Repetitions(5);
+  benchmark::RegisterBenchmark("query/day_again_loaded", BM_DayAgainLoaded)
+      ->Unit(benchmark::kMicrosecond)
+      ->Iterations(200)
+      ->Repetitions(5);
+
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -318,6 +367,14 @@ int main(int argc, char** argv) {
     std::printf("\nquery: one equality filter over %d documents: %.2f ms CPU (wall %.2f ms)",
                 kQueryDocuments, reporter.cpu("query/one_equality_100k") / 1e6,
                 reporter.wall("query/one_equality_100k") / 1e6);
+  }
+  if (reporter.has("query/day_again_loading") && reporter.has("query/day_again_loaded")) {
+    const double loading = reporter.cpu("query/day_again_loading");
+    const double loaded = reporter.cpu("query/day_again_loaded");
+    std::printf(
+        "\nquery: a day again during the load %.1f us vs loaded %.1f us CPU: %.2fx (target <= "
+        "1.3x) %s",
+        loading / 1e3, loaded / 1e3, loading / loaded, loading / loaded <= 1.3 ? "MET" : "NOT MET");
   }
   std::printf("\n");
   benchmark::Shutdown();

@@ -56,6 +56,7 @@ void Host::start() {
   window_ = std::make_unique<MainWindow>(*table_, dataFolder_, testPrintPdf_);
   services_.pages.insert(&window_->session());
   QObject::connect(window_.get(), &MainWindow::commandAnswered, &idleWork_, &IdleWork::nudge);
+  idleWork_.watchInput();
   platform_.setDialogParent(window_.get());
   openDatabase();
   window_->show();

@@ -172,6 +172,7 @@ void Store::open(StoreBackend& backend) {
   ready_ = false;
   collections_.clear();
   loads_.clear();
+  lookedUp_.clear();
   backend_ = &backend;
   backend.check();
   ready_ = true;
@@ -190,7 +191,9 @@ void Store::serveOnDemand(std::string pattern) {
   std::erase_if(collections_,
                 [&](const auto& entry) { return matchesPathPattern(entry.first, pattern); });
   std::erase_if(loads_, [&](const CollectionLoad& load) {
-    return matchesPathPattern(load.collectionPath(), pattern);
+    if (!matchesPathPattern(load.collectionPath(), pattern)) return false;
+    forgetLookedUp(load.collectionPath());
+    return true;
   });
   onDemandPatterns_.push_back(std::move(pattern));
 }
@@ -238,7 +241,10 @@ std::unique_ptr<Collection> Store::loadWhole(std::string_view collectionPath) co
   CollectionLoad& load = queued != loads_.end() ? *queued : fresh;
   load.readSome(*backend_, std::nullopt);
   std::unique_ptr<Collection> whole = finishLoad(load);
-  if (queued != loads_.end()) loads_.erase(queued);
+  if (queued != loads_.end()) {
+    loads_.erase(queued);
+    forgetLookedUp(collectionPath);
+  }
   return whole;
 }
 
@@ -325,12 +331,20 @@ const Filter* Store::lookupFilter(const QuerySpec& spec) const {
   return nullptr;
 }
 
-void Store::readByLookup(const QuerySpec& spec, const Filter& filter, std::vector<std::string>& ids,
-                         std::vector<DocumentPtr>& documents) const {
+const Store::LookedUp& Store::lookUp(const QuerySpec& spec, const Filter& filter) const {
+  // The collection comes first and no part but the text holds a NUL, so keys never collide.
+  std::string key = spec.collection;
+  for (std::string_view part : {std::string_view(filter.field), std::string_view(filter.op),
+                                std::string_view(filter.value.asString())}) {
+    key += '\0';
+    key.append(part);
+  }
+  if (auto kept = lookedUp_.find(key); kept != lookedUp_.end()) return kept->second;
+  LookedUp rows;
   const size_t idStart = spec.collection.size() + 1;
   const RowVisitor take = [&](int64_t, std::string_view path, std::string_view data) {
-    ids.emplace_back(path.substr(idStart));
-    documents.push_back(parseStored(path, data));
+    rows.ids.emplace_back(path.substr(idStart));
+    rows.documents.push_back(parseStored(path, data));
     return true;
   };
   if (filter.op == "array-contains") {
@@ -338,6 +352,15 @@ void Store::readByLookup(const QuerySpec& spec, const Filter& filter, std::vecto
   } else {
     backend_->scanEqual(spec.collection, filter.field, filter.value.asString(), take);
   }
+  return lookedUp_.emplace(std::move(key), std::move(rows)).first->second;
+}
+
+void Store::forgetLookedUp(std::string_view collectionPath) const {
+  std::erase_if(lookedUp_, [&](const auto& entry) {
+    const std::string& key = entry.first;
+    return key.size() > collectionPath.size() && key.starts_with(collectionPath) &&
+           key[collectionPath.size()] == '\0';
+  });
 }
 
 std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
@@ -345,14 +368,14 @@ std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
   std::vector<DocumentPtr> documents;
   // Candidates only narrow the scan: evaluateQuery filters and sorts them fully, so the result
   // does not depend on where they came from or in which order.
-  std::vector<std::string> lookedUp;
   std::unique_ptr<Collection> scratch;
   // A collection still loading answers from the backend's lookup (see the top of store.h).
   if (const Filter* filter = isLoading(spec.collection) ? lookupFilter(spec) : nullptr) {
-    readByLookup(spec, *filter, lookedUp, documents);
-    candidates.reserve(lookedUp.size());
-    for (size_t i = 0; i < lookedUp.size(); ++i) {
-      candidates.push_back({lookedUp[i], documents[i].get()});
+    const LookedUp& rows = lookUp(spec, *filter);
+    documents = rows.documents;
+    candidates.reserve(rows.ids.size());
+    for (size_t i = 0; i < rows.ids.size(); ++i) {
+      candidates.push_back({rows.ids[i], documents[i].get()});
     }
   } else {
     const Collection& collection = wholeCollection(spec.collection, scratch);
@@ -472,6 +495,7 @@ bool Store::loadSome(std::chrono::microseconds budget) {
     } catch (const std::exception& e) {
       reportFailure("la carga de " + load.collectionPath() + " falló", &e);
     }
+    forgetLookedUp(load.collectionPath());
     loads_.pop_front();
   }
   return !loads_.empty();

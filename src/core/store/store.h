@@ -17,7 +17,10 @@
 // or with an "array-contains" filter on a field declared with a contains lookup, is answered from
 // the backend's lookup of that field, with the rows holding that text read now, instead of waiting
 // for the rest of the collection: the answer is the one the whole collection would give, since the
-// backend holds every committed document. Other reads of it finish the load first.
+// backend holds every committed document. What a lookup read is kept until the load ends, so the
+// same query again (a watch's after a commit elsewhere, the booking dialog's after the agenda's)
+// is answered from memory; it stays true, since a write to the collection, or one another
+// computer made, finishes its load first. Other reads of it finish the load first.
 //
 // Sections and the deferred queue. Commits, batch commits, transactions and `idle` are
 // sections; they run one at a time, to completion, on the caller's stack. Work that must wait
@@ -265,10 +268,16 @@ class Store {
   // with a lookup, by declaration order, else its first "array-contains" filter with a text
   // operand on a field with a contains lookup; null when there is none.
   const Filter* lookupFilter(const QuerySpec& spec) const;
-  // The documents of `spec`'s collection that `filter` may match, read from the backend's
-  // lookup now.
-  void readByLookup(const QuerySpec& spec, const Filter& filter, std::vector<std::string>& ids,
-                    std::vector<DocumentPtr>& documents) const;
+  // The documents of a loading collection that a lookup filter may match.
+  struct LookedUp {
+    std::vector<std::string> ids;
+    std::vector<DocumentPtr> documents;
+  };
+  // The documents of `spec`'s collection that `filter` may match: read from the backend's
+  // lookup the first time, from what that read kept afterwards.
+  const LookedUp& lookUp(const QuerySpec& spec, const Filter& filter) const;
+  // Forgets what lookups of `collectionPath` read: its load has ended.
+  void forgetLookedUp(std::string_view collectionPath) const;
   std::vector<std::string> indexedFieldsOf(std::string_view collectionPath) const;
   // The stored document at `path`, read from the backend now.
   DocumentPtr readStored(std::string_view path) const;
@@ -286,6 +295,8 @@ class Store {
   mutable CollectionMap collections_;
   // Background loads, the one under way first.
   mutable std::deque<CollectionLoad> loads_;
+  // What lookups read while their collection loads, by collection, field, operator and text.
+  mutable std::unordered_map<std::string, LookedUp> lookedUp_;
   // Every equality index declared, for collections made later.
   std::vector<IndexedField> indexedFields_;
   std::vector<ContainsLookup> containsLookups_;

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/store/store_error.h"
@@ -354,6 +356,122 @@ TEST_F(StoreTest, ABackendWithoutLookupsStillAnswersADayDuringTheLoad) {
   while (loading.loadSome(std::chrono::milliseconds(5))) {
   }
   for (const auto& c : cases) EXPECT_EQ(ids(loading.query(c.spec)), c.ids);
+}
+
+// Passes everything to a MemoryBackend, counting the lookups read, and answers `remote` once, as
+// the rows another computer committed, at the start of the next section or catch-up.
+class CountingBackend final : public StoreBackend {
+ public:
+  explicit CountingBackend(MemoryBackend& inner) : inner_(inner) {}
+
+  void check() override { inner_.check(); }
+  bool read(std::string_view path,
+            const std::function<void(std::string_view data)>& visit) override {
+    return inner_.read(path, visit);
+  }
+  void scan(std::string_view collectionPath, std::string_view after,
+            const RowVisitor& visit) override {
+    inner_.scan(collectionPath, after, visit);
+  }
+  std::vector<std::string> pathsUnder(std::string_view prefix) override {
+    return inner_.pathsUnder(prefix);
+  }
+  void commit(const std::vector<Op>& ops) override { inner_.commit(ops); }
+  void scanEqual(std::string_view collectionPath, std::string_view field, std::string_view text,
+                 const RowVisitor& visit) override {
+    ++lookups;
+    inner_.scanEqual(collectionPath, field, text, visit);
+  }
+  void scanContains(std::string_view collectionPath, std::string_view field, std::string_view text,
+                    const RowVisitor& visit) override {
+    ++lookups;
+    inner_.scanContains(collectionPath, field, text, visit);
+  }
+  std::vector<Op> beginCommit(bool) override { return std::exchange(remote, {}); }
+  std::vector<Op> pull() override { return std::exchange(remote, {}); }
+
+  int lookups = 0;
+  std::vector<Op> remote;
+
+ private:
+  MemoryBackend& inner_;
+};
+
+std::string idsOf(const std::vector<ListedDoc>& docs) {
+  std::string out;
+  for (const ListedDoc& doc : docs) out += doc.id + " ";
+  return out;
+}
+
+TEST_F(StoreTest, ALookupDuringTheLoadIsReadOnceAndStaysTrueAfterWrites) {
+  std::vector<Write> writes;
+  for (int i = 0; i < 24; ++i) {
+    writes.push_back(
+        Write::set("w/" + std::to_string(i), Map{{"day", "d" + std::to_string(i % 3)},
+                                                 {"words", Array{"w" + std::to_string(i % 4)}},
+                                                 {"s", 24 - i}}));
+  }
+  commit(writes);
+  CountingBackend counting(backend);
+  Store loading(clock);
+  loading.addEqualityIndex("w", "day", Store::WhileLoading::kLookUp);
+  loading.addContainsLookup("w", "words");
+  loading.open(counting);
+  loading.loadInBackground("w");
+
+  // What each query answers as the history grows: before any write, after this computer's
+  // write of a d1 day with the word w1, after another computer's.
+  const struct {
+    QuerySpec spec;
+    const char* before;
+    const char* afterOwn;
+    const char* afterRemote;
+  } cases[] = {
+      {{"w", {{"day", "==", "d1"}}, {{"s", Direction::kAsc}}, 3},
+       "22 19 16 ",
+       "propio 22 19 ",
+       "remoto propio 22 "},
+      {{"w", {{"day", "==", "d1"}, {"s", ">=", 20}}, {{"s", Direction::kDesc}}},
+       "1 4 ",
+       "1 4 ",
+       "1 4 "},
+      {{"w", {{"words", "array-contains", "w1"}}, {{"s", Direction::kDesc}}, 2},
+       "1 5 ",
+       "1 5 ",
+       "1 5 "},
+      {{"w", {{"day", "==", "d2"}}, {{"s", Direction::kDesc}}, 2}, "2 5 ", "2 5 ", "2 5 "},
+  };
+  for (const auto& c : cases) {
+    const std::string first = idsOf(loading.query(c.spec));
+    EXPECT_EQ(first, c.before);
+    EXPECT_EQ(first, idsOf(store.query(c.spec)));
+  }
+  const int read = counting.lookups;
+  EXPECT_EQ(read, 3);  // the first two share theirs
+  for (const auto& c : cases) EXPECT_EQ(idsOf(loading.query(c.spec)), c.before);
+  EXPECT_EQ(counting.lookups, read);  // answered from what the first reads kept
+  EXPECT_TRUE(loading.hasBackgroundLoad());
+
+  // A write to the collection finishes its load, so the answers come from memory, whole.
+  loading.commit({Write::set("otra/propio", {})});  // another collection: the load goes on
+  EXPECT_TRUE(loading.hasBackgroundLoad());
+  loading.commit({Write::set("w/propio", Map{{"day", "d1"}, {"words", Array{"w3"}}, {"s", 0}})});
+  EXPECT_FALSE(loading.hasBackgroundLoad());
+  for (const auto& c : cases) EXPECT_EQ(idsOf(loading.query(c.spec)), c.afterOwn);
+
+  // Another computer's write, on a store loading again, is applied the same way.
+  Store again(clock);
+  again.addEqualityIndex("w", "day", Store::WhileLoading::kLookUp);
+  again.addContainsLookup("w", "words");
+  again.open(counting);
+  again.loadInBackground("w");
+  for (const auto& c : cases) EXPECT_EQ(idsOf(again.query(c.spec)), c.afterOwn);
+  const Op remote{"w/remoto", R"({"day":"d1","words":["w0"],"s":-1})"};
+  backend.commit({remote});
+  counting.remote = {remote};
+  again.catchUp();
+  EXPECT_FALSE(again.hasBackgroundLoad());
+  for (const auto& c : cases) EXPECT_EQ(idsOf(again.query(c.spec)), c.afterRemote);
 }
 
 }  // namespace
