@@ -376,7 +376,13 @@ class CountingBackend final : public StoreBackend {
   std::vector<std::string> pathsUnder(std::string_view prefix) override {
     return inner_.pathsUnder(prefix);
   }
-  void commit(const std::vector<Op>& ops) override { inner_.commit(ops); }
+  void commit(const std::vector<Op>& ops) override {
+    if (std::exchange(guessing_, false)) {
+      --outdatedCommits;
+      throw SectionOutdated{};
+    }
+    inner_.commit(ops);
+  }
   void scanEqual(std::string_view collectionPath, std::string_view field, std::string_view text,
                  const RowVisitor& visit) override {
     ++lookups;
@@ -387,20 +393,65 @@ class CountingBackend final : public StoreBackend {
     ++lookups;
     inner_.scanContains(collectionPath, field, text, visit);
   }
-  std::vector<Op> beginCommit(bool) override { return std::exchange(remote, {}); }
+  // With `outdatedCommits`, a section begun while guessing answers nothing and its commit is
+  // refused as outdated (that many times); a section begun holding the lock answers `remote`.
+  std::vector<Op> beginCommit(bool mayGuess) override {
+    begins.push_back(mayGuess);
+    guessing_ = mayGuess && outdatedCommits > 0;
+    return guessing_ ? std::vector<Op>() : std::exchange(remote, {});
+  }
+  void endCommit() override { guessing_ = false; }
   std::vector<Op> pull() override { return std::exchange(remote, {}); }
 
   int lookups = 0;
   std::vector<Op> remote;
+  int outdatedCommits = 0;
+  std::vector<bool> begins;  // mayGuess of each section begun
 
  private:
   MemoryBackend& inner_;
+  bool guessing_ = false;
 };
 
 std::string idsOf(const std::vector<ListedDoc>& docs) {
   std::string out;
   for (const ListedDoc& doc : docs) out += doc.id + " ";
   return out;
+}
+
+TEST_F(StoreTest, ASectionWhoseGuessIsOutdatedRunsOnceMoreHoldingTheLockAndIsHeardOnce) {
+  CountingBackend counting(backend);
+  Store shared(clock);
+  shared.open(counting);
+  std::vector<std::string> heard;
+  auto stop = shared.subscribe([&](const std::vector<Change>& changes) {
+    for (const Change& change : changes) heard.push_back(change.path);
+  });
+  counting.outdatedCommits = 1;
+  counting.remote = {{"c/other", R"({"v":1})"}};  // what another computer wrote meanwhile
+  int runs = 0;
+  std::string seen = shared.exclusive([&] {
+    ++runs;
+    std::string other = shared.get("c/other") != nullptr ? "visto" : "no visto";
+    shared.applyLocked({Write::set("c/mine", Map{{"other", other}})});
+    return other;
+  });
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(seen, "visto");
+  EXPECT_EQ(counting.begins, (std::vector<bool>{true, false}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"c/other", "c/mine"}));  // nothing of the first run
+  EXPECT_EQ(encodeDocument(*shared.get("c/mine")), R"({"other":"visto"})");
+
+  // A section that fails for its own reasons is not run again.
+  counting.outdatedCommits = 0;
+  runs = 0;
+  EXPECT_THROW(shared.exclusive([&] {
+    ++runs;
+    throw StoreError("failed-precondition", "no");
+  }),
+               StoreError);
+  EXPECT_EQ(runs, 1);
+  stop();
 }
 
 TEST_F(StoreTest, ALookupDuringTheLoadIsReadOnceAndStaysTrueAfterWrites) {
