@@ -9,10 +9,10 @@
 //                          loaded, another surname as common, since the same text again would
 //                          find its patients already read by the first search
 //   a year back            moving the agenda to the same weekday a year ago, until its cards
-// The same steps are then timed again once the history has loaded (resident memory settled),
-// signing in again through "Cambiar de persona", and the cards of today and of the day a year
-// back are counted again: the counts drawn during the load must equal those after it. Targets,
-// printed with their outcome:
+// The same steps are then timed again once the history has loaded (the program idle and its
+// memory settled), signing in again through "Cambiar de persona", and the cards of today and of
+// the day a year back are counted again: the counts drawn during the load must equal those after
+// it. Targets, printed with their outcome:
 //   PIN → agenda right after start   <= 1.3x the empty practice's
 //   free starts, first search        <= 1.3x their figures on the loaded store
 // Practices are written by the history generator (build/bench/history/make_history, or
@@ -40,6 +40,9 @@ const SURNAME = 'Sosa';
 const LOADED_SURNAME = 'Rojas';
 const SETTLE_STEP_MS = 750;
 const SETTLE_TIMEOUT_MS = 120_000;
+// At most this much processor time (clock ticks, 1/100 s) in a settle step of an idle program;
+// the background load's slices take a quarter of the thread.
+const IDLE_TICKS = 4;
 
 const PRACTICES = [
   { key: 'empty', label: 'empty practice', args: ['--years', '0', '--every-day', '1'] },
@@ -63,16 +66,28 @@ function residentBytes(pid) {
   return match ? Number(match[1]) * 1024 : 0;
 }
 
-// The background loads have ended once resident memory stops growing.
+// The processor time the program has used, in clock ticks (user and system).
+function cpuTicks(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /, '').split(' ');
+  return Number(fields[11]) + Number(fields[12]);
+}
+
+// The background loads have ended once the program, left alone, neither works nor grows: two
+// windows in a row with next to no processor time and resident memory steady. Memory alone
+// settles for a moment between the load's slices; the slices keep the processor busy.
 async function historyLoaded(app) {
   const deadline = Date.now() + SETTLE_TIMEOUT_MS;
-  let last = residentBytes(app.child.pid);
-  while (Date.now() < deadline) {
+  const pid = app.child.pid;
+  let last = { bytes: residentBytes(pid), ticks: cpuTicks(pid) };
+  let quiet = 0;
+  while (Date.now() < deadline && quiet < 2) {
     await sleep(SETTLE_STEP_MS);
-    const now = residentBytes(app.child.pid);
-    if (Math.abs(now - last) < 512 * 1024) return;
+    const now = { bytes: residentBytes(pid), ticks: cpuTicks(pid) };
+    const idle = now.ticks - last.ticks <= IDLE_TICKS && Math.abs(now.bytes - last.bytes) < 512 * 1024;
+    quiet = idle ? quiet + 1 : 0;
     last = now;
   }
+  if (quiet < 2) throw new Error('la historia no terminó de cargarse');
 }
 
 // The agenda shows `values.date` with its grid and, when it has any, its cards, none of them one
@@ -217,6 +232,12 @@ async function main() {
       console.log(`  "+ Nuevo turno" → free starts right after start: ${ms(earlyFree)}, loaded ${ms(loadedFree)}: ${verdict(earlyFree / loadedFree, 1.3)}`);
       console.log(`  first patient search right after start: ${ms(earlySearch)}, loaded ${ms(loadedSearch)}: ${verdict(earlySearch / loadedSearch, 1.3)}`);
       console.log(`  a year back during the load: ${ms(yearBackEarly)}`);
+      // Each start's figures, so a median hiding a single slow start can be read.
+      const each = (when, key) => practice.runs.map((run) => run[when][key].toFixed(1)).join(' ');
+      console.log(
+        `  each start (ms): free starts ${each('early', 'free')} / ${each('loaded', 'free')}; ` +
+          `search ${each('early', 'search')} / ${each('loaded', 'search')}`,
+      );
       console.log(
         `  cards (today, a year back) during the load and after it: ${counts.map((c) => `${c[0]}/${c[1]}, ${c[2]}/${c[3]}`).join('; ')}; ` +
           `in the file ${practice.todayCards}, ${practice.yearBackCards}: ${countsAgree ? 'SAME' : 'DIFFERENT'}`,
