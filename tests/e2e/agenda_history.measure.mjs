@@ -5,9 +5,10 @@
 //   PIN → agenda           from the PIN's last key to the agenda drawn with today's cards (on a
 //                          day without any, the grid); history against the empty practice
 //   "+ Nuevo turno"        the click until the free starts (or the line saying there are none)
-//   patient search         the first answer of a search by surname, through the bridge; once
-//                          loaded, another surname as common, since the same text again would
-//                          find its patients already read by the first search
+//   patient search         the first answer of a search by surname, through the bridge, asked
+//                          with the page at rest; once loaded, another surname as common, since
+//                          the same text again would find its patients already read by the first
+//                          search
 //   a year back            moving the agenda to the same weekday a year ago, until its cards
 // The same steps are then timed again once the history has loaded (the program idle and its
 // memory settled), signing in again through "Cambiar de persona", and the cards of today and of
@@ -128,8 +129,12 @@ async function freeStarts(app) {
   return millis;
 }
 
+// Asked once the page is at rest (an idle callback), as a person typing a surname would: the
+// page's own first-time work after closing the dialog (its first run of that code) is not the
+// search's, and its answer, not that work, is what is timed.
 function patientSearch(app, surname) {
   return app.page.evaluate(async (text) => {
+    await new Promise((done) => requestIdleCallback(done, { timeout: 1000 }));
     const began = performance.now();
     const answer = await window.quelvoHost.call('searchPatients', { text });
     if (answer.patients.length === 0 && answer.mode !== 'name') throw new Error('búsqueda sin respuesta');
