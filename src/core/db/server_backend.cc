@@ -46,18 +46,12 @@ constexpr const char* kCreateTablesSql =
     " generation bigint NOT NULL DEFAULT 0,"
     " trimmed_through bigint NOT NULL DEFAULT 0);"
     "INSERT INTO quelvo_meta DEFAULT VALUES ON CONFLICT DO NOTHING;"
-    // A commit whose section read memory without the lock: takes the lock, then (a statement of
-    // its own, so it sees every commit that ended while it waited) refuses when a change row or a
-    // restore came after what memory holds, else sends the commit's NOTIFY.
-    "CREATE OR REPLACE FUNCTION quelvo_lock_if_current(lock_key bigint, last bigint, gen bigint) "
-    "RETURNS void LANGUAGE plpgsql VOLATILE AS $$BEGIN "
-    "PERFORM pg_advisory_xact_lock(lock_key); "
-    "IF EXISTS (SELECT 1 FROM quelvo_meta WHERE generation <> gen OR trimmed_through > last) "
-    "OR (SELECT max(seq) FROM quelvo_changes) > last THEN "
-    "RAISE EXCEPTION 'memoria desactualizada' USING ERRCODE = 'QV001'; END IF; "
-    "PERFORM pg_notify('quelvo_changes', ''); END$$";
-// The state quelvo_lock_if_current raises when others committed first.
-constexpr const char* kOutdatedState = "QV001";
+    // A value of this type must be true: a commit whose section read memory without the lock
+    // casts "nobody committed since" to it, so the server itself refuses the commit otherwise.
+    "DO $$BEGIN CREATE DOMAIN quelvo_current AS boolean CONSTRAINT quelvo_current CHECK (VALUE); "
+    "EXCEPTION WHEN duplicate_object THEN NULL; END$$";
+// The constraint the check below breaks when others committed first.
+constexpr const char* kOutdatedConstraint = "quelvo_current";
 
 constexpr const char* kUpsertSql =
     "INSERT INTO quelvo_docs (path, parent, seq, data) "
@@ -103,8 +97,14 @@ constexpr Prepared kUpsert{"quelvo_upsert", kUpsertSql};
 // A write to a collection memory does not hold reads what the path held first.
 constexpr Prepared kRead{"quelvo_read", "SELECT data FROM quelvo_docs WHERE path = $1"};
 constexpr Prepared kNotify{"quelvo_notify", "SELECT pg_notify('quelvo_changes', '')"};
-constexpr Prepared kLockIfCurrent{
-    "quelvo_lock_if_current", "SELECT quelvo_lock_if_current($1::bigint, $2::bigint, $3::bigint)"};
+// Run after kLock, so it sees every commit that ended while the lock was awaited: fails when a
+// change row or a restore came after what memory holds ($1, at generation $2), else sends the
+// commit's NOTIFY.
+constexpr Prepared kCheckCurrent{
+    "quelvo_check_current",
+    "SELECT (generation = $2::bigint AND trimmed_through <= $1::bigint AND "
+    "coalesce((SELECT max(seq) FROM quelvo_changes), 0) <= $1::bigint)::quelvo_current, "
+    "pg_notify('quelvo_changes', '') FROM quelvo_meta"};
 constexpr const char* kScanSql =
     "SELECT seq, path, data FROM quelvo_docs WHERE parent = $1 AND path > $2 "
     "ORDER BY path LIMIT $3::int";
@@ -161,11 +161,11 @@ class ServerBackend::Result {
   ExecStatusType status() const {
     return result_ != nullptr ? PQresultStatus(result_) : PGRES_FATAL_ERROR;
   }
-  // The SQLSTATE of a failure, or empty.
-  std::string_view state() const {
-    const char* state =
-        result_ != nullptr ? PQresultErrorField(result_, PG_DIAG_SQLSTATE) : nullptr;
-    return state != nullptr ? std::string_view(state) : std::string_view();
+  // The constraint a failure broke, or empty.
+  std::string_view brokenConstraint() const {
+    const char* name =
+        result_ != nullptr ? PQresultErrorField(result_, PG_DIAG_CONSTRAINT_NAME) : nullptr;
+    return name != nullptr ? std::string_view(name) : std::string_view();
   }
   // The server's reason, on one line.
   std::string error() const {
@@ -405,7 +405,7 @@ std::vector<ServerBackend::Result> ServerBackend::runTogetherOnce(
         results.push_back(std::move(result));
       } else if (!failure) {
         failure = result.error();
-        outdated = result.state() == kOutdatedState;
+        outdated = result.brokenConstraint() == kOutdatedConstraint;
       }
       PQclear(PQgetResult(conn_));
     }
@@ -634,13 +634,13 @@ void ServerBackend::commit(const std::vector<Op>& ops) {
   // commit of up to a hundred paths. The server runs nothing after a failed statement. A section
   // begun without the lock sends the lock and its check first, in the same round trip.
   std::vector<Statement> statements;
-  statements.reserve(ops.size() + 3);
+  statements.reserve(ops.size() + 4);
   if (guessed) {
     statements.push_back({kBegin.name, kBegin.sql, {}});
-    statements.push_back(
-        {kLockIfCurrent.name,
-         kLockIfCurrent.sql,
-         {kCommitLockKey, std::to_string(lastApplied_), std::to_string(generation_)}});
+    statements.push_back({kLock.name, kLock.sql, {kCommitLockKey}});
+    statements.push_back({kCheckCurrent.name,
+                          kCheckCurrent.sql,
+                          {std::to_string(lastApplied_), std::to_string(generation_)}});
   }
   const size_t firstWrite = statements.size();
   for (const Op& op : ops) {
