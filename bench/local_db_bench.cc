@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/db/local_db.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -158,11 +159,7 @@ void printRatios(const char* title, MedianReporter::Medians& medians) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);  // a later flag on the command line still wins
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  quelvo::bench::initializeShuffled(argc, argv);
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -1,8 +1,8 @@
 // The practice's PostgreSQL server against the local file, in one run (needs a server named by
 // libpq's environment, as inside pg_virtualenv; says so and measures nothing without one):
 //   commit       a one-write Store::commit through the server on loopback against the same
-//                commit on the local file, wall time: the server's work is in another process
-//                (target ≤ 3×)
+//                commit on the local file, wall time (the server's work is in another process),
+//                medians of repetitions of both shuffled together (target ≤ 3×)
 //   flush        one write and fdatasync of a small file beside the local file: the floor of a
 //                commit that survives a power cut. The server waits for one at every commit
 //                (synchronous_commit stays on; pg_virtualenv's own clusters run with fsync
@@ -107,8 +107,11 @@ std::string serverSetting(const char* name) {
 }
 
 BENCHMARK(BM_DiskFlush)->UseRealTime()->Iterations(300);
-BENCHMARK(BM_LocalCommit)->UseRealTime()->Iterations(2000);
-BENCHMARK(BM_ServerCommit)->UseRealTime()->Iterations(2000);
+// Repeated, with the repetitions of both sides shuffled together (see main), so drift on a
+// shared machine touches both alike; the ratio compares medians.
+constexpr int kCommitRepetitions = 9;
+BENCHMARK(BM_LocalCommit)->UseRealTime()->Iterations(1000)->Repetitions(kCommitRepetitions);
+BENCHMARK(BM_ServerCommit)->UseRealTime()->Iterations(1000)->Repetitions(kCommitRepetitions);
 
 // Milliseconds from A's commit returning to B's listener, `rounds` times.
 std::vector<double> propagation(int rounds) {
@@ -222,7 +225,7 @@ int main(int argc, char** argv) {
     std::printf("sin servidor PostgreSQL (PGHOST no está definido): no se mide nada\n");
     return 0;
   }
-  benchmark::Initialize(&argc, argv);
+  quelvo::bench::initializeShuffled(argc, argv);
   quelvo::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const quelvo::bench::Timing server = reporter.get("BM_ServerCommit");

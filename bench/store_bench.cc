@@ -26,6 +26,7 @@
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"
+#include "ratio_reporter.h"
 
 namespace quelvo {
 namespace {
@@ -300,12 +301,7 @@ void printMemoryRatio() {
 
 int main(int argc, char** argv) {
   using namespace quelvo;
-  // Interleave the repetitions of all benchmarks unless told otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  bench::initializeShuffled(argc, argv);
   fixture();
   printMemoryRatio();
 

@@ -267,6 +267,21 @@ TEST_F(TwoComputers, ASectionThatReadBeforeAnotherComputersCommitRunsAgainAndSee
   EXPECT_EQ(json(b, "c/once"), "{}");
 }
 
+TEST_F(TwoComputers, AChangeNumberAFailedCommitTookCostsOneSectionOneRunMore) {
+  a.commit({Write::set("c/start", {})});
+  a.list("c");
+  testing::runSql(params.front().second, "SELECT nextval('quelvo_changes_seq_seq')");
+  for (int expectedRuns : {2, 1, 1}) {
+    int runs = 0;
+    a.exclusive([&] {
+      ++runs;
+      a.applyLocked({Write::set("c/x", {{"runs", runs}})});
+    });
+    EXPECT_EQ(runs, expectedRuns);
+  }
+  EXPECT_EQ(json(b, "c/x"), R"({"runs":1})");
+}
+
 TEST_F(TwoComputers, ASectionThatReadsWhatMemoryLacksFirstBringsMemoryUpToDate) {
   a.commit({Write::set("c/start", {})});  // A is up to date and has heard of nothing since
   a.list("c");
@@ -374,24 +389,38 @@ TEST(ServerMoveTest, ALocalPracticeMovesOnlyIntoAnEmptyServerAndKeepsItsCopy) {
 TEST(ServerBackendTest, AWriteTheServerRefusesEndsItsWholeCommitAndTheConnectionGoesOn) {
   QUELVO_NEEDS_SERVER();
   ServerBackend backend(testing::freshDatabase());
-  // A path that is not UTF-8 is refused by the server itself; where it falls in a commit of
-  // several batches of statements, alone or in a section, nothing of that commit is written.
-  for (const bool section : {false, true}) {
-    for (const size_t refused : {size_t{0}, size_t{120}, size_t{249}}) {
-      std::vector<Op> ops;
-      for (int i = 0; i < 250; ++i) ops.push_back({"c/" + std::to_string(i), std::string("{}")});
-      ops[refused].path = "c/\xff";
-      if (section) backend.beginCommit(false);
-      try {
-        backend.commit(ops);
-        ADD_FAILURE() << "sin error";
-      } catch (const HostError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Error del servidor del consultorio: ", 0), 0u)
-            << e.what();
+  // A path that is not UTF-8 is refused by the server itself; wherever it falls in a commit of
+  // one batch of statements or of several, alone, in a section holding the lock or in one begun
+  // without it, nothing of that commit is written.
+  enum class Way { kAlone, kHoldingTheLock, kGuessing };
+  for (const Way way : {Way::kAlone, Way::kHoldingTheLock, Way::kGuessing}) {
+    for (const size_t count : {size_t{5}, size_t{250}}) {
+      for (const size_t refused : {size_t{0}, count / 2, count - 1}) {
+        std::vector<Op> ops;
+        for (size_t i = 0; i < count; ++i) {
+          ops.push_back({"c/" + std::to_string(i), std::string("{}")});
+        }
+        ops[refused].path = "c/\xff";
+        if (way == Way::kGuessing) {
+          // Up to the last change number (failed commits took some), so the check passes and
+          // the writes run; then nothing heard since, so the section begins without the lock.
+          backend.beginCommit(false);
+          backend.commit({{"d/current", std::string("{}")}});
+          backend.endCommit();
+        }
+        if (way != Way::kAlone) backend.beginCommit(way == Way::kGuessing);
+        try {
+          backend.commit(ops);
+          ADD_FAILURE() << "sin error";
+        } catch (const HostError& e) {
+          EXPECT_EQ(std::string(e.what()).rfind("Error del servidor del consultorio: ", 0), 0u)
+              << e.what();
+        }
+        if (way != Way::kAlone) backend.endCommit();
+        EXPECT_TRUE(backend.connected());
+        EXPECT_TRUE(backend.pathsUnder("c/").empty())
+            << static_cast<int>(way) << " " << count << " " << refused;
       }
-      if (section) backend.endCommit();
-      EXPECT_TRUE(backend.connected());
-      EXPECT_TRUE(backend.pathsUnder("c/").empty()) << section << " " << refused;
     }
   }
   EXPECT_TRUE(backend.beginCommit(false).empty());

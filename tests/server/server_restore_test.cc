@@ -231,6 +231,31 @@ TEST_F(ServerRestoreTest, AComputerThatMissedTheRestoreWritesNothingFromItsOldDa
   EXPECT_EQ(b->pushes, (std::vector<std::string>{kSignedOut, kReload}));
 }
 
+TEST_F(ServerRestoreTest, ASectionBegunBeforeTheRestoreWritesNothingFromItsOldData) {
+  const fs::path copy = copyFromALocalFile();
+  Store& store = *b->services.store;
+  store.commit({Write::set("orgs/local/patients/7", {{"n", 7}})});  // B has heard of nothing since
+  store.list("orgs/local/patients");                                // and holds what it writes
+  std::string restored;
+  int runs = 0;
+  try {
+    store.exclusive([&] {
+      // The restore commits after B's section has read its memory, before B writes.
+      if (++runs == 1) {
+        EXPECT_EQ(a->call("db_restore", srcArg(copy)), R"({"ok":null})");
+        restored = rowsText(a->server.loadAll());
+      }
+      store.applyLocked({Write::set("orgs/local/patients/1", {{"n", 100}})});
+    });
+    ADD_FAILURE() << "the commit went through";
+  } catch (const HostError& e) {
+    EXPECT_STREQ(e.what(), ServerBackend::kReloadMessage);
+  }
+  EXPECT_EQ(runs, 1);  // refused before it could run again on the old data
+  EXPECT_EQ(rowsText(a->server.loadAll()), restored);
+  EXPECT_TRUE(b->server.mustReload());
+}
+
 TEST_F(ServerRestoreTest, AComputerWhoseStoreWasClosedBootsOnTheRestoredDataAndStaysThere) {
   b->services.store.reset();  // its page was reloading
   ASSERT_EQ(a->call("db_restore", srcArg(copyFromALocalFile())), R"({"ok":null})");

@@ -98,13 +98,14 @@ constexpr Prepared kUpsert{"quelvo_upsert", kUpsertSql};
 constexpr Prepared kRead{"quelvo_read", "SELECT data FROM quelvo_docs WHERE path = $1"};
 constexpr Prepared kNotify{"quelvo_notify", "SELECT pg_notify('quelvo_changes', '')"};
 // Run after kLock, so it sees every commit that ended while the lock was awaited: fails when a
-// change row or a restore came after what memory holds ($1, at generation $2), else sends the
-// commit's NOTIFY.
+// change row was numbered after the last one memory holds ($1), else sends the commit's NOTIFY.
+// Every change row is numbered under the lock and a restore takes a number too, so the
+// sequence's last number tells without reading a table. A number a failed commit took makes the
+// check fail once: the section then runs holding the lock, and its commit takes a newer one.
 constexpr Prepared kCheckCurrent{
     "quelvo_check_current",
-    "SELECT (generation = $2::bigint AND trimmed_through <= $1::bigint AND "
-    "coalesce((SELECT max(seq) FROM quelvo_changes), 0) <= $1::bigint)::quelvo_current, "
-    "pg_notify('quelvo_changes', '') FROM quelvo_meta"};
+    "SELECT (coalesce(pg_sequence_last_value('quelvo_changes_seq_seq'), 0) <= "
+    "$1::bigint)::quelvo_current, pg_notify('quelvo_changes', '')"};
 constexpr const char* kScanSql =
     "SELECT seq, path, data FROM quelvo_docs WHERE parent = $1 AND path > $2 "
     "ORDER BY path LIMIT $3::int";
@@ -632,15 +633,16 @@ void ServerBackend::commit(const std::vector<Op>& ops) {
   }
   // Every write with its change row, the NOTIFY and the COMMIT go together: one round trip for a
   // commit of up to a hundred paths. The server runs nothing after a failed statement. A section
-  // begun without the lock sends the lock and its check first, in the same round trip.
+  // begun without the lock sends the lock and its check first, in the same round trip; when all
+  // of it fits one batch, the batch is its own transaction (the server commits it at the batch's
+  // end and rolls all of it back on a failure), which spares a BEGIN and a COMMIT.
+  const bool oneBatch = guessed && ops.size() + 2 <= kPipelineDepth;
   std::vector<Statement> statements;
   statements.reserve(ops.size() + 4);
   if (guessed) {
-    statements.push_back({kBegin.name, kBegin.sql, {}});
+    if (!oneBatch) statements.push_back({kBegin.name, kBegin.sql, {}});
     statements.push_back({kLock.name, kLock.sql, {kCommitLockKey}});
-    statements.push_back({kCheckCurrent.name,
-                          kCheckCurrent.sql,
-                          {std::to_string(lastApplied_), std::to_string(generation_)}});
+    statements.push_back({kCheckCurrent.name, kCheckCurrent.sql, {std::to_string(lastApplied_)}});
   }
   const size_t firstWrite = statements.size();
   for (const Op& op : ops) {
@@ -651,7 +653,7 @@ void ServerBackend::commit(const std::vector<Op>& ops) {
     }
   }
   if (!guessed) statements.push_back({kNotify.name, kNotify.sql, {}});
-  statements.push_back({kCommit.name, kCommit.sql, {}});
+  if (!oneBatch) statements.push_back({kCommit.name, kCommit.sql, {}});
   try {
     // A connection lost half way is not made again for a second try: the first may have
     // committed.
@@ -664,6 +666,8 @@ void ServerBackend::commit(const std::vector<Op>& ops) {
     // it moves nothing.
     if ((pulledInTransaction_ || guessed) && last > 0) lastApplied_ = last;
   } catch (...) {
+    // A batch of its own was rolled back by the server already.
+    if (oneBatch) inTransaction_ = false;
     endCommit();
     throw;
   }
@@ -784,11 +788,11 @@ void ServerBackend::replaceAll(const std::vector<DocRow>& rows) {
     run("DELETE FROM quelvo_docs", {}, true);
     insertInOrder(rows);
     // The change rows describe the data replaced: they go, and the new generation sends every
-    // other computer to load again.
+    // other computer to load again. The restore takes a change number of its own, past every
+    // row, so a commit checked against the last number cannot pass on a memory from before it.
     Result marked =
         run("UPDATE quelvo_meta SET generation = generation + 1, trimmed_through = "
-            "greatest(trimmed_through, (SELECT coalesce(max(seq), 0) FROM quelvo_changes)) "
-            "RETURNING generation, trimmed_through",
+            "nextval('quelvo_changes_seq_seq') RETURNING generation, trimmed_through",
             {}, true);
     run("DELETE FROM quelvo_changes", {}, true);
     run(kNotifyCommitSql, {}, true);
