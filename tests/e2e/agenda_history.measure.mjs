@@ -1,19 +1,19 @@
 // The first screens right after start on years of history, against the same screens on a
 // practice with none and on the same store once its history has loaded, in one run. Each start
-// signs the front desk in as soon as the picker shows, while the appointments still load in the
-// background:
+// signs the front desk in and times, once each:
 //   PIN → agenda           from the PIN's last key to the agenda drawn with today's cards (on a
 //                          day without any, the grid); history against the empty practice
 //   "+ Nuevo turno"        the click until the free starts (or the line saying there are none)
 //   patient search         the first answer of a search by surname, through the bridge, asked
-//                          with the page at rest; once loaded, another surname as common, since
-//                          the same text again would find its patients already read by the first
-//                          search
+//                          with the page and the window at rest
 //   a year back            moving the agenda to the same weekday a year ago, until its cards
-// The same steps are then timed again once the history has loaded (the program idle and its
-// memory settled), signing in again through "Cambiar de persona", and the cards of today and of
-// the day a year back are counted again: the counts drawn during the load must equal those after
-// it. Targets, printed with their outcome:
+// An early start does it as soon as the picker shows, while the appointments still load in the
+// background; a loaded start of the same practice waits at the picker until its history has
+// loaded (the program idle and its memory settled) and then does the same. So both sides time
+// each step for the first time in their program, with the same page code run the first time,
+// and differ only in the load. The cards of today and of the day a year back are counted in
+// both: the counts drawn during the load must equal those after it and the file's. Targets,
+// printed with their outcome:
 //   PIN → agenda right after start   <= 1.3x the empty practice's
 //   free starts, first search        <= 1.3x their figures on the loaded store
 // Practices are written by the history generator (build/bench/history/make_history, or
@@ -21,24 +21,22 @@
 // the measurement runs on. The test script measures the 3-professional practice; the busier one
 // (5 professionals, 80 a day) adds a few minutes and is measured by hand:
 //   QUELVO_AGENDA_BUSY=1 bash tests/e2e/measure.sh agenda_history.measure.mjs
-// QUELVO_AGENDA_RUNS sets the number of starts of each practice (3 unless set); figures are
+// QUELVO_AGENDA_RUNS sets the number of rounds of starts (5 unless set); figures are
 // medians, the practices taking turns each round.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { showDate, signOut } from './agenda_steps.mjs';
 import { addDays, practiceDate } from './clock.mjs';
 import { launch, quelvoBin, repoRoot } from './harness.mjs';
 import { median, ms, timeUntil } from './measure_steps.mjs';
 import { choosePerson } from './shell_steps.mjs';
 
 const makeHistory = process.env.QUELVO_MAKE_HISTORY ?? join(repoRoot, 'build/bench/history/make_history');
-const RUNS = Number(process.env.QUELVO_AGENDA_RUNS ?? 3);
+const RUNS = Number(process.env.QUELVO_AGENDA_RUNS ?? 5);
 const DESK = { name: 'Marta Recepción', pin: '1234' };
 const SURNAME = 'Sosa';
-const LOADED_SURNAME = 'Rojas';
 const SETTLE_STEP_MS = 750;
 const SETTLE_TIMEOUT_MS = 120_000;
 // At most this much processor time (clock ticks, 1/100 s) in a settle step of an idle program;
@@ -109,6 +107,7 @@ async function pinToAgenda(app, today, cards) {
   for (const digit of DESK.pin.slice(0, -1)) {
     await app.page.evaluate((key) => [...document.querySelectorAll('.pin-keys button')].find((b) => b.textContent.trim() === key).click(), digit);
   }
+  await atRest(app);
   return timeUntil(
     app,
     "[...document.querySelectorAll('.pin-keys button')].find((b) => b.textContent.trim() === values.key).click();",
@@ -118,6 +117,7 @@ async function pinToAgenda(app, today, cards) {
 }
 
 async function freeStarts(app) {
+  await atRest(app);
   const millis = await timeUntil(
     app,
     "document.querySelector('[data-tour=\"nuevo-turno\"]').click();",
@@ -129,12 +129,21 @@ async function freeStarts(app) {
   return millis;
 }
 
-// Asked once the page is at rest (an idle callback), as a person typing a surname would: the
-// page's own first-time work after closing the dialog (its first run of that code) is not the
-// search's, and its answer, not that work, is what is timed.
-function patientSearch(app, surname) {
-  return app.page.evaluate(async (text) => {
+// Each timed step begins with the page and the window at rest, as a person's next click or
+// surname would: an idle callback in the page, then one round trip to the host, which answers
+// after the window's own work from the step before (its repaint holds the host's thread up to
+// some 25 ms, and a call made then waits behind it whatever the store holds).
+function atRest(app) {
+  return app.page.evaluate(async () => {
     await new Promise((done) => requestIdleCallback(done, { timeout: 1000 }));
+    await window.quelvoHost.call('db_info', {});
+  });
+}
+
+// The search's own first run is timed.
+async function patientSearch(app, surname) {
+  await atRest(app);
+  return app.page.evaluate(async (text) => {
     const began = performance.now();
     const answer = await window.quelvoHost.call('searchPatients', { text });
     if (answer.patients.length === 0 && answer.mode !== 'name') throw new Error('búsqueda sin respuesta');
@@ -143,6 +152,7 @@ function patientSearch(app, surname) {
 }
 
 async function dayAt(app, date, cards) {
+  await atRest(app);
   const millis = await timeUntil(
     app,
     "const input = document.querySelector('.date-nav input[type=date]'); input.value = values.date; input.dispatchEvent(new Event('change', { bubbles: true }));",
@@ -152,29 +162,22 @@ async function dayAt(app, date, cards) {
   return { millis, count: await cardCount(app) };
 }
 
-// One start: the steps right after it, then again on the loaded store.
-async function oneStart(practice) {
+// One start and its steps, as soon as the picker shows or, with `loaded`, once the history has
+// loaded.
+async function oneStart(practice, { loaded = false } = {}) {
   const today = practiceDate();
   const yearBack = addDays(today, -364);
   const app = await launch({ dataDir: practice.folder });
   try {
     await app.page.setViewport({ width: 1280, height: 820 });
     await app.waitForText('¿Quién atiende?', 60_000);
-    const early = { pin: await pinToAgenda(app, today, practice.todayCards > 0) };
-    early.today = await cardCount(app);
-    early.free = await freeStarts(app);
-    early.search = await patientSearch(app, SURNAME);
-    early.yearBack = await dayAt(app, yearBack, practice.yearBackCards > 0);
-    await showDate(app, today);
-
-    await historyLoaded(app);
-    await signOut(app);
-    const loaded = { pin: await pinToAgenda(app, today, practice.todayCards > 0) };
-    loaded.today = await cardCount(app);
-    loaded.free = await freeStarts(app);
-    loaded.search = await patientSearch(app, LOADED_SURNAME);
-    loaded.yearBack = await dayAt(app, yearBack, practice.yearBackCards > 0);
-    return { early, loaded };
+    if (loaded) await historyLoaded(app);
+    const steps = { pin: await pinToAgenda(app, today, practice.todayCards > 0) };
+    steps.today = await cardCount(app);
+    steps.free = await freeStarts(app);
+    steps.search = await patientSearch(app, SURNAME);
+    steps.yearBack = await dayAt(app, yearBack, practice.yearBackCards > 0);
+    return steps;
   } finally {
     await app.stop();
   }
@@ -215,13 +218,19 @@ async function main() {
     // A first start of each makes the day's copy, so the timed starts are everyday ones.
     for (const practice of practices) await oneStart(practice);
     for (let round = 0; round < RUNS; ++round) {
-      for (const practice of practices) practice.runs.push(await oneStart(practice));
+      for (const practice of practices) {
+        const early = await oneStart(practice);
+        // The empty practice has nothing to load: its early start is its only figure.
+        const loaded = practice.key === 'empty' ? early : await oneStart(practice, { loaded: true });
+        practice.runs.push({ early, loaded });
+      }
     }
 
     const figure = (practice, when, key) => median(practice.runs.map((run) => run[when][key]));
     const [empty, ...histories] = practices;
     const basePin = figure(empty, 'early', 'pin');
-    console.log(`\nempty practice: PIN → agenda right after start ${ms(basePin)} (medians of ${RUNS})`);
+    const emptyPins = empty.runs.map((run) => run.early.pin.toFixed(1)).join(' ');
+    console.log(`\nempty practice: PIN → agenda right after start ${ms(basePin)} (medians of ${RUNS}; each start ${emptyPins})`);
     for (const practice of histories) {
       const earlyPin = figure(practice, 'early', 'pin');
       const earlyFree = figure(practice, 'early', 'free');
@@ -230,7 +239,9 @@ async function main() {
       const loadedSearch = figure(practice, 'loaded', 'search');
       const yearBackEarly = median(practice.runs.map((run) => run.early.yearBack.millis));
       const counts = practice.runs.map((run) => [run.early.today, run.loaded.today, run.early.yearBack.count, run.loaded.yearBack.count]);
-      const countsAgree = counts.every(([t0, t1, y0, y1]) => t0 === t1 && y0 === y1) && counts[0][0] === practice.todayCards && counts[0][2] === practice.yearBackCards;
+      const countsAgree = counts.every(
+        ([t0, t1, y0, y1]) => t0 === practice.todayCards && t1 === t0 && y0 === practice.yearBackCards && y1 === y0,
+      );
       console.log(`${practice.label}:`);
       console.log(`  PIN → agenda right after start: ${ms(earlyPin)}: ${verdict(earlyPin / basePin, 1.3)}`);
       console.log(`  PIN → agenda once loaded: ${ms(figure(practice, 'loaded', 'pin'))}`);
@@ -240,7 +251,8 @@ async function main() {
       // Each start's figures, so a median hiding a single slow start can be read.
       const each = (when, key) => practice.runs.map((run) => run[when][key].toFixed(1)).join(' ');
       console.log(
-        `  each start (ms): free starts ${each('early', 'free')} / ${each('loaded', 'free')}; ` +
+        `  each start (ms): PIN → agenda ${each('early', 'pin')} / ${each('loaded', 'pin')}; ` +
+          `free starts ${each('early', 'free')} / ${each('loaded', 'free')}; ` +
           `search ${each('early', 'search')} / ${each('loaded', 'search')}`,
       );
       console.log(

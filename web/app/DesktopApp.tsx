@@ -13,6 +13,7 @@ import { SetupWizard } from '../practice/SetupWizard';
 import { hostCall, onHostPush, toStoreError, type BootResult, type CurrentUser } from '../store';
 import { errorText } from '../ui/errorText';
 import { interceptExternalLinks } from '../ui/links';
+import { prefetchAgenda } from './MainFrame';
 import { ServerWaitCard } from './ServerWaitCard';
 import { SignedInFrame } from './SignedInFrame';
 import { SUPPORT_EMAIL, SUPPORT_MAIL_URL, SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from '../ui/support';
@@ -89,6 +90,14 @@ export function DesktopApp() {
       stopReload();
     };
   }, []);
+
+  // While the sign-in screen shows, the agenda's code is fetched in the page's idle time.
+  const signingIn = stage === 'ingreso' || (stage === 'adentro' && !user);
+  useEffect(() => {
+    if (!signingIn || typeof requestIdleCallback !== 'function') return undefined;
+    const idle = requestIdleCallback(prefetchAgenda);
+    return () => cancelIdleCallback(idle);
+  }, [signingIn]);
 
   const demo = boot?.demo ?? false;
   return (

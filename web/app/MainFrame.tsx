@@ -191,8 +191,17 @@ function TopBar({ session, practiceName, demo, tabs, tab, onTab }: TopBarProps) 
 }
 
 // The agenda's code arrives on demand, so the sign-in screen never waits for it.
+const loadAgenda = () => import('../appointments/Agenda').then((module) => module.Agenda);
+
+// Fetches the agenda's code while the sign-in screen waits for a PIN, so that after the PIN the
+// agenda is drawn without first fetching and running it. A failure here is left to the agenda's
+// own load, which reports it.
+export function prefetchAgenda(): void {
+  loadAgenda().catch(() => undefined);
+}
+
 function AgendaScreen({ session, initial }: { session: Session; initial: ShownAppointment | null }) {
-  const Agenda = useLazyComponent(() => import('../appointments/Agenda').then((module) => module.Agenda));
+  const Agenda = useLazyComponent(loadAgenda);
   return Agenda ? <Agenda session={session} initial={initial} /> : <div class="screen-slot" data-screen="agenda" />;
 }
 
