@@ -173,9 +173,10 @@ class Store {
   // ---- writes ----
 
   // Runs `section` as a section (see the top of this file) and answers its result.
-  // A section that read memory while another computer committed (SectionOutdated) has written
-  // nothing and runs once more, holding the shared lock from its start; so `section` must be
-  // safe to run again, which it is when its only effects are its reads and its writes here.
+  // A section begun without the shared lock that turns out outdated (SectionOutdated: another
+  // computer committed after it read memory, or it had to read from the server) has written
+  // nothing and runs once more, holding the lock from its start; so `section` must be safe to
+  // run again, which it is when its only effects are its reads and its writes here.
   template <typename Section>
   auto exclusive(Section&& section) -> std::invoke_result_t<Section&> {
     try {
