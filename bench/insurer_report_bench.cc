@@ -3,7 +3,8 @@
 // 10 years, kept as the program keeps it (the store on the SQLite file, appointments loaded), in
 // one run. The month is read a day at a time through the `localDate` index, so the 10-year
 // month may cost at most 1.3x the 1-year one; its absolute time is printed beside the ratio
-// (the target is 50 ms). Ratios are taken on CPU time: the build machine is shared.
+// (the target is 50 ms). Ratios are taken on CPU time, medians of shuffled repetitions: the build
+// machine is shared.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -101,7 +102,7 @@ void BM_MonthReport(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   using namespace quelvo;
-  benchmark::Initialize(&argc, argv);
+  bench::initializeShuffled(argc, argv);
   for (int years : {1, 10}) {
     const auto begin = std::chrono::steady_clock::now();
     const Practice& p = practice(years);
@@ -112,7 +113,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("month_report", BM_MonthReport)
       ->Arg(1)
       ->Arg(10)
-      ->MinTime(2)  // a few hundred months each: one short run on a shared machine is noise
+      // Repetitions of both shuffled together, compared by their medians: the machine is
+      // shared, and its speed drifts between one long run of each by more than the margin.
+      ->MinTime(0.5)
+      ->Repetitions(7)
       ->Unit(benchmark::kMillisecond);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
