@@ -27,7 +27,8 @@ QByteArray runTool(const QString& program, const QStringList& args);
 class MinisignKeyPair {
  public:
   MinisignKeyPair();
-  // The 152-character base64 text of the ".pub" file, as the program is configured.
+  // The base64 text of the ".pub" file (152 characters for nearly every key), as the program is
+  // configured.
   QString publicKeyText() const;
   // The ".minisig" text of `content`; legacy makes minisign's old "Ed" signature.
   QByteArray sign(const QByteArray& content, bool legacy = false,
