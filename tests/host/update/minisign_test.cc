@@ -29,8 +29,8 @@ class MinisignTest : public ::testing::Test {
   MinisignKeyPair keys_;
 };
 
-// 152 characters, or fewer (down to 132) when the key's id begins with zero bytes: minisign writes the
-// id in the file's comment without leading zeros (the build accepts the same lengths).
+// 152 characters, or fewer (down to 132) when the key's id begins with zero bytes: minisign
+// writes the id in the file's comment without leading zeros (the build accepts the same lengths).
 TEST_F(MinisignTest, TheKeyTextIsTheBase64OfThePubFile) {
   const qsizetype length = keys_.publicKeyText().size();
   EXPECT_LE(length, 152);
