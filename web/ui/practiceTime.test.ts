@@ -48,6 +48,62 @@ describe('instants in the practice zone, whatever the computer’s zone', () => 
   });
 });
 
+// The same instants straight from the formatter, to hold the kept offsets against.
+const reference = new Intl.DateTimeFormat('en-US', {
+  timeZone: 'America/Argentina/Buenos_Aires',
+  year: 'numeric',
+  month: '2-digit',
+  day: '2-digit',
+  hour: '2-digit',
+  minute: '2-digit',
+  hourCycle: 'h23',
+});
+
+function referenceWall(millis: number): { date: string; clock: string } {
+  const part = (type: string) =>
+    reference.formatToParts(new Date(millis)).find((each) => each.type === type)?.value ?? '';
+  const hour = part('hour') === '24' ? '00' : part('hour');
+  return { date: `${part('year')}-${part('month')}-${part('day')}`, clock: `${hour}:${part('minute')}` };
+}
+
+describe('instants across the zone’s changes of offset', () => {
+  // Summer time began and ended at midnight in 2007–2009; in 1920 the old local mean time
+  // (−4:16:48) gave way to −4 in the middle of a UTC hour.
+  test.each([
+    ['summer time begins', Date.UTC(2007, 11, 30, 1), 60_000],
+    ['summer time ends', Date.UTC(2008, 2, 16, 0), 60_000],
+    ['summer time begins again', Date.UTC(2008, 9, 19, 1), 60_000],
+    ['summer time ends again', Date.UTC(2009, 2, 15, 0), 60_000],
+    ['the mean time gives way to −4', Date.UTC(1920, 4, 1, 2), 37_000],
+  ])('%s: every instant reads as the formatter writes it', (_, from, step) => {
+    const wrong: string[] = [];
+    // the hours are swept twice: first unknown, then kept
+    for (const round of [1, 2]) {
+      for (let millis = from; millis < from + 5 * 3_600_000; millis += step) {
+        const expected = referenceWall(millis);
+        const clock = clockText(millis);
+        const date = practiceDate(millis);
+        if (clock !== expected.clock || date !== expected.date) {
+          wrong.push(`${round}: ${new Date(millis).toISOString()} ${date} ${clock} ≠ ${expected.date} ${expected.clock}`);
+        }
+      }
+    }
+    expect(wrong).toEqual([]);
+  });
+
+  test('instants spread over two centuries read as the formatter writes them', () => {
+    let seed = 20261214;
+    const next = () => (seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648) / 2_147_483_648;
+    const from = Date.UTC(1900, 0, 1);
+    const to = Date.UTC(2100, 0, 1);
+    for (let count = 0; count < 2000; count += 1) {
+      const millis = Math.floor(from + next() * (to - from));
+      const expected = referenceWall(millis);
+      expect(`${practiceDate(millis)} ${clockText(millis)}`).toBe(`${expected.date} ${expected.clock}`);
+    }
+  });
+});
+
 describe('clock texts and minutes', () => {
   test.each([
     ['00:00', 0],

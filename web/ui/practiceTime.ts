@@ -1,6 +1,7 @@
 // Dates and clock times of the appointment book, always in the practice's zone whatever the
 // computer's own: ISO calendar dates ("2026-03-02"), "HH:mm" texts and minutes of the day.
-// Pure functions over milliseconds; the formatters are built once.
+// Pure functions over milliseconds; the formatters are built once, and the zone's offset is
+// kept per hour once looked up.
 
 export const PRACTICE_ZONE = 'America/Argentina/Buenos_Aires';
 
@@ -28,7 +29,7 @@ interface WallClock {
   second: number;
 }
 
-function wallClock(millis: number): WallClock {
+function formattedWallClock(millis: number): WallClock {
   const wall: WallClock = { year: 0, month: 0, day: 0, hour: 0, minute: 0, second: 0 };
   for (const part of wallFormat.formatToParts(new Date(millis))) {
     if (part.type in wall) wall[part.type as keyof WallClock] = Number(part.value);
@@ -36,6 +37,50 @@ function wallClock(millis: number): WallClock {
   // some engines still write midnight as hour 24 of the previous day's numbering
   if (wall.hour === 24) wall.hour = 0;
   return wall;
+}
+
+const HOUR_MS = 3_600_000;
+
+// How far the practice's wall clock is ahead of UTC at `millis` (negative west of Greenwich), in
+// whole seconds, as the formatter tells it.
+function formattedOffset(millis: number): number {
+  const wall = formattedWallClock(millis);
+  const wallAsUtc = new Date(0);
+  wallAsUtc.setUTCFullYear(wall.year, wall.month - 1, wall.day);
+  wallAsUtc.setUTCHours(wall.hour, wall.minute, wall.second, 0);
+  return wallAsUtc.getTime() - Math.floor(millis / 1000) * 1000;
+}
+
+// Formatting an instant takes microseconds, and a full day on the agenda asks for hundreds of
+// them (each card's times, its tooltip, the day's sheet). So the offset is looked up once per
+// UTC hour and kept: an hour whose first and last millisecond share an offset has it throughout
+// (zones change their offset at most once in an hour), and an hour holding a change of offset
+// is formatted instant by instant. Bounded, so a page left open for months keeps few entries.
+const MAX_KEPT_HOURS = 4096;
+const hourOffsets = new Map<number, number | null>();
+
+function zoneOffsetMillis(millis: number): number {
+  const hour = Math.floor(millis / HOUR_MS);
+  let offset = hourOffsets.get(hour);
+  if (offset === undefined) {
+    const first = formattedOffset(hour * HOUR_MS);
+    offset = first === formattedOffset(hour * HOUR_MS + HOUR_MS - 1) ? first : null;
+    if (hourOffsets.size >= MAX_KEPT_HOURS) hourOffsets.clear();
+    hourOffsets.set(hour, offset);
+  }
+  return offset ?? formattedOffset(millis);
+}
+
+function wallClock(millis: number): WallClock {
+  const shifted = new Date(millis + zoneOffsetMillis(millis));
+  return {
+    year: shifted.getUTCFullYear(),
+    month: shifted.getUTCMonth() + 1,
+    day: shifted.getUTCDate(),
+    hour: shifted.getUTCHours(),
+    minute: shifted.getUTCMinutes(),
+    second: shifted.getUTCSeconds(),
+  };
 }
 
 const two = (n: number) => String(n).padStart(2, '0');
@@ -135,13 +180,6 @@ export function dayHeading(iso: string): string {
   const noon = calendarNoon(iso);
   const text = `${weekdayName.format(noon)} ${noon.getUTCDate()} de ${monthName.format(noon)}`;
   return text.charAt(0).toLocaleUpperCase('es-AR') + text.slice(1);
-}
-
-// How far the practice's wall clock is ahead of UTC at an instant (negative west of Greenwich).
-function zoneOffsetMillis(millis: number): number {
-  const wall = wallClock(millis);
-  const wallAsUtc = Date.UTC(wall.year, wall.month - 1, wall.day, wall.hour, wall.minute, wall.second);
-  return wallAsUtc - Math.floor(millis / 1000) * 1000;
 }
 
 function offsetText(offsetMinutes: number): string {
