@@ -80,6 +80,16 @@ describe('timestamps on the wire', () => {
     expect(JSON.stringify(revived.a)).toBe('{"__ts":0}');
   });
 
+  test('a field named __proto__ stays a field, with its timestamp revived', () => {
+    const parsed = JSON.parse('{"__proto__": {"__ts": 5}, "x": {"__proto__": {"__ts": 6}}}') as object;
+    const revived = reviveTimestamps(parsed) as Record<string, Record<string, unknown>>;
+    expect(Object.getPrototypeOf(revived)).toBe(Object.prototype);
+    expect(Object.keys(revived)).toEqual(['__proto__', 'x']);
+    expect((Object.getOwnPropertyDescriptor(revived, '__proto__')!.value as Timestamp).toMillis()).toBe(5);
+    expect((Object.getOwnPropertyDescriptor(revived.x, '__proto__')!.value as Timestamp).toMillis()).toBe(6);
+    expect(reviveTimestamps(revived)).toBe(revived);
+  });
+
   test('Timestamp from and to milliseconds', () => {
     expect(Timestamp.fromMillis(-1)).toEqual(new Timestamp(-1, 999_000_000));
     expect(Timestamp.fromMillis(1700000000000).valueOf()).toBe('0001700000000000');

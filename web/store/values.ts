@@ -25,24 +25,26 @@ export function isPlainMap(value: unknown): value is DocumentData {
 }
 
 // Turns every one-key object {"__ts": number} of parsed host JSON into a Timestamp, at any
-// depth, as the core does when it reads a document.
+// depth, as the core does when it reads a document. The value is the page's own fresh parse
+// and is revived in place: copying every map cost a full day's rows several milliseconds. A
+// value revived twice is unchanged the second time.
 export function reviveTimestamps(value: unknown): unknown {
-  if (Array.isArray(value)) return value.map(reviveTimestamps);
   if (value === null || typeof value !== 'object') return value;
+  if (Array.isArray(value)) {
+    for (let index = 0; index < value.length; index += 1) value[index] = reviveTimestamps(value[index]);
+    return value;
+  }
   const source = value as Record<string, unknown>;
   const keys = Object.keys(source);
   if (keys.length === 1 && keys[0] === '__ts' && typeof source.__ts === 'number') {
     return Timestamp.fromMillis(source.__ts);
   }
-  const out: Record<string, unknown> = {};
   for (const key of keys) {
+    const field = source[key];
+    const revived = reviveTimestamps(field);
+    if (revived === field) continue;
     // defineProperty, so a field named __proto__ stays a field.
-    Object.defineProperty(out, key, {
-      value: reviveTimestamps(source[key]),
-      enumerable: true,
-      writable: true,
-      configurable: true,
-    });
+    Object.defineProperty(source, key, { value: revived, enumerable: true, writable: true, configurable: true });
   }
-  return out;
+  return value;
 }
