@@ -3,7 +3,11 @@
 // Three live bindings, one per day, each answered by the core's `localDate` index (and its
 // `professionalId` index for one professional's agenda). A binding is tied to a slot chosen by
 // the day's number modulo 3, so moving one day keeps two of the three subscriptions as they are
-// and only the slot that falls out of the window watches the new neighbour.
+// and only the slot that falls out of the window watches the new neighbour. A new neighbour is
+// asked for only once the shown day has arrived: the host answers in order, so the day on the
+// screen never waits behind two others (a full day is some hundred rows each).
+
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 
 import { liveCollection, orderBy, where, type LiveCollection } from '../store';
 import { addDays } from '../ui/practiceTime';
@@ -46,14 +50,33 @@ export function useDayAppointments(
   enabled: boolean,
 ): LiveCollection<Appointment> {
   const dates = slotDates(date);
-  const dateInSlot = (slot: number) => (enabled ? (dates[slot] ?? null) : null);
+  const shownSlot = slotFor(date);
+  const whose = (day: string) => `${day}|${professionalId ?? ''}`;
+  // the shown day (and whose) once its binding has delivered it
+  const [arrived, setArrived] = useState<string | null>(null);
+  // what each slot watched at the last drawing: a neighbour already watched is kept
+  const watched = useRef<(string | null)[]>([]);
+  const dateInSlot = (slot: number): string | null => {
+    const day = dates[slot] ?? null;
+    if (!enabled || day === null) return null;
+    const asked = slot === shownSlot || arrived === whose(date) || watched.current[slot] === whose(day);
+    return asked ? day : null;
+  };
+  const wanted: [string | null, string | null, string | null] = [dateInSlot(0), dateInSlot(1), dateInSlot(2)];
   // a fixed number of bindings, always in the same order
   const bindings = [
-    useDayBinding(dateInSlot(0), professionalId),
-    useDayBinding(dateInSlot(1), professionalId),
-    useDayBinding(dateInSlot(2), professionalId),
+    useDayBinding(wanted[0], professionalId),
+    useDayBinding(wanted[1], professionalId),
+    useDayBinding(wanted[2], professionalId),
   ];
-  return bindings[slotFor(date)]!;
+  const shown = bindings[shownSlot]!;
+  useLayoutEffect(() => {
+    watched.current = wanted.map((day) => (day === null ? null : whose(day)));
+  });
+  useLayoutEffect(() => {
+    if (enabled && !shown.loading) setArrived(whose(date));
+  }, [enabled, shown.loading, date, professionalId]);
+  return shown;
 }
 
 /**

@@ -17,34 +17,40 @@ export interface LiveCollection<T> {
   error: string | null;
 }
 
-function startingCollection<T>(): LiveCollection<T> {
-  return { data: [], loading: true, error: null };
+// What a binding holds, and for which path and keys it was delivered.
+interface Held<T> extends LiveCollection<T> {
+  keys: readonly unknown[];
 }
+
+const sameKeys = (a: readonly unknown[], b: readonly unknown[]) =>
+  a.length === b.length && a.every((key, index) => Object.is(key, b[index]));
 
 // The rows of a collection path (each document's fields with its `id`), in result order.
 // It subscribes again only when the path or one of `extraKeys` changes: the clauses are taken
 // when the subscription is made. While a new subscription waits for its first delivery the
-// previous rows stay. With no path nothing is watched and the state stays as it is.
+// previous rows stay, and it reads as loading from the drawing that asks for it on. With no
+// path nothing is watched and the state stays as it is.
 export function liveCollection<T = Row>(
   path: string | null | undefined,
   clauses: readonly QueryClause[] = [],
   extraKeys: readonly unknown[] = [],
 ): LiveCollection<T> {
-  const [state, setState] = useState<LiveCollection<T>>(startingCollection);
+  const keys = [path, ...extraKeys];
+  const [held, setHeld] = useState<Held<T>>(() => ({ data: [], loading: true, error: null, keys }));
 
   useLayoutEffect(() => {
     if (!path) return undefined;
     const fail = (failure: unknown) =>
-      setState({ data: [], loading: false, error: toStoreError(failure).message });
-    setState((current) => (current.loading ? current : { ...current, loading: true }));
+      setHeld({ data: [], loading: false, error: toStoreError(failure).message, keys });
     try {
       return watch(
         query(collection(db, path), ...clauses),
         (result) =>
-          setState({
+          setHeld({
             data: result.docs.map((snapshot) => ({ ...snapshot.data, id: snapshot.id }) as T),
             loading: false,
             error: null,
+            keys,
           }),
         fail,
       );
@@ -53,9 +59,10 @@ export function liveCollection<T = Row>(
       return undefined;
     }
     // The clauses are deliberately not a dependency.
-  }, [path, ...extraKeys]);
+  }, keys);
 
-  return state;
+  const { data, loading, error } = held;
+  return { data, loading: loading || (!!path && !sameKeys(held.keys, keys)), error };
 }
 
 // undefined while not yet known, null when the document is missing (or cannot be read), or
