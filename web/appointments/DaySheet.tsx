@@ -2,18 +2,18 @@
 // its own element at the end of the page's body, hidden on screen; the print style sheet hides
 // everything else and gives each professional column shown a page of its own, headed by the
 // practice's name, the professional and the day, with the figures of that column's day below.
-// It always follows the agenda, so a print request finds it drawn whenever it comes. (The sheet
-// is its own render root rather than a portal: preact/compat's portal would bring React's event
-// naming to every screen.)
+// It always follows the agenda, drawn at the next idle moment after the day's grid (or at once
+// when a print request comes first), so a print request finds it drawn whenever it comes. (The
+// sheet is its own render root rather than a portal: preact/compat's portal would bring React's
+// event naming to every screen.)
 
 import './daySheet.css';
 
-import { Fragment, render } from 'preact';
-import { useEffect, useMemo } from 'preact/hooks';
+import { Fragment } from 'preact';
 
 import { sheetPages, type SheetPage } from './daySheet';
 import { dayHeading } from '../ui/practiceTime';
-import { usePrintRoot } from './printRoot';
+import { useIdleDrawing, usePrintRoot } from './printRoot';
 import type { Appointment, Professional } from './records';
 
 interface DaySheetProps {
@@ -25,18 +25,16 @@ interface DaySheetProps {
 
 export function DaySheet({ practiceName, date, columns, day }: DaySheetProps) {
   const host = usePrintRoot('day-sheet');
-  const pages = useMemo(() => sheetPages(columns, day), [columns, day]);
-  useEffect(() => {
-    const heading = dayHeading(date);
-    render(
-      <>
-        {pages.map((page) => (
-          <SheetPageView key={page.professionalId} page={page} practiceName={practiceName} heading={heading} />
-        ))}
-      </>,
-      host,
-    );
-  }, [host, pages, practiceName, date]);
+  useIdleDrawing(
+    host,
+    () => {
+      const heading = dayHeading(date);
+      return sheetPages(columns, day).map((page) => (
+        <SheetPageView key={page.professionalId} page={page} practiceName={practiceName} heading={heading} />
+      ));
+    },
+    [practiceName, date, columns, day],
+  );
   return null;
 }
 
