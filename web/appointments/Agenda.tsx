@@ -32,6 +32,7 @@ import { DetailCard } from './DetailCard';
 import { NewAppointmentDialog } from './NewAppointmentDialog';
 import { NoticeRound } from './NoticeRound';
 import { PatientCard } from './PatientCard';
+import { drawWaitingSheets } from './printRoot';
 import { minutesClock, todayInPractice } from '../ui/practiceTime';
 import { needsAuthorization } from './bookingForm';
 import {
@@ -88,6 +89,10 @@ export function Agenda({ session, initial = null }: AgendaProps) {
   const filterPending = session.solo && session.role !== 'MEDICO' && !session.professionalId && professionals.loading;
   const watching = !reach.noAppointments && !filterPending;
   const appointments = useDayAppointments(date, reach.professionalId, watching);
+  // The first day is drawn with its cards, not as an empty day that fills a moment later.
+  const firstDayArrived = useRef(false);
+  if (watching && !appointments.loading) firstDayArrived.current = true;
+  const firstDayPending = watching && !firstDayArrived.current;
   // A binding that has just changed day still holds the previous day's rows until it delivers.
   const day = useMemo(
     () => (watching ? appointments.data.filter((appointment) => appointment.localDate === date) : []),
@@ -187,7 +192,10 @@ export function Agenda({ session, initial = null }: AgendaProps) {
             bookingReady={columns.length > 0}
             onNewAppointment={() => openNewAppointment()}
             printReady={!professionals.loading && columns.length > 0}
-            onPrint={() => window.print()}
+            onPrint={() => {
+              drawWaitingSheets();
+              window.print();
+            }}
             onNotices={reach.sidePanels ? () => setRound(true) : null}
           />
           {bindingError && <p class="error agenda-error">{bindingError}</p>}
@@ -195,7 +203,7 @@ export function Agenda({ session, initial = null }: AgendaProps) {
             <section class="agenda-main" aria-label="Agenda del día">
               {noColumns ? (
                 <p class="muted agenda-empty">No hay profesionales activos cargados.</p>
-              ) : professionals.loading ? (
+              ) : professionals.loading || firstDayPending ? (
                 <p class="muted agenda-empty">Cargando la agenda…</p>
               ) : (
                 <DayGrid
