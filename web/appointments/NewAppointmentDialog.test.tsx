@@ -1,9 +1,9 @@
 // The dialog's own rules against a stand-in for the host: only the newest free-start answer
-// counts, a change of professional, type or date drops the chosen start, a patient chosen before
+// counts, a change of professional, type or date drops the chosen start and its list at once, a patient chosen before
 // opening is read by its DNI, a booking being saved keeps the dialog open and its late reply acts
 // on no other dialog, and a refused booking keeps the patient it registered, clears the start and
 // asks for the free starts again.
-import { render } from 'preact';
+import { options, render, type VNode } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeAll, beforeEach, expect, test } from 'vitest';
 
@@ -123,7 +123,7 @@ test.each([
   { change: 'type', act: () => pick(1, 'primera') },
   { change: 'date', act: () => act(() => (root.querySelector('[aria-label="Día siguiente"]') as HTMLButtonElement).click()) },
   { change: 'professional', act: () => pick(0, 'perez') },
-])('changing the $change drops the chosen start until the new list offers one', async ({ act: change }) => {
+])('changing the $change drops the chosen start and its list at once, until the new list offers one', async ({ act: change }) => {
   act(() =>
     render(
       <NewAppointmentDialog
@@ -146,7 +146,20 @@ test.each([
   await flush();
   act(() => button('09:00').click());
   const loads = host.named('getAvailability').length;
-  change();
+  // every drawing of the dialog, the first one after the change included, leaves the old start out
+  const drawnWithOldStart: boolean[] = [];
+  const previous = options.diffed;
+  options.diffed = (vnode: VNode) => {
+    if (vnode.type === NewAppointmentDialog) drawnWithOldStart.push(root.querySelector('.slots .slot') !== null);
+    previous?.(vnode);
+  };
+  try {
+    change();
+  } finally {
+    options.diffed = previous;
+  }
+  expect(drawnWithOldStart.length).toBeGreaterThan(0);
+  expect(drawnWithOldStart).not.toContain(true);
   expect(host.named('getAvailability')).toHaveLength(loads + 1);
   act(() => button('Dar turno').click());
   await flush();

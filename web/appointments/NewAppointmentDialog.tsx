@@ -63,7 +63,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
   const [overbook, setOverbook] = useState(false);
   const [overbookTime, setOverbookTime] = useState(defaults.time ?? '');
   const [reason, setReason] = useState('');
-  const [free, setFree] = useState<FreeStarts>(NOT_LOADED);
+  const [loaded, setLoaded] = useState<{ list: string; free: FreeStarts } | null>(null);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState('');
   const [reloads, setReloads] = useState(0);
@@ -156,6 +156,9 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
   const chosenRef = useRef(chosenStart);
   chosenRef.current = chosenStart;
   const listFor = `${professionalId}|${date}|${typeId}`;
+  // The starts of another professional, day or type are not shown even for the one drawing
+  // before the new list is asked for.
+  const free = loaded?.list === listFor ? loaded.free : NOT_LOADED;
   const shownList = useRef(listFor);
   useEffect(
     () => () => {
@@ -166,7 +169,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
   );
   useEffect(() => {
     const request = ++latestLoad.current;
-    setFree(NOT_LOADED);
+    setLoaded(null);
     if (shownList.current !== listFor) {
       shownList.current = listFor;
       chosenRef.current = '';
@@ -176,7 +179,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
     hostCall('getAvailability', { professionalId, date, typeId })
       .then((data) => {
         if (request !== latestLoad.current) return;
-        setFree({ slots: data.slots, closedReason: data.closedReason ?? '' });
+        setLoaded({ list: listFor, free: { slots: data.slots, closedReason: data.closedReason ?? '' } });
         setChosenStart(pickStart(data.slots, chosenRef.current, defaults.time));
       })
       .catch((failure: unknown) => {
