@@ -1,8 +1,8 @@
 // The dialog's own rules against a stand-in for the host: only the newest free-start answer
-// counts, a change of professional, type or date drops the chosen start and its list at once, a patient chosen before
-// opening is read by its DNI, a booking being saved keeps the dialog open and its late reply acts
-// on no other dialog, and a refused booking keeps the patient it registered, clears the start and
-// asks for the free starts again.
+// counts, a change of professional, type or date drops the chosen start and its list at once, a
+// patient chosen before opening is read by its DNI, a booking being saved keeps the dialog open
+// and its late reply acts on no other dialog, and a refused booking keeps the patient it
+// registered, clears the start and asks for the free starts again.
 import { options, render, type VNode } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeAll, beforeEach, expect, test } from 'vitest';
