@@ -69,3 +69,23 @@ test('a sheet gone before the idle moment is never drawn', () => {
   expect(drawings).toBe(0);
   expect(document.querySelector('.test-sheet')).toBeNull();
 });
+
+test('drawing the sheet ends no timer of the page that shares its idle callback’s number', () => {
+  let fired = false;
+  const timer = window.setTimeout(() => {
+    fired = true;
+  }, 10);
+  const idle: (() => void)[] = [];
+  vi.stubGlobal('requestIdleCallback', (task: () => void) => idle.push(task) && timer);
+  vi.stubGlobal('cancelIdleCallback', () => undefined);
+  try {
+    show('lunes');
+    act(() => idle.forEach((task) => task()));
+    expect(sheetText()).toBe('lunes');
+    vi.advanceTimersByTime(20);
+    expect(fired).toBe(true);
+  } finally {
+    act(() => render(null, mount));
+    vi.unstubAllGlobals();
+  }
+});

@@ -32,19 +32,27 @@ export function drawWaitingSheets(): void {
 // Soon enough that a sheet is ready long before anybody reaches for the print button.
 const IDLE_TIMEOUT_MS = 1000;
 
+// Runs `task` at the next idle moment and answers what cancels it. Idle callbacks and timers are
+// numbered apart, so each handle is cancelled by its own kind: the other would end whatever
+// timer of the page happens to share its number.
+function whenIdle(task: () => void): () => void {
+  if (typeof requestIdleCallback === 'function') {
+    const handle = requestIdleCallback(task, { timeout: IDLE_TIMEOUT_MS });
+    return () => cancelIdleCallback(handle);
+  }
+  const handle = window.setTimeout(task, 0);
+  return () => window.clearTimeout(handle);
+}
+
 /**
  * Draws `sheet()` into `host` at the next idle moment after `deps` change; a newer drawing
  * replaces one still waiting, and nothing is drawn once the component is gone.
  */
 export function useIdleDrawing(host: HTMLElement, sheet: () => ComponentChild, deps: readonly unknown[]): void {
   useEffect(() => {
-    const idle =
-      typeof requestIdleCallback === 'function'
-        ? requestIdleCallback(() => draw(), { timeout: IDLE_TIMEOUT_MS })
-        : window.setTimeout(() => draw(), 0);
+    const cancelWait = whenIdle(() => draw());
     const cancel = () => {
-      if (typeof cancelIdleCallback === 'function') cancelIdleCallback(idle);
-      window.clearTimeout(idle);
+      cancelWait();
       waiting.delete(host);
     };
     const draw = () => {
