@@ -88,6 +88,23 @@ describe('liveCollection', () => {
     expect(current()).toEqual({ data: [], loading: false, error: null });
   });
 
+  test('it reads as loading from the very drawing that changes its keys, and when watched again for the same keys', () => {
+    show({ path: 'orgs/local/appointments', extra: ['2026-03-07'] });
+    host.push({ type: 'watch', id: host.lastWatch().id, snapshot: { docs: [] } });
+    expect(current().loading).toBe(false);
+    const drawn = states.length;
+    show({ path: 'orgs/local/appointments', extra: ['2026-03-08'] });
+    expect(states[drawn]!.loading).toBe(true);
+    host.push({ type: 'watch', id: host.lastWatch().id, snapshot: { docs: [] } });
+    expect(current().loading).toBe(false);
+    // nothing watched for a while, then the same day again: its rows may have changed meanwhile
+    show({ path: null, extra: ['2026-03-08'] });
+    show({ path: 'orgs/local/appointments', extra: ['2026-03-08'] });
+    expect(current().loading).toBe(true);
+    host.push({ type: 'watch', id: host.lastWatch().id, snapshot: { docs: [] } });
+    expect(current().loading).toBe(false);
+  });
+
   test('changed clauses alone do not subscribe again; a changed extra key does, with them', () => {
     show({ path: 'orgs/local/appointments', clauses: [where('day', '==', '2026-03-07')], extra: ['a'] });
     show({ path: 'orgs/local/appointments', clauses: [where('day', '==', '2026-03-08')], extra: ['a'] });

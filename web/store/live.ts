@@ -42,6 +42,8 @@ export function liveCollection<T = Row>(
     if (!path) return undefined;
     const fail = (failure: unknown) =>
       setHeld({ data: [], loading: false, error: toStoreError(failure).message, keys });
+    // A subscription made again for the same keys (after none was watched) waits too.
+    setHeld((current) => (current.loading ? current : { ...current, loading: true }));
     try {
       return watch(
         query(collection(db, path), ...clauses),
