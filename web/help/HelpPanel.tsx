@@ -2,7 +2,7 @@
 // types. It floats at the top right over the page without blocking it. Each opening builds it
 // afresh, so it starts on the questions with an empty search.
 
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { useFocusReturn } from '../ui/focusTrap';
 import type { Role } from '../ui/roles';
@@ -29,8 +29,10 @@ export function HelpPanel({ role, onClose }: { role: Role; onClose: () => void }
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
 
+  // Focused in the drawing that shows the panel, so the first key typed lands in the search
+  // however busy the page is with what it draws behind it.
+  useLayoutEffect(() => searchField.current?.focus(), []);
   useEffect(() => {
-    searchField.current?.focus();
     // Escape belongs to what lies above the panel when there is something: a dialog, or a tour,
     // which marks the key as taken.
     const onKey = (event: KeyboardEvent) => {
