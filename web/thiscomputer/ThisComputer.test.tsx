@@ -78,6 +78,25 @@ describe('ThisComputer', () => {
     expect(root.textContent).not.toContain('/datos/quelvo.db');
   });
 
+  it('a restore pressed before the card has read where the data is still warns every computer of a server', async () => {
+    const server = { host: 'recepcion', port: 5432, database: 'quelvo', connected: true };
+    let pressed = false;
+    hostAnswering({
+      app_version: () => '1.0.1',
+      // the readings made when the screen opens never come back
+      db_info: () => (pressed ? { ...INFO, server } : new Promise(() => undefined)),
+      dialog_open: () => '/pendrive/copia.db',
+    });
+    act(() => render(<ThisComputer />, root));
+    await settle();
+    pressed = true;
+    act(() => button('Restaurar desde un archivo…')!.click());
+    await settle();
+    expect(document.querySelector('.modal')?.textContent).toContain(
+      'Todas las computadoras del consultorio vuelven a la pantalla de ingreso.',
+    );
+  });
+
   it('says it is up to date, shows the download, and prefixes a failed install', async () => {
     let found: { version: string } | null = null;
     let failInstall: (error: Error) => void = () => {};

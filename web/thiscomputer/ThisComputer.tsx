@@ -141,10 +141,12 @@ function BackupsCard() {
       });
     }
     if (!src) return;
+    // A press before the card's first reading still warns about every computer on a server.
+    const known = info ?? (await hostCall('db_info').catch(() => null));
     const yes = await confirm.ask({
       title: 'Restaurar una copia',
       text: 'Se reemplazan TODOS los datos actuales por los de la copia.',
-      note: info?.server
+      note: known?.server
         ? 'Antes se guarda en esta computadora una copia de lo que hay ahora, por las dudas. ' +
           'Todas las computadoras del consultorio vuelven a la pantalla de ingreso.'
         : 'Antes se guarda una copia de lo que hay ahora, por las dudas.',
