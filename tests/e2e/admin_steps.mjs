@@ -136,9 +136,15 @@ export function optionsOf(select) {
   return select.evaluate((s) => [...s.options].map((o) => o.textContent.trim()));
 }
 
-// Chooses the option whose text is `text`, as a person would.
+// Chooses the option whose text is `text`, as a person would: once the list offers it (a list
+// read from the host fills a moment after the field shows).
 export async function choose(select, text) {
-  const value = await select.evaluate((s, t) => [...s.options].find((o) => o.textContent.trim() === t)?.value, text);
+  const offered = (s, t) => [...s.options].find((o) => o.textContent.trim() === t)?.value;
+  let value = await select.evaluate(offered, text);
+  for (const deadline = Date.now() + 15_000; value === undefined && Date.now() < deadline; ) {
+    await new Promise((done) => setTimeout(done, 50));
+    value = await select.evaluate(offered, text);
+  }
   assert.notEqual(value, undefined, `no está la opción «${text}»`);
   await select.select(value);
 }
