@@ -1,6 +1,6 @@
 // The day grid: a time column and one column per professional, 2 pixels per minute, with the
 // header row kept on top while the body scrolls. A column shows the professional's open hours of
-// the weekday over a grey ground, dashed half-hour lines, the appointment cards and, on today,
+// the weekday over a grey ground with dashed half-hour lines, the appointment cards and, on today,
 // the now line. A press on free space asks for a new appointment at that time.
 
 import { memo } from './memo';
@@ -141,7 +141,8 @@ function ProfessionalColumn(props: ProfessionalColumnProps) {
   );
 }
 
-// The half-hour lines under the open blocks of the weekday: redrawn only with the day or the rules.
+// The open blocks of the weekday, over the column's grey ground and its half-hour lines (drawn by
+// the column's background, not one element per line): redrawn only with the day or the rules.
 const ColumnGround = memo(function ColumnGround({
   professional,
   date,
@@ -153,9 +154,6 @@ const ColumnGround = memo(function ColumnGround({
 }) {
   return (
     <>
-      {halfHours(range).map((minute) => (
-        <div key={minute} class="half-hour" style={{ top: `${minuteOffsetPx(minute, range.start)}px` }} />
-      ))}
       {openBlocks(professional, date).map((block) => (
         <div
           key={`${block.start}-${block.end}`}

@@ -2,7 +2,7 @@
 // a redraw of its parent leaves it alone. Preact's own `memo` lives in its React layer, which
 // would change how every input of the page reports typing; this is the one piece needed.
 
-import { Component, h, type ComponentType, type FunctionComponent } from 'preact';
+import { Component, type ComponentType, type FunctionComponent } from 'preact';
 
 function sameProps(before: object, after: object): boolean {
   const a = before as Record<string, unknown>;
@@ -18,8 +18,11 @@ export function memo<P extends object>(render: FunctionComponent<P>): ComponentT
       return !sameProps(this.props, next);
     }
 
+    // The function is called here rather than drawn as a child component: one component per
+    // instance instead of two, which counts on a day of 80 cards. Hooks in `render` belong to
+    // this component.
     override render(props: P) {
-      return h(render, props);
+      return render(props);
     }
   }
   (Memo as { displayName?: string }).displayName = `memo(${render.displayName ?? render.name})`;
