@@ -1,10 +1,9 @@
 // The "Administración" tab: its sub-tabs and the screen of the chosen one. It is discarded when
 // the tab is left, so it opens on "Profesionales" every time.
 
-import type { ComponentType } from 'preact';
 import { useState } from 'preact/hooks';
 
-import { useLazyComponent } from './lazy';
+import { lazy, type Lazy, useLazyComponent } from './lazy';
 import type { AdminScreenProps } from '../ui/adminScreen';
 import type { Session } from '../ui/session';
 import { type TabItem, TabButtons } from '../ui/TabButtons';
@@ -20,16 +19,14 @@ export const ADMIN_TABS: readonly TabItem<AdminTab>[] = [
   { key: 'org', label: 'Consultorio y avisos' },
 ];
 
-type ScreenLoader = () => Promise<ComponentType<AdminScreenProps>>;
-
 // Each screen's code arrives when its sub-tab is first opened.
-const SCREENS: Record<AdminTab, ScreenLoader> = {
-  profs: () => import('../practice/ProfessionalsScreen').then((module) => module.ProfessionalsScreen),
-  insurers: () => import('../practice/InsurersScreen').then((module) => module.InsurersScreen),
-  types: () => import('../practice/AppointmentTypesScreen').then((module) => module.AppointmentTypesScreen),
-  holidays: () => import('../practice/HolidaysScreen').then((module) => module.HolidaysScreen),
-  users: () => import('../identity/UsersScreen').then((module) => module.UsersScreen),
-  org: () => import('../practice/PracticeSettingsScreen').then((module) => module.PracticeSettingsScreen),
+const SCREENS: Record<AdminTab, Lazy<AdminScreenProps>> = {
+  profs: lazy(() => import('../practice/ProfessionalsScreen').then((module) => module.ProfessionalsScreen)),
+  insurers: lazy(() => import('../practice/InsurersScreen').then((module) => module.InsurersScreen)),
+  types: lazy(() => import('../practice/AppointmentTypesScreen').then((module) => module.AppointmentTypesScreen)),
+  holidays: lazy(() => import('../practice/HolidaysScreen').then((module) => module.HolidaysScreen)),
+  users: lazy(() => import('../identity/UsersScreen').then((module) => module.UsersScreen)),
+  org: lazy(() => import('../practice/PracticeSettingsScreen').then((module) => module.PracticeSettingsScreen)),
 };
 
 export function AdminContainer({ session }: { session: Session }) {

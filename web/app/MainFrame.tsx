@@ -11,7 +11,7 @@ import { hostCall, liveDocument } from '../store';
 import { AdminContainer } from './AdminContainer';
 import { DemoMark } from '../ui/DemoMark';
 import { errorText } from '../ui/errorText';
-import { useLazyComponent } from './lazy';
+import { lazy, useLazyComponent } from './lazy';
 import { type TabItem, TabButtons } from '../ui/TabButtons';
 import { ORG_ID, type FrameTab, type Session, type SessionBase, tourViewKey } from '../ui/session';
 import { SupportLine } from '../ui/SupportLine';
@@ -124,21 +124,21 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
 }
 
 // "Este equipo", loaded the first time it is opened.
+const thisComputer = lazy(() => import('../thiscomputer/ThisComputer').then((module) => module.ThisComputer));
+
 function ThisComputerScreen() {
-  const ThisComputer = useLazyComponent(() =>
-    import('../thiscomputer/ThisComputer').then((module) => module.ThisComputer),
-  );
+  const ThisComputer = useLazyComponent(thisComputer);
   return ThisComputer ? <ThisComputer /> : <p class="muted">Cargando…</p>;
 }
 
 // "Pacientes", loaded the first time it is opened.
+const patientsScreen = lazy(() => import('../appointments/PatientsScreen').then((module) => module.PatientsScreen));
+
 function PatientsTab(props: {
   session: Session;
   onShowAppointment: (appointmentId: string, date: string) => void;
 }) {
-  const PatientsScreen = useLazyComponent(() =>
-    import('../appointments/PatientsScreen').then((module) => module.PatientsScreen),
-  );
+  const PatientsScreen = useLazyComponent(patientsScreen);
   return PatientsScreen ? <PatientsScreen {...props} /> : <p class="muted">Cargando…</p>;
 }
 
@@ -156,10 +156,10 @@ interface TopBarProps {
   onTab: (tab: FrameTab) => void;
 }
 
+const myPinButton = lazy(() => import('../identity/MyPinButton').then((module) => module.MyPinButton));
+
 function TopBar({ session, practiceName, demo, tabs, tab, onTab }: TopBarProps) {
-  const MyPinButton = useLazyComponent(() =>
-    import('../identity/MyPinButton').then((module) => module.MyPinButton),
-  );
+  const MyPinButton = useLazyComponent(myPinButton);
   const who = session.user.email || session.user.displayName;
   return (
     <header class="topbar">
@@ -191,25 +191,34 @@ function TopBar({ session, practiceName, demo, tabs, tab, onTab }: TopBarProps) 
 }
 
 // The agenda's code arrives on demand, so the sign-in screen never waits for it.
-const loadAgenda = () => import('../appointments/Agenda').then((module) => module.Agenda);
+const agendaModule = () => import('../appointments/Agenda');
+const agenda = lazy(() => agendaModule().then((module) => module.Agenda));
 
 // Fetches the agenda's code while the sign-in screen waits for a PIN, so that after the PIN the
-// agenda is drawn without first fetching and running it. A failure here is left to the agenda's
-// own load, which reports it.
+// agenda is drawn in the same drawing as the frame, and then, at the next idle moment, has the
+// page draw a made-up day out of sight so the first real one runs warmed code and fonts. A
+// failure here is left to the agenda's own load, which reports it.
 export function prefetchAgenda(): void {
-  loadAgenda().catch(() => undefined);
+  agenda.load().catch(() => undefined);
+  agendaModule()
+    .then((module) => {
+      if (typeof requestIdleCallback === 'function') requestIdleCallback(() => module.warmUpDayGrid());
+    })
+    .catch(() => undefined);
 }
 
 function AgendaScreen({ session, initial }: { session: Session; initial: ShownAppointment | null }) {
-  const Agenda = useLazyComponent(loadAgenda);
+  const Agenda = useLazyComponent(agenda);
   return Agenda ? <Agenda session={session} initial={initial} /> : <div class="screen-slot" data-screen="agenda" />;
 }
 
 // "Informes", loaded the first time it is opened.
+const reportsScreen = lazy(() =>
+  import('../appointments/InsurerReportScreen').then((module) => module.InsurerReportScreen),
+);
+
 function ReportsScreen({ session }: { session: Session }) {
-  const Screen = useLazyComponent(() =>
-    import('../appointments/InsurerReportScreen').then((module) => module.InsurerReportScreen),
-  );
+  const Screen = useLazyComponent(reportsScreen);
   return Screen ? <Screen session={session} /> : <p class="muted">Cargando…</p>;
 }
 

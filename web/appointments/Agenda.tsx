@@ -48,6 +48,8 @@ import {
 import type { StatusAction } from './status';
 import { WaitingRoom } from './WaitingRoom';
 
+export { warmUpDayGrid } from './gridWarmUp';
+
 export interface AgendaProps {
   session: Session;
   /** An appointment to show when the agenda opens (one booked from another screen). */
