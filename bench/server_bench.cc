@@ -3,6 +3,10 @@
 //   commit       a one-write Store::commit through the server on loopback against the same
 //                commit on the local file, wall time (the server's work is in another process),
 //                medians of repetitions of both shuffled together (target ≤ 3×)
+//   round trip   a bare `SELECT 1` through libpq on the same server, repeated alongside: the
+//                floor of any commit through the server, since a commit waits for at least one
+//                answer (a loopback round trip costs from some 20 µs to over 100 µs with the
+//                machine, while a local commit is some 20–30 µs)
 //   flush        one write and fdatasync of a small file beside the local file: the floor of a
 //                commit that survives a power cut. The server waits for one at every commit
 //                (synchronous_commit stays on; pg_virtualenv's own clusters run with fsync
@@ -94,6 +98,25 @@ void BM_DiskFlush(benchmark::State& state) {
   ::close(fd);
 }
 
+void BM_ServerRoundTrip(benchmark::State& state) {
+  PGconn* conn = PQconnectdb("");
+  if (PQstatus(conn) != CONNECTION_OK) {
+    state.SkipWithError("sin conexión con el servidor");
+    PQfinish(conn);
+    return;
+  }
+  for (auto _ : state) {
+    PGresult* result = PQexec(conn, "SELECT 1");
+    const bool answered = PQresultStatus(result) == PGRES_TUPLES_OK;
+    PQclear(result);
+    if (!answered) {
+      state.SkipWithError("el servidor no contestó");
+      break;
+    }
+  }
+  PQfinish(conn);
+}
+
 // The server's setting, as libpq's environment reaches it.
 std::string serverSetting(const char* name) {
   PGconn* conn = PQconnectdb("");
@@ -112,6 +135,7 @@ BENCHMARK(BM_DiskFlush)->UseRealTime()->Iterations(300);
 constexpr int kCommitRepetitions = 9;
 BENCHMARK(BM_LocalCommit)->UseRealTime()->Iterations(1000)->Repetitions(kCommitRepetitions);
 BENCHMARK(BM_ServerCommit)->UseRealTime()->Iterations(1000)->Repetitions(kCommitRepetitions);
+BENCHMARK(BM_ServerRoundTrip)->UseRealTime()->Iterations(1000)->Repetitions(kCommitRepetitions);
 
 // Milliseconds from A's commit returning to B's listener, `rounds` times.
 std::vector<double> propagation(int rounds) {
@@ -235,6 +259,13 @@ int main(int argc, char** argv) {
       "commit through the server vs the local file: %.1f us vs %.1f us wall: %.2fx "
       "(target <= 3x) %s\n",
       server.wall, local.wall, ratio, ratio > 0 && ratio <= 3 ? "MET" : "NOT MET");
+  const double roundTrip = reporter.get("BM_ServerRoundTrip").wall;
+  if (roundTrip > 0 && local.wall > 0) {
+    std::printf(
+        "one bare round trip to this server (SELECT 1): %.1f us wall, %.2fx the local commit: "
+        "the floor of any commit through it; the commit takes %.2f of them\n",
+        roundTrip, roundTrip / local.wall, server.wall / roundTrip);
+  }
   const double flush = reporter.get("BM_DiskFlush").wall;
   const std::string fsync = quelvo::serverSetting("fsync");
   std::printf(
