@@ -1,15 +1,13 @@
-// Entry of the page. The static HTML already shows the loading line; the root's code is loaded
-// on demand and takes the mount over once it is ready, so the line never blinks.
+// Entry of the page. The static HTML already shows the loading line until the root's code has
+// run; the root is imported statically so the page fetches all of its modules at once while the
+// HTML is read, instead of fetching the root only once this entry has run.
 import { render } from 'preact';
 
 import './ui/styles.css';
+import { DesktopApp } from './app/DesktopApp';
 
 const mount = document.getElementById('root');
 if (mount) {
-  import('./app/DesktopApp')
-    .then(({ DesktopApp }) => {
-      mount.textContent = '';
-      render(<DesktopApp />, mount);
-    })
-    .catch((error: unknown) => console.error('No se pudo cargar la interfaz', error));
+  mount.textContent = '';
+  render(<DesktopApp />, mount);
 }

@@ -5,10 +5,10 @@
 
 import '../ui/styles.css';
 
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 
 import { noteCurrentUser, rememberedUid, watchCurrentUser } from '../identity/currentUser';
-import { SignInScreen } from '../identity/SignInScreen';
+import { readSignIn, SignInScreen, type SignInReading } from '../identity/SignInScreen';
 import { SetupWizard } from '../practice/SetupWizard';
 import { hostCall, onHostPush, toStoreError, type BootResult, type CurrentUser } from '../store';
 import { errorText } from '../ui/errorText';
@@ -44,12 +44,17 @@ export function DesktopApp() {
   // The sign-in listener reads the stage at the moment a push arrives, not the one it was made in.
   const stageRef = useRef<Stage>(stage);
   const bootRef = useRef(() => {});
+  // What the first sign-in screen after a boot shows, asked for together with the boot.
+  const bootReading = useRef<SignInReading | null>(null);
   const goTo = (next: Stage) => {
     stageRef.current = next;
+    if (next !== 'ingreso') bootReading.current = null;
     setStage(next);
   };
 
-  useEffect(() => {
+  // Booted in the drawing that mounts the root, not a frame later: the start to the sign-in screen
+  // waits for nothing else.
+  useLayoutEffect(() => {
     let mounted = true;
     const stopLinks = interceptExternalLinks(openOutside);
     const stopUpdateCheck = scheduleUpdateCheck(setPendingUpdate);
@@ -64,7 +69,12 @@ export function DesktopApp() {
 
     bootRef.current = () => {
       const uid = rememberedUid();
-      hostCall('boot', uid ? { uid } : {})
+      const booted = hostCall('boot', uid ? { uid } : {});
+      // Sent right behind the boot, so the host answers both in one go (it answers in order, so
+      // this reads the store the boot opened): the sign-in screen then draws its people at once
+      // instead of asking once it shows, when the window's first paints hold the host up.
+      bootReading.current = readSignIn();
+      booted
         .then((result) => {
           if (!mounted) return;
           // The core restores only a member it signed in on this very window before a reload, so
@@ -117,7 +127,7 @@ export function DesktopApp() {
       {stage === 'primer-ingreso' && (
         <SetupWizard practiceExists={boot?.practiceExists ?? false} onDone={() => goTo('adentro')} />
       )}
-      {stage === 'ingreso' && <SignInScreen demo={demo} />}
+      {stage === 'ingreso' && <SignInScreen demo={demo} reading={bootReading.current} />}
       {stage === 'adentro' &&
         (user ? <SignedInFrame key={user.uid} user={user} demo={demo} /> : <SignInScreen demo={demo} />)}
       {pendingUpdate && <UpdateBanner update={pendingUpdate} onClose={() => setPendingUpdate(null)} />}

@@ -1,7 +1,7 @@
 // The shared computer's front door: pick your name, type your PIN. A right PIN changes the
 // signed-in person in the core, whose push makes the root show the main frame.
 
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 
 import { errorText } from '../ui/errorText';
 import { DemoMark } from '../ui/DemoMark';
@@ -24,7 +24,30 @@ export function initialOf(fullName: string): string {
   return first.toLocaleUpperCase('es-AR');
 }
 
-export function SignInScreen({ demo = false }: { demo?: boolean }) {
+/** What the sign-in screen shows first, read from the host: who may sign in and the practice's name. */
+export interface SignInReading {
+  candidates: Promise<SignInCandidate[]>;
+  heading: Promise<string>;
+}
+
+/** Asks the host for what the sign-in screen shows. */
+export function readSignIn(): SignInReading {
+  const candidates = hostCall('signInCandidates', {});
+  // a reading nobody takes (the boot led elsewhere) reports nothing; the screen that takes it
+  // handles its failure
+  candidates.catch(() => undefined);
+  const heading = fetchDoc(doc(db, `orgs/${ORG_ID}`)).then(
+    (snapshot) => {
+      const name = snapshot.get('name');
+      return typeof name === 'string' && name !== '' ? name : 'Quelvo';
+    },
+    () => 'Quelvo',
+  );
+  return { candidates, heading };
+}
+
+/** `reading`: what was read for this screen ahead (with the boot); without it the screen reads. */
+export function SignInScreen({ demo = false, reading }: { demo?: boolean; reading?: SignInReading | null }) {
   const [candidates, setCandidates] = useState<SignInCandidate[] | null>(null);
   const [heading, setHeading] = useState<string | null>(null);
   const [selected, setSelected] = useState<SignInCandidate | null>(null);
@@ -33,9 +56,11 @@ export function SignInScreen({ demo = false }: { demo?: boolean }) {
   const [forgotOpen, setForgotOpen] = useState(false);
   const mounted = useRef(true);
 
-  useEffect(() => {
+  // Asked for in the drawing that shows the screen, not a frame later.
+  useLayoutEffect(() => {
     mounted.current = true;
-    hostCall('signInCandidates', {})
+    const { candidates: people, heading: name } = reading ?? readSignIn();
+    people
       .then((list) => {
         if (!mounted.current) return;
         setCandidates(list);
@@ -46,17 +71,13 @@ export function SignInScreen({ demo = false }: { demo?: boolean }) {
         setCandidates([]);
         setError(errorText(failure));
       });
-    fetchDoc(doc(db, `orgs/${ORG_ID}`))
-      .then((snapshot) => {
-        const name = snapshot.get('name');
-        if (mounted.current) setHeading(typeof name === 'string' && name !== '' ? name : 'Quelvo');
-      })
-      .catch(() => {
-        if (mounted.current) setHeading('Quelvo');
-      });
+    void name.then((text) => {
+      if (mounted.current) setHeading(text);
+    });
     return () => {
       mounted.current = false;
     };
+    // the reading is taken once, when the screen shows
   }, []);
 
   const attempt = async (pin: string) => {
