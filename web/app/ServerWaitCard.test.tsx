@@ -91,3 +91,28 @@ describe('start-up while the practice server is out of reach', () => {
     expect(host.names().filter((name) => name === 'boot')).toHaveLength(1);
   });
 });
+
+// The start to the sign-in screen: each call is made in the drawing that needs it, never a frame
+// later (a starting window's frames are slow, and each wait showed in the start's time).
+describe('start-up to the sign-in screen', () => {
+  // Runs what waits on promises only: no timer and no frame.
+  async function promisesOnly() {
+    for (let round = 0; round < 20; round += 1) await Promise.resolve();
+  }
+
+  it('asks for the boot and the sign-in screen\'s people together, without waiting for a frame', async () => {
+    const host = installHost(
+      new StandInHost({
+        boot: () => ({ practiceExists: true, hasOwner: true, user: null, practiceName: 'Consultorio', demo: false }),
+        signInCandidates: () => [{ id: 'u1', fullName: 'Marta Recepción', role: 'SECRETARIA', dueno: false }],
+        'store.get': () => ({ id: 'local', path: 'orgs/local', exists: true, data: { name: 'Consultorio' } }),
+      }),
+    );
+    render(<DesktopApp />, root);
+    expect(host.names().slice(0, 2)).toEqual(['boot', 'signInCandidates']);
+    await promisesOnly();
+    expect(root.textContent).toContain('Marta');
+    // the screen took what was read with the boot instead of asking again
+    expect(host.named('signInCandidates')).toHaveLength(1);
+  });
+});
