@@ -21,10 +21,11 @@
 // the measurement runs on. The test script measures the 3-professional practice; the busier one
 // (5 professionals, 80 a day) adds a few minutes and is measured by hand:
 //   QUELVO_AGENDA_BUSY=1 bash tests/e2e/measure.sh agenda_history.measure.mjs
-// QUELVO_AGENDA_RUNS sets the number of rounds of starts (9 unless set); figures are
-// medians, the practices taking turns each round. A start's PIN → agenda varies by some 100 ms
-// from one start to the next with the window's frames, several times what a history adds, so
-// fewer rounds leave the ratio to chance.
+// QUELVO_AGENDA_RUNS sets the number of rounds of starts (15 unless set); figures are
+// medians, the practices taking turns each round. A start's PIN → agenda still varies by tens
+// of milliseconds from one start to the next with the window's frames (more right after start,
+// while two cores are shared by the page, the host, the compositor and this script), as much as
+// a busy day adds, so fewer rounds leave the ratio to chance.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -36,7 +37,7 @@ import { median, ms, timeUntil } from './measure_steps.mjs';
 import { choosePerson } from './shell_steps.mjs';
 
 const makeHistory = process.env.QUELVO_MAKE_HISTORY ?? join(repoRoot, 'build/bench/history/make_history');
-const RUNS = Number(process.env.QUELVO_AGENDA_RUNS ?? 9);
+const RUNS = Number(process.env.QUELVO_AGENDA_RUNS ?? 15);
 const DESK = { name: 'Marta Recepción', pin: '1234' };
 const SURNAME = 'Sosa';
 const SETTLE_STEP_MS = 750;
