@@ -197,13 +197,16 @@ const agenda = lazy(() => agendaModule().then((module) => module.Agenda));
 // Fetches the agenda's code while the sign-in screen waits for a PIN, so that after the PIN the
 // agenda is drawn in the same drawing as the frame, and then, at the next idle moment, has the
 // page draw a made-up day out of sight so the first real one runs warmed code and fonts. A
-// failure here is left to the agenda's own load, which reports it.
+// failure here is left to the agenda's own load, which reports it. The made-up day is drawn once
+// per page: after "Cambiar de persona" the code is warm already.
+let warmUpAsked = false;
+
 export function prefetchAgenda(): void {
   agenda.load().catch(() => undefined);
+  if (warmUpAsked || typeof requestIdleCallback !== 'function') return;
+  warmUpAsked = true;
   agendaModule()
-    .then((module) => {
-      if (typeof requestIdleCallback === 'function') requestIdleCallback(() => module.warmUpDayGrid());
-    })
+    .then((module) => requestIdleCallback(() => module.warmUpDayGrid()))
     .catch(() => undefined);
 }
 
