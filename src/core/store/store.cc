@@ -16,7 +16,7 @@ Write Write::create(std::string path, Map data) {
   Write w;
   w.kind = Kind::kCreate;
   w.path = std::move(path);
-  w.data = std::move(data);
+  w.data = std::make_shared<const Document>(std::move(data));
   return w;
 }
 
@@ -24,7 +24,7 @@ Write Write::set(std::string path, Map data, bool merge) {
   Write w;
   w.kind = Kind::kSet;
   w.path = std::move(path);
-  w.data = std::move(data);
+  w.data = std::make_shared<const Document>(std::move(data));
   w.merge = merge;
   return w;
 }
@@ -72,6 +72,12 @@ void reportFailure(const std::string& what, const std::exception* error) {
             << (error != nullptr ? error->what() : "error desconocido") << '\n';
 }
 
+// The write's data as stored: shared as it is when nothing in it needs resolving.
+DocumentPtr resolvedData(const Write& write, const Timestamp& now) {
+  if (!holdsTransform(*write.data)) return write.data;
+  return std::make_shared<const Document>(resolveMap(*write.data, now));
+}
+
 // What one write makes of the document it finds (null: none, or deleted).
 DocumentPtr resolveWrite(const Write& write, const DocumentPtr& existing, const Timestamp& now) {
   switch (write.kind) {
@@ -80,14 +86,14 @@ DocumentPtr resolveWrite(const Write& write, const DocumentPtr& existing, const 
         throw StoreError(StoreError::kAlreadyExistsOnCreate,
                          "El documento ya existe: " + write.path);
       }
-      return std::make_shared<const Document>(resolveMap(write.data, now));
+      return resolvedData(write, now);
     case Write::Kind::kSet:
       if (write.merge && existing) {
         Document merged = *existing;
-        mergeInto(merged, write.data, now);
+        mergeInto(merged, *write.data, now);
         return std::make_shared<const Document>(std::move(merged));
       }
-      return std::make_shared<const Document>(resolveMap(write.data, now));
+      return resolvedData(write, now);
     case Write::Kind::kUpdate: {
       if (!existing) {
         throw StoreError(StoreError::kMissingOnUpdate,

@@ -67,7 +67,9 @@ struct Write {
 
   Kind kind = Kind::kDelete;
   std::string path;
-  Map data;                         // kCreate, kSet: may hold FieldTransforms
+  // kCreate, kSet: may hold FieldTransforms. Shared, so that data without them is stored as it
+  // is instead of copied.
+  DocumentPtr data;
   bool merge = false;               // kSet: merge into the existing document
   std::vector<FieldUpdate> fields;  // kUpdate: applied in order
 

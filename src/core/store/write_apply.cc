@@ -66,6 +66,28 @@ Value resolveValue(const Value& data, const Timestamp& now) {
   return out;
 }
 
+namespace {
+
+bool valueHoldsTransform(const Value& value) {
+  switch (value.type()) {
+    case Value::Type::kTransform:
+      return true;
+    case Value::Type::kArray:
+      return std::any_of(value.asArray().begin(), value.asArray().end(), valueHoldsTransform);
+    case Value::Type::kMap:
+      return holdsTransform(value.asMap());
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool holdsTransform(const Map& data) {
+  return std::any_of(data.begin(), data.end(),
+                     [](const auto& entry) { return valueHoldsTransform(entry.second); });
+}
+
 Map resolveMap(const Map& data, const Timestamp& now) {
   Value out(data);
   resolveInPlace(out, now);

@@ -13,6 +13,9 @@ namespace quelvo {
 // entries that hold the delete transform, arrays element by element. `now` is the commit time.
 Value resolveValue(const Value& data, const Timestamp& now);
 Map resolveMap(const Map& data, const Timestamp& now);
+// True when a FieldTransform stands anywhere in `data` (nested maps and arrays included): only
+// then does resolving change it.
+bool holdsTransform(const Map& data);
 
 // The new value of a field holding `current` (nullptr when absent) under `transform` (any kind
 // but delete).

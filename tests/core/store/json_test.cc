@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "core/store/store_error.h"
@@ -45,6 +46,67 @@ TEST(JsonEncodeTest, NumbersReadBackAsTheSameDouble) {
 TEST(JsonEncodeTest, TextEscapesLikeJsonStringify) {
   EXPECT_EQ(encodeValue(Value("a\"b\\c\b\f\n\r\t\x01\x1f")), R"("a\"b\\c\b\f\n\r\t\u0001\u001f")");
   EXPECT_EQ(encodeValue(Value("Pérez ✓ 😀 /")), "\"Pérez ✓ 😀 /\"");
+}
+
+// What JSON.stringify makes of a text, a byte at a time: the reference for the encoder, which
+// looks at eight bytes at a time.
+std::string stringifiedByteByByte(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+          out += escape;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+TEST(JsonEncodeTest, AnEscapeIsFoundWhereverItStandsInTextsOfEveryLength) {
+  // Texts of every length around the eight-byte steps, each byte in turn replaced by one that
+  // needs escaping or by a neighbour that does not (a space, '!', '#', '[', ']', DEL, UTF-8).
+  const std::string bytes[] = {
+      "\"", "\\", "\n", std::string(1, '\0'), "\x1f", " ", "!", "#", "[", "]", "\x7f", "\xc3"};
+  for (size_t length = 0; length <= 25; ++length) {
+    const std::string plain(length, 'a');
+    EXPECT_EQ(encodeValue(Value(plain)), stringifiedByteByByte(plain));
+    for (size_t at = 0; at < length; ++at) {
+      for (const std::string& byte : bytes) {
+        std::string text = plain;
+        text[at] = byte[0];
+        EXPECT_EQ(encodeValue(Value(text)), stringifiedByteByByte(text))
+            << "length " << length << ", byte " << static_cast<int>(byte[0]) << " at " << at;
+        // Keys go through the same encoder.
+        EXPECT_EQ(encodeDocument(Map{{text, 1}}), "{" + stringifiedByteByByte(text) + ":1}");
+      }
+    }
+  }
 }
 
 TEST(JsonEncodeTest, DocumentsAreCompactInInsertionOrder) {

@@ -135,6 +135,25 @@ TEST_F(StoreTest, OneTimestampPerCommit) {
   EXPECT_EQ(json("c/b"), R"({"n":{"t":{"__ts":1772900000123}}})");
 }
 
+TEST_F(StoreTest, DataIsStoredAsWrittenUnlessATransformStandsAnywhereInIt) {
+  clock.set(1772900000123);
+  const Map plain{{"a", Array{1, Map{{"b", "x"}}}}, {"c", Value()}};
+  const Write plainWrite = Write::set("c/p", plain);
+  commit({plainWrite});
+  commit({Write::create("c/q", plain)});
+  // Transforms deep inside arrays and maps are resolved, a delete drops its field.
+  commit({Write::set("c/t", {{"a", Array{1, Map{{"b", FieldTransform::serverTimestamp()}}}},
+                             {"d", FieldTransform::deleteField()},
+                             {"m", Map{{"n", Map{{"i", FieldTransform::increment(2)}}}}}})});
+  EXPECT_EQ(json("c/p"), R"({"a":[1,{"b":"x"}],"c":null})");
+  EXPECT_EQ(json("c/q"), R"({"a":[1,{"b":"x"}],"c":null})");
+  EXPECT_EQ(json("c/t"), R"({"a":[1,{"b":{"__ts":1772900000123}}],"m":{"n":{"i":2}}})");
+  // The same write again is the same content, and the write is left as it was.
+  commit({plainWrite});
+  EXPECT_EQ(json("c/p"), R"({"a":[1,{"b":"x"}],"c":null})");
+  EXPECT_EQ(encodeDocument(*plainWrite.data), R"({"a":[1,{"b":"x"}],"c":null})");
+}
+
 TEST_F(StoreTest, FailingBackendLeavesMemoryAndListenersUntouched) {
   commit({Write::set("c/a", {{"v", 1}})});
   int heard = 0;
