@@ -73,3 +73,16 @@ test('over another dialog only the top one wraps, and closing it gives the focus
   act(() => render(view(false), root));
   expect(document.activeElement).toBe(named('Guardar'));
 });
+
+test('Escape closes the dialog from the moment it is shown, before the window paints it', () => {
+  let closed = 0;
+  // No act: the drawing is done, the effects that wait for the paint are not.
+  render(
+    <Modal title="Me olvidé el PIN" onClose={() => (closed += 1)}>
+      <p>Pedile al dueño un PIN nuevo.</p>
+    </Modal>,
+    root,
+  );
+  window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+  expect(closed).toBe(1);
+});

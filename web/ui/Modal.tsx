@@ -3,7 +3,7 @@
 // inside itself, and the focus goes back to its opener when it closes.
 
 import type { ComponentChildren } from 'preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 
 import { useFocusReturn, wrapTab } from './focusTrap';
 
@@ -34,7 +34,9 @@ export function Modal({ title, children, footer, onClose, wide = false, escapeCl
   useFocusReturn(box);
   const titleId = useRef(`qv-modal-title-${++nextTitleId}`).current;
 
-  useEffect(() => {
+  // Listening from the drawing that shows the dialog, not after the paint: a key pressed the
+  // moment it appears is the dialog's.
+  useLayoutEffect(() => {
     const token = {};
     openModals.push(token);
     const onKey = (event: KeyboardEvent) => {
