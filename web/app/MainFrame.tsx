@@ -14,6 +14,7 @@ import { errorText } from '../ui/errorText';
 import { lazy, useLazyComponent } from './lazy';
 import { type TabItem, TabButtons } from '../ui/TabButtons';
 import { ORG_ID, type FrameTab, type Session, type SessionBase, tourViewKey } from '../ui/session';
+import { openLocalPrefs } from '../ui/prefs';
 import { SupportLine } from '../ui/SupportLine';
 import { showToast } from '../ui/toast';
 
@@ -194,15 +195,16 @@ function TopBar({ session, practiceName, demo, tabs, tab, onTab }: TopBarProps) 
 const agendaModule = () => import('../appointments/Agenda');
 const agenda = lazy(() => agendaModule().then((module) => module.Agenda));
 
-// Fetches the agenda's code while the sign-in screen waits for a PIN, so that after the PIN the
-// agenda is drawn in the same drawing as the frame, and then, at the next idle moment, has the
-// page draw a made-up day out of sight so the first real one runs warmed code and fonts. A
-// failure here is left to the agenda's own load, which reports it. The made-up day is drawn once
-// per page: after "Cambiar de persona" the code is warm already.
+// Fetches the agenda's code (and opens local storage) while the sign-in screen waits for a PIN,
+// so that after the PIN the agenda is drawn in the same drawing as the frame, and then, at the
+// next idle moment, has the page draw a made-up day out of sight so the first real one runs
+// warmed code and fonts. A failure here is left to the agenda's own load, which reports it. The
+// made-up day is drawn once per page: after "Cambiar de persona" the code is warm already.
 let warmUpAsked = false;
 
 export function prefetchAgenda(): void {
   agenda.load().catch(() => undefined);
+  openLocalPrefs();
   if (warmUpAsked || typeof requestIdleCallback !== 'function') return;
   warmUpAsked = true;
   agendaModule()

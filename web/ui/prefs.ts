@@ -28,4 +28,18 @@ function prefsOver(storage: () => Storage): Prefs {
 }
 
 export const localPrefs: Prefs = prefsOver(() => window.localStorage);
+
+/**
+ * Opens local storage ahead of its first use. The first use in a run holds the page for as long
+ * as the web view takes to read it from the data folder (tens of milliseconds on a busy
+ * machine); the frame's first drawing reads a preference, so the sign-in screen opens it while
+ * it waits for a PIN.
+ */
+export function openLocalPrefs(): void {
+  try {
+    void window.localStorage.length;
+  } catch {
+    // unusable storage reads as empty anyway
+  }
+}
 export const sessionPrefs: Prefs = prefsOver(() => window.sessionStorage);
