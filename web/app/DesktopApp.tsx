@@ -15,7 +15,7 @@ import { errorText } from '../ui/errorText';
 import { interceptExternalLinks } from '../ui/links';
 import { prefetchAgenda } from './MainFrame';
 import { ServerWaitCard } from './ServerWaitCard';
-import { SignedInFrame } from './SignedInFrame';
+import { readFirstScreen, SignedInFrame } from './SignedInFrame';
 import { SUPPORT_EMAIL, SUPPORT_MAIL_URL, SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from '../ui/support';
 import { ToastHost } from '../ui/ToastHost';
 import { ServerBanner } from '../thiscomputer/ServerBanner';
@@ -60,11 +60,27 @@ export function DesktopApp() {
     const stopUpdateCheck = scheduleUpdateCheck(setPendingUpdate);
     // The core has signed this page out and dropped the old data; booting again loads the new.
     const stopReload = onHostPush('reload', () => window.location.reload());
-    const stopUser = watchCurrentUser((delivered) => {
+    let signedInUid: string | null = null;
+    const follow = (delivered: CurrentUser | null) => {
       setUser(delivered);
       const now = stageRef.current;
       // setup and the error card keep their stage whatever happens to the session meanwhile
       if (now === 'adentro' || now === 'ingreso') goTo(delivered ? 'adentro' : 'ingreso');
+    };
+    const stopUser = watchCurrentUser((delivered) => {
+      const uid = delivered?.uid ?? null;
+      const signedIn = uid !== null && uid !== signedInUid && stageRef.current === 'ingreso';
+      signedInUid = uid;
+      if (!signedIn) {
+        follow(delivered);
+        return;
+      }
+      // Someone has just signed in: the frame's first reads go out now, with the person's
+      // record, and the sign-in screen stays until they are in, so the frame is drawn once with
+      // its day instead of empty first.
+      void readFirstScreen(uid).then(() => {
+        if (mounted && signedInUid === uid) follow(delivered);
+      });
     });
 
     bootRef.current = () => {

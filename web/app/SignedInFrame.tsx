@@ -1,15 +1,35 @@
 // Reads the signed-in person's member record and builds the main frame for it. A change of
 // person, role or professional link discards the frame and builds a fresh one.
 
+import { agendaFirstReads } from '../appointments/agendaReads';
 import type { CurrentUser } from '../store';
-import { liveDocument } from '../store';
+import { db, doc, liveDocument, readAhead } from '../store';
+import { todayInPractice } from '../ui/practiceTime';
 import { MainFrame } from './MainFrame';
 import { frameIdentity, ORG_ID, sessionBase } from '../ui/session';
 
+/** The signed-in person's member record, which decides the frame. */
+export const memberRecordPath = (uid: string) => `orgs/${ORG_ID}/members/${uid}`;
+
+// How long the sign-in screen may wait for the frame's first reads; past it the frame draws
+// and its screens wait for their own rows.
+const FIRST_SCREEN_WAIT_MS = 1000;
+
+/**
+ * Reads ahead what the frame shows first for `uid`: the member record and the front desk's
+ * agenda of today. Resolves once all of it has been answered (or after a second at most), so
+ * that the window changes once, from the sign-in to the agenda with its day, instead of drawing
+ * the frame empty and then filling it: each change of the whole window is a paint that holds
+ * the host's thread, and the next answers wait behind it. A professional's own agenda asks for
+ * other rows; what nobody takes is dropped a moment later.
+ */
+export function readFirstScreen(uid: string): Promise<void> {
+  const read = readAhead([doc(db, memberRecordPath(uid)), ...agendaFirstReads(todayInPractice())]);
+  return Promise.race([read, new Promise<void>((done) => setTimeout(done, FIRST_SCREEN_WAIT_MS))]);
+}
+
 export function SignedInFrame({ user, demo = false }: { user: CurrentUser; demo?: boolean }) {
-  const member = liveDocument<{ role?: unknown; professionalId?: unknown }>(
-    `orgs/${ORG_ID}/members/${user.uid}`,
-  );
+  const member = liveDocument<{ role?: unknown; professionalId?: unknown }>(memberRecordPath(user.uid));
   // Until the record is read the role is unknown; drawing nothing for that instant avoids
   // building a front-desk frame that is thrown away a moment later.
   if (member === undefined) return null;

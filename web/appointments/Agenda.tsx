@@ -12,7 +12,8 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import { errorText } from '../ui/errorText';
 import { usePromptDialog } from '../ui/PromptDialog';
 import type { Session } from '../ui/session';
-import { hostCall, liveCollection, liveDocument, where } from '../store';
+import { hostCall, liveCollection, liveDocument } from '../store';
+import { ACTIVE_ONLY } from './agendaReads';
 import { AgendaActionsContext, type AgendaActions, type NewAppointmentDefaults } from './agendaActions';
 import { AgendaClock, AgendaClockContext } from './agendaClock';
 import {
@@ -80,8 +81,8 @@ export function Agenda({ session, initial = null }: AgendaProps) {
   const prompt = usePromptDialog();
 
   const practice = liveDocument<Practice>(PRACTICE_PATH);
-  const professionals = liveCollection<Professional>(PROFESSIONALS, [where('active', '==', true)]);
-  const insurers = liveCollection<Insurer>(INSURERS, [where('active', '==', true)]);
+  const professionals = liveCollection<Professional>(PROFESSIONALS, ACTIVE_ONLY);
+  const insurers = liveCollection<Insurer>(INSURERS, ACTIVE_ONLY);
   const sorted = useMemo(() => sortProfessionals(professionals.data), [professionals.data]);
   const reach = agendaReach(session, sorted);
   const columns = useMemo(() => agendaColumns(sorted, reach), [sorted, reach.professionalId]);

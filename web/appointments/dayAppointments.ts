@@ -9,8 +9,9 @@
 
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 
-import { liveCollection, orderBy, where, type LiveCollection } from '../store';
+import { liveCollection, type LiveCollection } from '../store';
 import { addDays } from '../ui/practiceTime';
+import { dayClauses } from './agendaReads';
 import { APPOINTMENTS, type Appointment } from './records';
 
 const SLOTS = 3;
@@ -34,10 +35,8 @@ export function slotFor(date: string): number {
 }
 
 function useDayBinding(date: string | null, professionalId: string | null): LiveCollection<Appointment> {
-  const clauses = date === null ? [] : [where('localDate', '==', date)];
-  if (professionalId !== null) clauses.push(where('professionalId', '==', professionalId));
   const path = date === null ? null : APPOINTMENTS;
-  return liveCollection<Appointment>(path, [...clauses, orderBy('startsAt')], [date, professionalId]);
+  return liveCollection<Appointment>(path, date === null ? [] : dayClauses(date, professionalId), [date, professionalId]);
 }
 
 /**

@@ -46,6 +46,9 @@ export function readSignIn(): SignInReading {
   return { candidates, heading };
 }
 
+// Longer than the frame waits for its first reads after a sign-in.
+const SIGNED_IN_HOLD_MS = 3000;
+
 /** `reading`: what was read for this screen ahead (with the boot); without it the screen reads. */
 export function SignInScreen({ demo = false, reading }: { demo?: boolean; reading?: SignInReading | null }) {
   const [candidates, setCandidates] = useState<SignInCandidate[] | null>(null);
@@ -84,14 +87,20 @@ export function SignInScreen({ demo = false, reading }: { demo?: boolean; readin
     if (selected === null) return;
     setBusy(true);
     setError('');
+    let signedIn = false;
     try {
-      const signedIn = await hostCall('signInWithPin', { uid: selected.id, pin });
+      signedIn = await hostCall('signInWithPin', { uid: selected.id, pin });
       if (!signedIn && mounted.current) setError('PIN incorrecto.');
     } catch (failure) {
       if (mounted.current) setError(errorText(failure));
-    } finally {
-      if (mounted.current) setBusy(false);
     }
+    const release = () => {
+      if (mounted.current) setBusy(false);
+    };
+    // Signed in, the screen stays a moment while the agenda's first rows are read; the pad
+    // stays still meanwhile, and is released only should the frame not come.
+    if (signedIn) setTimeout(release, SIGNED_IN_HOLD_MS);
+    else release();
   };
 
   const pickAnother = () => {

@@ -34,6 +34,81 @@ function listenToPushes(): void {
 
 export type ErrorCallback = (error: StoreError) => void;
 
+type Target = DocumentReference | Query | CollectionReference;
+
+const keyOf = (target: Target): string =>
+  target instanceof DocumentReference ? `doc ${target.path}` : `query ${JSON.stringify(target.spec)}`;
+
+const wireOf = (target: Target): WatchTarget =>
+  target instanceof DocumentReference ? { path: target.path } : { spec: target.spec };
+
+// A subscription made before any screen asks for it: the host's answer is kept, and the first
+// `watch` of the same target takes the subscription over instead of asking again.
+interface AheadRead {
+  id: number;
+  last: DocSnapshotWire | QueryResultWire | null;
+  expiry: ReturnType<typeof setTimeout>;
+  // Called once it has been answered, failed, dropped or taken over.
+  settle: () => void;
+}
+
+const ahead = new Map<string, AheadRead>();
+
+function stopWatching(id: number): void {
+  if (!subscriptions.delete(id)) return;
+  hostCall('store.unwatch', { id }).catch(() => undefined);
+}
+
+/**
+ * Subscribes to `targets` now, for the screen about to show: after the sign-in, the frame's
+ * and the agenda's first reads go out with the person's record instead of one round trip after
+ * it, and arrive before the window's next paint can hold them up. A target that no `watch` asks
+ * for within `keepMillis` is dropped; one that fails is dropped at once (the screen's own watch
+ * then asks again and hears the failure). A target already read ahead is not asked twice.
+ * Resolves once each target has been answered, failed or dropped.
+ */
+export function readAhead(targets: readonly Target[], keepMillis = 10_000): Promise<void> {
+  listenToPushes();
+  const heard: Promise<void>[] = [];
+  for (const target of targets) {
+    const key = keyOf(target);
+    if (ahead.has(key)) continue;
+    const id = nextWatchId++;
+    let settle = () => {};
+    heard.push(
+      new Promise<void>((resolve) => {
+        settle = resolve;
+      }),
+    );
+    const drop = () => {
+      settle();
+      if (ahead.get(key)?.id !== id) return;
+      clearTimeout(ahead.get(key)!.expiry);
+      ahead.delete(key);
+      stopWatching(id);
+    };
+    const read: AheadRead = { id, last: null, expiry: setTimeout(drop, keepMillis), settle };
+    ahead.set(key, read);
+    subscriptions.set(id, {
+      deliver(snapshot) {
+        read.last = snapshot;
+        settle();
+      },
+      fail: drop,
+    });
+    hostCall('store.watch', { id, target: wireOf(target) }).catch((failure: unknown) => {
+      if (ahead.get(key)?.id === id) {
+        drop();
+        return;
+      }
+      // Taken over already: the failure is the screen's, as for a watch of its own.
+      const taker = subscriptions.get(id);
+      if (taker && subscriptions.delete(id)) taker.fail(toStoreError(failure));
+    });
+  }
+  return Promise.all(heard).then(() => undefined);
+}
+
 // Delivers a fresh snapshot first and then whenever a commit changes the result. A failure of
 // the subscription, or of `next`, goes to `error`; the subscription keeps listening. The
 // returned function ends it: nothing is delivered afterwards.
@@ -48,16 +123,14 @@ export function watch(
   error?: ErrorCallback,
 ): () => void;
 export function watch(
-  target: DocumentReference | Query | CollectionReference,
+  target: Target,
   next: ((snapshot: DocSnapshot) => void) | ((result: QueryResult) => void),
   error?: ErrorCallback,
 ): () => void {
   listenToPushes();
-  const id = nextWatchId++;
   const isDocument = target instanceof DocumentReference;
-  const wireTarget: WatchTarget = isDocument ? { path: target.path } : { spec: target.spec };
   const fail = (failure: StoreError) => error?.(failure);
-  subscriptions.set(id, {
+  const subscription: Subscription = {
     deliver(snapshot) {
       try {
         if (isDocument) {
@@ -70,12 +143,26 @@ export function watch(
       }
     },
     fail,
-  });
-  hostCall('store.watch', { id, target: wireTarget }).catch((failure: unknown) => {
+  };
+
+  const key = keyOf(target);
+  const taken = ahead.get(key);
+  if (taken) {
+    // The subscription read ahead becomes this one; what it already heard is delivered before
+    // the next push can arrive, so deliveries keep their order.
+    ahead.delete(key);
+    clearTimeout(taken.expiry);
+    taken.settle();
+    const { id, last } = taken;
+    subscriptions.set(id, subscription);
+    if (last !== null) queueMicrotask(() => subscriptions.get(id)?.deliver(last));
+    return () => stopWatching(id);
+  }
+
+  const id = nextWatchId++;
+  subscriptions.set(id, subscription);
+  hostCall('store.watch', { id, target: wireOf(target) }).catch((failure: unknown) => {
     if (subscriptions.delete(id)) fail(toStoreError(failure));
   });
-  return () => {
-    if (!subscriptions.delete(id)) return;
-    hostCall('store.unwatch', { id }).catch(() => undefined);
-  };
+  return () => stopWatching(id);
 }

@@ -1,0 +1,27 @@
+// The queries the agenda opens with, in one place: its screen watches them, and the frame reads
+// them ahead right after a sign-in (store `readAhead`) so that the day arrives with the
+// person's record. A target read ahead is only taken over when it is the very same query, so
+// both sides build it here. Loaded with the page's entry: keep it free of screens.
+
+import { collection, db, doc, orderBy, query, where, type QueryClause } from '../store';
+import { APPOINTMENTS, INSURERS, PRACTICE_PATH, PROFESSIONALS } from './records';
+
+/** Only the records in use: the professionals and insurers the agenda offers. */
+export const ACTIVE_ONLY: readonly QueryClause[] = [where('active', '==', true)];
+
+/** One day's appointments (of one professional when `professionalId` is set), in start order. */
+export function dayClauses(date: string, professionalId: string | null): QueryClause[] {
+  const clauses = [where('localDate', '==', date)];
+  if (professionalId !== null) clauses.push(where('professionalId', '==', professionalId));
+  return [...clauses, orderBy('startsAt')];
+}
+
+/** What the agenda of the whole practice reads first to draw `date`. */
+export function agendaFirstReads(date: string) {
+  return [
+    doc(db, PRACTICE_PATH),
+    query(collection(db, PROFESSIONALS), ...ACTIVE_ONLY),
+    query(collection(db, INSURERS), ...ACTIVE_ONLY),
+    query(collection(db, APPOINTMENTS), ...dayClauses(date, null)),
+  ];
+}
