@@ -44,10 +44,12 @@ describe('signing in', () => {
     await flush();
     expect(root.querySelector('.desk-card')).not.toBeNull();
     host.calls = [];
-    const user = { uid: 'u1', email: '', displayName: 'Marta Recepción', claims: { orgId: 'local', role: 'SECRETARIA' } };
+    const claims = { orgId: 'local', role: 'SECRETARIA' };
+    const user = { uid: 'u1', email: '', displayName: 'Marta Recepción', claims };
     host.push({ type: 'user', user });
     const member = 'orgs/local/members/u1';
-    const watched = () => host.named('store.watch').map((call) => call.args.target.path ?? call.args.target.spec.collection);
+    const watched = () =>
+      host.named('store.watch').map((call) => call.args.target.path ?? call.args.target.spec.collection);
     expect(watched()).toEqual([
       member,
       'orgs/local',
@@ -73,7 +75,8 @@ describe('signing in', () => {
   it('draws the frame after a second even when the reads have not come', async () => {
     render(<DesktopApp />, root);
     await flush();
-    host.push({ type: 'user', user: { uid: 'u2', email: '', displayName: 'Marta', claims: { orgId: 'local', role: 'SECRETARIA' } } });
+    const claims = { orgId: 'local', role: 'SECRETARIA' };
+    host.push({ type: 'user', user: { uid: 'u2', email: '', displayName: 'Marta', claims } });
     await wait(999);
     expect(root.querySelector('.desk-card')).not.toBeNull();
     await wait(1);

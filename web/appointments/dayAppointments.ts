@@ -36,7 +36,8 @@ export function slotFor(date: string): number {
 
 function useDayBinding(date: string | null, professionalId: string | null): LiveCollection<Appointment> {
   const path = date === null ? null : APPOINTMENTS;
-  return liveCollection<Appointment>(path, date === null ? [] : dayClauses(date, professionalId), [date, professionalId]);
+  const clauses = date === null ? [] : dayClauses(date, professionalId);
+  return liveCollection<Appointment>(path, clauses, [date, professionalId]);
 }
 
 /**
