@@ -5,7 +5,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { installHost, StandInHost } from '../store/standInHost';
+import { installHost, passTime, StandInHost } from '../store/standInHost';
 import { DesktopApp } from './DesktopApp';
 
 const host = new StandInHost({
@@ -14,14 +14,8 @@ const host = new StandInHost({
   'store.get': () => ({ id: 'local', path: 'orgs/local', exists: true, data: { name: 'Consultorio' } }),
 });
 let root: HTMLElement;
-const flush = () =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(0);
-  });
-const wait = (ms: number) =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
+const flush = () => passTime(0);
+const wait = passTime;
 
 beforeAll(() => {
   installHost(host);

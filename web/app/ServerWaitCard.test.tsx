@@ -3,7 +3,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { StoreError } from '../store';
-import { installHost, removeHost, StandInHost } from '../store/standInHost';
+import { installHost, passTime, removeHost, StandInHost } from '../store/standInHost';
 import { DesktopApp } from './DesktopApp';
 
 const REASON = 'No hay conexión con el servidor del consultorio. connection refused';
@@ -18,14 +18,8 @@ const info = (connected: boolean) => ({
 });
 
 let root: HTMLElement;
-const flush = () =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(0);
-  });
-const wait = (ms: number) =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
+const flush = () => passTime(0);
+const wait = passTime;
 
 beforeEach(() => {
   vi.useFakeTimers();

@@ -2,6 +2,7 @@
 // was given answers for, and leaves the rest to the test, which settles them one by one, pushes
 // messages and delivers rows to the screens' live reads. Only tests import it.
 import { act } from 'preact/test-utils';
+import { vi } from 'vitest';
 
 import type { QuelvoHost } from './host';
 
@@ -92,3 +93,9 @@ export function installHost<H extends QuelvoHost>(host: H): H {
 export function removeHost(): void {
   delete window.quelvoHost;
 }
+
+/** Under fake timers: runs the timers due within `ms` and what they start, inside act. */
+export const passTime = (ms = 0) =>
+  act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
