@@ -10,7 +10,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { noteCurrentUser, rememberedUid, watchCurrentUser } from '../identity/currentUser';
 import { readSignIn, SignInScreen, type SignInReading } from '../identity/SignInScreen';
 import { SetupWizard } from '../practice/SetupWizard';
-import { hostCall, onHostPush, toStoreError, type BootResult, type CurrentUser } from '../store';
+import { dropReadsAhead, hostCall, onHostPush, toStoreError, type BootResult, type CurrentUser } from '../store';
 import { errorText } from '../ui/errorText';
 import { interceptExternalLinks } from '../ui/links';
 import { prefetchAgenda } from './MainFrame';
@@ -70,6 +70,7 @@ export function DesktopApp() {
     const stopUser = watchCurrentUser((delivered) => {
       const uid = delivered?.uid ?? null;
       const signedIn = uid !== null && uid !== signedInUid && stageRef.current === 'ingreso';
+      if (uid !== signedInUid) dropReadsAhead();
       signedInUid = uid;
       if (!signedIn) {
         follow(delivered);

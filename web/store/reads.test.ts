@@ -2,7 +2,7 @@
 // screen's watch of the very same target.
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 
-import { readAhead, watch } from './reads';
+import { dropReadsAhead, readAhead, watch } from './reads';
 import { collection, db, doc, orderBy, query, where } from './refs';
 import { installHost, StandInHost } from './standInHost';
 
@@ -81,5 +81,20 @@ describe('readAhead', () => {
     watch(doc(db, untaken), () => undefined);
     watch(doc(db, failing), () => undefined);
     expect(host.named('store.watch')).toHaveLength(4);
+  });
+
+  test('a change of person drops what was read ahead and not taken, so the next screens ask again', async () => {
+    const path = 'orgs/local/members/u-before';
+    const read = readAhead([doc(db, path)]);
+    const id = watchIdOf(path);
+    dropReadsAhead();
+    await read; // settled: a screen waiting on it goes on
+    expect(host.named('store.unwatch').map((call) => call.args.id)).toEqual([id]);
+    docPush(id, path, { role: 'ADMIN' });
+    const seen: unknown[] = [];
+    watch(doc(db, path), (snapshot) => seen.push(snapshot.data?.role));
+    expect(host.named('store.watch')).toHaveLength(2);
+    await Promise.resolve();
+    expect(seen).toEqual([]);
   });
 });

@@ -109,6 +109,20 @@ export function readAhead(targets: readonly Target[], keepMillis = 10_000): Prom
   return Promise.all(heard).then(() => undefined);
 }
 
+/**
+ * Drops every read ahead that no screen has taken. A read belongs to the sign-in that asked for
+ * it: when the person changes, what was read for the last one must not reach the next one's
+ * screens.
+ */
+export function dropReadsAhead(): void {
+  for (const read of [...ahead.values()]) {
+    clearTimeout(read.expiry);
+    read.settle();
+    stopWatching(read.id);
+  }
+  ahead.clear();
+}
+
 // Delivers a fresh snapshot first and then whenever a commit changes the result. A failure of
 // the subscription, or of `next`, goes to `error`; the subscription keeps listening. The
 // returned function ends it: nothing is delivered afterwards.
