@@ -22,8 +22,8 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 
 // The text being written, grown ahead of the writing so that each token is copied without a
 // check of its own: `room(n)` makes room for n more bytes once per token, then `put` and `push`
-// write into it. The string holds the written bytes followed by spare room until `finish`
-// trims it. Encoding a document is on the path of every commit and every query answer.
+// write into it. The string holds the written bytes followed by spare room until the
+// destructor trims it. Encoding a document is on the path of every commit and every query answer.
 class JsonOut {
  public:
   explicit JsonOut(std::string& out) : out_(out), length_(out.size()) {}
