@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
 #include "core/db/local_db.h"
@@ -247,38 +246,6 @@ void BM_QueryOneEquality(benchmark::State& state) {
   state.counters["matches"] = static_cast<double>(found);
 }
 
-// Keeps, for each benchmark, the fastest repetition's real and CPU time per iteration in
-// nanoseconds. Repetitions of the store and the raw runs are interleaved and the minimum taken,
-// so a busy machine slows both sides alike and its spikes do not decide the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      const std::string name = run.run_name.function_name;
-      const auto n = static_cast<double>(run.iterations);
-      keepMin(wall_, name, run.real_accumulated_time * 1e9 / n);
-      keepMin(cpu_, name, run.cpu_accumulated_time * 1e9 / n);
-    }
-  }
-  double wall(const std::string& name) const { return at(wall_, name); }
-  double cpu(const std::string& name) const { return at(cpu_, name); }
-  bool has(const std::string& name) const { return cpu_.contains(name); }
-
- private:
-  static void keepMin(std::map<std::string, double>& times, const std::string& name, double t) {
-    auto [it, added] = times.emplace(name, t);
-    if (!added && t < it->second) it->second = t;
-  }
-  static double at(const std::map<std::string, double>& times, const std::string& name) {
-    auto it = times.find(name);
-    return it == times.end() ? 0 : it->second;
-  }
-  std::map<std::string, double> wall_;
-  std::map<std::string, double> cpu_;
-};
-
 void printMemoryRatio() {
   Fixture& f = fixture();
   SystemClock clock;
@@ -339,38 +306,40 @@ int main(int argc, char** argv) {
       ->Iterations(200)
       ->Repetitions(5);
 
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  // Both clocks are printed; on a shared machine the CPU time is the fairer of the two.
-  auto ratio = [&](const char* name, const std::string& store, const std::string& raw,
-                   double target) {
-    if (!reporter.has(store) || !reporter.has(raw)) return;
-    double cpu = reporter.cpu(store) / reporter.cpu(raw);
-    double wall = reporter.wall(store) / reporter.wall(raw);
-    std::printf("\n%s: store %.3f ms vs raw %.3f ms CPU: %.2fx (wall %.2fx; target <= %.1fx) %s",
-                name, reporter.cpu(store) / 1e6, reporter.cpu(raw) / 1e6, cpu, wall, target,
+  // Medians of the repetitions, which are shuffled together: a moment when the machine runs fast
+  // or slow for a few repetitions of one side does not decide the ratio. Both clocks are printed;
+  // on a shared machine the CPU time is the fairer of the two.
+  auto ratio = [](const char* name, const bench::Timing& store, const bench::Timing& raw,
+                  double target) {
+    if (store.cpu <= 0 || raw.cpu <= 0) return;
+    const double cpu = store.cpu / raw.cpu;
+    std::printf("\n%s: store %.1f us vs raw %.1f us CPU: %.2fx (wall %.2fx; target <= %.1fx) %s",
+                name, store.cpu, raw.cpu, cpu, store.wall / raw.wall, target,
                 cpu <= target ? "MET" : "NOT MET");
   };
-  ratio("open", "open/store", "open/raw_select_parse", 1.5);
-  if (reporter.has("open/backend_scan") && reporter.has("open/store")) {
+  const bench::Timing open = reporter.get("open/store");
+  const bench::Timing scan = reporter.get("open/backend_scan");
+  ratio("open", open, reporter.get("open/raw_select_parse"), 1.5);
+  if (scan.cpu > 0 && open.cpu > 0) {
     std::printf("\nopen: of which LocalDb::scan %.3f ms CPU, the store's own work %.3f ms",
-                reporter.cpu("open/backend_scan") / 1e6,
-                (reporter.cpu("open/store") - reporter.cpu("open/backend_scan")) / 1e6);
+                scan.cpu / 1e3, (open.cpu - scan.cpu) / 1e3);
   }
-  ratio("commit", "commit/store", "commit/raw_localdb", 1.3);
-  if (reporter.has("query/one_equality_100k")) {
+  ratio("commit", reporter.get("commit/store"), reporter.get("commit/raw_localdb"), 1.3);
+  const bench::Timing equality = reporter.get("query/one_equality_100k");
+  if (equality.cpu > 0) {
     std::printf("\nquery: one equality filter over %d documents: %.2f ms CPU (wall %.2f ms)",
-                kQueryDocuments, reporter.cpu("query/one_equality_100k") / 1e6,
-                reporter.wall("query/one_equality_100k") / 1e6);
+                kQueryDocuments, equality.cpu / 1e3, equality.wall / 1e3);
   }
-  if (reporter.has("query/day_again_loading") && reporter.has("query/day_again_loaded")) {
-    const double loading = reporter.cpu("query/day_again_loading");
-    const double loaded = reporter.cpu("query/day_again_loaded");
+  const double loading = reporter.get("query/day_again_loading").cpu;
+  const double loaded = reporter.get("query/day_again_loaded").cpu;
+  if (loading > 0 && loaded > 0) {
     std::printf(
         "\nquery: a day again during the load %.1f us vs loaded %.1f us CPU: %.2fx (target <= "
         "1.3x) %s",
-        loading / 1e3, loaded / 1e3, loading / loaded, loading / loaded <= 1.3 ? "MET" : "NOT MET");
+        loading, loaded, loading / loaded, loading / loaded <= 1.3 ? "MET" : "NOT MET");
   }
   std::printf("\n");
   benchmark::Shutdown();
