@@ -1,10 +1,11 @@
-// After the PIN: the frame's first reads go out with the person's record, and the sign-in
-// screen gives way once they are in. One stand-in host for the file: the page listens to the
+// The frame's first reads go out with the person's record as soon as someone is chosen at the
+// sign-in, and the sign-in screen gives way once they are in. One stand-in host for the file: the page listens to the
 // host's pushes once.
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
+import { dropReadsAhead } from '../store';
 import { installHost, passTime, StandInHost } from '../store/standInHost';
 import { DesktopApp } from './DesktopApp';
 
@@ -28,22 +29,28 @@ beforeEach(() => {
 });
 afterEach(() => {
   act(() => render(null, root));
+  // what a test read ahead and left untaken is not the next test's
+  dropReadsAhead();
   root.remove();
   vi.useRealTimers();
 });
 
+const watched = () =>
+  host.named('store.watch').map((call) => call.args.target.path ?? call.args.target.spec.collection);
+const userOf = (uid: string) => ({
+  uid,
+  email: '',
+  displayName: 'Marta Recepción',
+  claims: { orgId: 'local', role: 'SECRETARIA' },
+});
+
 describe('signing in', () => {
-  it("reads the frame's first screen with the person's record, and draws the frame once it is in", async () => {
+  it("reads the frame's first screen when the person is chosen, and draws the frame once it is in", async () => {
     render(<DesktopApp />, root);
     await flush();
+    // the practice's only person is chosen at once, and what their frame shows is asked for
     expect(root.querySelector('.desk-card')).not.toBeNull();
-    host.calls = [];
-    const claims = { orgId: 'local', role: 'SECRETARIA' };
-    const user = { uid: 'u1', email: '', displayName: 'Marta Recepción', claims };
-    host.push({ type: 'user', user });
     const member = 'orgs/local/members/u1';
-    const watched = () =>
-      host.named('store.watch').map((call) => call.args.target.path ?? call.args.target.spec.collection);
     expect(watched()).toEqual([
       member,
       'orgs/local',
@@ -51,8 +58,11 @@ describe('signing in', () => {
       'orgs/local/insurers',
       'orgs/local/appointments',
     ]);
-    // the sign-in screen stays until the reads are in
+
+    // signed in before the answers: nothing is asked again, and the sign-in stays until they are in
+    host.push({ type: 'user', user: userOf('u1') });
     await flush();
+    expect(watched()).toHaveLength(5);
     expect(root.querySelector('.desk-card')).not.toBeNull();
 
     host.deliverDoc(member, { role: 'SECRETARIA', displayName: 'Marta Recepción' });
@@ -64,13 +74,29 @@ describe('signing in', () => {
     expect(root.querySelector('.desk-card')).toBeNull();
     // the frame's own reading of the record took over the one read ahead
     expect(watched().filter((path) => path === member)).toHaveLength(1);
+    expect(host.named('store.unwatch')).toEqual([]);
+  });
+
+  it('drops what was read for the one chosen when another signs in, and reads for the one who did', async () => {
+    render(<DesktopApp />, root);
+    await flush();
+    const forChosen = host.named('store.watch').map((call) => call.args.id);
+    expect(forChosen).toHaveLength(5);
+    host.push({ type: 'user', user: userOf('u2') });
+    expect(host.named('store.unwatch').map((call) => call.args.id)).toEqual(forChosen);
+    expect(watched().slice(5)).toEqual([
+      'orgs/local/members/u2',
+      'orgs/local',
+      'orgs/local/professionals',
+      'orgs/local/insurers',
+      'orgs/local/appointments',
+    ]);
   });
 
   it('draws the frame after a second even when the reads have not come', async () => {
     render(<DesktopApp />, root);
     await flush();
-    const claims = { orgId: 'local', role: 'SECRETARIA' };
-    host.push({ type: 'user', user: { uid: 'u2', email: '', displayName: 'Marta', claims } });
+    host.push({ type: 'user', user: userOf('u2') });
     await wait(999);
     expect(root.querySelector('.desk-card')).not.toBeNull();
     await wait(1);

@@ -15,7 +15,7 @@ import { errorText } from '../ui/errorText';
 import { interceptExternalLinks } from '../ui/links';
 import { prefetchAgenda } from './MainFrame';
 import { ServerWaitCard } from './ServerWaitCard';
-import { readFirstScreen, SignedInFrame } from './SignedInFrame';
+import { CHOSEN_KEEP_MS, readFirstScreen, SignedInFrame } from './SignedInFrame';
 import { SUPPORT_EMAIL, SUPPORT_MAIL_URL, SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from '../ui/support';
 import { ToastHost } from '../ui/ToastHost';
 import { ServerBanner } from '../thiscomputer/ServerBanner';
@@ -32,6 +32,12 @@ export function stageAfterBoot(boot: BootResult): Stage {
 function openOutside(url: string): void {
   // a link the system cannot open simply does nothing
   hostCall('open_external', { url }).catch(() => undefined);
+}
+
+// The frame's first reads go out when a person is chosen, while the PIN is typed: by the time
+// it is right, the agenda's day is in and the frame draws at once.
+function readChosen(uid: string): void {
+  void readFirstScreen(uid, CHOSEN_KEEP_MS);
 }
 
 export function DesktopApp() {
@@ -70,7 +76,7 @@ export function DesktopApp() {
     const stopUser = watchCurrentUser((delivered) => {
       const uid = delivered?.uid ?? null;
       const signedIn = uid !== null && uid !== signedInUid && stageRef.current === 'ingreso';
-      if (uid !== signedInUid) dropReadsAhead();
+      if (uid !== signedInUid) dropReadsAhead(uid ?? undefined);
       signedInUid = uid;
       if (!signedIn) {
         follow(delivered);
@@ -144,7 +150,7 @@ export function DesktopApp() {
       {stage === 'primer-ingreso' && (
         <SetupWizard practiceExists={boot?.practiceExists ?? false} onDone={() => goTo('adentro')} />
       )}
-      {stage === 'ingreso' && <SignInScreen demo={demo} reading={bootReading.current} />}
+      {stage === 'ingreso' && <SignInScreen demo={demo} reading={bootReading.current} onChosen={readChosen} />}
       {stage === 'adentro' &&
         (user ? <SignedInFrame key={user.uid} user={user} demo={demo} /> : <SignInScreen demo={demo} />)}
       {pendingUpdate && <UpdateBanner update={pendingUpdate} onClose={() => setPendingUpdate(null)} />}

@@ -15,16 +15,22 @@ export const memberRecordPath = (uid: string) => `orgs/${ORG_ID}/members/${uid}`
 // and its screens wait for their own rows.
 const FIRST_SCREEN_WAIT_MS = 1000;
 
+/** How long what is read when a person is chosen at the sign-in waits for the PIN. */
+export const CHOSEN_KEEP_MS = 30_000;
+
 /**
  * Reads ahead what the frame shows first for `uid`: the member record and the front desk's
- * agenda of today. Resolves once all of it has been answered (or after a second at most), so
- * that the window changes once, from the sign-in to the agenda with its day, instead of drawing
- * the frame empty and then filling it: each change of the whole window is a paint that holds
- * the host's thread, and the next answers wait behind it. A professional's own agenda asks for
- * other rows; what nobody takes is dropped a moment later.
+ * agenda of today. It is asked for when the person is chosen at the sign-in, so it is in by the
+ * time the PIN is, and again once they are signed in (which asks only for what is not read
+ * already). Resolves once all of it has been answered (or after a second at most), so that the
+ * window changes once, from the sign-in to the agenda with its day, instead of drawing the frame
+ * empty and then filling it: each change of the whole window is a paint that holds the host's
+ * thread, and the next answers wait behind it. A professional's own agenda asks for other rows;
+ * what nobody takes is dropped after `keepMillis`.
  */
-export function readFirstScreen(uid: string): Promise<void> {
-  const read = readAhead([doc(db, memberRecordPath(uid)), ...agendaFirstReads(todayInPractice())]);
+export function readFirstScreen(uid: string, keepMillis?: number): Promise<void> {
+  const targets = [doc(db, memberRecordPath(uid)), ...agendaFirstReads(todayInPractice())];
+  const read = readAhead(targets, keepMillis, uid);
   return Promise.race([read, new Promise<void>((done) => setTimeout(done, FIRST_SCREEN_WAIT_MS))]);
 }
 

@@ -49,8 +49,15 @@ export function readSignIn(): SignInReading {
 // Longer than the frame waits for its first reads after a sign-in.
 const SIGNED_IN_HOLD_MS = 3000;
 
-/** `reading`: what was read for this screen ahead (with the boot); without it the screen reads. */
-export function SignInScreen({ demo = false, reading }: { demo?: boolean; reading?: SignInReading | null }) {
+interface SignInScreenProps {
+  demo?: boolean;
+  /** What was read for this screen ahead (with the boot); without it the screen reads. */
+  reading?: SignInReading | null;
+  /** Told who was chosen, before the PIN: what their first screen shows can be read meanwhile. */
+  onChosen?: (uid: string) => void;
+}
+
+export function SignInScreen({ demo = false, reading, onChosen }: SignInScreenProps) {
   const [candidates, setCandidates] = useState<SignInCandidate[] | null>(null);
   const [heading, setHeading] = useState<string | null>(null);
   const [selected, setSelected] = useState<SignInCandidate | null>(null);
@@ -67,7 +74,7 @@ export function SignInScreen({ demo = false, reading }: { demo?: boolean; readin
       .then((list) => {
         if (!mounted.current) return;
         setCandidates(list);
-        if (list.length === 1) setSelected(list[0] ?? null);
+        if (list.length === 1 && list[0]) choose(list[0]);
       })
       .catch((failure: unknown) => {
         if (!mounted.current) return;
@@ -103,6 +110,11 @@ export function SignInScreen({ demo = false, reading }: { demo?: boolean; readin
     else release();
   };
 
+  function choose(candidate: SignInCandidate) {
+    setSelected(candidate);
+    onChosen?.(candidate.id);
+  }
+
   const pickAnother = () => {
     setSelected(null);
     setError('');
@@ -120,7 +132,7 @@ export function SignInScreen({ demo = false, reading }: { demo?: boolean; readin
           </p>
         )}
         {loaded && selected === null && (
-          <PersonPicker candidates={candidates} error={error} onPick={setSelected} />
+          <PersonPicker candidates={candidates} error={error} onPick={choose} />
         )}
         {loaded && selected !== null && (
           <>

@@ -97,4 +97,27 @@ describe('readAhead', () => {
     await Promise.resolve();
     expect(seen).toEqual([]);
   });
+
+  test('read again for another: not asked twice, it passes to them, keeps longer, survives their sign-in', async () => {
+    vi.useFakeTimers();
+    const shared = 'orgs/shared';
+    const first = 'orgs/local/members/u-first';
+    readAhead([doc(db, first), doc(db, shared)], 1000, 'u-first');
+    vi.advanceTimersByTime(900);
+    const again = readAhead([doc(db, shared)], 1000, 'u-second');
+    expect(host.named('store.watch').map((call) => call.args.target.path)).toEqual([first, shared]);
+    const sharedId = watchIdOf(shared);
+    docPush(sharedId, shared, { name: 'Consultorio' });
+    await again;
+
+    // the second person signs in: only what was read for someone else goes
+    dropReadsAhead('u-second');
+    expect(host.named('store.unwatch').map((call) => call.args.id)).toEqual([watchIdOf(first)]);
+    vi.advanceTimersByTime(999); // past the first keep, within the one that started again
+    const seen: unknown[] = [];
+    watch(doc(db, shared), (snapshot) => seen.push(snapshot.data?.name));
+    await Promise.resolve();
+    expect(seen).toEqual(['Consultorio']);
+    expect(host.named('store.watch')).toHaveLength(2);
+  });
 });

@@ -46,10 +46,14 @@ const wireOf = (target: Target): WatchTarget =>
 // `watch` of the same target takes the subscription over instead of asking again.
 interface AheadRead {
   id: number;
+  // Whom it was read for: a change of person drops what was read for anyone else.
+  owner: string;
   last: DocSnapshotWire | QueryResultWire | null;
-  expiry: ReturnType<typeof setTimeout>;
-  // Called once it has been answered, failed, dropped or taken over.
+  expiry?: ReturnType<typeof setTimeout>;
+  // Settles once it has been answered, failed, dropped or taken over.
+  heard: Promise<void>;
   settle: () => void;
+  drop: () => void;
 }
 
 const ahead = new Map<string, AheadRead>();
@@ -60,67 +64,75 @@ function stopWatching(id: number): void {
 }
 
 /**
- * Subscribes to `targets` now, for the screen about to show: after the sign-in, the frame's
- * and the agenda's first reads go out with the person's record instead of one round trip after
- * it, and arrive before the window's next paint can hold them up. A target that no `watch` asks
- * for within `keepMillis` is dropped; one that fails is dropped at once (the screen's own watch
- * then asks again and hears the failure). A target already read ahead is not asked twice.
- * Resolves once each target has been answered, failed or dropped.
+ * Subscribes to `targets` now, for `owner`'s screen about to show: once a person is chosen at
+ * the sign-in, the frame's and the agenda's first reads go out while the PIN is typed, so the
+ * frame can draw as soon as the PIN is right. A target that no `watch` asks for within
+ * `keepMillis` is dropped; one that fails is dropped at once (the screen's own watch then asks
+ * again and hears the failure). A target already read ahead is not asked twice: it passes to
+ * `owner` and its keep starts again. Resolves once each target has been answered, failed or
+ * dropped.
  */
-export function readAhead(targets: readonly Target[], keepMillis = 10_000): Promise<void> {
+export function readAhead(targets: readonly Target[], keepMillis = 10_000, owner = ''): Promise<void> {
   listenToPushes();
   const heard: Promise<void>[] = [];
   for (const target of targets) {
     const key = keyOf(target);
-    if (ahead.has(key)) continue;
-    const id = nextWatchId++;
-    let settle = () => {};
-    heard.push(
-      new Promise<void>((resolve) => {
-        settle = resolve;
-      }),
-    );
-    const drop = () => {
-      settle();
-      if (ahead.get(key)?.id !== id) return;
-      clearTimeout(ahead.get(key)!.expiry);
-      ahead.delete(key);
-      stopWatching(id);
-    };
-    const read: AheadRead = { id, last: null, expiry: setTimeout(drop, keepMillis), settle };
-    ahead.set(key, read);
-    subscriptions.set(id, {
-      deliver(snapshot) {
-        read.last = snapshot;
-        settle();
-      },
-      fail: drop,
-    });
-    hostCall('store.watch', { id, target: wireOf(target) }).catch((failure: unknown) => {
-      if (ahead.get(key)?.id === id) {
-        drop();
-        return;
-      }
-      // Taken over already: the failure is the screen's, as for a watch of its own.
-      const taker = subscriptions.get(id);
-      if (taker && subscriptions.delete(id)) taker.fail(toStoreError(failure));
-    });
+    const read = ahead.get(key) ?? askAhead(key, target);
+    read.owner = owner;
+    clearTimeout(read.expiry);
+    read.expiry = setTimeout(read.drop, keepMillis);
+    heard.push(read.heard);
   }
   return Promise.all(heard).then(() => undefined);
 }
 
+function askAhead(key: string, target: Target): AheadRead {
+  const id = nextWatchId++;
+  let settle = () => {};
+  const heard = new Promise<void>((resolve) => {
+    settle = resolve;
+  });
+  const drop = () => {
+    settle();
+    if (ahead.get(key)?.id !== id) return;
+    clearTimeout(read.expiry);
+    ahead.delete(key);
+    stopWatching(id);
+  };
+  const read: AheadRead = { id, owner: '', last: null, heard, settle, drop };
+  ahead.set(key, read);
+  subscriptions.set(id, {
+    deliver(snapshot) {
+      read.last = snapshot;
+      settle();
+    },
+    fail: drop,
+  });
+  hostCall('store.watch', { id, target: wireOf(target) }).catch((failure: unknown) => {
+    if (ahead.get(key)?.id === id) {
+      drop();
+      return;
+    }
+    // Taken over already: the failure is the screen's, as for a watch of its own.
+    const taker = subscriptions.get(id);
+    if (taker && subscriptions.delete(id)) taker.fail(toStoreError(failure));
+  });
+  return read;
+}
+
 /**
- * Drops every read ahead that no screen has taken. A read belongs to the sign-in that asked for
- * it: when the person changes, what was read for the last one must not reach the next one's
- * screens.
+ * Drops every read ahead that no screen has taken, but those read for `keep`. A read belongs to
+ * the person it was read for: when the person changes, what was read for another must not reach
+ * the next one's screens.
  */
-export function dropReadsAhead(): void {
-  for (const read of [...ahead.values()]) {
+export function dropReadsAhead(keep?: string): void {
+  for (const [key, read] of [...ahead]) {
+    if (keep !== undefined && read.owner === keep) continue;
     clearTimeout(read.expiry);
     read.settle();
+    ahead.delete(key);
     stopWatching(read.id);
   }
-  ahead.clear();
 }
 
 // Delivers a fresh snapshot first and then whenever a commit changes the result. A failure of
