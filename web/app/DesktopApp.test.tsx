@@ -77,6 +77,29 @@ describe('signing in', () => {
     expect(host.named('store.unwatch')).toEqual([]);
   });
 
+  it("reads a professional's own column too, once their record says whose it is", async () => {
+    render(<DesktopApp />, root);
+    await flush();
+    expect(watched()).toHaveLength(5);
+    host.deliverDoc('orgs/local/members/u1', { role: 'MEDICO', professionalId: 'p-ana' });
+    host.deliverDoc('orgs/local', { name: 'Consultorio' });
+    for (const collection of ['orgs/local/professionals', 'orgs/local/insurers', 'orgs/local/appointments']) {
+      host.deliver(collection, []);
+    }
+    await flush();
+    const days = host
+      .named('store.watch')
+      .filter((call) => call.args.target.spec?.collection === 'orgs/local/appointments');
+    // the whole practice's day, then the professional's own
+    expect(days.map((call) => call.args.target.spec.filters)).toEqual([
+      [{ field: 'localDate', op: '==', value: expect.any(String) }],
+      [
+        { field: 'localDate', op: '==', value: expect.any(String) },
+        { field: 'professionalId', op: '==', value: 'p-ana' },
+      ],
+    ]);
+  });
+
   it('drops what was read for the one chosen when another signs in, and reads for the one who did', async () => {
     render(<DesktopApp />, root);
     await flush();

@@ -3,10 +3,10 @@
 
 import { agendaFirstReads } from '../appointments/agendaReads';
 import type { CurrentUser } from '../store';
-import { db, doc, liveDocument, readAhead } from '../store';
+import { db, doc, heardAhead, liveDocument, readAhead } from '../store';
 import { todayInPractice } from '../ui/practiceTime';
 import { MainFrame } from './MainFrame';
-import { frameIdentity, ORG_ID, sessionBase } from '../ui/session';
+import { frameIdentity, ORG_ID, professionalLinkOf, roleOf, sessionBase } from '../ui/session';
 
 /** The signed-in person's member record, which decides the frame. */
 export const memberRecordPath = (uid: string) => `orgs/${ORG_ID}/members/${uid}`;
@@ -19,18 +19,23 @@ const FIRST_SCREEN_WAIT_MS = 1000;
 export const CHOSEN_KEEP_MS = 30_000;
 
 /**
- * Reads ahead what the frame shows first for `uid`: the member record and the front desk's
- * agenda of today. It is asked for when the person is chosen at the sign-in, so it is in by the
- * time the PIN is, and again once they are signed in (which asks only for what is not read
- * already). Resolves once all of it has been answered (or after a second at most), so that the
- * window changes once, from the sign-in to the agenda with its day, instead of drawing the frame
- * empty and then filling it: each change of the whole window is a paint that holds the host's
- * thread, and the next answers wait behind it. A professional's own agenda asks for other rows;
- * what nobody takes is dropped after `keepMillis`.
+ * Reads ahead what the frame shows first for `uid`: the member record and the agenda of today,
+ * the whole practice's and, for a professional, their own column's. It is asked for when the
+ * person is chosen at the sign-in, so it is in by the time the PIN is, and again once they are
+ * signed in (which asks only for what is not read already). Resolves once all of it has been
+ * answered (or after a second at most), so that the window changes once, from the sign-in to
+ * the agenda with its day, instead of drawing the frame empty and then filling it: each change
+ * of the whole window is a paint that holds the host's thread, and the next answers wait behind
+ * it. What nobody takes is dropped after `keepMillis`.
  */
 export function readFirstScreen(uid: string, keepMillis?: number): Promise<void> {
-  const targets = [doc(db, memberRecordPath(uid)), ...agendaFirstReads(todayInPractice())];
-  const read = readAhead(targets, keepMillis, uid);
+  const today = todayInPractice();
+  const member = doc(db, memberRecordPath(uid));
+  const read = readAhead([member, ...agendaFirstReads(today)], keepMillis, uid).then(() => {
+    const record = heardAhead(member)?.data;
+    const own = roleOf(record) === 'MEDICO' ? professionalLinkOf(record) : null;
+    return own === null ? undefined : readAhead(agendaFirstReads(today, own), keepMillis, uid);
+  });
   return Promise.race([read, new Promise<void>((done) => setTimeout(done, FIRST_SCREEN_WAIT_MS))]);
 }
 

@@ -1,6 +1,6 @@
 // The queries the agenda opens with, in one place: its screen watches them, and the frame reads
-// them ahead right after a sign-in (store `readAhead`) so that the day arrives with the
-// person's record. A target read ahead is only taken over when it is the very same query, so
+// them ahead while the person chosen at the sign-in types the PIN (store `readAhead`), so that
+// the day is in when the agenda first draws. A target read ahead is only taken over when it is the very same query, so
 // both sides build it here. Loaded with the page's entry: keep it free of screens.
 
 import { collection, db, doc, orderBy, query, where, type QueryClause } from '../store';
@@ -16,12 +16,15 @@ export function dayClauses(date: string, professionalId: string | null): QueryCl
   return [...clauses, orderBy('startsAt')];
 }
 
-/** What the agenda of the whole practice reads first to draw `date`. */
-export function agendaFirstReads(date: string) {
+/**
+ * What the agenda reads first to draw `date`: of the whole practice, or of one professional's
+ * column when `professionalId` is set.
+ */
+export function agendaFirstReads(date: string, professionalId: string | null = null) {
   return [
     doc(db, PRACTICE_PATH),
     query(collection(db, PROFESSIONALS), ...ACTIVE_ONLY),
     query(collection(db, INSURERS), ...ACTIVE_ONLY),
-    query(collection(db, APPOINTMENTS), ...dayClauses(date, null)),
+    query(collection(db, APPOINTMENTS), ...dayClauses(date, professionalId)),
   ];
 }

@@ -6,7 +6,7 @@ export { followServerState, SERVER_STATE_EVERY_MS } from './serverState';
 export { autoId } from './ids';
 export { liveCollection, liveDocument, type LiveCollection, type LiveDocument, type Row } from './live';
 export { fieldValue, isDocumentPath, joinPath, lastSegment, parentPath, pathSegments } from './paths';
-export { dropReadsAhead, fetchDoc, fetchQuery, readAhead, watch, type ErrorCallback } from './reads';
+export { dropReadsAhead, fetchDoc, fetchQuery, heardAhead, readAhead, watch, type ErrorCallback } from './reads';
 export {
   collection,
   CollectionReference,

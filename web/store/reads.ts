@@ -120,6 +120,12 @@ function askAhead(key: string, target: Target): AheadRead {
   return read;
 }
 
+/** What a read ahead of `ref` has heard so far; undefined until it is answered, or when it is not read ahead. */
+export function heardAhead(ref: DocumentReference): DocSnapshot | undefined {
+  const last = ahead.get(keyOf(ref))?.last;
+  return last ? DocSnapshot.fromWire(last as DocSnapshotWire) : undefined;
+}
+
 /**
  * Drops every read ahead that no screen has taken, but those read for `keep`. A read belongs to
  * the person it was read for: when the person changes, what was read for another must not reach
