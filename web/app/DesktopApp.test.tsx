@@ -18,8 +18,10 @@ let root: HTMLElement;
 const flush = () => passTime(0);
 const wait = passTime;
 
-beforeAll(() => {
+beforeAll(async () => {
   installHost(host);
+  // the agenda's rules, which the page has loaded by the time a PIN is typed
+  await import('../appointments/agendaDay');
 });
 beforeEach(() => {
   vi.useFakeTimers();
@@ -77,25 +79,40 @@ describe('signing in', () => {
     expect(host.named('store.unwatch')).toEqual([]);
   });
 
-  it("reads a professional's own column too, once their record says whose it is", async () => {
+  it.each([
+    {
+      who: "a professional's own column",
+      record: { role: 'MEDICO', professionalId: 'p-ana' },
+      practice: { name: 'Consultorio' },
+      column: 'p-ana',
+    },
+    {
+      who: 'the first column of a practice working alone',
+      record: { role: 'SECRETARIA' },
+      practice: { name: 'Consultorio', settings: { soloProfesional: true } },
+      column: 'p-alvarez',
+    },
+  ])('reads $who too, once the record and the practice say whose it is', async ({ record, practice, column }) => {
     render(<DesktopApp />, root);
     await flush();
     expect(watched()).toHaveLength(5);
-    host.deliverDoc('orgs/local/members/u1', { role: 'MEDICO', professionalId: 'p-ana' });
-    host.deliverDoc('orgs/local', { name: 'Consultorio' });
-    for (const collection of ['orgs/local/professionals', 'orgs/local/insurers', 'orgs/local/appointments']) {
-      host.deliver(collection, []);
-    }
+    host.deliverDoc('orgs/local/members/u1', record);
+    host.deliverDoc('orgs/local', practice);
+    host.deliver('orgs/local/professionals', [
+      { id: 'p-zapata', lastName: 'Zapata', active: true },
+      { id: 'p-alvarez', lastName: 'Álvarez', active: true },
+    ]);
+    for (const collection of ['orgs/local/insurers', 'orgs/local/appointments']) host.deliver(collection, []);
     await flush();
     const days = host
       .named('store.watch')
       .filter((call) => call.args.target.spec?.collection === 'orgs/local/appointments');
-    // the whole practice's day, then the professional's own
+    // the whole practice's day, then the one column's
     expect(days.map((call) => call.args.target.spec.filters)).toEqual([
       [{ field: 'localDate', op: '==', value: expect.any(String) }],
       [
         { field: 'localDate', op: '==', value: expect.any(String) },
-        { field: 'professionalId', op: '==', value: 'p-ana' },
+        { field: 'professionalId', op: '==', value: column },
       ],
     ]);
   });

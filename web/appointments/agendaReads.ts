@@ -22,9 +22,15 @@ export function dayClauses(date: string, professionalId: string | null): QueryCl
  */
 export function agendaFirstReads(date: string, professionalId: string | null = null) {
   return [
-    doc(db, PRACTICE_PATH),
-    query(collection(db, PROFESSIONALS), ...ACTIVE_ONLY),
+    practiceRead(),
+    activeProfessionalsRead(),
     query(collection(db, INSURERS), ...ACTIVE_ONLY),
     query(collection(db, APPOINTMENTS), ...dayClauses(date, professionalId)),
   ];
 }
+
+/** The practice's record, which says whether it works with one professional alone. */
+export const practiceRead = () => doc(db, PRACTICE_PATH);
+
+/** The professionals the agenda offers, whose first is the column of a practice working alone. */
+export const activeProfessionalsRead = () => query(collection(db, PROFESSIONALS), ...ACTIVE_ONLY);

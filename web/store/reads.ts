@@ -120,10 +120,15 @@ function askAhead(key: string, target: Target): AheadRead {
   return read;
 }
 
-/** What a read ahead of `ref` has heard so far; undefined until it is answered, or when it is not read ahead. */
-export function heardAhead(ref: DocumentReference): DocSnapshot | undefined {
-  const last = ahead.get(keyOf(ref))?.last;
-  return last ? DocSnapshot.fromWire(last as DocSnapshotWire) : undefined;
+/** What a read ahead of `target` has heard so far; undefined until it is answered, or when it is not read ahead. */
+export function heardAhead(target: DocumentReference): DocSnapshot | undefined;
+export function heardAhead(target: Query | CollectionReference): QueryResult | undefined;
+export function heardAhead(target: Target): DocSnapshot | QueryResult | undefined {
+  const last = ahead.get(keyOf(target))?.last;
+  if (!last) return undefined;
+  return target instanceof DocumentReference
+    ? DocSnapshot.fromWire(last as DocSnapshotWire)
+    : QueryResult.fromWire(last as QueryResultWire);
 }
 
 /**
