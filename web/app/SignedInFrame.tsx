@@ -7,7 +7,7 @@ import type { CurrentUser, DocumentReference } from '../store';
 import { db, doc, heardAhead, liveDocument, readAhead } from '../store';
 import { todayInPractice } from '../ui/practiceTime';
 import { MainFrame, practiceSummary } from './MainFrame';
-import { frameIdentity, ORG_ID, professionalLinkOf, roleOf, sessionBase } from '../ui/session';
+import { frameIdentity, memberStanding, ORG_ID, sessionBase } from '../ui/session';
 
 /** The signed-in person's member record, which decides the frame. */
 export const memberRecordPath = (uid: string) => `orgs/${ORG_ID}/members/${uid}`;
@@ -56,12 +56,7 @@ async function oneColumnAhead(member: DocumentReference): Promise<string | null>
   const professionals = (heardAhead(activeProfessionalsRead())?.docs ?? []).map(
     (snapshot) => ({ ...snapshot.data, id: snapshot.id }) as Professional,
   );
-  const link = professionalLinkOf(record);
-  const session = {
-    role: roleOf(record),
-    solo: practice?.solo ?? false,
-    ...(link === null ? {} : { professionalId: link }),
-  };
+  const session = { ...memberStanding(record), solo: practice?.solo ?? false };
   const reach = agendaReach(session, sortProfessionals(professionals));
   return reach.noAppointments ? null : reach.professionalId;
 }

@@ -1,7 +1,8 @@
 // The queries the agenda opens with, in one place: its screen watches them, and the frame reads
 // them ahead while the person chosen at the sign-in types the PIN (store `readAhead`), so that
-// the day is in when the agenda first draws. A target read ahead is only taken over when it is the very same query, so
-// both sides build it here. Loaded with the page's entry: keep it free of screens.
+// the day is in when the agenda first draws. A target read ahead is only taken over when it is
+// the very same query, so both sides build it here. Loaded with the page's entry: keep it free
+// of screens.
 
 import { collection, db, doc, orderBy, query, where, type QueryClause } from '../store';
 import { APPOINTMENTS, INSURERS, PRACTICE_PATH, PROFESSIONALS } from './records';

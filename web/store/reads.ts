@@ -120,7 +120,7 @@ function askAhead(key: string, target: Target): AheadRead {
   return read;
 }
 
-/** What a read ahead of `target` has heard so far; undefined until it is answered, or when it is not read ahead. */
+/** What a read ahead of `target` has heard so far; undefined until answered, or when not read ahead. */
 export function heardAhead(target: DocumentReference): DocSnapshot | undefined;
 export function heardAhead(target: Query | CollectionReference): QueryResult | undefined;
 export function heardAhead(target: Target): DocSnapshot | QueryResult | undefined {
@@ -137,12 +137,8 @@ export function heardAhead(target: Target): DocSnapshot | QueryResult | undefine
  * the next one's screens.
  */
 export function dropReadsAhead(keep?: string): void {
-  for (const [key, read] of [...ahead]) {
-    if (keep !== undefined && read.owner === keep) continue;
-    clearTimeout(read.expiry);
-    read.settle();
-    ahead.delete(key);
-    stopWatching(read.id);
+  for (const read of [...ahead.values()]) {
+    if (keep === undefined || read.owner !== keep) read.drop();
   }
 }
 

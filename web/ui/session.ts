@@ -25,21 +25,14 @@ interface MemberFields {
 
 /** A member that no longer exists enters as front desk, with no professional link. */
 export function sessionBase(user: CurrentUser, member: MemberFields | null): SessionBase {
-  const base: SessionBase = { user, orgId: ORG_ID, role: roleOf(member) };
-  const link = professionalLinkOf(member);
-  if (link !== null) base.professionalId = link;
-  return base;
+  return { user, orgId: ORG_ID, ...memberStanding(member) };
 }
 
-/** The role a member record gives; front desk when it gives none. */
-export function roleOf(member: MemberFields | null | undefined): Role {
-  return member && isRole(member.role) ? member.role : 'SECRETARIA';
-}
-
-/** The professional's record a member is linked to, if any. */
-export function professionalLinkOf(member: MemberFields | null | undefined): string | null {
+/** The role a member record gives (front desk when it gives none) and its professional link, if any. */
+export function memberStanding(member: MemberFields | null | undefined): Pick<SessionBase, 'role' | 'professionalId'> {
+  const role = member && isRole(member.role) ? member.role : 'SECRETARIA';
   const link = member?.professionalId;
-  return typeof link === 'string' && link !== '' ? link : null;
+  return typeof link === 'string' && link !== '' ? { role, professionalId: link } : { role };
 }
 
 /** Changes exactly when the frame must be built anew: another person, role or professional. */
