@@ -1,7 +1,8 @@
 // The crash checker: runs the crash writer (crash_writer.cc) over and over on the same
 // database file and kills it with SIGKILL at a random moment each time, mostly while it
-// commits and sometimes while it is still opening the file. After each kill it opens the file
-// read-only and proves:
+// commits and sometimes while it is still opening the file. After each kill it opens a copy of
+// the file with its journals as the program's next start would, for writing, so SQLite first
+// rolls back a half-written transaction or replays the log, and proves:
 //   - PRAGMA integrity_check answers "ok" and every stored document is readable JSON;
 //   - every commit the writer reported as answered, in this run or an earlier one on the same
 //     file, is there whole (losses);
@@ -15,7 +16,9 @@
 // never a copy in part.
 // A fresh file is started every --kills-per-file kills, so a long run stays fast. It prints
 // the figures and exits with the verdict of crash_verdict.h: status 1 when anything was lost,
-// found in part or damaged, or when the writer never answered a commit.
+// found in part or damaged, or when the writer never answered a commit. A failing run keeps,
+// under its folder, the files of the first kills that found something ("falla-{kill}"), as the
+// kill left them, and prints where they are.
 //
 //   crash_check [--kills N] [--restore-kills N] [--kills-per-file N] [--seed N] [--writer PATH]
 //               [--dir PATH]
@@ -179,14 +182,14 @@ struct FileContent {
   std::vector<std::string> unreadable;
 };
 
-FileContent readFile(const fs::path& file, int openFlags = SQLITE_OPEN_READONLY) {
+FileContent readFile(const fs::path& file) {
   FileContent content;
   if (!fs::exists(file)) {
     content.missing = true;
     return content;
   }
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, openFlags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     content.integrity = std::string("no abre: ") + sqlite3_errmsg(db);
     sqlite3_close(db);
     return content;
@@ -216,6 +219,32 @@ FileContent readFile(const fs::path& file, int openFlags = SQLITE_OPEN_READONLY)
   sqlite3_finalize(stmt);
   sqlite3_close(db);
   return content;
+}
+
+// The database in `data` as the program's next start finds it. A kill can leave a hot rollback
+// journal (while the file is first made) or a log without its index (a restore cut short),
+// which only a connection that may write recovers, and a read-only look would call damage. The
+// file and its journals are copied to `look` first, so the recovery never touches what the kill
+// left, which a failing run keeps.
+FileContent readAsOpened(const fs::path& data, const fs::path& look) {
+  fs::remove_all(look);
+  fs::create_directories(look);
+  for (const char* suffix : {"", "-journal", "-wal"}) {
+    const std::string name = "quelvo.db" + std::string(suffix);
+    std::error_code absent;
+    fs::copy_file(data / name, look / name, absent);
+  }
+  return readFile(look / "quelvo.db");
+}
+
+// Keeps what the kill left in `data` as `dir`/falla-{kill} when `figures` gained a problem since
+// `problemsBefore`, for the first few such kills.
+void keepFailingFile(const fs::path& data, const fs::path& dir, int kill, size_t problemsBefore,
+                     const Figures& figures, int& kept) {
+  if (figures.seen.size() == problemsBefore || kept >= 5) return;
+  std::error_code ignored;
+  fs::copy(data, dir / ("falla-" + std::to_string(kill)), fs::copy_options::recursive, ignored);
+  ++kept;
 }
 
 std::string textOf(const Map& doc, std::string_view key) {
@@ -465,9 +494,16 @@ int runAll(const Options& options) {
   if (dir.empty()) {
     std::string pattern = (fs::temp_directory_path() / "quelvo-cortes-XXXXXX").string();
     dir = mkdtemp(pattern.data());
+  } else {
+    fs::create_directories(dir);
+    std::error_code ec;  // what an earlier failing run kept there
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->path().filename().string().starts_with("falla-")) fs::remove_all(it->path());
+    }
   }
   Figures figures;
   Answered answered;
+  int kept = 0;                                     // failing kills whose files are kept
   auto opening = std::chrono::microseconds(20000);  // how long the writer takes to be ready
   const auto started = Clock::now();
 
@@ -500,8 +536,10 @@ int runAll(const Options& options) {
                    run.text.c_str());
       return 1;
     }
+    const size_t problemsBefore = figures.seen.size();
     takeReports(run.text, kill, answered, figures);
-    check(readFile(data / "quelvo.db"), answered, figures);
+    check(readAsOpened(data, dir / "mirada"), answered, figures);
+    keepFailingFile(data, dir, kill, problemsBefore, figures, kept);
   }
 
   // Kills while copies are restored over the live file, one restore after another.
@@ -529,21 +567,13 @@ int runAll(const Options& options) {
                    run.text.c_str());
       return 1;
     }
+    const size_t problemsBefore = figures.seen.size();
     std::string lastKnown = lastRestore(run.text, restores, figures);
     if (lastKnown.empty()) lastKnown = inPlace;
-    // A kill after the old log went leaves a file in log mode without its index, which only a
-    // connection that may write opens, as the program's next start does: a copy of it is read.
-    const fs::path look = dir / "mirada";
-    fs::remove_all(look);
-    fs::create_directories(look);
-    for (const char* suffix : {"", "-wal"}) {
-      std::error_code absent;
-      fs::copy_file(data / ("quelvo.db" + std::string(suffix)),
-                    look / ("quelvo.db" + std::string(suffix)), absent);
-    }
-    checkRestored(readFile(look / "quelvo.db", SQLITE_OPEN_READWRITE), lastKnown, inPlace, figures);
+    checkRestored(readAsOpened(data, dir / "mirada"), lastKnown, inPlace, figures);
+    keepFailingFile(data, dir, options.kills + kill, problemsBefore, figures, kept);
   }
-  fs::remove_all(dir);
+  if (kept == 0) fs::remove_all(dir);
 
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   std::printf(
@@ -566,6 +596,8 @@ int runAll(const Options& options) {
   if (!verdict.passed) {
     for (const std::string& reason : verdict.reasons) std::printf("FALLA: %s\n", reason.c_str());
     std::printf("semilla: %llu\n", static_cast<unsigned long long>(options.seed));
+    if (kept > 0)
+      std::printf("los archivos de los cortes que fallaron quedan en %s\n", dir.c_str());
     return 1;
   }
   return 0;
