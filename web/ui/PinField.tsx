@@ -1,7 +1,7 @@
 // A four-digit PIN typed into a form. The field itself refuses anything but digits, and its
 // pattern keeps the form from submitting until all four are there.
 
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { cleanPin, PIN_LENGTH } from './pin';
 
 export interface PinFieldProps {
@@ -13,7 +13,9 @@ export interface PinFieldProps {
 
 export function PinField({ value, onChange, label = 'PIN (4 números)', autoFocus = false }: PinFieldProps) {
   const inputRef = useRef<HTMLInputElement>(null);
-  useEffect(() => {
+  // From the drawing that shows the field, not after the paint: digits typed the moment a
+  // dialog opens are the field's.
+  useLayoutEffect(() => {
     if (autoFocus) inputRef.current?.focus();
   }, [autoFocus]);
 
