@@ -19,7 +19,7 @@ cmake --build "$dir" -j"$(nproc)"
 echo "compilación con sanitizadores: $((SECONDS - started)) s"
 [[ ${1:-} == build ]] && exit 0
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 started=$SECONDS
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"

@@ -22,6 +22,8 @@ packages=(
   libpq-dev postgresql
   # The sanitizer build and the fuzzers: clang with its sanitizer and libFuzzer runtimes.
   clang libclang-rt-14-dev
+  # the tests' runs on another day of the calendar (faketime around a stage)
+  faketime
 )
 
 missing=()

@@ -5,6 +5,9 @@
 # measurements: the benchmarks' ratios, the real window's measurement scripts (which print their
 # timings), the crash-safety figures and a short fuzzing run.
 #
+# With QUELVO_TEST_DAY ("2028-02-29 10:00:00", UTC) every stage runs with the computer's
+# calendar moved to that moment (scripts/on_day.sh); the build and the package do not.
+#
 # Once the build stands, every stage runs whatever happened to the one before, under a time
 # bound of its own, so one failing or hanging stage cannot hide the others; a failed stage says
 # its name at once and again in the summary, and the command then exits 1.
@@ -51,27 +54,45 @@ benchmarks() {
 }
 export -f benchmarks
 
-stage "Pruebas del núcleo" 20 ctest --test-dir build --output-on-failure -j"$(nproc)" -LE server
+# The core's and the interface's unit tests again on days that catch a calendar bound to the year
+# it was written in: a new year's first days, a 29 February and a year's last week.
+other_days() {
+  set -o pipefail
+  local status=0 day passed_line='^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)'
+  for day in "2028-01-02 13:00:00" "2028-02-29 13:00:00" "2029-12-28 13:00:00"; do
+    echo "-- $day"
+    QUELVO_TEST_DAY=$day scripts/on_day.sh ctest --test-dir build --output-on-failure \
+      -j"$(nproc)" -LE server 2>&1 | grep -vE "$passed_line" || status=1
+    QUELVO_TEST_DAY=$day scripts/on_day.sh bash -c 'cd web && node_modules/.bin/vitest run --reporter=dot' \
+      || status=1
+  done
+  return "$status"
+}
+export -f other_days
+
+stage "Pruebas del núcleo" 20 scripts/on_day.sh ctest --test-dir build --output-on-failure \
+  -j"$(nproc)" -LE server
 # The same program on a shared PostgreSQL server: pg_virtualenv starts a temporary cluster on
 # loopback in a folder of its own (-t: a cluster left by a stage cut short cannot block the next)
 # (as its own user, root or not), runs the tests with PGHOST and the rest set, and
 # drops the cluster at the end.
 stage "Pruebas con un servidor PostgreSQL" 15 \
-  pg_virtualenv -t ctest --test-dir build --output-on-failure -L server
+  pg_virtualenv -t scripts/on_day.sh ctest --test-dir build --output-on-failure -L server
 stage "Pruebas del núcleo y del actualizador con AddressSanitizer y UndefinedBehaviorSanitizer" 35 \
-  bash scripts/sanitize.sh
-stage "Pruebas de la interfaz" 10 bash -c 'cd web && node_modules/.bin/vitest run'
-stage "Pruebas de punta a punta" 45 bash tests/e2e/run.sh
+  scripts/on_day.sh bash scripts/sanitize.sh
+stage "Pruebas de la interfaz" 10 scripts/on_day.sh bash -c 'cd web && node_modules/.bin/vitest run'
+stage "Pruebas del núcleo y de la interfaz en otros días del calendario" 15 bash -c other_days
+stage "Pruebas de punta a punta" 45 scripts/on_day.sh bash tests/e2e/run.sh
 # The windows on one server need one: their own temporary cluster (skipped above without it).
-stage "Punta a punta con un servidor PostgreSQL" 15 pg_virtualenv -t bash tests/e2e/run.sh \
+stage "Punta a punta con un servidor PostgreSQL" 15 pg_virtualenv -t scripts/on_day.sh bash tests/e2e/run.sh \
   server.test.mjs server_front_desk.test.mjs
 echo "-- (una corrida larga de cortes: scripts/crash_test.sh)"
-stage "Cortes con SIGKILL mientras se escribe" 10 build/tests/safety/crash_check --kills 300
+stage "Cortes con SIGKILL mientras se escribe" 10 scripts/on_day.sh build/tests/safety/crash_check --kills 300
 echo "-- (una corrida larga de fuzzing: scripts/fuzz.sh)"
-stage "Fuzzing, 20 s por programa" 15 bash scripts/fuzz.sh 20
-stage "Benchmarks" 20 bash -c benchmarks
-stage "Benchmark con un servidor PostgreSQL" 10 pg_virtualenv -t build/bench/server_bench
-stage "Mediciones de la ventana" 20 bash tests/e2e/measure.sh
+stage "Fuzzing, 20 s por programa" 15 scripts/on_day.sh bash scripts/fuzz.sh 20
+stage "Benchmarks" 20 scripts/on_day.sh bash -c benchmarks
+stage "Benchmark con un servidor PostgreSQL" 10 pg_virtualenv -t scripts/on_day.sh build/bench/server_bench
+stage "Mediciones de la ventana" 20 scripts/on_day.sh bash tests/e2e/measure.sh
 
 echo "== Prueba completa: $((SECONDS - test_started)) s"
 echo "Etapas bien: ${#passed[@]}; etapas que fallaron: ${#failed[@]}"

@@ -65,3 +65,13 @@ export function nextDateOn(weekdays, from = 7) {
     if (weekdays.includes(weekdayOf(date))) return date;
   }
 }
+
+const dayTitleFormat = new Intl.DateTimeFormat('es-AR', { timeZone: 'UTC', weekday: 'long', day: 'numeric', month: 'long' });
+
+/** A date as the screens title a day: "Viernes 1 de enero". */
+export function dayTitle(iso) {
+  const parts = dayTitleFormat.formatToParts(new Date(`${iso}T12:00:00Z`));
+  const part = (type) => parts.find((p) => p.type === type).value;
+  const weekday = part('weekday');
+  return `${weekday[0].toUpperCase()}${weekday.slice(1)} ${part('day')} de ${part('month')}`;
+}

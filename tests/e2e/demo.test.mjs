@@ -55,11 +55,14 @@ test('the demonstration shows every PIN, signs in with it and marks the frame', 
     assert.equal(await app.page.$eval('header.topbar .demo-mark', (mark) => mark.textContent), 'Demostración');
 
     // The agenda opens on today, full. On a holiday the demonstration leaves the day free, as a
-    // practice would, and the day before shows what a working day looks like.
+    // practice would, and the last day before it that is no holiday (Carnival is two) shows what
+    // a working day looks like.
     await app.page.waitForSelector('.agenda .agenda-toolbar', { timeout: 30_000 });
     const today = practiceDate();
-    const holidays = (await documentAt(app, `holidays/${today.slice(0, 4)}`))?.data?.dates ?? {};
-    const shown = today in holidays ? addDays(today, -1) : today;
+    const isHoliday = async (date) =>
+      date in ((await documentAt(app, `holidays/${date.slice(0, 4)}`))?.data?.dates ?? {});
+    let shown = today;
+    while (await isHoliday(shown)) shown = addDays(shown, -1);
     if (shown !== today) await showDate(app, shown);
     await app.page.waitForFunction(() => document.querySelectorAll('.appt').length >= 10, { timeout: 30_000 });
     const columns = await app.page.$$eval('.appt', (cards) => cards.length);

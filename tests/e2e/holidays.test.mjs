@@ -9,7 +9,7 @@ import { choiceField, choose, clickInRow, openAdmin, rowOf } from './admin_steps
 import { patient, professional, seededPractice, showDate, signInTo } from './agenda_steps.mjs';
 import { clickButton, fill, screenshots } from './shell_steps.mjs';
 import { DESK, OWNER } from './cast.mjs';
-import { nextDateOn, zonedMillis } from './clock.mjs';
+import { addDays, dayTitle, nextDateOn, practiceDate, weekdayOf, zonedMillis } from './clock.mjs';
 
 const GOMEZ = professional({
   id: 'gomez',
@@ -21,9 +21,34 @@ const GOMEZ = professional({
 });
 // A second person, so the sign-in screen asks who is there.
 const SOSA = patient({ dni: '33666777', firstName: 'Lucía', lastName: 'Sosa' });
-const GUEMES = 'Paso a la Inmortalidad del General Güemes';
-// Güemes in 2027 falls on Thursday 17 June and is kept on Monday the 21st.
-const WORKED_HOLIDAY = '2027-06-21';
+
+// The holidays the law moves: on a Tuesday or Wednesday to the Monday before, on a Thursday or
+// Friday to the Monday after. Written here from the law, apart from the program's own rule.
+const MOVABLE = [
+  ['06-17', 'Paso a la Inmortalidad del General Güemes'],
+  ['08-17', 'Paso a la Inmortalidad del General San Martín'],
+  ['10-12', 'Día del Respeto a la Diversidad Cultural'],
+  ['11-20', 'Día de la Soberanía Nacional'],
+];
+const MOVE_BY_WEEKDAY = [0, 0, -1, -2, 4, 3, 0];
+
+// The moved holidays of this year and the next two, still a week or more ahead, soonest first: the
+// program keeps this year's calendar and the next two, whatever year the tests run in.
+function movedHolidaysAhead() {
+  const soonest = addDays(practiceDate(), 7);
+  const thisYear = Number(practiceDate().slice(0, 4));
+  const moved = [];
+  for (const year of [thisYear, thisYear + 1, thisYear + 2]) {
+    for (const [monthDay, name] of MOVABLE) {
+      const law = `${year}-${monthDay}`;
+      const kept = addDays(law, MOVE_BY_WEEKDAY[weekdayOf(law)]);
+      if (kept !== law && kept >= soonest) moved.push({ date: kept, name, year: String(year) });
+    }
+  }
+  return moved;
+}
+// One to see in the dialog, another to open for booking.
+const [MOVED_HOLIDAY, WORKED_HOLIDAY] = movedHolidaysAhead();
 
 let app;
 before(async () => {
@@ -57,12 +82,12 @@ async function closeDialog() {
   await app.page.waitForFunction(() => !document.querySelector('.modal'));
 }
 
-test('the new-appointment dialog on Monday 15 June 2026 names the holiday moved there', async () => {
-  await openNewOn('2026-06-15');
+test('the new-appointment dialog on the Monday a holiday is moved to names the holiday', async () => {
+  await openNewOn(MOVED_HOLIDAY.date);
   await app.page.waitForFunction(
     (text) => document.querySelector('.modal .slots-note')?.textContent === text,
     { timeout: 15_000 },
-    `Feriado: ${GUEMES}`,
+    `Feriado: ${MOVED_HOLIDAY.name}`,
   );
   await screenshots(app, 'holidays-dialog');
   await closeDialog();
@@ -79,7 +104,7 @@ test('an added day refuses booking and says how many appointments were given on 
   for (const hhmm of ['09:00', '10:00']) assert.ok('ok' in (await bookAt(day, hhmm)));
 
   await openAdmin(app, 'Feriados', 'Los feriados nacionales se cargan solos.');
-  await rowOf(app, 'Jueves 1 de enero');
+  await rowOf(app, dayTitle(`${practiceDate().slice(0, 4)}-01-01`));
   await clickButton(app, '+ Agregar día');
   await app.page.$eval(
     '.admin-body input[type=date]',
@@ -114,21 +139,23 @@ test('an added day refuses booking and says how many appointments were given on 
 });
 
 test('"Se atiende" opens a national holiday for booking again', async () => {
-  const closed = await app.call('getAvailability', { professionalId: 'gomez', date: WORKED_HOLIDAY, durationMin: 15 });
-  assert.equal(closed.ok.closedReason, `Feriado: ${GUEMES}`);
+  const { date, name, year } = WORKED_HOLIDAY;
+  const closed = await app.call('getAvailability', { professionalId: 'gomez', date, durationMin: 15 });
+  assert.equal(closed.ok.closedReason, `Feriado: ${name}`);
 
   await openAdmin(app, 'Feriados', 'Los feriados nacionales se cargan solos.');
-  await choose(await choiceField(app, 'Año'), '2027');
-  await rowOf(app, `Lunes 21 de junio — ${GUEMES}`);
-  await clickInRow(app, `Lunes 21 de junio — ${GUEMES}`, 'Se atiende');
+  await choose(await choiceField(app, 'Año'), year);
+  const row = `${dayTitle(date)} — ${name}`;
+  await rowOf(app, row);
+  await clickInRow(app, row, 'Se atiende');
   await app.page.waitForFunction(
-    (date) => document.querySelector(`.admin-body tr[data-date="${date}"]`)?.innerText.includes('No se atiende'),
+    (day) => document.querySelector(`.admin-body tr[data-date="${day}"]`)?.innerText.includes('No se atiende'),
     { timeout: 15_000 },
-    WORKED_HOLIDAY,
+    date,
   );
 
-  await openNewOn(WORKED_HOLIDAY);
+  await openNewOn(date);
   await app.page.waitForSelector('.modal .slots .slot', { timeout: 15_000 });
   await closeDialog();
-  assert.ok('ok' in (await bookAt(WORKED_HOLIDAY, '09:00')));
+  assert.ok('ok' in (await bookAt(date, '09:00')));
 });
