@@ -2,7 +2,8 @@
 // the status change, patient search and registration, the patient's card, and the notices, all
 // for a signed-in active member, with the afternoon round of notices (a day's list and the mark of
 // each one sent). Each request reads the clock once; that reading is its "now". Correcting a
-// patient answers either {"messages": [...]} (what to fix; nothing written) or the stored patient.
+// patient answers either {"messages": [...], "fields": [...]} (what to fix; nothing written) or
+// the stored patient; a quick registration is checked the same way before it is sent.
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,9 +52,16 @@ struct SearchArgs {
 constexpr char kBadPatient[] = "Los datos del paciente no son válidos.";
 constexpr char kBadNotice[] = "Los datos del aviso no son válidos.";
 
-Value messagesReply(const std::vector<std::string>& messages) {
-  Array list(messages.begin(), messages.end());
-  return Map{{"messages", std::move(list)}};
+// {"messages": [...], "fields": [...]}: each message with, at the same place, the form's field
+// it is about, so the screen shows it beside that field.
+Value messagesReply(const std::vector<appointments::FormProblem>& problems) {
+  Array messages;
+  Array fields;
+  for (const appointments::FormProblem& problem : problems) {
+    messages.emplace_back(problem.message);
+    fields.emplace_back(problem.field);
+  }
+  return Map{{"messages", std::move(messages)}, {"fields", std::move(fields)}};
 }
 
 Value updatePatient(CommandContext& call, const PatientUpdateArgs& args) {
@@ -155,31 +163,8 @@ void addAppointmentCommands(CommandTable& table) {
             return appointments::searchPatients(ServerDb(call.store()), args.text);
           },
   });
-  table.add(Row<PatientForm>{
-      .name = "registerPatient",
-      .access = Access::member(),
-      .args =
-          {Arg<PatientForm>("dni", &PatientForm::dni).refusal(appointments::kBadDniMessage),
-           Arg<PatientForm>("firstName", &PatientForm::firstName)
-               .refusal(appointments::kPatientNamesMessage),
-           Arg<PatientForm>("lastName", &PatientForm::lastName)
-               .refusal(appointments::kPatientNamesMessage),
-           Arg<PatientForm>("phone", &PatientForm::phone).optional().refusal(kBadPatient),
-           Arg<PatientForm>("email", &PatientForm::email).optional().refusal(kBadPatient),
-           Arg<PatientForm>("insurerId", &PatientForm::insurerId).optional().refusal(kBadPatient),
-           Arg<PatientForm>("plan", &PatientForm::plan).optional().refusal(kBadPatient),
-           Arg<PatientForm>("memberNumber", &PatientForm::memberNumber)
-               .optional()
-               .refusal(kBadPatient),
-           Arg<PatientForm>("whatsappConsent", &PatientForm::whatsappConsent)
-               .optional()
-               .refusal(kBadPatient)},
-      .run =
-          [](CommandContext& call, const PatientForm& form) {
-            return appointments::registerPatient(ServerDb(call.store()), form);
-          },
-  });
-  // The card's form: blank names come back as messages, not as a refusal of the call.
+  // The card's form (and the check of a quick registration's): blank names come back as
+  // messages, not as a refusal of the call.
   const std::vector<Arg<PatientForm>> correctedFields = {
       Arg<PatientForm>("firstName", &PatientForm::firstName).optional().refusal(kBadPatient),
       Arg<PatientForm>("lastName", &PatientForm::lastName).optional().refusal(kBadPatient),
@@ -191,6 +176,35 @@ void addAppointmentCommands(CommandTable& table) {
       Arg<PatientForm>("whatsappConsent", &PatientForm::whatsappConsent)
           .optional()
           .refusal(kBadPatient)};
+  // A registration needs the DNI and both names; the rest as the card takes it.
+  std::vector<Arg<PatientForm>> registrationFields = {
+      Arg<PatientForm>("dni", &PatientForm::dni).refusal(appointments::kBadDniMessage),
+      Arg<PatientForm>("firstName", &PatientForm::firstName)
+          .refusal(appointments::kPatientNamesMessage),
+      Arg<PatientForm>("lastName", &PatientForm::lastName)
+          .refusal(appointments::kPatientNamesMessage)};
+  registrationFields.insert(registrationFields.end(), correctedFields.begin() + 2,
+                            correctedFields.end());
+  table.add(Row<PatientForm>{
+      .name = "registerPatient",
+      .access = Access::member(),
+      .args = std::move(registrationFields),
+      .run =
+          [](CommandContext& call, const PatientForm& form) {
+            return appointments::registerPatient(ServerDb(call.store()), form);
+          },
+  });
+  // The quick registration's form before it is sent: {"messages", "fields"} as a correction
+  // answers them, both empty when it can be registered; nothing is written.
+  table.add(Row<PatientForm>{
+      .name = "checkPatientForm",
+      .access = Access::member(),
+      .args = correctedFields,
+      .run =
+          [](CommandContext& call, const PatientForm& form) {
+            return messagesReply(appointments::patientFormProblems(ServerDb(call.store()), form));
+          },
+  });
   table.add(Row<PatientUpdateArgs>{
       .name = "updatePatient",
       .access = Access::member(),

@@ -78,7 +78,7 @@ PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& c
     throw StoreError("permission-denied", kCannotEditPatientMessage);
   }
   existingPatient(db, form.dni);
-  std::vector<std::string> messages = patientFormMessages(form);
+  std::vector<FormProblem> messages = patientFormProblems(db, form);
   if (!messages.empty()) return {std::move(messages), Value()};
 
   const DocRef ref = db.doc(documentPath(kPatients, form.dni));

@@ -26,13 +26,13 @@ inline constexpr char kCannotEditPatientMessage[] =
 bool canEditPatients(const Store& store, const identity::Caller& caller);
 
 struct PatientUpdateOutcome {
-  std::vector<std::string> messages;  // what to fix; nothing was written
+  std::vector<FormProblem> messages;  // what to fix; nothing was written
   Value record;                       // otherwise: the stored patient, with "id"
 };
 
 // `form.dni` names the patient; the DNI itself never changes (it is the record's id). Checks
 // who may correct (canEditPatients, "permission-denied"), then that the patient exists
-// ("not-found" kNoPatientMessage), then the form (patientFormMessages). Then, in one commit,
+// ("not-found" kNoPatientMessage), then the form (patientFormProblems). Then, in one commit,
 // writes the form's fields (patientFormFields) over the record, keeping its absences and dates,
 // and gives each of the patient's appointments that starts at or after `nowMillis` and is not
 // cancelled the new `patientName` and `patientPhone`, with `updatedBy` and `updatedAt`, when

@@ -15,16 +15,6 @@ bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::optional<std::string> normalizePhone(std::string_view typed) {
-  std::string kept;
-  for (char c : typed) {
-    if (isAsciiDigit(c) || c == '+') kept += c;
-  }
-  if (kept.empty()) return std::nullopt;
-  if (kept.front() == '+') return kept;
-  return "+549" + kept;
-}
-
 std::optional<std::string> normalizeEmail(std::string_view typed) {
   const std::string trimmed = locale::trimText(typed);
   if (trimmed.empty()) return std::nullopt;
@@ -36,6 +26,20 @@ std::optional<std::string> normalizeEmail(std::string_view typed) {
 bool isDniText(std::string_view text) {
   return text.size() >= 6 && text.size() <= 9 &&
          std::all_of(text.begin(), text.end(), isAsciiDigit);
+}
+
+std::optional<std::string> dniDigits(std::string_view typed) {
+  const std::string text = locale::trimText(typed);
+  std::string digits;
+  for (char c : text) {
+    if (isAsciiDigit(c)) {
+      digits += c;
+    } else if (c != '.' && c != ' ') {
+      return std::nullopt;
+    }
+  }
+  if (digits.empty()) return std::nullopt;
+  return digits;
 }
 
 }  // namespace quelvo::appointments

@@ -1,7 +1,7 @@
-// Patient input: how what the front desk types for a patient becomes stored values. A mobile
-// number keeps only digits and "+", and a local number gets the country and mobile prefix
-// "+549"; an e-mail is trimmed and lower-cased; a DNI typed as 6 to 9 digits is looked up
-// directly. Pure functions; thread-safe.
+// Patient input: how what the front desk types for a patient becomes stored values. A phone is
+// read by Argentina's numbering plan (locale/argentine_phone.h); an e-mail is trimmed and
+// lower-cased; a DNI may be typed as printed on the card, with dots or blanks between its
+// groups, and is 6 to 9 digits. Pure functions; thread-safe.
 #ifndef QUELVO_CORE_APPOINTMENTS_PATIENT_INPUT_H_
 #define QUELVO_CORE_APPOINTMENTS_PATIENT_INPUT_H_
 
@@ -11,15 +11,16 @@
 
 namespace quelvo::appointments {
 
-// "11 2345-6789" and "+54 9 11 2345 6789" both give "+5491123456789"; nothing when no digit or
-// "+" was typed.
-std::optional<std::string> normalizePhone(std::string_view typed);
-
 // Trimmed and lower-cased; nothing when that leaves it empty.
 std::optional<std::string> normalizeEmail(std::string_view typed);
 
 // Exactly 6 to 9 ASCII digits.
 bool isDniText(std::string_view text);
+
+// The digits of a text written as a DNI: digits with dots or blanks between them
+// ("20.804.880", "20 804 880", " 20804880 "); nothing when it holds anything else or no digit.
+// The length is not checked.
+std::optional<std::string> dniDigits(std::string_view typed);
 
 }  // namespace quelvo::appointments
 

@@ -10,6 +10,7 @@
 #include "core/appointments/patient_input.h"
 #include "core/appointments/records.h"
 #include "core/appointments/search_text.h"
+#include "core/locale/argentine_phone.h"
 #include "core/locale/typed_text.h"
 #include "core/store/store_error.h"
 
@@ -92,12 +93,19 @@ DocumentPtr activeInsurer(const ServerDb& db, const std::string& insurerId) {
 Value searchPatients(const ServerDb& db, std::string_view text) {
   const std::string typed = locale::trimText(text);
   if (typed.empty()) return Map{{"mode", "empty"}, {"patients", Array()}};
-  if (isDniText(typed)) {
-    const DocSnapshot patient = db.doc(documentPath(kPatients, typed)).get();
-    if (patient.exists()) {
-      return Map{{"mode", "dni"}, {"patients", Array{withId(typed, *patient.data)}}};
+  if (const std::optional<std::string> dni = dniDigits(typed)) {
+    if (isDniText(*dni)) {
+      const DocSnapshot patient = db.doc(documentPath(kPatients, *dni)).get();
+      if (patient.exists()) {
+        return Map{{"mode", "dni"}, {"patients", Array{withId(*dni, *patient.data)}}};
+      }
+      return Map{{"mode", "dni"}, {"patients", Array()}, {"newPatientDni", *dni}};
     }
-    return Map{{"mode", "dni"}, {"patients", Array()}, {"newPatientDni", typed}};
+    // A run of 2 to 5 digits alone is the start of a DNI, searched as a word below.
+    const bool dniStart = *dni == typed && dni->size() >= 2 && dni->size() <= 5;
+    if (!dniStart) {
+      return Map{{"mode", "dni"}, {"patients", Array()}, {"message", kBadDniMessage}};
+    }
   }
   const std::vector<std::string> words = searchWords(typed);
   if (words.empty()) return Map{{"mode", "empty"}, {"patients", Array()}};
@@ -124,22 +132,34 @@ Value searchPatients(const ServerDb& db, std::string_view text) {
   return answer;
 }
 
-std::vector<std::string> patientFormMessages(const PatientForm& form) {
-  std::vector<std::string> messages;
-  if (locale::trimText(form.firstName).empty() || locale::trimText(form.lastName).empty()) {
-    messages.push_back(kPatientNamesMessage);
+std::string practicePhone(const ServerDb& db) {
+  const DocumentPtr practice = db.doc(kPracticePath).get().data;
+  return practice != nullptr ? storedText(*practice, "phone") : std::string();
+}
+
+std::vector<FormProblem> patientFormProblems(const ServerDb& db, const PatientForm& form) {
+  std::vector<FormProblem> problems;
+  const bool noFirst = locale::trimText(form.firstName).empty();
+  if (noFirst || locale::trimText(form.lastName).empty()) {
+    problems.push_back({noFirst ? "firstName" : "lastName", kPatientNamesMessage});
+  }
+  if (const locale::TypedPhone phone = locale::readTypedPhone(form.phone, practicePhone(db));
+      !phone.problem.empty()) {
+    problems.push_back({"phone", phone.problem});
   }
   // Anything but a plain address could add recipients or fields to the notices' mail link.
   if (const auto email = normalizeEmail(form.email); email && !locale::isPlainEmail(*email)) {
-    messages.push_back(kBadEmailMessage);
+    problems.push_back({"email", kBadEmailMessage});
   }
-  return messages;
+  return problems;
 }
 
 Map patientFormFields(const ServerDb& db, const PatientForm& form, const Map* stored) {
   const std::string firstName = locale::trimText(form.firstName);
   const std::string lastName = locale::trimText(form.lastName);
-  const auto phone = normalizePhone(form.phone);
+  const locale::TypedPhone typedPhone = locale::readTypedPhone(form.phone, practicePhone(db));
+  const std::optional<std::string>& phone = typedPhone.e164;
+  const bool reachedByWhatsapp = phone && typedPhone.kind != locale::PhoneKind::kLandline;
 
   Value insurerId;
   Value insurerName;
@@ -154,7 +174,7 @@ Map patientFormFields(const ServerDb& db, const PatientForm& form, const Map* st
   const bool hasInsurer = !insurerId.isNull();
 
   Value optIn;
-  if (form.whatsappConsent && phone) {
+  if (form.whatsappConsent && reachedByWhatsapp) {
     const Value* earlier = stored != nullptr ? stored->find("whatsappOptInAt") : nullptr;
     optIn = earlier != nullptr && earlier->isTimestamp() ? *earlier
                                                          : Value(FieldTransform::serverTimestamp());
@@ -180,11 +200,13 @@ Map patientFormFields(const ServerDb& db, const PatientForm& form, const Map* st
   };
 }
 
-Value registerPatient(const ServerDb& db, const PatientForm& form) {
+Value registerPatient(const ServerDb& db, const PatientForm& typedForm) {
+  PatientForm form = typedForm;
+  form.dni = dniDigits(typedForm.dni).value_or(std::string());
   const std::string& dni = form.dni;
   if (!isDniText(dni)) throw StoreError("invalid-argument", kBadDniMessage);
-  const std::vector<std::string> messages = patientFormMessages(form);
-  if (!messages.empty()) throw StoreError("invalid-argument", messages.front());
+  const std::vector<FormProblem> problems = patientFormProblems(db, form);
+  if (!problems.empty()) throw StoreError("invalid-argument", problems.front().message);
 
   Map patient{{"dni", dni}};
   for (auto&& [key, value] : patientFormFields(db, form, nullptr))

@@ -141,11 +141,13 @@ TEST_F(AppointmentCommandsTest, ThePatientsCardThroughTheTable) {
   const std::string form =
       R"("phone":"11 5555-0000","email":" Maria@Mail.com","insurerId":"osde","plan":"210",)"
       R"("memberNumber":"9","whatsappConsent":true}})";
-  EXPECT_EQ(call("updatePatient", R"({"dni":"30111222","patient":{"firstName":" ",)" + form),
-            R"({"ok":{"messages":["Completá nombre y apellido del paciente."]}})");
+  EXPECT_EQ(
+      call("updatePatient", R"({"dni":"30111222","patient":{"firstName":" ",)" + form),
+      R"({"ok":{"messages":["Completá nombre y apellido del paciente."],"fields":["firstName"]}})");
   // Names left out read as blank: what to fix, not a refused call.
-  EXPECT_EQ(call("updatePatient", R"({"dni":"30111222","patient":{}})"),
-            R"({"ok":{"messages":["Completá nombre y apellido del paciente."]}})");
+  EXPECT_EQ(
+      call("updatePatient", R"({"dni":"30111222","patient":{}})"),
+      R"({"ok":{"messages":["Completá nombre y apellido del paciente."],"fields":["firstName"]}})");
   EXPECT_EQ(call("updatePatient", R"({"dni":"30111222","patient":{"firstName":5}})"),
             R"({"error":{"code":"invalid-argument",)"
             R"("message":"Los datos del paciente no son válidos."}})");

@@ -50,6 +50,7 @@ const std::map<std::string, std::string>& samples() {
       {"cancelAppointment", R"({"appointmentId":"a1","reason":"Viaje","byPatient":true})"},
       {"changeAppointmentStatus", R"({"appointmentId":"a1","status":"CONFIRMADO"})"},
       {"changeMyPin", R"({"currentPin":"1234","newPin":"5678"})"},
+      {"checkPatientForm", R"({"firstName":"Ana","lastName":"Paz","phone":"11 2345-6789"})"},
       {"createOwner", R"({"fullName":"Otra Dueña","pin":"1234","professionalId":"p1"})"},
       {"createPractice", R"({"practice":{"name":"Otro","phone":"","address":"","email":""},)"
                          R"("solo":true,"catalog":true,"professional":{"firstName":"Ana",)"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "appointments/practice_fixture.h"
+#include "core/locale/argentine_phone.h"
 #include "core/locale/practice_time.h"
 #include "core/store/json.h"
 
@@ -138,7 +139,7 @@ TEST_F(PatientCardTest, EachRegistrationRuleAppliesToACorrection) {
        R"({"firstName":"Ana","lastName":"Núñez","searchTokens":["an","ana","nu","nun","nune",)"
        R"("nunez","30","301","3011","30111","301112","3011122","30111222"]})"},
       {"consent kept keeps its first time",
-       {{"phone", "11 9999-0000"}},
+       {{"phone", "11 5555-0000"}},
        {},
        {"whatsappOptInAt"},
        R"({"whatsappOptInAt":{"__ts":1000}})"},
@@ -202,11 +203,15 @@ TEST_F(PatientCardTest, RefusalsWriteNothing) {
   };
   const Case cases[] = {
       {"blank first name", cardForm({{"firstName", "  "}}), &desk,
-       "messages Completá nombre y apellido del paciente."},
+       "messages firstName Completá nombre y apellido del paciente."},
       {"blank last name", cardForm({{"lastName", ""}}), &admin,
-       "messages Completá nombre y apellido del paciente."},
+       "messages lastName Completá nombre y apellido del paciente."},
       {"an address with a hidden recipient", cardForm({{"email", " X@y.com?bcc=z@w.com "}}), &desk,
-       "messages El email no es válido"},
+       "messages email El email no es válido"},
+      {"a phone that does not exist", cardForm({{"phone", "011 15 5555"}}), &desk,
+       std::string("messages phone ") + locale::kPhoneInvalidMessage},
+      {"a phone with a letter", cardForm({{"phone", "11-5555 12a4"}}), &desk,
+       std::string("messages phone ") + locale::kPhoneCharactersMessage},
       {"unknown DNI", PatientForm{.dni = "40999888", .firstName = "A", .lastName = "B"}, &desk,
        "not-found Paciente inexistente"},
       {"a DNI that is no id", PatientForm{.dni = "../x", .firstName = "A", .lastName = "B"}, &desk,
@@ -218,7 +223,9 @@ TEST_F(PatientCardTest, RefusalsWriteNothing) {
     SCOPED_TRACE(c.what);
     std::string result = outcome([&] {
       const PatientUpdateOutcome answer = update(c.form, *c.caller);
-      if (!answer.messages.empty()) throw StoreError("messages", answer.messages.front());
+      if (!answer.messages.empty())
+        throw StoreError("messages",
+                         answer.messages.front().field + " " + answer.messages.front().message);
     });
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(json(kPatientPath), before);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "appointments/practice_fixture.h"
+#include "core/locale/argentine_phone.h"
 #include "core/store/json.h"
 
 namespace quelvo::appointments {
@@ -60,6 +61,26 @@ TEST_F(PatientsTest, ADniIsLookedUpDirectly) {
   EXPECT_EQ(search("   ").find("mode")->asString(), "empty");
 }
 
+TEST_F(PatientsTest, ADniWrittenAsOnTheCardFindsItsPatient) {
+  for (std::string_view text : {"30.111.222", "30 111 222", " 30.111 222 "}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ids(search(text)), std::vector<std::string>{"30111222"});
+  }
+  EXPECT_EQ(search("40.123.456").find("newPatientDni")->asString(), "40123456");
+  // Written as a DNI but of the wrong length: its own message, not "no patients found".
+  for (std::string_view text : {"30.111", "3", "301112220", "3011122201", "30 11"}) {
+    SCOPED_TRACE(text);
+    const Map answer = search(text);
+    if (text == "301112220") {
+      EXPECT_EQ(answer.find("newPatientDni")->asString(), "301112220");  // nine digits is one
+      continue;
+    }
+    EXPECT_TRUE(ids(answer).empty());
+    EXPECT_FALSE(answer.contains("newPatientDni"));
+    EXPECT_EQ(answer.find("message")->asString(), kBadDniMessage);
+  }
+}
+
 TEST_F(PatientsTest, NamesAreSearchedByTheirFirstWordAtMostEightInIdOrder) {
   for (int i = 0; i < 10; ++i) {
     registerPatient(db, registration({{"dni", std::to_string(20000000 + (9 - i) * 7)},
@@ -108,7 +129,7 @@ TEST_F(PatientsTest, EveryWordNarrowsAndTheRestAreCounted) {
 }
 
 TEST_F(PatientsTest, NoMatchSuggestsSearchingByDni) {
-  for (std::string_view text : {"Zapata", "a", "12"}) {
+  for (std::string_view text : {"Zapata", "a", "12", "30111"}) {
     SCOPED_TRACE(text);
     const Map answer = search(text);
     EXPECT_TRUE(ids(answer).empty());
@@ -157,6 +178,17 @@ TEST_F(PatientsTest, PhonesConsentAndInsurers) {
 
   patient = registered({{"whatsappConsent", false}});
   EXPECT_TRUE(patient->find("whatsappOptInAt")->isNull());
+  commit({Write::remove("orgs/local/patients/40123456")});
+
+  // A landline without its area code takes the practice's (11 4444-5555); WhatsApp does not
+  // reach it, so there is no consent time. The DNI may be written with dots.
+  patient = registered({{"dni", "40.123.456"}, {"phone", "4555-1234"}});
+  EXPECT_EQ(patient->find("phoneE164")->asString(), "+541145551234");
+  EXPECT_EQ(patient->find("dni")->asString(), "40123456");
+  EXPECT_TRUE(patient->find("whatsappOptInAt")->isNull());
+  commit({Write::remove("orgs/local/patients/40123456")});
+  patient = registered({{"phone", "15 5555-1234"}});
+  EXPECT_EQ(patient->find("phoneE164")->asString(), "+5491155551234");
 }
 
 TEST_F(PatientsTest, RegistrationRefusesBadInputAndKnownDnis) {
@@ -171,6 +203,10 @@ TEST_F(PatientsTest, RegistrationRefusesBadInputAndKnownDnis) {
       {{{"lastName", Value()}}, "invalid-argument Completá nombre y apellido del paciente."},
       {{{"email", "x@y.com?bcc=z@w.com"}}, "invalid-argument El email no es válido"},
       {{{"email", "ana@correo"}}, "invalid-argument El email no es válido"},
+      {{{"phone", "11-5555 12a4"}},
+       std::string("invalid-argument ") + locale::kPhoneCharactersMessage},
+      {{{"phone", "1234"}}, std::string("invalid-argument ") + locale::kPhoneInvalidMessage},
+      {{{"dni", "40.123"}}, "invalid-argument El DNI debe tener de 6 a 9 dígitos."},
       {{{"dni", testing::kPatientDni}}, "already-exists Ya hay un paciente cargado con ese DNI."},
   };
   const std::string before = json("orgs/local/patients/" + std::string(testing::kPatientDni));
