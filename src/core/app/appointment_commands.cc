@@ -11,6 +11,7 @@
 #include "core/app/commands.h"
 #include "core/appointments/availability.h"
 #include "core/appointments/booking.h"
+#include "core/appointments/booking_context.h"
 #include "core/appointments/notice_panel.h"
 #include "core/appointments/notice_round.h"
 #include "core/appointments/patient_card.h"
@@ -19,6 +20,7 @@
 #include "core/appointments/status_change.h"
 #include "core/locale/practice_time.h"
 #include "core/store/server_db.h"
+#include "core/store/store_error.h"
 
 namespace quelvo::app {
 namespace {
@@ -39,6 +41,10 @@ struct PatientArgs {
 struct PatientUpdateArgs {
   std::string dni;
   appointments::PatientForm patient;  // its `dni` comes from the argument above
+};
+
+struct DayArgs {
+  std::string date;
 };
 
 struct RoundArgs {
@@ -234,7 +240,7 @@ void addAppointmentCommands(CommandTable& table) {
       .run =
           [](CommandContext& call, const AppointmentArgs& args) {
             return appointments::appointmentNotice(ServerDb(call.store()), args.appointmentId,
-                                                   call.now());
+                                                   call.now(), &call.caller());
           },
   });
   table.add(Row<SampleNoticeForm>{
@@ -281,6 +287,33 @@ void addAppointmentCommands(CommandTable& table) {
             return appointments::markNoticeSent(ServerDb(call.store()), call.caller(), request,
                                                 call.now());
           },
+  });
+  using appointments::NoticeUnmarkRequest;
+  table.add(Row<NoticeUnmarkRequest>{
+      .name = "removeNoticeMark",
+      .access = Access::member(),
+      .args = {Arg<NoticeUnmarkRequest>("appointmentId", &NoticeUnmarkRequest::appointmentId)
+                   .refusal(appointments::kNoAppointmentMessage),
+               Arg<NoticeUnmarkRequest>("markId", &NoticeUnmarkRequest::markId)
+                   .refusal("not-found", appointments::kNoSuchMarkMessage)},
+      .run =
+          [](CommandContext& call, const NoticeUnmarkRequest& request) {
+            return appointments::removeNoticeMark(ServerDb(call.store()), call.caller(), request,
+                                                  call.now());
+          },
+  });
+  // The agenda's band on a day the practice does not open: {date, name} (name null when open).
+  table.add(Row<DayArgs>{
+      .name = "closedDay",
+      .access = Access::member(),
+      .args = {Arg<DayArgs>("date", &DayArgs::date).refusal(appointments::kBadRoundDateMessage)},
+      .run = [](CommandContext& call, const DayArgs& args) -> Value {
+        if (!locale::isIsoDate(args.date)) {
+          throw StoreError("invalid-argument", appointments::kBadRoundDateMessage);
+        }
+        const auto name = appointments::holidayName(ServerDb(call.store()), args.date);
+        return Map{{"date", args.date}, {"name", name ? Value(*name) : Value()}};
+      },
   });
   table.add(Row<AvailabilityRequest>{
       .name = "nextAvailableDay",

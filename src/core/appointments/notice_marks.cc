@@ -4,6 +4,7 @@
 
 #include "core/appointments/booking_context.h"
 #include "core/appointments/records.h"
+#include "core/identity/member.h"
 #include "core/locale/practice_time.h"
 
 namespace quelvo::appointments {
@@ -28,6 +29,8 @@ const Array* marksOf(const Map& appointment) {
   return marks != nullptr && marks->isArray() ? &marks->asArray() : nullptr;
 }
 
+bool isStanding(const Map& mark) { return mark.find("removedAt") == nullptr; }
+
 }  // namespace
 
 bool isNoticeKindName(std::string_view kind) {
@@ -38,22 +41,35 @@ bool isNoticeChannel(std::string_view channel) {
   return channel == "WHATSAPP" || channel == "SMS" || channel == "MAIL";
 }
 
-Map noticeMark(std::string_view kind, std::string_view channel, int64_t atMillis,
-               std::string_view byUid, std::string_view byName) {
-  return Map{{"kind", std::string(kind)},
+Map noticeMark(std::string_view id, std::string_view kind, std::string_view channel,
+               int64_t atMillis, std::string_view byUid, std::string_view byName) {
+  return Map{{"id", std::string(id)},
+             {"kind", std::string(kind)},
              {"channel", std::string(channel)},
              {"at", Timestamp::fromMillis(static_cast<double>(atMillis))},
              {"byUid", std::string(byUid)},
              {"byName", std::string(byName)}};
 }
 
-Array labelledMarks(const Map& appointment) {
+std::string markId(const Map& mark) {
+  if (std::string id = storedText(mark, "id"); !id.empty()) return id;
+  return std::to_string(timestampField(mark, "at").value_or(0));
+}
+
+bool mayRemoveMark(const Map& mark, const identity::Caller& caller) {
+  if (caller.role == identity::kRoleAdmin) return true;
+  return !caller.uid.empty() && storedText(mark, "byUid") == caller.uid;
+}
+
+Array labelledMarks(const Map& appointment, const identity::Caller* caller) {
   Array labelled;
   const Array* marks = marksOf(appointment);
   if (marks == nullptr) return labelled;
   for (const Value& entry : *marks) {
-    if (!entry.isMap()) continue;
+    if (!entry.isMap() || !isStanding(entry.asMap())) continue;
     Map mark = entry.asMap();
+    mark.set("id", markId(mark));
+    mark.set("removable", caller != nullptr && mayRemoveMark(mark, *caller));
     std::string label = "✓ ";
     label += kindLabel(storedText(mark, "kind"));
     label += " por ";
@@ -66,11 +82,14 @@ Array labelledMarks(const Map& appointment) {
   return labelled;
 }
 
-bool hasMarkOfKind(const Map& appointment, std::string_view kind) {
+bool hasMarkOfKind(const Map& appointment, std::string_view kind, std::string_view channel) {
   const Array* marks = marksOf(appointment);
   if (marks == nullptr) return false;
   for (const Value& entry : *marks) {
-    if (entry.isMap() && storedText(entry.asMap(), "kind") == kind) return true;
+    if (!entry.isMap() || !isStanding(entry.asMap())) continue;
+    const Map& mark = entry.asMap();
+    if (storedText(mark, "kind") != kind) continue;
+    if (channel.empty() || storedText(mark, "channel") == channel) return true;
   }
   return false;
 }

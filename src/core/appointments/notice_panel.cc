@@ -6,6 +6,8 @@
 #include "core/appointments/notice_marks.h"
 #include "core/appointments/notices.h"
 #include "core/appointments/records.h"
+#include "core/appointments/status.h"
+#include "core/locale/argentine_phone.h"
 #include "core/locale/typed_text.h"
 #include "core/store/store_error.h"
 
@@ -31,9 +33,25 @@ void fillPractice(PatientNoticeValues& values, const Map& practice) {
   values.phone = storedText(practice, "phone");
 }
 
+// Why the phone's buttons are missing, when they are: a number WhatsApp and SMS cannot reach.
+std::optional<std::string> phoneNote(const std::string& phone) {
+  if (phone.empty()) return std::nullopt;
+  const std::optional<locale::PhoneKind> kind = locale::storedPhoneKind(phone);
+  if (!kind) return std::string(kInvalidPhoneNote);
+  if (*kind == locale::PhoneKind::kLandline) return std::string(kLandlineNote);
+  return std::nullopt;
+}
+
+bool acceptedReminders(const DocumentPtr& patient) {
+  if (patient == nullptr) return false;
+  const Value* optIn = patient->find("whatsappOptInAt");
+  return optIn != nullptr && optIn->isTimestamp();
+}
+
 }  // namespace
 
-Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t nowMillis) {
+Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t nowMillis,
+                         const identity::Caller* caller) {
   PatientNoticeValues values;
   values.patientName = storedText(appointment, "patientName");
   values.professionalName = storedText(appointment, "professionalName");
@@ -46,35 +64,52 @@ Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t now
   }
   if (DocumentPtr practice = db.doc(kPracticePath).get().data) fillPractice(values, *practice);
 
+  // A day the practice closed after the appointment was given: the patient must be told it
+  // will not happen, whatever the time.
+  const std::string status = storedText(appointment, "status");
+  std::optional<std::string> closed;
+  if (!isCancelled(status)) closed = holidayName(db, storedText(appointment, "localDate"));
   const NoticeKind kind =
-      chooseNotice(storedText(appointment, "status"), values.startsAtMillis, nowMillis);
+      closed ? NoticeKind::kCancelacion : chooseNotice(status, values.startsAtMillis, nowMillis);
   const Notice notice = patientNotice(kind, values);
 
   Map links;
+  Array notes;
+  DocumentPtr patient;
   const std::string dni = storedText(appointment, "patientDni");
-  if (isDocumentId(dni)) {
-    if (DocumentPtr patient = db.doc(documentPath(kPatients, dni)).get().data) {
-      const std::string email = storedText(*patient, "email");
-      if (!email.empty()) links.set("mail", mailLink(email, notice.subject, notice.text));
-    }
+  if (isDocumentId(dni)) patient = db.doc(documentPath(kPatients, dni)).get().data;
+  if (patient != nullptr) {
+    const std::string email = storedText(*patient, "email");
+    if (!email.empty()) links.set("mail", mailLink(email, notice.subject, notice.text));
   }
   const std::string phone = storedText(appointment, "patientPhone");
-  if (!phone.empty()) {
-    links.set("whatsapp", whatsappLink(phone, notice.text));
+  if (const std::optional<std::string> note = phoneNote(phone)) {
+    notes.emplace_back(*note);
+  } else if (!phone.empty()) {
+    // A reminder by WhatsApp only to whom accepted them; confirmations and cancellations are
+    // answers about the appointment itself and go either way.
+    if (kind != NoticeKind::kRecordatorio || acceptedReminders(patient)) {
+      links.set("whatsapp", whatsappLink(phone, notice.text));
+    } else {
+      notes.emplace_back(kNoRemindersNote);
+    }
     links.set("sms", smsLink(phone, notice.text));
   }
   return Map{{"kind", noticeKindName(kind)},
              {"subject", notice.subject},
              {"text", notice.text},
              {"links", std::move(links)},
-             {"sent", labelledMarks(appointment)}};
+             {"notes", std::move(notes)},
+             {"closed", closed ? Value(*closed) : Value()},
+             {"sent", labelledMarks(appointment, caller)}};
 }
 
-Value appointmentNotice(const ServerDb& db, std::string_view appointmentId, int64_t nowMillis) {
+Value appointmentNotice(const ServerDb& db, std::string_view appointmentId, int64_t nowMillis,
+                        const identity::Caller* caller) {
   if (!isDocumentId(appointmentId)) throw StoreError("invalid-argument", kNoAppointmentMessage);
   const DocSnapshot snapshot = db.doc(documentPath(kAppointments, appointmentId)).get();
   if (!snapshot.exists()) throw StoreError("not-found", kMissingAppointmentMessage);
-  return noticeForAppointment(db, *snapshot.data, nowMillis);
+  return noticeForAppointment(db, *snapshot.data, nowMillis, caller);
 }
 
 Value sampleNotice(const SampleNoticeForm& form, int64_t nowMillis) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/identity/caller.h"
 #include "core/store/server_db.h"
 
 namespace quelvo::appointments {
@@ -22,13 +23,26 @@ struct SampleNoticeForm {
 };
 
 inline constexpr char kMissingAppointmentMessage[] = "Turno inexistente";
+// Why a phone's buttons are missing.
+inline constexpr char kInvalidPhoneNote[] =
+    "El teléfono guardado no es un número válido: corregilo en la ficha del paciente.";
+inline constexpr char kLandlineNote[] = "Es un teléfono fijo: no recibe WhatsApp ni SMS.";
+inline constexpr char kNoRemindersNote[] =
+    "No aceptó recordatorios por WhatsApp: avisale por SMS o mail.";
 
 // The notice that fits `appointment` now: {kind, subject, text, links: {mail?, whatsapp?, sms?},
-// sent: the marks of the notices already sent, each with its `label`}.
-Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t nowMillis);
+// notes: why a phone's buttons are missing, closed: the name of the closed day it falls on or
+// null, sent: the marks of the notices still standing (see labelledMarks, `removable` for
+// `caller`)}. On a day the practice closed (a holiday or a day it added) an appointment not
+// cancelled gets the cancellation. WhatsApp and SMS need a number they reach (not a landline,
+// not a stored number that is not valid); a reminder goes by WhatsApp only to a patient who
+// accepted reminders.
+Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t nowMillis,
+                         const identity::Caller* caller = nullptr);
 
 // noticeForAppointment of the stored appointment; "not-found" kMissingAppointmentMessage.
-Value appointmentNotice(const ServerDb& db, std::string_view appointmentId, int64_t nowMillis);
+Value appointmentNotice(const ServerDb& db, std::string_view appointmentId, int64_t nowMillis,
+                        const identity::Caller* caller = nullptr);
 
 // Answers the confirmation for a sample patient and professional three days from now,
 // {subject, text, mapLink (null when none)}.

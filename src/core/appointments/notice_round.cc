@@ -12,6 +12,7 @@
 #include "core/identity/member.h"
 #include "core/locale/practice_time.h"
 #include "core/practice/working_alone.h"
+#include "core/store/ids.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::appointments {
@@ -67,9 +68,17 @@ Value missingContact(bool hasPhone, bool hasEmail) {
   return Value();
 }
 
-Map row(const ServerDb& db, const DocSnapshot& doc, int64_t nowMillis) {
+// What the row asks for until its notice is sent: a cancellation, or the practice closed.
+Value rowNote(bool cancelled, const Value& closed) {
+  if (cancelled) return kCancelledRowNote;
+  if (closed.isString()) return "Día cerrado (" + closed.asString() + ") — avisar cancelación";
+  return Value();
+}
+
+Map row(const ServerDb& db, const identity::Caller& caller, const DocSnapshot& doc,
+        int64_t nowMillis) {
   const Map& appointment = *doc.data;
-  Map notice = noticeForAppointment(db, appointment, nowMillis);
+  Map notice = noticeForAppointment(db, appointment, nowMillis, &caller);
   const std::string kind = storedText(notice, "kind");
   const bool done = hasMarkOfKind(appointment, kind);
   const bool cancelled = isCancelled(storedText(appointment, "status"));
@@ -85,11 +94,48 @@ Map row(const ServerDb& db, const DocSnapshot& doc, int64_t nowMillis) {
              {"phone", phone.empty() ? Value() : Value(phone)},
              {"status", storedText(appointment, "status")},
              {"cancelled", cancelled},
-             {"note", cancelled && !done ? Value(kCancelledRowNote) : Value()},
+             {"note", done ? Value() : rowNote(cancelled, *notice.find("closed"))},
              {"missing", missingContact(!phone.empty(), links.find("mail") != nullptr)}};
   for (const auto& [key, value] : notice) answer.set(key, value);
   answer.set("done", done);
   return answer;
+}
+
+// The signed-in member's full name, as marks show it; empty when the record cannot be read.
+std::string callerName(const ServerDb& db, const identity::Caller& caller) {
+  if (!isDocumentId(caller.uid)) return {};
+  DocumentPtr member = db.doc(identity::memberPath(caller.uid)).get().data;
+  return member != nullptr ? identity::memberFromDocument(caller.uid, *member).fullName
+                           : std::string();
+}
+
+// Changes the appointment's marks in one transaction: `change` edits the stored list and says
+// whether anything changed (nothing is written otherwise). Answers the labelled marks after.
+// A professional outside a practice that works alone reaches only their own appointments.
+template <typename Change>
+Value changeMarks(const ServerDb& db, const identity::Caller& caller,
+                  const std::string& appointmentId, Change&& change) {
+  const bool ownOnly =
+      caller.role == identity::kRoleProfessional && !practice::worksAlone(db.store());
+  const DocRef ref = db.doc(documentPath(kAppointments, appointmentId));
+  return db.runTransaction([&](Transaction& transaction) -> Value {
+    const DocSnapshot snapshot = transaction.get(ref);
+    if (!snapshot.exists()) throw StoreError("not-found", kMissingAppointmentMessage);
+    const Map& appointment = *snapshot.data;
+    if (ownOnly && (!caller.professionalId ||
+                    storedText(appointment, "professionalId") != *caller.professionalId)) {
+      throw StoreError("permission-denied", kNotYourAppointmentMessage);
+    }
+    Array marks;
+    if (const Value* stored = appointment.find(kNoticesSentField); stored && stored->isArray()) {
+      marks = stored->asArray();
+    }
+    if (!change(appointment, marks)) return labelledMarks(appointment, &caller);
+    transaction.update(ref, Map{{std::string(kNoticesSentField), marks}});
+    Map after = appointment;
+    after.set(std::string(kNoticesSentField), std::move(marks));
+    return labelledMarks(after, &caller);
+  });
 }
 
 }  // namespace
@@ -106,12 +152,17 @@ Value noticeList(const ServerDb& db, const identity::Caller& caller,
   int done = 0;
   for (const DocSnapshot& doc : appointmentsOn(db, reach, date)) {
     if (!isDueNotice(*doc.data) && !needsCancellationNotice(*doc.data)) continue;
-    Map next = row(db, doc, nowMillis);
+    Map next = row(db, caller, doc, nowMillis);
     if (next.find("done")->asBool()) ++done;
     rows.push_back(std::move(next));
   }
   const int total = static_cast<int>(rows.size());
-  return Map{{"date", date}, {"total", total}, {"done", done}, {"rows", std::move(rows)}};
+  const std::optional<std::string> closed = holidayName(db, date);
+  return Map{{"date", date},
+             {"closed", closed ? Value(*closed) : Value()},
+             {"total", total},
+             {"done", done},
+             {"rows", std::move(rows)}};
 }
 
 Value markNoticeSent(const ServerDb& db, const identity::Caller& caller,
@@ -122,33 +173,37 @@ Value markNoticeSent(const ServerDb& db, const identity::Caller& caller,
   if (!isNoticeKindName(request.kind) || !isNoticeChannel(request.channel)) {
     throw StoreError("invalid-argument", kBadNoticeMarkMessage);
   }
-  const bool ownOnly =
-      caller.role == identity::kRoleProfessional && !practice::worksAlone(db.store());
-  std::string byName;
-  if (isDocumentId(caller.uid)) {
-    if (DocumentPtr member = db.doc(identity::memberPath(caller.uid)).get().data) {
-      byName = identity::memberFromDocument(caller.uid, *member).fullName;
-    }
+  const std::string byName = callerName(db, caller);
+  return changeMarks(db, caller, request.appointmentId, [&](const Map& appointment, Array& marks) {
+    // A notice sent again on the same channel is the same notice: it keeps its first mark.
+    if (hasMarkOfKind(appointment, request.kind, request.channel)) return false;
+    marks.push_back(
+        noticeMark(autoId(), request.kind, request.channel, nowMillis, caller.uid, byName));
+    return true;
+  });
+}
+
+Value removeNoticeMark(const ServerDb& db, const identity::Caller& caller,
+                       const NoticeUnmarkRequest& request, int64_t nowMillis) {
+  if (!isDocumentId(request.appointmentId)) {
+    throw StoreError("invalid-argument", kNoAppointmentMessage);
   }
-  const DocRef ref = db.doc(documentPath(kAppointments, request.appointmentId));
-  return db.runTransaction([&](Transaction& transaction) -> Value {
-    const DocSnapshot snapshot = transaction.get(ref);
-    if (!snapshot.exists()) throw StoreError("not-found", kMissingAppointmentMessage);
-    const Map& appointment = *snapshot.data;
-    if (ownOnly && (!caller.professionalId ||
-                    storedText(appointment, "professionalId") != *caller.professionalId)) {
-      throw StoreError("permission-denied", kNotYourAppointmentMessage);
+  const std::string byName = callerName(db, caller);
+  return changeMarks(db, caller, request.appointmentId, [&](const Map&, Array& marks) {
+    for (Value& entry : marks) {
+      if (!entry.isMap() || entry.asMap().contains("removedAt")) continue;
+      if (markId(entry.asMap()) != request.markId) continue;
+      if (!mayRemoveMark(entry.asMap(), caller)) {
+        throw StoreError("permission-denied", kNotYourMarkMessage);
+      }
+      Map mark = entry.asMap();
+      mark.set("removedAt", Timestamp::fromMillis(static_cast<double>(nowMillis)));
+      mark.set("removedByUid", caller.uid);
+      mark.set("removedByName", byName);
+      entry = Value(std::move(mark));
+      return true;
     }
-    Array marks;
-    if (const Value* stored = appointment.find(kNoticesSentField); stored && stored->isArray()) {
-      marks = stored->asArray();
-    }
-    marks.push_back(noticeMark(request.kind, request.channel, nowMillis, caller.uid, byName));
-    Map fields{{std::string(kNoticesSentField), marks}};
-    transaction.update(ref, fields);
-    Map after = appointment;
-    after.set(std::string(kNoticesSentField), std::move(marks));
-    return labelledMarks(after);
+    throw StoreError("not-found", kNoSuchMarkMessage);
   });
 }
 

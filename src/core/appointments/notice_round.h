@@ -18,15 +18,21 @@ inline constexpr char kBadRoundDateMessage[] = "La fecha no es válida.";
 inline constexpr char kBadNoticeMarkMessage[] = "El aviso no es válido.";
 inline constexpr char kNotYourAppointmentMessage[] = "No tenés permiso para ver ese turno.";
 inline constexpr char kCancelledRowNote[] = "Cancelado — avisar cancelación";
+inline constexpr char kNotYourMarkMessage[] =
+    "Solo quien marcó el aviso o Administración pueden quitar la marca.";
+inline constexpr char kNoSuchMarkMessage[] = "Esa marca ya no está.";
 
 // The day's rows for `caller`. Without `isoDate`, the next date after today (within a year) that
 // holds an appointment not cancelled, or tomorrow when there is none. Answers
-//   {date, total, done, rows: [row…]}
+//   {date, closed, total, done, rows: [row…]}
+// `closed` names the day when the practice closed it (a holiday or a day it added), else null;
 // with one row per appointment not cancelled, in start order (ties by id), and per cancelled
 // one whose patient was already sent another notice (they must be told):
 //   {id, startsAt, time, patientName, professionalName, phone, status, cancelled, note,
 //    missing, kind, subject, text, links, sent, done}
-// `note` is kCancelledRowNote until the cancellation is sent (else null); `missing` says which of
+// `note` is kCancelledRowNote, or "Día cerrado ({name}) — avisar cancelación" on a closed day
+// (whose rows carry the cancellation), until the cancellation is sent (else null); `notes` say
+// why a phone's buttons are missing (noticeForAppointment); `missing` says which of
 // phone and e-mail the row lacks ("Sin teléfono", "Sin mail", "Sin teléfono ni mail", or null);
 // `done` is whether the row's current notice kind was already sent; `total` counts the rows and
 // `done` those done. A professional sees their own professional's appointments (none without a
@@ -40,13 +46,27 @@ struct NoticeMarkRequest {
   std::string channel;  // "WHATSAPP", "SMS" or "MAIL"
 };
 
-// Appends {kind, channel, at: now, byUid, byName} to the appointment's `noticesSent` in one
-// commit and answers the appointment's labelled marks. Refuses a bad kind or channel
+// Appends {id, kind, channel, at: now, byUid, byName} to the appointment's `noticesSent` in one
+// commit and answers the appointment's labelled marks. A standing mark of the same kind and
+// channel is the same notice sent again: nothing is written and the marks are answered as they
+// are. Refuses a bad kind or channel
 // ("invalid-argument" kBadNoticeMarkMessage), a missing appointment ("not-found"), and an
 // appointment the caller may not see ("permission-denied" kNotYourAppointmentMessage: a
 // professional outside a practice that works alone, for another professional's appointment).
 Value markNoticeSent(const ServerDb& db, const identity::Caller& caller,
                      const NoticeMarkRequest& request, int64_t nowMillis);
+
+struct NoticeUnmarkRequest {
+  std::string appointmentId;
+  std::string markId;  // markId() of the standing mark
+};
+
+// "Quitar marca": takes back a standing mark, in one commit, keeping it in the list with
+// {removedAt: now, removedByUid, removedByName}; answers the labelled marks. Only the mark's
+// author or Administración ("permission-denied" kNotYourMarkMessage); a mark not standing is
+// "not-found" kNoSuchMarkMessage; the appointment as for markNoticeSent.
+Value removeNoticeMark(const ServerDb& db, const identity::Caller& caller,
+                       const NoticeUnmarkRequest& request, int64_t nowMillis);
 
 }  // namespace quelvo::appointments
 

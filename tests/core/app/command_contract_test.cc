@@ -58,6 +58,7 @@ const std::map<std::string, std::string>& samples() {
       {"db_backup", R"({"dest":"{dir}/otra.db"})"},
       {"db_info", "{}"},
       {"db_restore", R"({"src":"{dir}/copia.db"})"},
+      {"closedDay", R"({"date":"2026-07-09"})"},
       {"db_server_connect", kNoServerSample},
       {"db_server_move", kNoServerSample},
       {"db_server_test", kNoServerSample},
@@ -81,6 +82,7 @@ const std::map<std::string, std::string>& samples() {
                           R"("memberNumber":"","whatsappConsent":true})"},
       {"relaunch", "{}"},
       {"removeClosedDay", R"({"date":"2026-07-10"})"},
+      {"removeNoticeMark", R"({"appointmentId":"a1","markId":"m1"})"},
       {"reveal_in_folder", R"({"path":"{dir}"})"},
       {"sampleNotice", R"({"name":"Centro","address":"","mapsUrl":"","phone":""})"},
       {"saveAppointmentType", R"({"type":{"name":"Eco","durationMin":30,"active":true}})"},
@@ -178,7 +180,9 @@ class CommandContractTest : public ::testing::Test {
     backend_.putRow(
         "orgs/local/appointments/a1",
         R"({"professionalId":"p1","patientDni":"30111222","status":"RESERVADO",)"
-        R"("lockIds":[],"startsAt":{"__ts":1772452800000},"endsAt":{"__ts":1772453700000}})");
+        R"("lockIds":[],"startsAt":{"__ts":1772452800000},"endsAt":{"__ts":1772453700000},)"
+        R"("noticesSent":[{"id":"m1","kind":"CONFIRMACION","channel":"SMS",)"
+        R"("at":{"__ts":1772000000000},"byUid":"u-admin","byName":"Ana Admin"}]})");
     services_.clock = &clock_;
     services_.db = db_.get();
     services_.platform = &platform_;

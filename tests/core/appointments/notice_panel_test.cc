@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "appointments/practice_fixture.h"
+#include "core/store/json.h"
 
 namespace quelvo::appointments {
 namespace {
@@ -82,6 +83,51 @@ TEST_F(NoticePanelTest, LinksNeedAPhoneOnTheAppointmentOrAnEmailOnThePatient) {
   EXPECT_EQ(answer.find("links")->asMap().find("mail")->asString().rfind(
                 "mailto:juan@mail.com?subject=Turno%20confirmado%3A%20lun%202%2F3%2010%3A00", 0),
             0u);
+}
+
+TEST_F(NoticePanelTest, AWhatsappReminderOnlyToWhomAcceptedThem) {
+  const std::string id = book(bookingAt(9, 0));
+  const std::string patientPath = std::string("orgs/local/patients/") + testing::kPatientDni;
+  // Friday: the confirmation goes by WhatsApp either way.
+  EXPECT_EQ(linkNames(notice(id)), (std::vector<std::string>{"whatsapp", "sms"}));
+  clock.set(baMillis(2026, 3, 1, 10));  // Sunday: the reminder
+  Map answer = notice(id);
+  EXPECT_EQ(answer.find("kind")->asString(), "RECORDATORIO");
+  EXPECT_EQ(linkNames(answer), std::vector<std::string>{"sms"});
+  EXPECT_EQ(encodeValue(*answer.find("notes")), std::string(R"([")") + kNoRemindersNote + R"("])");
+  commit({Write::update(patientPath,
+                        {FieldUpdate{{"whatsappOptInAt"}, Value(Timestamp::fromMillis(5))}})});
+  answer = notice(id);
+  EXPECT_EQ(linkNames(answer), (std::vector<std::string>{"whatsapp", "sms"}));
+  EXPECT_TRUE(answer.find("notes")->asArray().empty());
+}
+
+TEST_F(NoticePanelTest, ALandlineOrANumberThatDoesNotExistGetsNoWhatsappNorSms) {
+  const std::string id = book(bookingAt(9, 0));
+  struct Case {
+    const char* phone;
+    const char* note;
+  };
+  for (const Case& c :
+       {Case{"+541145551234", kLandlineNote}, Case{"+5490111555551234", kInvalidPhoneNote}}) {
+    SCOPED_TRACE(c.phone);
+    commit({Write::update("orgs/local/appointments/" + id,
+                          {FieldUpdate{{"patientPhone"}, Value(c.phone)}})});
+    const Map answer = notice(id);
+    EXPECT_TRUE(linkNames(answer).empty());
+    EXPECT_EQ(encodeValue(*answer.find("notes")), std::string(R"([")") + c.note + R"("])");
+  }
+}
+
+TEST_F(NoticePanelTest, ADayThePracticeClosedGetsTheCancellation) {
+  const std::string id = book(bookingAt(9, 0));
+  EXPECT_TRUE(notice(id).find("closed")->isNull());
+  commit({Write::update("holidays/2026",
+                        {FieldUpdate{{"added"}, Value(Map{{"2026-03-02", "Pintura"}})}})});
+  const Map answer = notice(id);
+  EXPECT_EQ(answer.find("kind")->asString(), "CANCELACION");
+  EXPECT_EQ(answer.find("closed")->asString(), "Pintura");
+  EXPECT_EQ(answer.find("subject")->asString(), "Turno cancelado: lun 2/3 09:00 con Laura Gómez");
 }
 
 TEST_F(NoticePanelTest, RefusesUnknownAppointments) {

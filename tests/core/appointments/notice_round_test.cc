@@ -165,6 +165,76 @@ TEST_F(NoticeRoundTest, CancelledAfterANoticeAsksForTheCancellation) {
   EXPECT_TRUE(rowOf(answer, first).find("note")->isNull());
 }
 
+TEST_F(NoticeRoundTest, OnePressOneMark) {
+  mark(desk, first, "CONFIRMACION", "WHATSAPP");
+  const Array again = mark(desk, first, "CONFIRMACION", "WHATSAPP").asArray();
+  EXPECT_EQ(again.size(), 1u);
+  EXPECT_EQ(appointment(first)->find("noticesSent")->asArray().size(), 1u);
+  // Another channel is another notice.
+  EXPECT_EQ(mark(desk, first, "CONFIRMACION", "SMS").asArray().size(), 2u);
+}
+
+TEST_F(NoticeRoundTest, AMarkIsTakenBackByItsAuthorOrAdministrationAndStaysRecorded) {
+  commit({Write::set("orgs/local/members/u-desk2",
+                     Map{{"fullName", "Eva Sosa"}, {"role", "SECRETARIA"}, {"active", true}}),
+          Write::set("orgs/local/members/u-admin",
+                     Map{{"fullName", "Rita Díaz"}, {"role", "ADMIN"}, {"active", true}})});
+  const identity::Caller otherDesk{"u-desk2", "local", "SECRETARIA", std::nullopt};
+  const Array marks = mark(desk, first, "CONFIRMACION", "WHATSAPP").asArray();
+  const Map& sent = marks[0].asMap();
+  const std::string id = sent.find("id")->asString();
+  EXPECT_EQ(id.size(), 20u);
+  EXPECT_TRUE(sent.find("removable")->asBool());
+  EXPECT_FALSE(
+      rowOf(list(otherDesk), first).find("sent")->asArray()[0].asMap().find("removable")->asBool());
+  EXPECT_TRUE(
+      rowOf(list(admin), first).find("sent")->asArray()[0].asMap().find("removable")->asBool());
+
+  const auto unmark = [&](const identity::Caller& caller, const std::string& markId) {
+    return removeNoticeMark(db, caller, {first, markId}, clock.nowMillis());
+  };
+  EXPECT_EQ(outcome([&] { unmark(otherDesk, id); }),
+            std::string("permission-denied ") + kNotYourMarkMessage);
+  EXPECT_EQ(outcome([&] { unmark(desk, "otra"); }), std::string("not-found ") + kNoSuchMarkMessage);
+  EXPECT_EQ(appointment(first)->find("noticesSent")->asArray()[0].asMap().contains("removedAt"),
+            false);
+
+  clock.advance(60'000);
+  EXPECT_TRUE(unmark(admin, id).asArray().empty());
+  const Map& kept = appointment(first)->find("noticesSent")->asArray()[0].asMap();
+  EXPECT_EQ(kept.find("removedAt")->asTimestamp().toMillis(), clock.nowMillis());
+  EXPECT_EQ(kept.find("removedByUid")->asString(), "u-admin");
+  EXPECT_EQ(kept.find("removedByName")->asString(), "Rita Díaz");
+  EXPECT_FALSE(rowOf(list(desk), first).find("done")->asBool());
+  EXPECT_EQ(outcome([&] { unmark(admin, id); }), std::string("not-found ") + kNoSuchMarkMessage);
+  // Taken back, the notice can be marked again.
+  EXPECT_EQ(mark(desk, first, "CONFIRMACION", "WHATSAPP").asArray().size(), 1u);
+
+  // A mark written before marks had ids is named by its time.
+  commit({Write::update("orgs/local/appointments/" + second,
+                        {FieldUpdate{{"noticesSent"},
+                                     Value(Array{Map{{"kind", "CONFIRMACION"},
+                                                     {"channel", "SMS"},
+                                                     {"at", Timestamp::fromMillis(1234)},
+                                                     {"byUid", "u-desk"}}})}})});
+  EXPECT_TRUE(removeNoticeMark(db, desk, {second, "1234"}, clock.nowMillis()).asArray().empty());
+}
+
+TEST_F(NoticeRoundTest, AClosedDayAsksForEachCancellation) {
+  commit({Write::update("holidays/2026",
+                        {FieldUpdate{{"added"}, Value(Map{{"2026-03-02", "Pintura"}})}})});
+  const Map answer = list(desk);
+  EXPECT_EQ(answer.find("closed")->asString(), "Pintura");
+  for (const std::string& id : {first, other, second}) {
+    const Map& row = rowOf(answer, id);
+    EXPECT_EQ(row.find("kind")->asString(), "CANCELACION");
+    EXPECT_EQ(row.find("note")->asString(), "Día cerrado (Pintura) — avisar cancelación");
+  }
+  mark(desk, first, "CANCELACION", "WHATSAPP");
+  EXPECT_TRUE(rowOf(list(desk), first).find("note")->isNull());
+  EXPECT_TRUE(list(desk, "2026-03-03").find("closed")->isNull());
+}
+
 TEST_F(NoticeRoundTest, WithoutADateTheNextWorkingDay) {
   struct Case {
     const char* name;
