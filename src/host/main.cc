@@ -53,6 +53,7 @@
 #include "host/app_scheme.h"
 #include "host/data_folder.h"
 #include "host/host.h"
+#include "host/qt_translations.h"
 #include "host/quit_on_signal.h"
 #include "host/start_again.h"
 #include "host/update/build_settings.h"
@@ -229,6 +230,10 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QString::fromLatin1(quelvo::host::kAppVersion));
   QApplication::setDesktopFileName(QString::fromLatin1(quelvo::host::kAppIdentifier));
   QApplication application(argc, argv);
+  if (!quelvo::host::installQtSpanish(application)) {
+    std::cerr << "quelvo: no encontré las traducciones de Qt (qtbase_es); los diálogos de "
+                 "archivos quedan en inglés\n";
+  }
   quelvo::host::quitOnTerminationSignals();
 
   // Taken now: after an update has replaced the executable, the running one's path may no

@@ -12,6 +12,7 @@
 
 #include "core/store/store_error.h"
 #include "host/app_identity.h"
+#include "host/system_opener.h"
 #include "host/update/installer.h"
 
 namespace quelvo::host {
@@ -66,9 +67,9 @@ std::optional<std::string> QtPlatform::openDialog(const app::FileFilter& filter)
   return runDialog(dialog);
 }
 
-void QtPlatform::openExternal(const std::string& url) {
-  const QUrl parsed(QString::fromStdString(url));
-  if (parsed.isValid()) QDesktopServices::openUrl(parsed);
+bool QtPlatform::openExternal(const std::string& url) {
+  const QString link = QString::fromStdString(url);
+  return QUrl(link, QUrl::StrictMode).isValid() && openWithSystem(link);
 }
 
 void QtPlatform::revealInFolder(const std::string& path) {

@@ -25,7 +25,7 @@ class QtPlatform final : public app::Platform {
   std::optional<std::string> saveDialog(const std::string& suggestedName,
                                         const app::FileFilter& filter) override;
   std::optional<std::string> openDialog(const app::FileFilter& filter) override;
-  void openExternal(const std::string& url) override;
+  bool openExternal(const std::string& url) override;
   void revealInFolder(const std::string& path) override;
   std::string appVersion() const override;
   void relaunch() override;

@@ -33,9 +33,10 @@ class Platform {
   virtual std::optional<std::string> saveDialog(const std::string& suggestedName,
                                                 const FileFilter& filter) = 0;
   virtual std::optional<std::string> openDialog(const FileFilter& filter) = 0;
-  // Hands the URL to the system's handler of its scheme. The caller has already checked the
-  // scheme; whether something opens is not reported.
-  virtual void openExternal(const std::string& url) = 0;
+  // Hands the URL to the system's handler of its scheme and answers whether the handler
+  // reports that it opened it (on Linux the opener's exit status, on Windows the shell's
+  // answer); false when no handler could be started. The caller has already checked the scheme.
+  virtual bool openExternal(const std::string& url) = 0;
   // Opens the file manager with the item at `path` shown.
   virtual void revealInFolder(const std::string& path) = 0;
   virtual std::string appVersion() const = 0;

@@ -10,6 +10,10 @@
 namespace quelvo::app {
 namespace {
 
+constexpr char kNotOpenedMessage[] =
+    "Esta computadora no pudo abrir el enlace: no encontró un navegador o un programa para "
+    "ese tipo de enlace.";
+
 constexpr std::string_view kOpenableSchemes[] = {
     "http:", "https:", "mailto:", "tel:", "sms:", "whatsapp:"};
 
@@ -91,7 +95,10 @@ Value openExternal(CommandContext& context, const UrlArgs& args) {
   if (!isOpenableExternally(args.url)) {
     throw StoreError("invalid-argument", "No se puede abrir ese enlace.");
   }
-  platformOf(context).openExternal(args.url);
+  // A notice counts as sent only once it opened: the page marks it after this answers.
+  if (!platformOf(context).openExternal(args.url)) {
+    throw StoreError("unavailable", kNotOpenedMessage);
+  }
   return Value();
 }
 

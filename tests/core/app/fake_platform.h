@@ -1,6 +1,7 @@
 // FakePlatform: a Platform that records what the command rows asked of it; its dialogs answer
-// `chosenPath`, a check answers `update` (or fails with `updateFailure`), an install reports
-// `progressSteps` and then fails with `updateFailure` when set.
+// `chosenPath`, a link opens as `opens` says, a check answers `update` (or fails with
+// `updateFailure`), an install reports `progressSteps` and then fails with `updateFailure` when
+// set.
 #ifndef QUELVO_TESTS_CORE_APP_FAKE_PLATFORM_H_
 #define QUELVO_TESTS_CORE_APP_FAKE_PLATFORM_H_
 
@@ -21,6 +22,7 @@ class FakePlatform final : public Platform {
   std::string updateFailure;
   std::vector<std::string> calls;
   FileFilter lastFilter;
+  bool opens = true;  // what the system's opener reports
 
   std::optional<std::string> saveDialog(const std::string& suggestedName,
                                         const FileFilter& filter) override {
@@ -33,7 +35,10 @@ class FakePlatform final : public Platform {
     lastFilter = filter;
     return chosenPath;
   }
-  void openExternal(const std::string& url) override { calls.push_back("external " + url); }
+  bool openExternal(const std::string& url) override {
+    calls.push_back("external " + url);
+    return opens;
+  }
   void revealInFolder(const std::string& path) override { calls.push_back("reveal " + path); }
   std::string appVersion() const override { return "1.0.1"; }
   void relaunch() override { calls.push_back("relaunch"); }

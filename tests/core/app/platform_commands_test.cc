@@ -43,6 +43,15 @@ TEST_F(PlatformCommandsTest, OpensLinksOfTheAllowedSchemesIgnoringCase) {
   }
 }
 
+TEST_F(PlatformCommandsTest, ALinkTheSystemCouldNotOpenIsAnError) {
+  platform_.opens = false;
+  EXPECT_EQ(call("open_external", R"({"url":"https://wa.me/5491123456789?text=Hola"})"),
+            R"({"error":{"code":"unavailable","message":"Esta computadora no pudo abrir el )"
+            R"(enlace: no encontró un navegador o un programa para ese tipo de enlace."}})");
+  EXPECT_EQ(platform_.calls,
+            std::vector<std::string>{"external https://wa.me/5491123456789?text=Hola"});
+}
+
 TEST_F(PlatformCommandsTest, RefusesOtherLinksAndOpensNothing) {
   const std::vector<std::string> urls = {"javascript:alert(1)",
                                          "JavaScript:alert(1)",
