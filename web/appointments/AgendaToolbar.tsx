@@ -3,7 +3,8 @@
 
 import { useNow } from './agendaClock';
 import type { DayFigures } from './agendaDay';
-import { addDays, dayHeading, isIsoDate, todayInPractice } from '../ui/practiceTime';
+import { DateField } from '../ui/DateField';
+import { addDays, dayHeading, todayInPractice } from '../ui/practiceTime';
 
 interface AgendaToolbarProps {
   date: string;
@@ -32,18 +33,7 @@ export function AgendaToolbar(props: AgendaToolbarProps) {
         <button type="button" class="nav-arrow" aria-label="Día siguiente" onClick={() => onDate(addDays(date, 1))}>
           ›
         </button>
-        <input
-          type="date"
-          class="date-field"
-          aria-label="Fecha"
-          value={date}
-          onChange={(event) => {
-            // an emptied field changes nothing
-            const picked = event.currentTarget.value;
-            if (isIsoDate(picked)) onDate(picked);
-            else event.currentTarget.value = date;
-          }}
-        />
+        <DateField class="date-field" label="Fecha" value={date} onValue={onDate} />
         <h1 class="day-heading">{dayHeading(date)}</h1>
       </div>
       <div class="agenda-tools">

@@ -8,6 +8,7 @@ import './insurerReport.css';
 
 import { useEffect, useMemo, useState } from 'preact/hooks';
 
+import { DateField } from '../ui/DateField';
 import { errorText } from '../ui/errorText';
 import type { Session } from '../ui/session';
 import { showToast } from '../ui/toast';
@@ -99,15 +100,7 @@ export function InsurerReportScreen({ session }: { session: Session }) {
       <div class="report-controls">
         <label class="field">
           <span class="field-label">Mes</span>
-          <input
-            type="month"
-            value={choice.month}
-            required
-            onChange={(event) => {
-              const month = event.currentTarget.value;
-              if (month) setChoice({ ...choice, month });
-            }}
-          />
+          <DateField month value={choice.month} onValue={(month) => setChoice((current) => ({ ...current, month }))} />
         </label>
         {!ownOnly && (
           <label class="field">

@@ -28,7 +28,8 @@ import {
 } from './bookingForm';
 import { PatientCard } from './PatientCard';
 import { usePatientChoice, PatientGroup } from './PatientGroup';
-import { addDays, isIsoDate, todayInPractice } from '../ui/practiceTime';
+import { DateField } from '../ui/DateField';
+import { addDays, todayInPractice } from '../ui/practiceTime';
 import {
   APPOINTMENT_TYPES,
   INSURERS,
@@ -300,17 +301,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
                 <button type="button" class="step" aria-label="Día anterior" onClick={() => setDate(addDays(date, -1))}>
                   ‹
                 </button>
-                <input
-                  type="date"
-                  aria-label="Fecha"
-                  value={date}
-                  onChange={(event) => {
-                    // an emptied field changes nothing
-                    const picked = event.currentTarget.value;
-                    if (isIsoDate(picked)) setDate(picked);
-                    else event.currentTarget.value = date;
-                  }}
-                />
+                <DateField label="Fecha" value={date} onValue={setDate} />
                 <button type="button" class="step" aria-label="Día siguiente" onClick={() => setDate(addDays(date, 1))}>
                   ›
                 </button>

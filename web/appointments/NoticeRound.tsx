@@ -12,7 +12,8 @@ import { showToast } from '../ui/toast';
 import { hostCall, type NoticeListResult, type NoticeMark, type NoticeRow } from '../store';
 import { useDayAppointments } from './dayAppointments';
 import { noticeButtons, sendNotice, type NoticeButton } from './noticeSending';
-import { addDays, dayHeading, isIsoDate, todayInPractice } from '../ui/practiceTime';
+import { DateField } from '../ui/DateField';
+import { addDays, dayHeading, todayInPractice } from '../ui/practiceTime';
 
 interface NoticeRoundProps {
   /** The one professional whose appointments the person reaches; null for all. */
@@ -135,17 +136,7 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
             >
               ›
             </button>
-            <input
-              type="date"
-              class="date-field"
-              aria-label="Fecha"
-              value={date ?? ''}
-              onChange={(event) => {
-                const picked = event.currentTarget.value;
-                if (isIsoDate(picked)) setDate(picked);
-                else event.currentTarget.value = date ?? '';
-              }}
-            />
+            <DateField class="date-field" label="Fecha" value={date ?? ''} onValue={setDate} />
             {date && <h3 class="day-heading">{dayHeading(date)}</h3>}
           </div>
           <div class="round-tools">

@@ -6,6 +6,7 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 
+import { DateField } from '../ui/DateField';
 import type { AdminScreenProps } from '../ui/adminScreen';
 import { ErrorList } from '../ui/ErrorList';
 import { FormFooter } from '../ui/FormFooter';
@@ -193,13 +194,12 @@ function AddDayForm({ years, onCancel, onAdded }: AddDayFormProps) {
       <div class="form-row">
         <label class="field">
           <span class="field-label">Fecha</span>
-          <input
-            ref={dateRef}
-            type="date"
+          <DateField
+            inputRef={dateRef}
             min={`${years[0]}-01-01`}
             max={`${years[years.length - 1]}-12-31`}
             value={date}
-            onInput={(e) => setDate(typed(e))}
+            onValue={setDate}
           />
         </label>
         <label class="field">

@@ -4,6 +4,7 @@
 import { Component } from 'preact';
 import { useRef } from 'preact/hooks';
 
+import { DateField } from '../ui/DateField';
 import { todayInPractice } from '../ui/practiceTime';
 import type { ScheduleRuleRecord } from '../store';
 import { withRule } from './professionals';
@@ -140,23 +141,14 @@ function RuleLine({ rule, onChange, onClearEnd, onRemove }: RuleLineProps) {
         />
       </td>
       <td>
-        <input
-          type="date"
-          aria-label="Vigente desde"
-          value={rule.validFrom}
-          onInput={(event) => onChange({ validFrom: event.currentTarget.value })}
-        />
+        <DateField label="Vigente desde" value={rule.validFrom} onValue={(validFrom) => onChange({ validFrom })} />
       </td>
       <td>
-        <input
-          type="date"
-          aria-label="Vigente hasta"
+        <DateField
+          label="Vigente hasta"
+          allowEmpty
           value={rule.validTo ?? ''}
-          onInput={(event) => {
-            const validTo = event.currentTarget.value;
-            if (validTo === '') onClearEnd();
-            else onChange({ validTo });
-          }}
+          onValue={(validTo) => (validTo === '' ? onClearEnd() : onChange({ validTo }))}
         />
       </td>
       <td>

@@ -139,14 +139,17 @@ export interface ProfessionalForm {
   licenseNational: string;
 }
 
-// A notice already sent, as the core writes it, with the line that shows it.
+// A notice already sent, as the core writes it, with the line that shows it and whether the
+// person asking may take it back ("Quitar marca": its author or Administración).
 export interface NoticeMark {
+  id: string;
   kind: string;
   channel: string;
   at: Timestamp;
   byUid: string;
   byName: string;
   label: string;
+  removable: boolean;
 }
 
 export interface NoticeText {
@@ -154,6 +157,10 @@ export interface NoticeText {
   subject: string;
   text: string;
   links: { mail?: string; whatsapp?: string; sms?: string };
+  /** Why a phone's buttons are missing (a landline, a number that does not exist, no consent). */
+  notes: string[];
+  /** The name of the closed day the appointment falls on (its notice is then the cancellation). */
+  closed: string | null;
   sent: NoticeMark[];
 }
 
@@ -174,6 +181,8 @@ export interface NoticeRow extends NoticeText {
 
 export interface NoticeListResult {
   date: string;
+  /** The day's name when the practice closed it. */
+  closed: string | null;
   total: number;
   done: number;
   rows: NoticeRow[];
@@ -183,9 +192,16 @@ export interface PatientSearch {
   mode: 'empty' | 'dni' | 'name';
   patients: (DocumentData & { id: string })[];
   newPatientDni?: string;
+  /** Nothing found, or a DNI of the wrong length: the words to show by the search. */
   message?: string;
   /** How many more patients matched a name search than it lists. */
   more?: number;
+}
+
+/** What keeps a patient's form from being stored, each message with the form's field it is about. */
+export interface PatientFormProblems {
+  messages: string[];
+  fields: (keyof PatientFields)[];
 }
 
 // One weekly working-hours line of a professional. `maxOverbooks` is null while its field is
@@ -424,8 +440,19 @@ export const commandTable = {
   // The patient's card: the patient, whether the person may correct it, and its appointments
   // (a professional outside a practice that works alone gets only its own).
   patientAppointments: row('member', { dni: text }).returns<PatientCardData>(),
+  // The quick registration's form checked before it is sent: empty lists when it can be stored.
+  checkPatientForm: row('member', {
+    firstName: optional(text),
+    lastName: optional(text),
+    phone: optional(text),
+    email: optional(text),
+    insurerId: optional(text),
+    plan: optional(text),
+    memberNumber: optional(text),
+    whatsappConsent: optional(boolean),
+  }).returns<PatientFormProblems>(),
   updatePatient: row('member', { dni: text, patient: object<Partial<PatientFields>>() }).returns<
-    SaveReply<DocumentData & { id: string }>
+    PatientFormProblems | (DocumentData & { id: string })
   >(),
   appointmentNotice: row('member', { appointmentId: text }).returns<NoticeText>(),
   sampleNotice: row('member', {
@@ -438,6 +465,10 @@ export const commandTable = {
   // mark of one sent, which answers the appointment's marks.
   noticeList: row('member', { date: optional(text) }).returns<NoticeListResult>(),
   markNoticeSent: row('member', { appointmentId: text, kind: text, channel: text }).returns<NoticeMark[]>(),
+  // "Quitar marca": the mark taken back (kept on record); answers the marks still standing.
+  removeNoticeMark: row('member', { appointmentId: text, markId: text }).returns<NoticeMark[]>(),
+  // The agenda's band: the name of the day when the practice does not open, else null.
+  closedDay: row('member', { date: text }).returns<{ date: string; name: string | null }>(),
   // The first date after `date`, within 60 days, with a free start; date null (and a message)
   // when there is none.
   nextAvailableDay: row('member', {
