@@ -25,6 +25,7 @@ import {
   sortProfessionals,
 } from './agendaDay';
 import { AgendaToolbar } from './AgendaToolbar';
+import { ClosedDayBand } from './ClosedDayBand';
 import { timeRange } from './dayGeometry';
 import { useDayAppointments, useTodaysAppointments } from './dayAppointments';
 import { DayGrid } from './DayGrid';
@@ -109,6 +110,7 @@ export function Agenda({ session, initial = null }: AgendaProps) {
     [otherDay, day, todays.data, today],
   );
   const shown = useMemo(() => shownAppointments(day, showCancelled), [day, showCancelled]);
+  const figures = useMemo(() => dayFigures(day), [day]);
   const range = useMemo(() => timeRange(dayRangeSpans(columns, date, shown)), [columns, date, shown]);
   const selected = selectedId !== null ? (day.find((appointment) => appointment.id === selectedId) ?? null) : null;
 
@@ -188,7 +190,7 @@ export function Agenda({ session, initial = null }: AgendaProps) {
           <AgendaToolbar
             date={date}
             onDate={setDate}
-            figures={dayFigures(day)}
+            figures={figures}
             showCancelled={showCancelled}
             onShowCancelled={setShowCancelled}
             canBook={reach.canBook}
@@ -202,6 +204,7 @@ export function Agenda({ session, initial = null }: AgendaProps) {
             onNotices={reach.sidePanels ? () => setRound(true) : null}
           />
           {bindingError && <p class="error agenda-error">{bindingError}</p>}
+          <ClosedDayBand date={date} booked={figures.booked > 0} />
           <div class="agenda-body">
             <section class="agenda-main" aria-label="Agenda del día">
               {noColumns ? (

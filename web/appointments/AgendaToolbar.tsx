@@ -3,6 +3,7 @@
 
 import { useNow } from './agendaClock';
 import type { DayFigures } from './agendaDay';
+import { nounFor } from '../ui/counted';
 import { DateField } from '../ui/DateField';
 import { addDays, dayHeading, todayInPractice } from '../ui/practiceTime';
 
@@ -39,16 +40,16 @@ export function AgendaToolbar(props: AgendaToolbarProps) {
       <div class="agenda-tools">
         <p class="figures" data-tour="resumen">
           <span>
-            <strong>{figures.booked}</strong> turnos
+            <strong>{figures.booked}</strong> {nounFor(figures.booked, 'turno', 'turnos')}
           </span>
           <span>
             <strong>{figures.waiting}</strong> en sala
           </span>
           <span>
-            <strong>{figures.attended}</strong> atendidos
+            <strong>{figures.attended}</strong> {nounFor(figures.attended, 'atendido', 'atendidos')}
           </span>
           <span>
-            <strong>{figures.absent}</strong> ausentes
+            <strong>{figures.absent}</strong> {nounFor(figures.absent, 'ausente', 'ausentes')}
           </span>
         </p>
         <label class="check show-cancelled">

@@ -1,16 +1,21 @@
 // "Avisos": the afternoon round. One day's appointments (by default the next day the practice
 // works), each with the notice that fits it now, written by the core, and its buttons; a press
-// opens the notice outside and records it, and the row shows the marks of what was sent. Arrows
-// move between rows; Enter sends the row's first notice and moves to the next. The list follows
-// the day's appointments live, so a cancellation elsewhere asks here for its notice.
+// opens the notice outside and, once the system says it opened, records it, and the row shows
+// the marks of what was sent (each can be taken back). A notice that did not open says so in its
+// row and marks nothing; while a row's notice is on its way its buttons wait, so one press makes
+// one mark. Arrows move between rows; Enter sends the row's first notice and moves to the next.
+// The list follows the day's appointments live, so a cancellation elsewhere asks here for its
+// notice; on a day the practice closed every row asks for its cancellation.
 
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
+import { counted } from '../ui/counted';
 import { errorText } from '../ui/errorText';
 import { Modal } from '../ui/Modal';
-import { showToast } from '../ui/toast';
+import { ReasonButton } from '../ui/ReasonButton';
 import { hostCall, type NoticeListResult, type NoticeMark, type NoticeRow } from '../store';
 import { useDayAppointments } from './dayAppointments';
+import { NoticeMarks } from './NoticeMarks';
 import { noticeButtons, sendNotice, type NoticeButton } from './noticeSending';
 import { DateField } from '../ui/DateField';
 import { addDays, dayHeading, todayInPractice } from '../ui/practiceTime';
@@ -33,6 +38,10 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
   const [error, setError] = useState('');
   const [onlyMissing, setOnlyMissing] = useState(false);
   const [selectedId, setSelectedId] = useState<string | null>(null);
+  // Rows whose notice is on its way, and what the last press of each row ran into.
+  const [sending, setSending] = useState<ReadonlySet<string>>(new Set());
+  const [failures, setFailures] = useState<Readonly<Record<string, string>>>({});
+  const sendingNow = useRef(new Set<string>());
   const listRef = useRef<HTMLOListElement>(null);
 
   // The day's appointments, followed live: each delivery asks the core for the rows again.
@@ -66,16 +75,27 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
     listRef.current?.querySelector('.round-row.selected')?.scrollIntoView({ block: 'nearest' });
   }, [selectedId]);
 
+  const showMarks = (rowId: string, marks: NoticeMark[]) =>
+    setList((shown) => {
+      if (!shown) return shown;
+      const updated = shown.rows.map((each) => (each.id === rowId ? withMarks(each, marks) : each));
+      return { ...shown, rows: updated, done: updated.filter((each) => each.done).length };
+    });
+  const markSending = (rowId: string, on: boolean) => {
+    if (on) sendingNow.current.add(rowId);
+    else sendingNow.current.delete(rowId);
+    setSending(new Set(sendingNow.current));
+  };
   const send = async (row: NoticeRow, button: NoticeButton) => {
+    if (sendingNow.current.has(row.id)) return;
+    markSending(row.id, true);
+    setFailures(({ [row.id]: _gone, ...others }) => others);
     try {
-      const marks = await sendNotice(row.id, row.kind, button);
-      setList((shown) => {
-        if (!shown) return shown;
-        const updated = shown.rows.map((each) => (each.id === row.id ? withMarks(each, marks) : each));
-        return { ...shown, rows: updated, done: updated.filter((each) => each.done).length };
-      });
+      showMarks(row.id, await sendNotice(row.id, row.kind, button));
     } catch (failure) {
-      showToast(errorText(failure));
+      setFailures((shown) => ({ ...shown, [row.id]: errorText(failure) }));
+    } finally {
+      markSending(row.id, false);
     }
   };
 
@@ -142,7 +162,7 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
           <div class="round-tools">
             {current && (
               <p class="round-counts">
-                {current.total} turnos · {current.done} avisados
+                {counted(current.total, 'turno', 'turnos')} · {counted(current.done, 'avisado', 'avisados')}
               </p>
             )}
             <label class="check">
@@ -160,6 +180,11 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
             {error}
           </p>
         )}
+        {current?.closed && (
+          <p class="closed-band" role="note">
+            <strong>Día cerrado: {current.closed}.</strong> Avisale a cada paciente que su turno se cancela.
+          </p>
+        )}
         {!current ? (
           !error && <p class="muted">Cargando los avisos…</p>
         ) : rows.length === 0 ? (
@@ -173,8 +198,11 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
                 key={row.id}
                 row={row}
                 selected={row.id === selectedId}
+                sending={sending.has(row.id)}
+                failure={failures[row.id] ?? ''}
                 onSelect={() => setSelectedId(row.id)}
                 onSend={(button) => void send(row, button)}
+                onMarks={(marks) => showMarks(row.id, marks)}
               />
             ))}
           </ol>
@@ -191,11 +219,15 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
 interface RoundRowProps {
   row: NoticeRow;
   selected: boolean;
+  sending: boolean;
+  /** Why the last press of this row marked nothing; empty when it did not fail. */
+  failure: string;
   onSelect: () => void;
   onSend: (button: NoticeButton) => void;
+  onMarks: (marks: NoticeMark[]) => void;
 }
 
-function RoundRow({ row, selected, onSelect, onSend }: RoundRowProps) {
+function RoundRow({ row, selected, sending, failure, onSelect, onSend, onMarks }: RoundRowProps) {
   const buttons = noticeButtons(row.links);
   const classes = ['round-row', selected && 'selected', row.done && 'done', row.cancelled && 'cancelled']
     .filter(Boolean)
@@ -211,22 +243,30 @@ function RoundRow({ row, selected, onSelect, onSend }: RoundRowProps) {
         </span>
         {row.note && <span class="round-note">{row.note}</span>}
         {row.missing && <span class="muted small round-missing">{row.missing}</span>}
+        {row.notes.map((note) => (
+          <span key={note} class="muted small round-phone-note">
+            {note}
+          </span>
+        ))}
       </div>
       <div class="round-send">
         <div class="actions notice-links">
           {buttons.map((button) => (
-            <button key={button.channel} type="button" onClick={() => onSend(button)}>
+            <ReasonButton
+              key={button.channel}
+              blocked={sending ? 'Abriendo el aviso…' : null}
+              onClick={() => onSend(button)}
+            >
               {button.label}
-            </button>
+            </ReasonButton>
           ))}
         </div>
-        {row.sent.length > 0 && (
-          <ul class="notice-marks">
-            {row.sent.map((mark, index) => (
-              <li key={index}>{mark.label}</li>
-            ))}
-          </ul>
+        {failure && (
+          <p class="error small round-failure" role="alert">
+            {failure}
+          </p>
         )}
+        <NoticeMarks appointmentId={row.id} marks={row.sent} onMarks={onMarks} />
       </div>
     </li>
   );

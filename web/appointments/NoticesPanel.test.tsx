@@ -1,5 +1,6 @@
 // The notices block follows the appointment as it is now: after a status change the links of the
-// notice asked for before stay off until the core answers for the new status.
+// notice asked for before stay off until the core answers for the new status. A notice is
+// marked only after the system opened it, once per press.
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeAll, expect, test } from 'vitest';
@@ -24,6 +25,8 @@ const notice = (kind: string) => ({
   subject: kind,
   text: kind,
   links: { whatsapp: `https://wa.me/5491122223333?text=${kind}`, sms: `sms:+5491122223333?body=${kind}` },
+  notes: [],
+  closed: null,
   sent: [],
 });
 
@@ -39,7 +42,8 @@ test('a status change turns the links off until the notice for the new status ar
   const appointment: Appointment = { id: 'a1', status: 'RESERVADO', patientDni: '30111222', patientPhone: '+5491122223333' };
   const draw = (status: string) =>
     act(() => render(<NoticesPanel appointment={{ ...appointment, status }} practice={null} professional={undefined} />, root));
-  const links = () => [...root.querySelectorAll<HTMLButtonElement>('.notice-links button')].map((b) => b.disabled);
+  const links = () =>
+    [...root.querySelectorAll<HTMLButtonElement>('.notice-links button')].map((b) => b.getAttribute('aria-disabled') === 'true');
 
   draw('RESERVADO');
   expect(links()).toEqual([true, true]);
@@ -54,4 +58,34 @@ test('a status change turns the links off until the notice for the new status ar
   await flush();
   expect(links()).toEqual([false, false]);
   expect(root.querySelector('.notices')?.getAttribute('data-notice')).toBe('CANCELACION');
+});
+
+test('a notice the system did not open marks nothing and says so; a press sends once', async () => {
+  root = document.createElement('div');
+  document.body.appendChild(root);
+  host.calls = [];
+  const appointment: Appointment = { id: 'a2', status: 'RESERVADO', patientDni: '30111222', patientPhone: '+5491122223333' };
+  act(() => render(<NoticesPanel appointment={appointment} practice={null} professional={undefined} />, root));
+  host.named('appointmentNotice').at(-1)!.resolve(notice('CONFIRMACION'));
+  await flush();
+  const whatsapp = () => root.querySelector<HTMLButtonElement>('.notice-links button')!;
+
+  act(() => whatsapp().click());
+  act(() => whatsapp().click()); // a second press while the first is on its way
+  expect(host.named('open_external')).toHaveLength(1);
+  expect(root.querySelector('.reason-text')?.textContent).toBe('Abriendo el aviso…');
+  host.named('open_external')[0]!.reject(new Error('Esta computadora no pudo abrir el enlace.'));
+  await flush();
+  expect(host.named('markNoticeSent')).toHaveLength(0);
+  expect(root.querySelector('.notice-failure')?.textContent).toBe(
+    'No se pudo abrir el aviso. Esta computadora no pudo abrir el enlace. No quedó marcado como enviado.',
+  );
+
+  act(() => whatsapp().click());
+  host.named('open_external')[1]!.resolve(null);
+  await flush();
+  expect(host.named('markNoticeSent').map((call) => call.args)).toEqual([
+    { appointmentId: 'a2', kind: 'CONFIRMACION', channel: 'WHATSAPP' },
+  ]);
+  expect(root.querySelector('.notice-failure')).toBeNull();
 });

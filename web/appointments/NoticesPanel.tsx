@@ -2,15 +2,19 @@
 // cancellation, chosen and written by the core) offered as a mail, WhatsApp or SMS message that
 // opens outside the program, ready to send. The patient's e-mail is followed live, and the notice
 // is asked for again at every tick of the agenda's clock, so the choice follows the time. A notice
-// opened here is recorded as sent, and the marks of those already sent are listed under the
-// buttons.
+// is recorded as sent once the system says it opened; one that did not open says so and marks
+// nothing. While one is on its way the buttons wait, so a press makes one mark. The marks of
+// those already sent are listed under the buttons, each with "Quitar marca" for whoever may take
+// it back. Why a phone has no WhatsApp or SMS (a landline, a number that does not exist, no
+// consent to reminders) is said under the buttons.
 
 import { useEffect, useState } from 'preact/hooks';
 
 import { errorText } from '../ui/errorText';
-import { showToast } from '../ui/toast';
+import { ReasonButton } from '../ui/ReasonButton';
 import { hostCall, liveDocument, type NoticeText } from '../store';
 import { useNow } from './agendaClock';
+import { NoticeMarks } from './NoticeMarks';
 import { sendNotice, type NoticeChannel } from './noticeSending';
 import {
   millisOf,
@@ -62,7 +66,7 @@ export function NoticesPanel({ appointment, practice, professional }: NoticesPan
     practice?.mapsUrl,
     practice?.phone,
     professional ? specialtiesOf(professional)[0] : null,
-    appointment.noticesSent?.length ?? 0,
+    appointment.noticesSent ?? [],
   ]);
   useEffect(() => {
     let alive = true;
@@ -75,37 +79,60 @@ export function NoticesPanel({ appointment, practice, professional }: NoticesPan
     };
   }, [subject, now]);
 
+  const [sending, setSending] = useState(false);
+  const [failure, setFailure] = useState('');
+  useEffect(() => setFailure(''), [appointment.id]);
+
   const current = loaded?.subject === subject ? loaded : null;
   const links = current?.notice?.links ?? {};
   const kind = current?.notice?.kind;
-  const send = (channel: NoticeChannel, url: string) => {
-    if (!kind) return;
-    sendNotice(appointment.id, kind, { channel, url }).catch((failure: unknown) => showToast(errorText(failure)));
+  const send = async (channel: NoticeChannel, url: string) => {
+    if (!kind || sending) return;
+    setSending(true);
+    setFailure('');
+    try {
+      await sendNotice(appointment.id, kind, { channel, url });
+    } catch (problem) {
+      setFailure(errorText(problem));
+    } finally {
+      setSending(false);
+    }
   };
-  const linkButton = (label: string, channel: NoticeChannel, url: string | undefined) => (
-    <button type="button" disabled={!url} onClick={() => url && send(channel, url)}>
+  const linkButton = (label: string, channel: NoticeChannel, url: string | undefined, why: string) => (
+    <ReasonButton blocked={sending ? 'Abriendo el aviso…' : url ? null : why} onClick={() => url && void send(channel, url)}>
       {label}
-    </button>
+    </ReasonButton>
   );
+  const waiting = current === null ? 'Preparando el aviso…' : '';
+  const notes = current?.notice?.notes ?? [];
   const sent = current?.notice?.sent ?? [];
 
   return (
     <div class="notices" data-tour="avisos" data-notice={current?.notice?.kind}>
       <h3>Avisos</h3>
+      {current?.notice?.closed && (
+        <p class="closed-band small" role="note">
+          Día cerrado ({current.notice.closed}): avisale que su turno se cancela.
+        </p>
+      )}
       {(phone || email) && (
         <div class="actions notice-links">
-          {email && linkButton('✉️ Mail', 'MAIL', links.mail)}
-          {phone && linkButton('💬 Avisar por WhatsApp', 'WHATSAPP', links.whatsapp)}
-          {phone && linkButton('📱 SMS', 'SMS', links.sms)}
+          {email && linkButton('✉️ Mail', 'MAIL', links.mail, waiting)}
+          {phone && linkButton('💬 Avisar por WhatsApp', 'WHATSAPP', links.whatsapp, waiting || notes.join(' '))}
+          {phone && linkButton('📱 SMS', 'SMS', links.sms, waiting || notes.join(' '))}
         </div>
       )}
-      {sent.length > 0 && (
-        <ul class="notice-marks">
-          {sent.map((mark, index) => (
-            <li key={index}>{mark.label}</li>
-          ))}
-        </ul>
+      {notes.map((note) => (
+        <p key={note} class="muted small phone-note">
+          {note}
+        </p>
+      ))}
+      {failure && (
+        <p class="error small notice-failure" role="alert">
+          {failure}
+        </p>
       )}
+      <NoticeMarks appointmentId={appointment.id} marks={sent} onMarks={() => undefined} />
       {current?.error && <p class="error small">{current.error}</p>}
       <p class="muted small">WhatsApp y mail se abren con el mensaje ya escrito: solo tocás Enviar. Sin costo.</p>
     </div>

@@ -6,6 +6,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
+import { counted } from '../ui/counted';
 import { errorText } from '../ui/errorText';
 import { hostCall, type PatientFields } from '../store';
 import { insurerWarning, matchLabel, moreMatchesText, patientCoverage } from './bookingForm';
@@ -241,7 +242,7 @@ function ChosenPatient({ patient, professional, onChange, onOpenCard }: ChosenPa
             {textOf(patient.lastName)}, {textOf(patient.firstName)}
           </strong>
           {` · DNI ${dni} · ${patientCoverage(patient)}`}
-          {absences > 0 && <span class="tag warn-tag">{absences} ausencias</span>}
+          {absences > 0 && <span class="tag warn-tag">{counted(absences, 'ausencia', 'ausencias')}</span>}
         </span>
         <span class="band-links">
           <button type="button" class="link" onClick={() => onOpenCard(dni)}>

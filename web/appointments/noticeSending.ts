@@ -1,7 +1,9 @@
 // Sending a patient notice by hand: the link opens outside the program (the WhatsApp chat, the
-// SMS program or the mail program with the text written), and only once it has opened does the
-// core record the mark. The notices panel and the afternoon round send the same way.
+// SMS program or the mail program with the text written), and only once the system reports that
+// it opened does the core record the mark. When nothing opened, no mark is written and the
+// failure says so. The notices panel and the afternoon round send the same way.
 
+import { errorText } from '../ui/errorText';
 import { hostCall, type NoticeMark, type NoticeText } from '../store';
 
 export type NoticeChannel = 'WHATSAPP' | 'SMS' | 'MAIL';
@@ -28,12 +30,29 @@ export function noticeButtons(links: NoticeText['links']): NoticeButton[] {
   return buttons;
 }
 
-/** Opens the notice outside and records it; answers the appointment's marks. */
+/** What a notice that did not open says: the system's reason, and that nothing was marked. */
+export function notOpenedText(reason: string): string {
+  return `No se pudo abrir el aviso. ${reason} No quedó marcado como enviado.`;
+}
+
+/**
+ * Opens the notice outside and records it; answers the appointment's marks. Rejects, with the
+ * words to show, when the link did not open (nothing is marked then) or the mark failed.
+ */
 export async function sendNotice(
   appointmentId: string,
   kind: string,
   button: Pick<NoticeButton, 'channel' | 'url'>,
 ): Promise<NoticeMark[]> {
-  await hostCall('open_external', { url: button.url });
+  try {
+    await hostCall('open_external', { url: button.url });
+  } catch (failure) {
+    throw new Error(notOpenedText(errorText(failure)));
+  }
   return hostCall('markNoticeSent', { appointmentId, kind, channel: button.channel });
+}
+
+/** "Quitar marca": answers the marks still standing. */
+export function removeMark(appointmentId: string, mark: NoticeMark): Promise<NoticeMark[]> {
+  return hostCall('removeNoticeMark', { appointmentId, markId: mark.id });
 }
