@@ -5,9 +5,9 @@
 #include "core/appointments/booking_context.h"
 #include "core/appointments/notice_marks.h"
 #include "core/appointments/notices.h"
+#include "core/appointments/patient_input.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
-#include "core/locale/argentine_phone.h"
 #include "core/locale/typed_text.h"
 #include "core/store/store_error.h"
 
@@ -31,15 +31,6 @@ void fillPractice(PatientNoticeValues& values, const Map& practice) {
   values.address = storedText(practice, "address");
   values.mapsUrl = storedText(practice, "mapsUrl");
   values.phone = storedText(practice, "phone");
-}
-
-// Why the phone's buttons are missing, when they are: a number WhatsApp and SMS cannot reach.
-std::optional<std::string> phoneNote(const std::string& phone) {
-  if (phone.empty()) return std::nullopt;
-  const std::optional<locale::PhoneKind> kind = locale::storedPhoneKind(phone);
-  if (!kind) return std::string(kInvalidPhoneNote);
-  if (*kind == locale::PhoneKind::kLandline) return std::string(kLandlineNote);
-  return std::nullopt;
 }
 
 bool acceptedReminders(const DocumentPtr& patient) {
@@ -83,7 +74,7 @@ Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t now
     if (!email.empty()) links.set("mail", mailLink(email, notice.subject, notice.text));
   }
   const std::string phone = storedText(appointment, "patientPhone");
-  if (const std::optional<std::string> note = phoneNote(phone)) {
+  if (const std::optional<std::string> note = storedPhoneNote(phone)) {
     notes.emplace_back(*note);
   } else if (!phone.empty()) {
     // A reminder by WhatsApp only to whom accepted them; confirmations and cancellations are

@@ -23,10 +23,7 @@ struct SampleNoticeForm {
 };
 
 inline constexpr char kMissingAppointmentMessage[] = "Turno inexistente";
-// Why a phone's buttons are missing.
-inline constexpr char kInvalidPhoneNote[] =
-    "El teléfono guardado no es un número válido: corregilo en la ficha del paciente.";
-inline constexpr char kLandlineNote[] = "Es un teléfono fijo: no recibe WhatsApp ni SMS.";
+// Why a reminder has no WhatsApp button (a phone's other notes: patient_input.h).
 inline constexpr char kNoRemindersNote[] =
     "No aceptó recordatorios por WhatsApp: avisale por SMS o mail.";
 

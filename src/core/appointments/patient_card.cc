@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/appointments/booking.h"
+#include "core/appointments/patient_input.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
 #include "core/practice/working_alone.h"
@@ -170,7 +171,9 @@ Value patientAppointments(const ServerDb& db, const identity::Caller& caller, st
     item.set("next", &row == next);
     list.push_back(std::move(item));
   }
+  const auto phoneNote = storedPhoneNote(storedText(*patient.data, "phoneE164"));
   return Map{{"patient", withId(dni, *patient.data)},
+             {"phoneNote", phoneNote ? Value(*phoneNote) : Value()},
              {"canEdit", canEditPatients(db.store(), caller)},
              {"ownOnly", ownOnly},
              {"appointments", std::move(list)}};

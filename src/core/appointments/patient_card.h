@@ -41,7 +41,9 @@ PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& c
                                    const PatientForm& form, int64_t nowMillis);
 
 // The card's reading of the patient `dni`:
-//   {patient: the record with "id", canEdit, ownOnly, appointments: [row…]}
+//   {patient: the record with "id", phoneNote, canEdit, ownOnly, appointments: [row…]}
+// `phoneNote` says when WhatsApp and SMS cannot reach the stored phone (storedPhoneNote), else
+// null;
 // with one row per appointment, newest first (ties by id): {id, startsAt, endsAt, localDate,
 // professionalId, professionalName, typeName, status, isOverbook, reason, cancelReason, next},
 // `next` true on the earliest one that starts at or after `nowMillis` and is not cancelled. A

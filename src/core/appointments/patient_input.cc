@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/appointments/records.h"
+#include "core/locale/argentine_phone.h"
 #include "core/locale/typed_text.h"
 
 namespace quelvo::appointments {
@@ -21,6 +22,14 @@ std::optional<std::string> normalizeEmail(std::string_view typed) {
   std::string lower;
   icu::UnicodeString::fromUTF8(trimmed).toLower(icu::Locale::getRoot()).toUTF8String(lower);
   return lower;
+}
+
+std::optional<std::string> storedPhoneNote(std::string_view e164) {
+  if (e164.empty()) return std::nullopt;
+  const std::optional<locale::PhoneKind> kind = locale::storedPhoneKind(e164);
+  if (!kind) return std::string(kInvalidPhoneNote);
+  if (*kind == locale::PhoneKind::kLandline) return std::string(kLandlineNote);
+  return std::nullopt;
 }
 
 bool isDniText(std::string_view text) {

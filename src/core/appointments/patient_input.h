@@ -11,6 +11,15 @@
 
 namespace quelvo::appointments {
 
+// Why WhatsApp and SMS cannot reach a stored phone, in the words the card and the notices show.
+inline constexpr char kInvalidPhoneNote[] =
+    "El teléfono guardado no es un número válido: corregilo en la ficha del paciente.";
+inline constexpr char kLandlineNote[] = "Es un teléfono fijo: no recibe WhatsApp ni SMS.";
+
+// kInvalidPhoneNote for a stored number that is not a valid number (one stored before phones
+// were checked), kLandlineNote for a landline; nothing for a mobile or no phone.
+std::optional<std::string> storedPhoneNote(std::string_view e164);
+
 // Trimmed and lower-cased; nothing when that leaves it empty.
 std::optional<std::string> normalizeEmail(std::string_view typed);
 

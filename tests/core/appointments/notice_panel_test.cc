@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "appointments/practice_fixture.h"
+#include "core/appointments/patient_input.h"
 #include "core/store/json.h"
 
 namespace quelvo::appointments {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "appointments/practice_fixture.h"
+#include "core/appointments/patient_input.h"
 #include "core/locale/argentine_phone.h"
 #include "core/locale/practice_time.h"
 #include "core/store/json.h"
@@ -382,6 +383,23 @@ TEST_F(PatientCardTest, AppointmentsNewestFirstWithTheNextOneMarked) {
             R"("cancelReason":"Viaje","next":false})");
   EXPECT_EQ(outcome([&] { patientAppointments(db, desk, "40999888", clock.nowMillis()); }),
             "not-found Paciente inexistente");
+}
+
+TEST_F(PatientCardTest, TheCardSaysWhenTheStoredPhoneCannotBeReached) {
+  struct Case {
+    Value phone;
+    Value note;
+  };
+  const Case cases[] = {{Value("+5491123456789"), Value()},
+                        {Value(), Value()},
+                        {Value("+541145551234"), Value(kLandlineNote)},
+                        {Value("+5490111555551234"), Value(kInvalidPhoneNote)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(encodeValue(c.phone));
+    commit({Write::updateFields(kPatientPath, Map{{"phoneE164", c.phone}})});
+    const Map card = patientAppointments(db, desk, kPatientDni, clock.nowMillis()).asMap();
+    EXPECT_EQ(encodeValue(*card.find("phoneNote")), encodeValue(c.note));
+  }
 }
 
 }  // namespace
