@@ -5,6 +5,9 @@ import { render } from 'preact';
 
 import './ui/styles.css';
 import { DesktopApp } from './app/DesktopApp';
+import { installOwnValidation } from './ui/validation';
+
+installOwnValidation();
 
 const mount = document.getElementById('root');
 if (mount) {

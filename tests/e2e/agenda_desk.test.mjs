@@ -243,7 +243,18 @@ test('a front-desk morning: every button moves the card, the figures and the wai
     await app.page.$$eval('.modal .prompt-choices label', (labels) => labels.map((l) => l.textContent)),
     ['Avisó el paciente', 'Lo cancela el consultorio'],
   );
-  assert.equal(await app.page.$eval('.modal button.danger-fill', (b) => b.disabled), true);
+  assert.equal(await app.page.$eval('.modal button.danger-fill', (b) => b.getAttribute('aria-disabled')), 'true');
+  // pressed without a choice, the button says what is missing; Enter too
+  await app.page.click('.modal button.danger-fill');
+  assert.equal(await app.text('.modal .reason-text'), 'Elegí una de las opciones: Avisó el paciente o Lo cancela el consultorio.');
+  await app.page.focus('.modal input[type=text]');
+  await app.page.keyboard.press('Enter');
+  assert.equal(await app.text('.modal .prompt-missing'), 'Elegí una de las opciones: Avisó el paciente o Lo cancela el consultorio.');
+  // a press outside asks before the typed reason goes; answering "Cancelar" keeps it
+  await app.page.mouse.click(5, 5);
+  await app.waitForText('¿Cerrar sin guardar lo que escribiste?');
+  await clickButton(app, 'Cancelar');
+  assert.equal(await app.page.$eval('.modal input[type=text]', (input) => input.value), 'Pidió reprogramar');
   await app.page.evaluate(() =>
     [...document.querySelectorAll('.modal .prompt-choices label')].find((l) => l.textContent === 'Lo cancela el consultorio').click(),
   );

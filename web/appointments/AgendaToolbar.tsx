@@ -5,6 +5,7 @@ import { useNow } from './agendaClock';
 import type { DayFigures } from './agendaDay';
 import { nounFor } from '../ui/counted';
 import { DateField } from '../ui/DateField';
+import { ReasonButton } from '../ui/ReasonButton';
 import { addDays, dayHeading, todayInPractice } from '../ui/practiceTime';
 
 interface AgendaToolbarProps {
@@ -60,24 +61,27 @@ export function AgendaToolbar(props: AgendaToolbarProps) {
           />
           <span>Ver cancelados</span>
         </label>
-        <button type="button" class="print-button" disabled={!props.printReady} onClick={props.onPrint}>
+        <ReasonButton
+          class="print-button"
+          blocked={props.printReady ? null : 'Se puede imprimir cuando la agenda termine de cargar.'}
+          onClick={props.onPrint}
+        >
           🖨 Imprimir
-        </button>
+        </ReasonButton>
         {props.onNotices && (
           <button type="button" class="notices-button" onClick={props.onNotices}>
             📨 Avisos
           </button>
         )}
         {props.canBook && (
-          <button
-            type="button"
+          <ReasonButton
             class="primary"
             data-tour="nuevo-turno"
-            disabled={!props.bookingReady}
+            blocked={props.bookingReady ? null : 'Para dar turnos hace falta un profesional activo (Administración → Profesionales).'}
             onClick={props.onNewAppointment}
           >
             + Nuevo turno
-          </button>
+          </ReasonButton>
         )}
       </div>
     </div>
@@ -88,8 +92,8 @@ export function AgendaToolbar(props: AgendaToolbarProps) {
 function TodayButton({ date, onDate }: { date: string; onDate: (isoDate: string) => void }) {
   const today = todayInPractice(useNow());
   return (
-    <button type="button" disabled={date === today} onClick={() => onDate(today)}>
+    <ReasonButton blocked={date === today ? 'Ya estás viendo el día de hoy.' : null} onClick={() => onDate(today)}>
       Hoy
-    </button>
+    </ReasonButton>
   );
 }

@@ -473,3 +473,56 @@ test.each([
   expect(closed).toBe(asks ? 0 : 1);
   expect(root.textContent?.includes('¿Cerrar sin guardar lo que escribiste?')).toBe(asks);
 });
+
+test('a refused registration keeps the chosen start and every field, its words by the field', async () => {
+  open();
+  lastCall('getAvailability').resolve({ slots: [SLOT('09:00'), SLOT('09:15')] });
+  await flush();
+  searchFor('40111222');
+  lastCall('searchPatients').resolve({ mode: 'dni', patients: [], newPatientDni: '40111222' });
+  await flush();
+  const inputs = () => [...root.querySelectorAll('.registration input')] as HTMLInputElement[];
+  for (const [index, text] of [
+    [0, 'Ana'],
+    [1, 'Núñez'],
+    [3, 'ana@correo'],
+  ] as const) {
+    act(() => {
+      inputs()[index]!.value = text;
+      inputs()[index]!.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+  }
+  act(() => button('09:15').click());
+  act(() => button('Dar turno').click());
+  lastCall('registerPatient').reject(Object.assign(new Error('El email no es válido'), { code: 'invalid-argument' }));
+  await flush();
+  lastCall('checkPatientForm').resolve({ messages: ['El email no es válido'], fields: ['email'] });
+  await flush();
+  expect(chosen()).toBe('09:15');
+  expect(host.named('bookAppointment')).toHaveLength(0);
+  expect(inputs().map((input) => input.value).slice(0, 4)).toEqual(['Ana', 'Núñez', '', 'ana@correo']);
+  expect(inputs()[3]!.getAttribute('aria-invalid')).toBe('true');
+  expect(root.querySelector('.registration .field-error')?.textContent).toBe('El email no es válido');
+  expect(root.querySelector('.form-error')).toBeNull();
+
+  // fixing the e-mail takes its words away; the same start books
+  act(() => {
+    inputs()[3]!.value = 'ana@correo.com';
+    inputs()[3]!.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  expect(root.querySelector('.registration .field-error')).toBeNull();
+  act(() => button('Dar turno').click());
+  lastCall('registerPatient').resolve({ id: '40111222', dni: '40111222', firstName: 'Ana', lastName: 'Núñez', isPrivate: true });
+  await flush();
+  expect(lastCall('bookAppointment').args).toMatchObject({ startsAt: SLOT('09:15') });
+});
+
+test('the search’s own words stand under the search line', async () => {
+  open();
+  searchFor('20.804');
+  lastCall('searchPatients').resolve({ mode: 'dni', patients: [], message: 'El DNI debe tener de 6 a 9 dígitos.' });
+  await flush();
+  expect(root.querySelector('.search-message')?.textContent).toBe('El DNI debe tener de 6 a 9 dígitos.');
+  expect(root.querySelector('.form-error')).toBeNull();
+  expect(root.querySelector('.registration')).toBeNull();
+});

@@ -206,7 +206,16 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
       let chosen: Patient | null = patient.chosen;
       if (chosen === null && patient.form !== null) {
         // registered once: a booking refused afterwards keeps this patient chosen
-        chosen = (await hostCall('registerPatient', patient.form)) as Patient;
+        try {
+          chosen = (await hostCall('registerPatient', patient.form)) as Patient;
+        } catch (failure) {
+          // A refused registration keeps the chosen start and every field; its words go by the
+          // field they are about, or under the dialog when they are about none.
+          if (!alive.current) return;
+          const fieldsPass = await patient.checkForm().catch(() => true);
+          if (fieldsPass && alive.current) setError(errorText(failure));
+          return;
+        }
         patient.choose(chosen);
       }
       const trimmedReason = reason.trim();

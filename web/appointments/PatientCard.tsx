@@ -12,6 +12,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { ErrorList } from '../ui/ErrorList';
 import { errorText } from '../ui/errorText';
 import { Modal } from '../ui/Modal';
+import { ReasonButton } from '../ui/ReasonButton';
 import { showToast } from '../ui/toast';
 import {
   hostCall,
@@ -20,6 +21,7 @@ import {
   type PatientAppointmentRow,
   type PatientCardData,
   type PatientFields,
+  type PatientFormProblems,
 } from '../store';
 import {
   absencesText,
@@ -32,7 +34,7 @@ import {
   type AgendaView,
   type InsurerChoice,
 } from './patientCard';
-import { PatientDataFields } from './PatientFields';
+import { PatientDataFields, type FieldProblems } from './PatientFields';
 import { INSURERS, textOf, type Insurer, type Patient } from './records';
 import { isCancelled, statusLabel } from './status';
 
@@ -55,6 +57,7 @@ export function PatientCard({ dni, onClose, onGive, onShowAppointment, agendaVie
   const [loaded, setLoaded] = useState<Loaded | null>(null);
   const [form, setForm] = useState<PatientFields | null>(null);
   const [messages, setMessages] = useState<string[]>([]);
+  const [problems, setProblems] = useState<FieldProblems>({});
   const [saving, setSaving] = useState(false);
   const [reloads, setReloads] = useState(0);
   const [visitNote, setVisitNote] = useState('');
@@ -85,12 +88,23 @@ export function PatientCard({ dni, onClose, onGive, onShowAppointment, agendaVie
   const save = async () => {
     if (form === null || saving) return;
     setMessages([]);
+    setProblems({});
     setSaving(true);
     try {
       const answer = await hostCall('updatePatient', { dni, patient: form });
       if (!alive.current) return;
       if ('messages' in answer && Array.isArray(answer.messages)) {
-        setMessages(answer.messages as string[]);
+        // each by the field it is about; one about no field under the form
+        const { messages: texts, fields = [] } = answer as PatientFormProblems;
+        const byField: FieldProblems = {};
+        const others: string[] = [];
+        texts.forEach((text, index) => {
+          const field = fields[index];
+          if (field) byField[field] ??= text;
+          else others.push(text);
+        });
+        setProblems(byField);
+        setMessages(others);
         return;
       }
       showToast('Datos guardados.');
@@ -109,9 +123,9 @@ export function PatientCard({ dni, onClose, onGive, onShowAppointment, agendaVie
         Cerrar
       </button>
       {onGive && patient && (
-        <button type="button" class="primary" disabled={changed} title={changed ? 'Guardá los cambios primero' : undefined} onClick={() => onGive(patient)}>
+        <ReasonButton class="primary" blocked={changed ? 'Guardá los cambios primero.' : null} onClick={() => onGive(patient)}>
           Dar turno
-        </button>
+        </ReasonButton>
       )}
     </>
   );
@@ -127,6 +141,11 @@ export function PatientCard({ dni, onClose, onGive, onShowAppointment, agendaVie
       ) : (
         <div class="patient-card" data-dni={dni}>
           <CardHead patient={patient} />
+          {data.phoneNote && (
+            <p class="warn small phone-note" role="note">
+              {data.phoneNote}
+            </p>
+          )}
           <div class="patient-card-body">
             <section class="card-section patient-data" aria-label="Datos del paciente">
               <h3>Datos</h3>
@@ -136,6 +155,7 @@ export function PatientCard({ dni, onClose, onGive, onShowAppointment, agendaVie
                   onForm={setForm}
                   choices={insurerChoices(insurers.data, patient)}
                   messages={messages}
+                  problems={problems}
                   saving={saving}
                   changed={changed}
                   onSave={() => void save()}
@@ -197,27 +217,33 @@ interface PatientFormProps {
   onForm: (form: PatientFields) => void;
   choices: InsurerChoice[];
   messages: string[];
+  problems: FieldProblems;
   saving: boolean;
   changed: boolean;
   onSave: () => void;
 }
 
-function PatientForm({ form, onForm, choices, messages, saving, changed, onSave }: PatientFormProps) {
+function PatientForm({ form, onForm, choices, messages, problems, saving, changed, onSave }: PatientFormProps) {
   const set = (change: Partial<PatientFields>) => onForm({ ...form, ...change });
   return (
     <form
       class="stack patient-form"
+      noValidate
       onSubmit={(event) => {
         event.preventDefault();
         onSave();
       }}
     >
-      <PatientDataFields fields={form} onChange={set} insurers={choices} emailLabel="Email" keepPlan />
+      <PatientDataFields fields={form} onChange={set} insurers={choices} emailLabel="Email" keepPlan problems={problems} />
       <ErrorList errors={messages} />
       <div class="actions">
-        <button type="submit" class="primary" disabled={saving || !changed}>
+        <ReasonButton
+          type="submit"
+          class="primary"
+          blocked={saving ? 'Guardando los cambios…' : changed ? null : 'No hay cambios para guardar.'}
+        >
           {saving ? 'Guardando…' : 'Guardar cambios'}
-        </button>
+        </ReasonButton>
         {changed && !saving && <span class="muted small">Hay cambios sin guardar.</span>}
       </div>
     </form>

@@ -1,6 +1,7 @@
 // A patient's data as typed: name, phone, e-mail, insurer with plan and member number, and the
-// WhatsApp consent. Drawn by the new-appointment dialog's quick registration and by the
-// patient's card, each inside its own container and with the insurers it offers.
+// WhatsApp consent, each with the core's refusal about it under it. Drawn by the
+// new-appointment dialog's quick registration and by the patient's card, each inside its own
+// container and with the insurers it offers.
 
 import type { Ref } from 'preact';
 
@@ -18,7 +19,13 @@ interface PatientDataFieldsProps {
   keepPlan?: boolean;
   /** Given to "Nombre", for the caller to focus. */
   firstRef?: Ref<HTMLInputElement>;
+  /** The core's refusals, by the field they are about. */
+  problems?: FieldProblems;
+  /** The phone or e-mail field was left: the caller may check what was typed there. */
+  onLeave?: (field: 'phone' | 'email') => void;
 }
+
+export type FieldProblems = Partial<Record<keyof PatientFields, string>>;
 
 export function PatientDataFields({
   fields,
@@ -27,6 +34,8 @@ export function PatientDataFields({
   emailLabel,
   keepPlan = false,
   firstRef,
+  problems = {},
+  onLeave,
 }: PatientDataFieldsProps) {
   const insurer = insurers.find((choice) => choice.id === fields.insurerId);
   const plans = keepPlan ? planChoices(insurer, fields.plan) : (insurer?.plans ?? []);
@@ -38,8 +47,14 @@ export function PatientDataFields({
           value={fields.firstName}
           onValue={(firstName) => onChange({ firstName })}
           inputRef={firstRef}
+          error={problems.firstName}
         />
-        <TextField label="Apellido" value={fields.lastName} onValue={(lastName) => onChange({ lastName })} />
+        <TextField
+          label="Apellido"
+          value={fields.lastName}
+          onValue={(lastName) => onChange({ lastName })}
+          error={problems.lastName}
+        />
       </div>
       <div class="form-row">
         <TextField
@@ -48,6 +63,8 @@ export function PatientDataFields({
           placeholder="11 2345 6789"
           value={fields.phone}
           onValue={(phone) => onChange({ phone })}
+          error={problems.phone}
+          onBlur={onLeave && (() => onLeave('phone'))}
         />
         <TextField
           label={emailLabel}
@@ -55,6 +72,8 @@ export function PatientDataFields({
           placeholder="opcional"
           value={fields.email}
           onValue={(email) => onChange({ email })}
+          error={problems.email}
+          onBlur={onLeave && (() => onLeave('email'))}
         />
       </div>
       <div class="form-row">

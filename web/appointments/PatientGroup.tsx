@@ -1,7 +1,10 @@
 // The booking dialog's "Paciente" group: finding the patient by DNI or surname, the chosen
 // patient's band with the insurer warning, and the quick registration of a DNI that is not on
 // file. The state lives in usePatientChoice so that "Dar turno" can register and book with it.
-// The chosen patient's band opens the patient's card ("Ver ficha").
+// The chosen patient's band opens the patient's card ("Ver ficha"). What the search or the
+// registration runs into is shown by the field it is about: the search's own words under the
+// search line, a refused phone or e-mail under its field (checked by the core as the field is
+// left, and again when "Dar turno" registers).
 
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
@@ -11,7 +14,7 @@ import { errorText } from '../ui/errorText';
 import { hostCall, type PatientFields } from '../store';
 import { insurerWarning, matchLabel, moreMatchesText, patientCoverage } from './bookingForm';
 import { insurerChoice } from './patientCard';
-import { PatientDataFields } from './PatientFields';
+import { PatientDataFields, type FieldProblems } from './PatientFields';
 import { PATIENTS, textOf, type Insurer, type Patient, type Professional } from './records';
 
 /** The quick registration's fields as typed; the core trims and normalises them. */
@@ -59,15 +62,37 @@ export interface PatientChoice {
   change: () => void;
   /** "volver a buscar": out of the registration. */
   leaveRegistration: () => void;
+  /** The search's own words (nothing found, a DNI of the wrong length), shown by the search. */
+  searchMessage: string;
+  /** The core's refusals of the registration's fields, by field. */
+  problems: FieldProblems;
+  /** Asks the core about the registration as typed; shows what it refuses by each field (only
+   * `field`'s, when given, so a field not reached yet is not blamed). Answers whether it may be sent. */
+  checkForm: (field?: keyof PatientFields) => Promise<boolean>;
 }
 
-/** `setError` receives the search's own message, or "" when a search starts. */
+/** `setError` receives a failure of the search itself, or "" when a search starts. */
 export function usePatientChoice(setError: (text: string) => void): PatientChoice {
+  const [searchMessage, setSearchMessage] = useState('');
+  const [problems, setProblems] = useState<FieldProblems>({});
   const [searchText, setSearchText] = useState('');
   const [matches, setMatches] = useState<Patient[]>([]);
   const [more, setMore] = useState(0);
   const [chosen, setChosen] = useState<Patient | null>(null);
-  const [form, setForm] = useState<RegistrationForm | null>(null);
+  const [form, setRegistrationForm] = useState<RegistrationForm | null>(null);
+  // An edited field's refusal goes: what is typed there now has not been refused.
+  const setForm = (next: RegistrationForm | null) => {
+    if (next !== null && form !== null) {
+      setProblems((shown) => {
+        const kept = { ...shown };
+        for (const key of Object.keys(shown) as (keyof FieldProblems)[]) {
+          if (key in next && next[key as keyof RegistrationForm] !== form[key as keyof RegistrationForm]) delete kept[key];
+        }
+        return kept;
+      });
+    }
+    setRegistrationForm(next);
+  };
   // Only the newest search's answer counts.
   const latest = useRef(0);
   useEffect(
@@ -82,6 +107,8 @@ export function usePatientChoice(setError: (text: string) => void): PatientChoic
     if (typed === '') return;
     const request = ++latest.current;
     setError('');
+    setSearchMessage('');
+    setProblems({});
     setChosen(null);
     setForm(null);
     setMatches([]);
@@ -90,6 +117,7 @@ export function usePatientChoice(setError: (text: string) => void): PatientChoic
       const found = await hostCall('searchPatients', { text: typed });
       if (request !== latest.current) return;
       const patients = found.patients as Patient[];
+      if (found.message) setSearchMessage(found.message);
       if (found.mode === 'dni') {
         if (patients[0]) setChosen(patients[0]);
         else if (found.newPatientDni) setForm(emptyRegistrationForm(found.newPatientDni));
@@ -97,7 +125,6 @@ export function usePatientChoice(setError: (text: string) => void): PatientChoic
       }
       setMatches(patients);
       setMore(found.more ?? 0);
-      if (found.message) setError(found.message);
     } catch (failure) {
       if (request === latest.current) setError(errorText(failure));
     }
@@ -108,6 +135,8 @@ export function usePatientChoice(setError: (text: string) => void): PatientChoic
   const chooseDni = async (dni: string) => {
     const request = ++latest.current;
     setError('');
+    setSearchMessage('');
+    setProblems({});
     setChosen(null);
     setForm(null);
     setMatches([]);
@@ -122,7 +151,26 @@ export function usePatientChoice(setError: (text: string) => void): PatientChoic
     }
   };
 
+  const checkForm = async (field?: keyof PatientFields) => {
+    if (form === null) return true;
+    const { dni: _dni, insurerId, ...typed } = form;
+    const answer = await hostCall('checkPatientForm', { ...typed, insurerId: insurerId ?? '' });
+    const found: FieldProblems = {};
+    answer.fields.forEach((name, index) => {
+      if (found[name] === undefined) found[name] = answer.messages[index];
+    });
+    setProblems((shown) => {
+      if (field === undefined) return found;
+      const { [field]: _old, ...others } = shown;
+      return found[field] ? { ...others, [field]: found[field] } : others;
+    });
+    return answer.messages.length === 0;
+  };
+
   return {
+    searchMessage,
+    problems,
+    checkForm,
     searchText,
     setSearchText,
     matches,
@@ -137,7 +185,10 @@ export function usePatientChoice(setError: (text: string) => void): PatientChoic
       setForm(null);
     },
     change: () => setChosen(null),
-    leaveRegistration: () => setForm(null),
+    leaveRegistration: () => {
+      setForm(null);
+      setProblems({});
+    },
   };
 }
 
@@ -168,7 +219,14 @@ export function PatientGroup({ choice, professional, insurers, onOpenCard, fixed
           {notes}
         </>
       ) : form ? (
-        <Registration form={form} onForm={choice.setForm} insurers={insurers} onLeave={choice.leaveRegistration} />
+        <Registration
+          form={form}
+          onForm={choice.setForm}
+          insurers={insurers}
+          onLeave={choice.leaveRegistration}
+          problems={choice.problems}
+          onLeaveField={(field) => void choice.checkForm(field).catch(() => undefined)}
+        />
       ) : (
         <PatientSearch choice={choice} />
       )}
@@ -200,6 +258,11 @@ function PatientSearch({ choice }: { choice: PatientChoice }) {
         />
         <button type="submit">Buscar</button>
       </form>
+      {choice.searchMessage && (
+        <p class="field-error search-message" role="alert">
+          {choice.searchMessage}
+        </p>
+      )}
       {choice.matches.length > 0 && (
         <ul class="matches">
           {choice.matches.map((patient) => (
@@ -265,9 +328,11 @@ interface RegistrationProps {
   onForm: (form: RegistrationForm) => void;
   insurers: readonly Insurer[];
   onLeave: () => void;
+  problems: FieldProblems;
+  onLeaveField: (field: 'phone' | 'email') => void;
 }
 
-function Registration({ form, onForm, insurers, onLeave }: RegistrationProps) {
+function Registration({ form, onForm, insurers, onLeave, problems, onLeaveField }: RegistrationProps) {
   // the registration sends "Particular" as a null insurer
   const set = ({ insurerId, ...change }: Partial<PatientFields>) =>
     onForm({ ...form, ...change, ...(insurerId === undefined ? {} : { insurerId: insurerId || null }) });
@@ -288,6 +353,8 @@ function Registration({ form, onForm, insurers, onLeave }: RegistrationProps) {
         insurers={insurers.map(insurerChoice)}
         emailLabel="Email (para la confirmación)"
         firstRef={firstRef}
+        problems={problems}
+        onLeave={onLeaveField}
       />
     </div>
   );

@@ -317,6 +317,8 @@ export interface PatientAppointmentRow {
 
 export interface PatientCardData {
   patient: DocumentData & { id: string };
+  /** Why WhatsApp and SMS cannot reach the stored phone (a landline, a number that does not exist). */
+  phoneNote: string | null;
   /** Whether the person may correct the patient's data. */
   canEdit: boolean;
   /** Only the person's own appointments are listed (a professional's). */

@@ -87,3 +87,62 @@ test('a modal told not to close on Escape stays', () => {
   act(() => (root.querySelector('[aria-label="Cerrar"]') as HTMLButtonElement).click());
   expect(closed).toBe(1);
 });
+
+function askWithChoice() {
+  let answer: Promise<{ text: string; choice: string } | null> = Promise.resolve(null);
+  act(() => {
+    answer = handle.askWithChoice({ ...QUESTION, choices: ['Avisó el paciente', 'Lo cancela el consultorio'], danger: true });
+  });
+  return answer;
+}
+
+function type(text: string) {
+  act(() => {
+    input().value = text;
+    input().dispatchEvent(new Event('input', { bubbles: true }));
+  });
+}
+
+test('a typed reason is not thrown away by a press outside without asking', async () => {
+  let settled = false;
+  const answer = ask().then((reply) => {
+    settled = true;
+    return reply;
+  });
+  type('Se mudó');
+  act(() => {
+    root.querySelector('.modal-backdrop')!.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+  });
+  await Promise.resolve();
+  expect(root.textContent).toContain('¿Cerrar sin guardar lo que escribiste?');
+  act(() => button('Cancelar').click()); // keep typing
+  await new Promise((done) => setTimeout(done, 0));
+  expect(settled).toBe(false);
+  expect(input().value).toBe('Se mudó');
+  act(() => {
+    root.querySelector('.modal-backdrop')!.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+  });
+  await Promise.resolve();
+  act(() => button('Cerrar').click());
+  expect(await answer).toBeNull();
+});
+
+test('without a choice the button and Enter say what is missing', async () => {
+  const answer = askWithChoice();
+  const ok = button('Cancelar turno');
+  expect(ok.getAttribute('aria-disabled')).toBe('true');
+  act(() => ok.click());
+  expect(root.querySelector('.reason-text')?.textContent).toBe(
+    'Elegí una de las opciones: Avisó el paciente o Lo cancela el consultorio.',
+  );
+  act(() => {
+    root.querySelector('form')!.dispatchEvent(new Event('submit', { bubbles: true, cancelable: true }));
+  });
+  expect(root.querySelector('.prompt-missing')?.textContent).toBe(
+    'Elegí una de las opciones: Avisó el paciente o Lo cancela el consultorio.',
+  );
+  act(() => (root.querySelectorAll('input[type=radio]')[1] as HTMLInputElement).click());
+  expect(root.querySelector('.prompt-missing')).toBeNull();
+  act(() => button('Cancelar turno').click());
+  expect(await answer).toEqual({ text: '', choice: 'Lo cancela el consultorio' });
+});

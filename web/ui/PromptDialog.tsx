@@ -2,11 +2,15 @@
 // view's prompt. A screen calls usePromptDialog(), places `dialog` in its content and awaits
 // `ask(...)`: the typed text (possibly empty) on accept, null on any other way of closing. A
 // question with `choices` also asks for one of them (`askWithChoice`), and accepts only once one
-// is picked.
+// is picked: until then its button, and Enter, say what is missing. A line with something typed
+// in it is not thrown away by a press outside, ✕ or Escape without asking first; the dismissing
+// button is a choice of its own and closes at once.
 
 import type { VNode } from 'preact';
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useConfirmDialog } from './ConfirmDialog';
 import { Modal } from './Modal';
+import { ReasonButton } from './ReasonButton';
 
 export interface PromptQuestion {
   title: string;
@@ -82,13 +86,26 @@ export function PromptDialog({ question, onAnswer }: PromptDialogProps) {
   const [choice, setChoice] = useState('');
   const choices = question.choices ?? [];
   const ready = choices.length === 0 || choice !== '';
+  const missing = ready ? null : `Elegí una de las opciones: ${choices.join(' o ')}.`;
+  const [told, setTold] = useState(false);
   const inputRef = useRef<HTMLInputElement>(null);
   useEffect(() => inputRef.current?.focus(), [question]);
+  const confirm = useConfirmDialog();
 
-  // Enter in the line accepts, as in the web view's own prompt.
+  // Enter in the line accepts, as in the web view's own prompt; without a choice it says so.
   const submit = (event: Event) => {
     event.preventDefault();
     if (ready) onAnswer({ text, choice });
+    else setTold(true);
+  };
+  const close = async () => {
+    if (
+      text.trim() !== '' &&
+      !(await confirm.ask({ title: question.title, text: '¿Cerrar sin guardar lo que escribiste?', ok: 'Cerrar', danger: true }))
+    ) {
+      return;
+    }
+    onAnswer(null);
   };
 
   const footer = (
@@ -96,14 +113,16 @@ export function PromptDialog({ question, onAnswer }: PromptDialogProps) {
       <button type="button" onClick={() => onAnswer(null)}>
         {question.dismiss ?? 'Cancelar'}
       </button>
-      <button type="submit" form="qv-prompt-form" class={question.danger ? 'danger-fill' : 'primary'} disabled={!ready}>
+      <ReasonButton type="submit" form="qv-prompt-form" class={question.danger ? 'danger-fill' : 'primary'} blocked={missing}>
         {question.ok}
-      </button>
+      </ReasonButton>
     </>
   );
 
   return (
-    <Modal title={question.title} footer={footer} onClose={() => onAnswer(null)}>
+    <>
+    {confirm.dialog}
+    <Modal title={question.title} footer={footer} onClose={() => void close()}>
       <form id="qv-prompt-form" class="stack" onSubmit={submit}>
         {choices.length > 0 && (
           <div class="prompt-choices" role="radiogroup" aria-label={question.title}>
@@ -120,6 +139,11 @@ export function PromptDialog({ question, onAnswer }: PromptDialogProps) {
             ))}
           </div>
         )}
+        {told && missing && (
+          <p class="field-error prompt-missing" role="alert">
+            {missing}
+          </p>
+        )}
         <label class="field">
           <span>{question.text}</span>
           <input
@@ -134,5 +158,6 @@ export function PromptDialog({ question, onAnswer }: PromptDialogProps) {
         </label>
       </form>
     </Modal>
+    </>
   );
 }

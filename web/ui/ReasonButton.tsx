@@ -6,7 +6,7 @@
 import type { ComponentChildren, JSX } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 
-type ButtonProps = Omit<JSX.HTMLAttributes<HTMLButtonElement>, 'disabled'>;
+type ButtonProps = Omit<JSX.ButtonHTMLAttributes<HTMLButtonElement>, 'disabled'>;
 
 export interface ReasonButtonProps extends ButtonProps {
   /** Why the button cannot be used now; empty or undefined when it can. */
