@@ -1,7 +1,8 @@
 // One appointment on the day grid: placed by its times, coloured by its status, bordered in its
 // professional's colour, and announced with its status word, so the colour is never the only
-// sign. A press selects it. An overbook is drawn over the right part of its neighbour and grows
-// downwards as needed, so its time and name are read whole.
+// sign. A press selects it. An overbook is drawn on the right part of the column and grows
+// downwards as needed, so its time and name are read whole; a regular card beside it keeps the
+// left part, its name wrapping there, so the overbook never covers it.
 
 import { appointmentSpan } from './agendaDay';
 import { cardMeta, cardStatusWords, cardTooltip, startText } from './appointmentText';
@@ -14,11 +15,13 @@ interface AppointmentCardProps {
   rangeStart: number;
   color: string;
   selected: boolean;
+  /** An overbook lies beside it: it keeps the column's left part. */
+  beside?: boolean;
   onSelect: (appointmentId: string) => void;
 }
 
 export const AppointmentCard = memo(function AppointmentCard(props: AppointmentCardProps) {
-  const { appointment, rangeStart, color, selected, onSelect } = props;
+  const { appointment, rangeStart, color, selected, beside = false, onSelect } = props;
   const span = appointmentSpan(appointment);
   if (span === null) return null;
   const box = cardBox(span, rangeStart);
@@ -30,6 +33,7 @@ export const AppointmentCard = memo(function AppointmentCard(props: AppointmentC
     `st-${status}`,
     `tone-${status}`,
     overbook && 'overbook',
+    beside && 'beside-overbook',
     box.short && 'short',
     selected && 'selected',
   ]

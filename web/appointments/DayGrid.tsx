@@ -3,9 +3,11 @@
 // the weekday over a grey ground with dashed half-hour lines, the appointment cards and, on today,
 // the now line. A press on free space asks for a new appointment at that time.
 
+import { useMemo } from 'preact/hooks';
+
 import { memo } from './memo';
 import { useNow } from './agendaClock';
-import { openBlocks } from './agendaDay';
+import { besideOverbook, openBlocks } from './agendaDay';
 import { AppointmentCard } from './AppointmentCard';
 import {
   clickMinute,
@@ -108,6 +110,7 @@ interface ProfessionalColumnProps {
 function ProfessionalColumn(props: ProfessionalColumnProps) {
   const { professional, date, range, height, appointments, selectedId, onSelect, onFreeClick } = props;
   const color = colorOf(professional);
+  const beside = useMemo(() => besideOverbook(appointments), [appointments]);
 
   // Only a press on the column itself is free space: cards catch their own, and the lines and
   // open blocks let presses through.
@@ -133,6 +136,7 @@ function ProfessionalColumn(props: ProfessionalColumnProps) {
           rangeStart={range.start}
           color={color}
           selected={appointment.id === selectedId}
+          beside={beside.has(appointment.id)}
           onSelect={onSelect}
         />
       ))}

@@ -330,8 +330,17 @@ function VisitRow({ row, onShow }: { row: PatientAppointmentRow; onShow?: VisitL
         {textOf(row.typeName) && <div class="muted small">{textOf(row.typeName)}</div>}
       </td>
       <td>
-        <span class={`badge tone-${status}`}>{statusLabel(status)}</span>
-        {cancelled && cancelReason && <div class="muted small cancel-reason">Motivo: {cancelReason}</div>}
+        {row.movedTo ? (
+          <>
+            <span class="badge tone-moved">Reprogramado</span>
+            {cancelReason && <div class="muted small cancel-reason">{cancelReason}</div>}
+          </>
+        ) : (
+          <>
+            <span class={`badge tone-${status}`}>{statusLabel(status)}</span>
+            {cancelled && cancelReason && <div class="muted small cancel-reason">Motivo: {cancelReason}</div>}
+          </>
+        )}
       </td>
     </tr>
   );

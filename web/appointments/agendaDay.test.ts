@@ -4,6 +4,7 @@ import { Timestamp } from '../store';
 import {
   agendaColumns,
   agendaReach,
+  besideOverbook,
   dayFigures,
   dayRangeSpans,
   sortProfessionals,
@@ -98,5 +99,26 @@ describe('waiting time', () => {
   ])('arrived at %j: %d minutes, %j', (arrived, minutes, style) => {
     expect(waitingMinutes(arrived, NINE)).toBe(minutes);
     expect(waitClass(minutes)).toBe(style);
+  });
+});
+
+describe('cards beside an overbook', () => {
+  const minute = (hhmm: string) => Number(hhmm.slice(0, 2)) * 60 + Number(hhmm.slice(3)) - 9 * 60;
+  const card = (id: string, start: string, end: string, isOverbook = false): Appointment => ({
+    id,
+    isOverbook,
+    startsAt: at(NINE + minute(start) * MIN),
+    endsAt: at(NINE + minute(end) * MIN),
+  });
+  test('a regular card that shares time with an overbook keeps the left part; others the whole width', () => {
+    const cards = [
+      card('rojas', '09:00', '09:15'),
+      card('ramirez', '09:15', '09:30'),
+      card('ruiz', '10:00', '10:15'),
+      // 5 minutes long, but drawn over 20: it reaches the next card's name too
+      card('st', '09:10', '09:15', true),
+    ];
+    expect([...besideOverbook(cards)].sort()).toEqual(['ramirez', 'rojas']);
+    expect(besideOverbook(cards.slice(0, 3)).size).toBe(0);
   });
 });

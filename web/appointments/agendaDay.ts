@@ -142,3 +142,27 @@ export function waitClass(minutes: number): string {
   if (minutes >= 15) return 'wait warn';
   return 'wait';
 }
+
+// An overbook card grows downwards to show its time and name whole: it covers at least this
+// many minutes of the column, whatever its length.
+const OVERBOOK_DRAWN_MINUTES = 20;
+
+/**
+ * The regular cards of one column that an overbook lies beside: they keep the column's left part
+ * and the overbook its right part, so neither covers the other's name.
+ */
+export function besideOverbook(cards: readonly Appointment[]): Set<string> {
+  const overbooks: Span[] = [];
+  for (const card of cards) {
+    const span = card.isOverbook === true ? appointmentSpan(card) : null;
+    if (span) overbooks.push({ start: span.start, end: Math.max(span.end, span.start + OVERBOOK_DRAWN_MINUTES) });
+  }
+  const beside = new Set<string>();
+  if (overbooks.length === 0) return beside;
+  for (const card of cards) {
+    if (card.isOverbook === true) continue;
+    const span = appointmentSpan(card);
+    if (span && overbooks.some((overbook) => overbook.start < span.end && span.start < overbook.end)) beside.add(card.id);
+  }
+  return beside;
+}

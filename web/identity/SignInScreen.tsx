@@ -1,8 +1,9 @@
 // The shared computer's front door: pick your name, type your PIN. A right PIN changes the
 // signed-in person in the core, whose push makes the root show the main frame.
 
-import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 
+import { counted } from '../ui/counted';
 import { errorText } from '../ui/errorText';
 import { DemoMark } from '../ui/DemoMark';
 import { Modal } from '../ui/Modal';
@@ -64,7 +65,26 @@ export function SignInScreen({ demo = false, reading, onChosen }: SignInScreenPr
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
   const [forgotOpen, setForgotOpen] = useState(false);
+  // After too many wrong PINs: when the person may try again, counted down on screen.
+  const [lockedUntil, setLockedUntil] = useState<number | null>(null);
+  const [now, setNow] = useState(() => Date.now());
   const mounted = useRef(true);
+  useEffect(() => {
+    if (lockedUntil === null) return;
+    const timer = setInterval(() => setNow(Date.now()), 250);
+    return () => clearInterval(timer);
+  }, [lockedUntil]);
+  const secondsLeft = lockedUntil === null ? 0 : Math.ceil((lockedUntil - now) / 1000);
+  useEffect(() => {
+    if (lockedUntil !== null && secondsLeft <= 0) {
+      setLockedUntil(null);
+      setError('');
+    }
+  }, [lockedUntil, secondsLeft]);
+  const shownError =
+    lockedUntil !== null && secondsLeft > 0
+      ? `Demasiados intentos. Esperá ${counted(secondsLeft, 'segundo', 'segundos')}.`
+      : error;
 
   // Asked for in the drawing that shows the screen, not a frame later.
   useLayoutEffect(() => {
@@ -100,6 +120,13 @@ export function SignInScreen({ demo = false, reading, onChosen }: SignInScreenPr
       if (!signedIn && mounted.current) setError('PIN incorrecto.');
     } catch (failure) {
       if (mounted.current) setError(errorText(failure));
+      if ((failure as { code?: unknown }).code === 'resource-exhausted') {
+        const seconds = await hostCall('lockoutSecondsLeft', { uid: selected.id }).catch(() => 0);
+        if (mounted.current && seconds > 0) {
+          setNow(Date.now());
+          setLockedUntil(Date.now() + seconds * 1000);
+        }
+      }
     }
     const release = () => {
       if (mounted.current) setBusy(false);
@@ -118,6 +145,7 @@ export function SignInScreen({ demo = false, reading, onChosen }: SignInScreenPr
   const pickAnother = () => {
     setSelected(null);
     setError('');
+    setLockedUntil(null);
   };
 
   const loaded = candidates !== null && heading !== null;
@@ -141,7 +169,7 @@ export function SignInScreen({ demo = false, reading, onChosen }: SignInScreenPr
               {selected.demoPin !== undefined && <span class="demo-pin"> {selected.demoPin}</span>}
             </p>
             {/* while the dialog is open, typed digits are not meant for the keypad behind it */}
-            <PinPad onComplete={attempt} disabled={busy} error={error} autoFocus={!forgotOpen} />
+            <PinPad onComplete={attempt} disabled={busy || lockedUntil !== null} error={shownError} autoFocus={!forgotOpen} />
             <div class="desk-links">
               {candidates.length > 1 ? (
                 <button type="button" class="link" onClick={pickAnother}>

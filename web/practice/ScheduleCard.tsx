@@ -8,7 +8,7 @@ import { DateField } from '../ui/DateField';
 import { todayInPractice } from '../ui/practiceTime';
 import type { ScheduleRuleRecord } from '../store';
 import { withRule } from './professionals';
-import { newScheduleRule, SLOT_CHOICES, timeChoices, WEEKDAY_NAMES } from './schedule';
+import { newScheduleRule, SLOT_CHOICES, timeChoices, WEEK_ORDER, WEEKDAY_NAMES } from './schedule';
 
 const SCHEDULE_COLUMNS = ['Día', 'Desde', 'Hasta', 'Turno cada', 'Consultorio', 'Sobreturnos', 'Vigente desde', 'Hasta'];
 
@@ -92,9 +92,9 @@ function RuleLine({ rule, onChange, onClearEnd, onRemove }: RuleLineProps) {
           value={String(rule.weekday)}
           onChange={(event) => onChange({ weekday: Number(event.currentTarget.value) })}
         >
-          {WEEKDAY_NAMES.map((name, weekday) => (
+          {WEEK_ORDER.map((weekday) => (
             <option key={weekday} value={String(weekday)}>
-              {name}
+              {WEEKDAY_NAMES[weekday]}
             </option>
           ))}
         </select>

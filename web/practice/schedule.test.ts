@@ -19,10 +19,10 @@ describe('summarizeSchedule', () => {
       [rule(3, '09:00', '13:00'), rule(1, '15:00', '19:00'), rule(1, '09:00', '13:00')],
       'Lun 09:00–13:00, 15:00–19:00 · Mié 09:00–13:00',
     ],
-    // past and future rules show alike; Sunday first, Saturday last
+    // past and future rules show alike; the week runs Monday to Sunday
     [
-      [rule(6, '08:00', '12:00', '2030-01-01'), rule(0, '10:00', '24:00', '2001-01-01')],
-      'Dom 10:00–24:00 · Sáb 08:00–12:00',
+      [rule(0, '10:00', '24:00', '2001-01-01'), rule(6, '08:00', '12:00', '2030-01-01'), rule(1, '08:00', '12:00')],
+      'Lun 08:00–12:00 · Sáb 08:00–12:00 · Dom 10:00–24:00',
     ],
   ])('%j gives %s', (rules, text) => {
     expect(summarizeSchedule(rules)).toBe(text);

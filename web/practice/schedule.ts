@@ -4,7 +4,13 @@
 
 import type { ScheduleRuleRecord } from '../store';
 
+/** By the stored weekday number: Sunday = 0 … Saturday = 6. */
 export const WEEKDAY_NAMES = ['Domingo', 'Lunes', 'Martes', 'Miércoles', 'Jueves', 'Viernes', 'Sábado'] as const;
+
+/** The weekdays as an Argentine week runs, Monday first and Sunday last. */
+export const WEEK_ORDER = [1, 2, 3, 4, 5, 6, 0] as const;
+
+const weekPosition = (weekday: unknown) => (Number(weekday) + 6) % 7;
 
 /** The lengths "Turno cada" offers, in minutes. */
 export const SLOT_CHOICES = [10, 15, 20, 30, 40, 45, 60] as const;
@@ -31,14 +37,14 @@ function dayShort(weekday: unknown): string {
 const textOf = (value: unknown): string => (typeof value === 'string' ? value : '');
 
 /**
- * "Lun 09:00–13:00, 15:00–19:00 · Mié 09:00–13:00": the rules by weekday and start, each day's
- * ranges together. Validity dates play no part, so past and future rules show too.
+ * "Lun 09:00–13:00, 15:00–19:00 · Mié 09:00–13:00": the rules by weekday (Monday first) and
+ * start, each day's ranges together. Validity dates play no part, so past and future rules show too.
  */
 export function summarizeSchedule(rules: readonly Partial<ScheduleRuleRecord>[] | undefined): string {
   if (!rules || rules.length === 0) return 'Sin horarios';
   const sorted = [...rules].sort(
     (a, b) =>
-      Number(a.weekday) - Number(b.weekday) ||
+      weekPosition(a.weekday) - weekPosition(b.weekday) ||
       (textOf(a.start) < textOf(b.start) ? -1 : textOf(a.start) > textOf(b.start) ? 1 : 0),
   );
   const groups: { weekday: unknown; ranges: string[] }[] = [];

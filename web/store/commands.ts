@@ -311,6 +311,8 @@ export interface PatientAppointmentRow {
   isOverbook: boolean | null;
   reason: string | null;
   cancelReason: string | null;
+  /** A moved appointment: the id of the one that took its place. */
+  movedTo: string | null;
   /** The earliest appointment still to come that is not cancelled. */
   next: boolean;
 }

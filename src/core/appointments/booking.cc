@@ -341,12 +341,16 @@ void checkCancellable(const identity::Caller& caller, const Map& appointment) {
 void queueCancellation(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
                        const DocRef& ref, const std::string& appointmentId, const Map& appointment,
                        const std::optional<std::string>& reason, bool byPatient,
-                       const std::vector<std::string>& kept) {
-  transaction.update(ref, Map{{"status", byPatient ? kCanceladoPaciente : kCanceladoConsultorio},
-                              {"cancelReason", reason ? Value(*reason) : Value()},
-                              {"lockIds", Array()},
-                              {"updatedBy", caller.uid},
-                              {"updatedAt", FieldTransform::serverTimestamp()}});
+                       const std::vector<std::string>& kept, const std::string& movedTo = {}) {
+  Map fields{{"status", byPatient ? kCanceladoPaciente : kCanceladoConsultorio},
+             {"cancelReason", reason ? Value(*reason) : Value()},
+             {"lockIds", Array()},
+             {"updatedBy", caller.uid},
+             {"updatedAt", FieldTransform::serverTimestamp()}};
+  // A move leaves the old appointment cancelled and naming the one that took its place, so the
+  // patient's history reads it as a move, not as a cancellation.
+  if (!movedTo.empty()) fields.set("movedTo", movedTo);
+  transaction.update(ref, std::move(fields));
   for (const std::string& lockId : storedLockIds(appointment)) {
     if (std::find(kept.begin(), kept.end(), lockId) != kept.end()) continue;
     transaction.remove(db.doc(documentPath(kSlotLocks, lockId)));
@@ -444,7 +448,7 @@ Value moveAppointment(const ServerDb& db, const identity::Caller& caller,
       }
     }
     queueCancellation(db, transaction, caller, ref, appointmentId, *current.data, cancelReason,
-                      byPatient, kept);
+                      byPatient, kept, checked.fresh.id);
     queueBooking(db, transaction, caller, booking, checked, reads, bookingFound, released,
                  nowMillis);
   });

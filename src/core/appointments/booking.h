@@ -68,7 +68,8 @@ Value cancelAppointment(const ServerDb& db, const identity::Caller& caller,
 
 // Books the new time and cancels the old appointment in one commit, or neither: the old one is
 // checked as cancellation checks it, the new one as booking does; the old one's reason becomes
-// "Reprogramado al {weekday d/M HH:mm}". Cells both times share change hands. Answers
+// "Reprogramado al {weekday d/M HH:mm}" and its `movedTo` the new one's id. Cells both times
+// share change hands. Answers
 // {appointmentId, publicToken} of the new appointment.
 Value moveAppointment(const ServerDb& db, const identity::Caller& caller,
                       const MoveRequest& request, int64_t nowMillis);

@@ -24,8 +24,8 @@ constexpr std::string_view kCorrectedFields[] = {
 
 // The fields of an appointment that the card lists.
 constexpr std::string_view kRowFields[] = {
-    "startsAt", "endsAt", "localDate",  "professionalId", "professionalName",
-    "typeName", "status", "isOverbook", "reason",         "cancelReason"};
+    "startsAt", "endsAt",     "localDate", "professionalId", "professionalName", "typeName",
+    "status",   "isOverbook", "reason",    "cancelReason",   "movedTo"};
 
 Value withId(std::string_view id, const Map& document) {
   Map row = document;

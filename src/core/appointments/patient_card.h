@@ -45,7 +45,8 @@ PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& c
 // `phoneNote` says when WhatsApp and SMS cannot reach the stored phone (storedPhoneNote), else
 // null;
 // with one row per appointment, newest first (ties by id): {id, startsAt, endsAt, localDate,
-// professionalId, professionalName, typeName, status, isOverbook, reason, cancelReason, next},
+// professionalId, professionalName, typeName, status, isOverbook, reason, cancelReason, movedTo,
+// next} (movedTo: the appointment that took a moved one's place, else null),
 // `next` true on the earliest one that starts at or after `nowMillis` and is not cancelled. A
 // professional outside a practice that works alone gets only the appointments of its own
 // professional record (none without one), and `ownOnly` says so. "not-found" kNoPatientMessage

@@ -417,6 +417,7 @@ TEST_F(BookingTest, MovingBooksTheNewTimeAndCancelsTheOldInOneCommit) {
   const DocumentPtr was = appointment(old);
   EXPECT_EQ(was->find("status")->asString(), "CANCELADO_CONSULTORIO");
   EXPECT_EQ(was->find("cancelReason")->asString(), "Reprogramado al lunes 2/3 11:30");
+  EXPECT_EQ(was->find("movedTo")->asString(), moved);
   EXPECT_TRUE(was->find("lockIds")->asArray().empty());
   const DocumentPtr now = appointment(moved);
   EXPECT_EQ(now->find("status")->asString(), "RESERVADO");

@@ -380,7 +380,7 @@ TEST_F(PatientCardTest, AppointmentsNewestFirstWithTheNextOneMarked) {
             R"(1772450100000},"localDate":"2026-03-02","professionalId":"p1",)"
             R"("professionalName":"Gómez, Laura","typeName":"Control",)"
             R"("status":"CANCELADO_PACIENTE","isOverbook":false,"reason":null,)"
-            R"("cancelReason":"Viaje","next":false})");
+            R"("cancelReason":"Viaje","movedTo":null,"next":false})");
   EXPECT_EQ(outcome([&] { patientAppointments(db, desk, "40999888", clock.nowMillis()); }),
             "not-found Paciente inexistente");
 }
