@@ -8,8 +8,8 @@ import './insurerReport.css';
 
 import { useEffect, useMemo, useState } from 'preact/hooks';
 
-import { DateField } from '../ui/DateField';
 import { errorText } from '../ui/errorText';
+import { MonthField } from '../ui/MonthField';
 import type { Session } from '../ui/session';
 import { showToast } from '../ui/toast';
 import { hostCall, liveCollection, liveDocument, type InsurerReportBlock, type InsurerReportData } from '../store';
@@ -100,7 +100,7 @@ export function InsurerReportScreen({ session }: { session: Session }) {
       <div class="report-controls">
         <label class="field">
           <span class="field-label">Mes</span>
-          <DateField month value={choice.month} onValue={(month) => setChoice((current) => ({ ...current, month }))} />
+          <MonthField class="month-field" value={choice.month} onValue={(month) => setChoice((current) => ({ ...current, month }))} />
         </label>
         {!ownOnly && (
           <label class="field">

@@ -1,4 +1,4 @@
-// A date (or month) field that keeps exactly what is typed, key by key. The browser's field
+// A date field that keeps exactly what is typed, key by key (a month: MonthField). The browser's field
 // reports a value after every key, also half-typed ones: with day and month in place, the first
 // digit of the year reads as the year 0002. Such a value is never handed on, and while the
 // field has the focus nothing is written back into it, so a redraw of the screen (a clock tick,
@@ -12,10 +12,9 @@ import { useEffect, useRef } from 'preact/hooks';
 import { isIsoDate } from './practiceTime';
 
 export interface DateFieldProps {
-  /** ISO date ("2027-01-15"), or ISO month ("2027-01") with `month`. */
+  /** ISO date, "2027-01-15". */
   value: string;
   onValue: (value: string) => void;
-  month?: boolean;
   label?: string;
   class?: string;
   /** For the browser's calendar only: a date outside is still handed on, for the screen to refuse in words. */
@@ -26,21 +25,15 @@ export interface DateFieldProps {
   inputRef?: Ref<HTMLInputElement>;
 }
 
-/** Whether `text` is a whole date (or month) as the field reports it, not one half typed. */
-export function isWholeDate(text: string, month = false): boolean {
-  const match = (month ? /^(\d{4})-(\d{2})$/ : /^(\d{4})-\d{2}-\d{2}$/).exec(text);
-  if (!match || Number(match[1]) < 1000) return false;
-  if (month) {
-    const number = Number(text.slice(5, 7));
-    return number >= 1 && number <= 12;
-  }
-  return isIsoDate(text);
+/** Whether `text` is a whole date as the field reports it, not one half typed. */
+export function isWholeDate(text: string): boolean {
+  const match = /^(\d{4})-\d{2}-\d{2}$/.exec(text);
+  return match !== null && Number(match[1]) >= 1000 && isIsoDate(text);
 }
 
 export function DateField({
   value,
   onValue,
-  month = false,
   label,
   class: className,
   min,
@@ -60,7 +53,7 @@ export function DateField({
 
   const typed = (event: Event) => {
     const text = (event.currentTarget as HTMLInputElement).value;
-    if (!isWholeDate(text, month) || text === shown.current) return;
+    if (!isWholeDate(text) || text === shown.current) return;
     shown.current = text;
     onValue(text);
   };
@@ -72,7 +65,7 @@ export function DateField({
         if (typeof inputRef === 'function') inputRef(element);
         else if (inputRef) inputRef.current = element;
       }}
-      type={month ? 'month' : 'date'}
+      type="date"
       class={className}
       aria-label={label}
       defaultValue={value}

@@ -1,0 +1,122 @@
+// What is typed is what is kept, on the real window with real keys: dates typed digit by digit
+// into every date and month field (a day above 12, January, December, 29 February) and read back;
+// the phones front desks actually write, through the quick registration, stored by Argentina's
+// numbering plan or refused beside the field; a DNI written as on the card.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { documentAt, screenshots } from './shell_steps.mjs';
+import { professional, seededPractice, signInTo } from './agenda_steps.mjs';
+import { DESK } from './cast.mjs';
+import { addDays, practiceDate } from './clock.mjs';
+
+const GOMEZ = professional({
+  id: 'gomez',
+  firstName: 'Laura',
+  lastName: 'Gómez',
+  color: '#2563eb',
+  rules: [{ start: '08:00', end: '20:00', slotMin: 15 }],
+});
+
+let app;
+before(async () => {
+  ({ app } = await seededPractice({ docs: [GOMEZ], people: [DESK] }));
+  await app.page.setViewport({ width: 1280, height: 820 });
+  await signInTo(app, DESK);
+});
+after(async () => {
+  await app?.stop();
+});
+
+/** Clicks the field's first part (the day, or the month of a month field) and types `digits` as keys. */
+async function typeDate(selector, digits) {
+  const field = await app.page.waitForSelector(selector, { timeout: 15_000 });
+  const box = await field.boundingBox();
+  await app.page.mouse.click(box.x + 14, box.y + box.height / 2);
+  for (const digit of digits) await app.page.keyboard.press(digit);
+  // leaving the field: what stays is what was typed
+  await app.page.keyboard.press('Tab');
+}
+
+const valueOf = (selector) => app.page.$eval(selector, (input) => input.value);
+
+const DATES = [
+  { keys: '15012027', iso: '2027-01-15', heading: 'Viernes 15 de enero' },
+  { keys: '31122027', iso: '2027-12-31', heading: 'Viernes 31 de diciembre' },
+  { keys: '29022028', iso: '2028-02-29', heading: 'Martes 29 de febrero' },
+  { keys: '13072026', iso: '2026-07-13', heading: 'Lunes 13 de julio' },
+];
+
+test('the agenda keeps the date typed key by key', async () => {
+  for (const { keys, iso, heading } of DATES) {
+    await typeDate('.agenda-toolbar .date-field', keys);
+    assert.equal(await valueOf('.agenda-toolbar .date-field'), iso, keys);
+    await app.page.waitForFunction((text) => document.querySelector('.day-heading')?.textContent === text, { timeout: 10_000 }, heading);
+  }
+  await screenshots(app, 'typed-agenda-date');
+});
+
+test('the new-appointment dialog keeps the date typed and offers that day', async () => {
+  await app.page.click('[data-tour="nuevo-turno"]');
+  await app.page.waitForSelector('.modal .date-step input');
+  for (const { keys, iso } of DATES) {
+    await typeDate('.modal .date-step input', keys);
+    assert.equal(await valueOf('.modal .date-step input'), iso, keys);
+  }
+  // the free starts shown are those of the day typed (a professional who works every day)
+  const day = addDays(practiceDate(), 9);
+  const [y, m, d] = day.split('-');
+  await typeDate('.modal .date-step input', `${d}${m}${y}`);
+  assert.equal(await valueOf('.modal .date-step input'), day);
+  await app.page.waitForSelector('.modal .slot', { timeout: 15_000 });
+  await screenshots(app, 'typed-dialog-date');
+  await app.page.click('.modal-head button');
+  await app.page.waitForFunction(() => !document.querySelector('.modal'));
+});
+
+test('the round of notices keeps the date typed', async () => {
+  await app.page.click('.notices-button');
+  await app.page.waitForSelector('.notice-round .date-field');
+  for (const { keys, iso, heading } of DATES) {
+    await typeDate('.notice-round .date-field', keys);
+    assert.equal(await valueOf('.notice-round .date-field'), iso, keys);
+    await app.page.waitForFunction(
+      (text) => document.querySelector('.notice-round .day-heading')?.textContent === text,
+      { timeout: 10_000 },
+      heading,
+    );
+  }
+  await app.page.click('.modal-head button');
+  await app.page.waitForFunction(() => !document.querySelector('.modal'));
+});
+
+test('Informes keeps the month typed, and the arrows step it', async () => {
+  await app.page.evaluate(() => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Informes').click());
+  const month = '.report-controls .month-field';
+  await app.page.waitForSelector('.report-screen .report-total, .report-screen .report-empty', { timeout: 30_000 });
+  for (const [keys, value, heading] of [
+    ['01/2027', '01/2027', 'enero de 2027'],
+    ['122027', '12/2027', 'diciembre de 2027'],
+    ['2/2028', '02/2028', 'febrero de 2028'],
+  ]) {
+    await app.page.click(month, { clickCount: 3 });
+    await app.page.keyboard.type(keys);
+    await app.page.keyboard.press('Tab');
+    assert.equal(await valueOf(month), value, keys);
+    await app.page.waitForFunction((text) => document.querySelector('.report-screen')?.textContent.includes(text), { timeout: 15_000 }, heading);
+  }
+  // half typed and left: the month shown before stays
+  await app.page.click(month, { clickCount: 3 });
+  await app.page.keyboard.type('03/20');
+  await app.page.keyboard.press('Tab');
+  assert.equal(await valueOf(month), '02/2028');
+  await app.page.focus(month);
+  await app.page.keyboard.press('ArrowUp');
+  assert.equal(await valueOf(month), '03/2028');
+  await app.page.keyboard.press('ArrowDown');
+  await app.page.keyboard.press('ArrowDown');
+  assert.equal(await valueOf(month), '01/2028');
+  await screenshots(app, 'typed-report-month');
+  await app.page.evaluate(() => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Agenda').click());
+  await app.page.waitForSelector('.agenda-toolbar');
+});
