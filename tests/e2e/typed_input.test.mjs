@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { documentAt, screenshots } from './shell_steps.mjs';
-import { professional, seededPractice, signInTo } from './agenda_steps.mjs';
+import { patient, professional, seededPractice, showDate, signInTo } from './agenda_steps.mjs';
 import { DESK } from './cast.mjs';
 import { addDays, practiceDate } from './clock.mjs';
 
@@ -18,9 +18,11 @@ const GOMEZ = professional({
   rules: [{ start: '08:00', end: '20:00', slotMin: 15 }],
 });
 
+const ON_FILE = patient({ dni: '20804880', firstName: 'Rosa', lastName: 'Quiroga', phone: '+5491155550000' });
+
 let app;
 before(async () => {
-  ({ app } = await seededPractice({ docs: [GOMEZ], people: [DESK] }));
+  ({ app } = await seededPractice({ docs: [GOMEZ, ON_FILE], people: [DESK] }));
   await app.page.setViewport({ width: 1280, height: 820 });
   await signInTo(app, DESK);
 });
@@ -119,4 +121,95 @@ test('Informes keeps the month typed, and the arrows step it', async () => {
   await screenshots(app, 'typed-report-month');
   await app.page.evaluate(() => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Agenda').click());
   await app.page.waitForSelector('.agenda-toolbar');
+});
+
+// The practice's own phone is "11 4444-5555": a number written without area code takes 11.
+const PHONES = [
+  { typed: '011 15 5555-1234', stored: '+5491155551234' },
+  { typed: '(0351) 15 555-1234', stored: '+5493515551234' },
+  { typed: '5491155551234', stored: '+5491155551234' },
+  { typed: '4555-1234', stored: '+541145551234', landline: true },
+  { typed: '11-5555 12a4', refused: 'El teléfono solo puede tener números, espacios, guiones y paréntesis (y un + adelante).' },
+  { typed: '1234', refused: 'Ese teléfono no existe: revisá el código de área y el número (por ejemplo 11 2345 6789).' },
+];
+
+async function openDialogFor(dni) {
+  await app.page.click('[data-tour="nuevo-turno"]');
+  await app.page.waitForSelector('.modal .patient-search', { timeout: 15_000 });
+  await app.page.type('.modal .patient-search', dni);
+  await app.page.keyboard.press('Enter');
+}
+
+const registrationInputs = () => app.page.$$('.registration input');
+
+test('phones as front desks write them, through the quick registration', async () => {
+  await showDate(app, addDays(practiceDate(), 9));
+  for (const [index, phone] of PHONES.entries()) {
+    const dni = String(40_100_000 + index);
+    await openDialogFor(dni);
+    await app.page.waitForSelector('.registration', { timeout: 15_000 });
+    const [first, last, tel] = await registrationInputs();
+    await first.type('Ana');
+    await last.type(`Prueba${index}`);
+    await tel.type(phone.typed);
+    await app.page.keyboard.press('Tab');
+    if (phone.refused) {
+      // refused beside the field as it is left, and again by "Dar turno"; nothing written
+      await app.page.waitForFunction(
+        (text) => document.querySelector('.registration .field-error')?.textContent === text,
+        { timeout: 15_000 },
+        phone.refused,
+      );
+      await app.page.waitForSelector('.modal .slot', { timeout: 15_000 });
+      await app.page.click('.modal .slot');
+      await app.page.evaluate(() => [...document.querySelectorAll('.modal button')].find((b) => b.textContent === 'Dar turno').click());
+      await new Promise((done) => setTimeout(done, 500));
+      assert.equal(await app.page.$eval('.registration .field-error', (line) => line.textContent), phone.refused);
+      assert.equal(await app.page.$eval('.registration input[type=tel]', (input) => input.value), phone.typed);
+      assert.ok(await app.page.$('.modal .slot.chosen'), 'the chosen start stays');
+      assert.equal((await documentAt(app, `orgs/local/patients/${dni}`)).exists, false, phone.typed);
+      if (index === PHONES.length - 1) await screenshots(app, 'typed-phone-refused');
+      await app.page.click('.modal-head button');
+      await app.waitForText('¿Cerrar sin guardar lo que escribiste?');
+      await app.page.evaluate(() => [...document.querySelectorAll('.modal button')].find((b) => b.textContent === 'Cerrar').click());
+      await app.page.waitForFunction(() => !document.querySelector('.modal'));
+      continue;
+    }
+    await app.page.waitForSelector('.modal .slot', { timeout: 15_000 });
+    await app.page.click('.modal .slot');
+    await app.page.evaluate(() => [...document.querySelectorAll('.modal button')].find((b) => b.textContent === 'Dar turno').click());
+    await app.page.waitForFunction(() => !document.querySelector('.modal'), { timeout: 15_000 });
+    const stored = await documentAt(app, `orgs/local/patients/${dni}`);
+    assert.equal(stored.data.phoneE164, phone.stored, phone.typed);
+    if (phone.landline) {
+      // no WhatsApp consent for a landline, and its notices say why there is no WhatsApp
+      assert.equal(stored.data.whatsappOptInAt, null);
+      await app.page.waitForFunction(
+        () => document.querySelector('[data-tour="avisos"] .phone-note')?.textContent === 'Es un teléfono fijo: no recibe WhatsApp ni SMS.',
+        { timeout: 15_000 },
+      );
+      assert.deepEqual(await app.page.$$eval('[data-tour="avisos"] .notice-links button', (buttons) => buttons.length), 0);
+      await screenshots(app, 'typed-phone-landline');
+    }
+  }
+});
+
+test('a DNI written as on the card finds its patient; one of the wrong length says so', async () => {
+  await openDialogFor('20.804.880');
+  await app.page.waitForSelector('.modal .patient-band', { timeout: 15_000 });
+  assert.match(await app.text('.modal .patient-band'), /Quiroga, Rosa · DNI 20804880/);
+  await app.page.evaluate(() => [...document.querySelectorAll('.modal .band-links button')].find((b) => b.textContent === 'Cambiar').click());
+  await app.page.click('.modal .patient-search', { clickCount: 3 });
+  await app.page.type('.modal .patient-search', '20 804 880');
+  await app.page.keyboard.press('Enter');
+  await app.page.waitForSelector('.modal .patient-band', { timeout: 15_000 });
+  await app.page.evaluate(() => [...document.querySelectorAll('.modal .band-links button')].find((b) => b.textContent === 'Cambiar').click());
+  await app.page.click('.modal .patient-search', { clickCount: 3 });
+  await app.page.type('.modal .patient-search', '20.804');
+  await app.page.keyboard.press('Enter');
+  await app.page.waitForFunction(() => document.querySelector('.modal .search-message')?.textContent === 'El DNI debe tener de 6 a 9 dígitos.', {
+    timeout: 15_000,
+  });
+  assert.equal(await app.page.$('.registration'), null);
+  await screenshots(app, 'typed-dni-length');
 });

@@ -118,8 +118,9 @@ export function NoticesPanel({ appointment, practice, professional }: NoticesPan
       {(phone || email) && (
         <div class="actions notice-links">
           {email && linkButton('✉️ Mail', 'MAIL', links.mail, waiting)}
-          {phone && linkButton('💬 Avisar por WhatsApp', 'WHATSAPP', links.whatsapp, waiting || notes.join(' '))}
-          {phone && linkButton('📱 SMS', 'SMS', links.sms, waiting || notes.join(' '))}
+          {/* a channel the phone cannot take is left out; the note under the buttons says why */}
+          {phone && (waiting || links.whatsapp) && linkButton('💬 Avisar por WhatsApp', 'WHATSAPP', links.whatsapp, waiting)}
+          {phone && (waiting || links.sms) && linkButton('📱 SMS', 'SMS', links.sms, waiting)}
         </div>
       )}
       {notes.map((note) => (
