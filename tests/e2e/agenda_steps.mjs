@@ -319,15 +319,23 @@ export async function appointmentDoc(app, id) {
 
 /**
  * A stand-in for the system's link opener: the program's host opens outside links with
- * xdg-open, so one placed first on PATH records each address instead of opening it.
+ * xdg-open, looked up on PATH at each link, so one placed first on PATH records each address
+ * instead of opening it. It answers as xdg-open does: 0 when it opened, or, after `fail()`, 3
+ * (what xdg-open answers on a computer with no browser), until `succeed()`. Only the test's
+ * own program gets this PATH; the script lives in a temporary folder that `remove()` deletes.
  */
 export function fakeOpener() {
   const dir = mkdtempSync(join(tmpdir(), 'quelvo-opener-'));
   const log = join(dir, 'opened.txt');
-  writeFileSync(join(dir, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`, { mode: 0o755 });
+  const script = join(dir, 'xdg-open');
+  const write = (status) =>
+    writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\nexit ${status}\n`, { mode: 0o755 });
+  write(0);
   return {
     env: { PATH: `${dir}:${process.env.PATH}` },
     opened: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []),
+    fail: () => write(3),
+    succeed: () => write(0),
     remove: () => rmSync(dir, { recursive: true, force: true }),
   };
 }

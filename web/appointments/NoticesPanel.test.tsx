@@ -78,7 +78,7 @@ test('a notice the system did not open marks nothing and says so; a press sends 
   await flush();
   expect(host.named('markNoticeSent')).toHaveLength(0);
   expect(root.querySelector('.notice-failure')?.textContent).toBe(
-    'No se pudo abrir el aviso. Esta computadora no pudo abrir el enlace. No quedó marcado como enviado.',
+    'Esta computadora no pudo abrir el enlace. No quedó marcado como enviado.',
   );
 
   act(() => whatsapp().click());

@@ -32,7 +32,7 @@ export function noticeButtons(links: NoticeText['links']): NoticeButton[] {
 
 /** What a notice that did not open says: the system's reason, and that nothing was marked. */
 export function notOpenedText(reason: string): string {
-  return `No se pudo abrir el aviso. ${reason} No quedó marcado como enviado.`;
+  return `${reason} No quedó marcado como enviado.`;
 }
 
 /**

@@ -11,8 +11,8 @@ namespace quelvo::app {
 namespace {
 
 constexpr char kNotOpenedMessage[] =
-    "Esta computadora no pudo abrir el enlace: no encontró un navegador o un programa para "
-    "ese tipo de enlace.";
+    "Esta computadora no pudo abrir el enlace: no encontró un navegador ni un programa que lo "
+    "abra.";
 
 constexpr std::string_view kOpenableSchemes[] = {
     "http:", "https:", "mailto:", "tel:", "sms:", "whatsapp:"};

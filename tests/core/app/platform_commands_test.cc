@@ -47,7 +47,7 @@ TEST_F(PlatformCommandsTest, ALinkTheSystemCouldNotOpenIsAnError) {
   platform_.opens = false;
   EXPECT_EQ(call("open_external", R"({"url":"https://wa.me/5491123456789?text=Hola"})"),
             R"({"error":{"code":"unavailable","message":"Esta computadora no pudo abrir el )"
-            R"(enlace: no encontró un navegador o un programa para ese tipo de enlace."}})");
+            R"(enlace: no encontró un navegador ni un programa que lo abra."}})");
   EXPECT_EQ(platform_.calls,
             std::vector<std::string>{"external https://wa.me/5491123456789?text=Hola"});
 }
