@@ -179,7 +179,8 @@ test('a word search lists at most 8 patients, says how many more, and every word
   assert.match(await app.text('.matches button'), /^Perez Gil, Inés/);
 
   await search('Zuñiga');
-  assert.equal(await errorLine(app), 'No se encontraron pacientes. Buscá por DNI para darlo de alta.');
+  // said under the search line, the field it is about
+  assert.equal(await errorLine(app, '.search-message'), 'No se encontraron pacientes. Buscá por DNI para darlo de alta.');
   assert.equal(await app.page.$('.matches'), null);
   assert.equal(await closeDialog(), true, 'a typed search is asked about before closing');
 });

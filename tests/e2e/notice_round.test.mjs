@@ -91,7 +91,7 @@ async function roundRows() {
       note: row.querySelector('.round-note')?.textContent ?? null,
       missing: row.querySelector('.round-missing')?.textContent ?? null,
       buttons: [...row.querySelectorAll('button')].map((button) => button.textContent.trim()),
-      marks: [...row.querySelectorAll('.notice-marks li')].map((item) => item.textContent),
+      marks: [...row.querySelectorAll('.notice-marks .mark-label')].map((item) => item.textContent),
     })),
   );
 }
@@ -224,7 +224,7 @@ test('a professional working alone sees their own list, and the detail shows the
   await waitForCard(app, 'r01');
   await selectCard(app, 'r01');
   await app.page.waitForSelector('[data-tour="avisos"] .notice-marks li', { timeout: 15_000 });
-  const marks = await app.page.$$eval('[data-tour="avisos"] .notice-marks li', (items) => items.map((item) => item.textContent));
+  const marks = await app.page.$$eval('[data-tour="avisos"] .notice-marks .mark-label', (items) => items.map((item) => item.textContent));
   assert.equal(marks.length, 1);
   assert.match(marks[0], MARK);
   await screenshots(app, 'notice-round-detail-marks');

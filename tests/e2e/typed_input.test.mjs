@@ -213,3 +213,18 @@ test('a DNI written as on the card finds its patient; one of the wrong length sa
   assert.equal(await app.page.$('.registration'), null);
   await screenshots(app, 'typed-dni-length');
 });
+
+test('a three-digit PIN is told in our words, and typed PINs are not thrown away by a press outside', async () => {
+  await app.page.evaluate(() => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Mi PIN').click());
+  await app.page.waitForSelector('.modal .pin-input');
+  await app.page.keyboard.type('123');
+  await app.page.keyboard.press('Enter');
+  const message = await app.page.$eval('.modal .pin-input', (input) => input.validationMessage);
+  assert.equal(message, 'El PIN son 4 números.');
+  const blank = await app.page.$$eval('.modal .pin-input', (inputs) => inputs[1].validationMessage);
+  assert.equal(blank, 'Poné los 4 números del PIN.');
+  await app.page.mouse.click(5, 5);
+  await app.waitForText('¿Cerrar sin guardar lo que escribiste?');
+  await app.page.evaluate(() => [...document.querySelectorAll('.modal button')].find((b) => b.textContent === 'Cerrar').click());
+  await app.page.waitForFunction(() => !document.querySelector('.modal'));
+});

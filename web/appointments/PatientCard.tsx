@@ -11,6 +11,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { ErrorList } from '../ui/ErrorList';
 import { errorText } from '../ui/errorText';
+import { useGuardedClose } from '../ui/guardedClose';
 import { Modal } from '../ui/Modal';
 import { ReasonButton } from '../ui/ReasonButton';
 import { showToast } from '../ui/toast';
@@ -84,6 +85,7 @@ export function PatientCard({ dni, onClose, onGive, onShowAppointment, agendaVie
   const data = loaded?.data ?? null;
   const patient = (data?.patient ?? null) as Patient | null;
   const changed = patient !== null && form !== null && !sameForm(form, patientForm(patient));
+  const guard = useGuardedClose(changed, onClose, 'Ficha del paciente');
 
   const save = async () => {
     if (form === null || saving) return;
@@ -131,7 +133,9 @@ export function PatientCard({ dni, onClose, onGive, onShowAppointment, agendaVie
   );
 
   return (
-    <Modal title="Ficha del paciente" wide escapeCloses={!changed} onClose={onClose} footer={footer}>
+    <>
+    {guard.dialog}
+    <Modal title="Ficha del paciente" wide escapeCloses={!changed} onClose={guard.close} footer={footer}>
       {loaded === null ? (
         <p class="muted">Cargando la ficha…</p>
       ) : data === null || patient === null ? (
@@ -188,6 +192,7 @@ export function PatientCard({ dni, onClose, onGive, onShowAppointment, agendaVie
         </div>
       )}
     </Modal>
+    </>
   );
 }
 

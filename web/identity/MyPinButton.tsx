@@ -4,6 +4,7 @@ import { useState } from 'preact/hooks';
 
 import { errorText } from '../ui/errorText';
 import { FormFooter } from '../ui/FormFooter';
+import { useGuardedClose } from '../ui/guardedClose';
 import { Modal } from '../ui/Modal';
 import { PinField } from '../ui/PinField';
 import { showToast } from '../ui/toast';
@@ -28,6 +29,7 @@ function ChangePinDialog({ onClose }: { onClose: () => void }) {
   const [repeated, setRepeated] = useState('');
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
+  const guard = useGuardedClose(currentPin !== '' || newPin !== '' || repeated !== '', onClose, 'Cambiar mi PIN');
 
   const submit = async (event: Event) => {
     event.preventDefault();
@@ -52,7 +54,9 @@ function ChangePinDialog({ onClose }: { onClose: () => void }) {
   };
 
   return (
-    <Modal title="Cambiar mi PIN" onClose={onClose}>
+    <>
+    {guard.dialog}
+    <Modal title="Cambiar mi PIN" onClose={guard.close}>
       <form class="stack" onSubmit={submit}>
         <PinField label="PIN actual" value={currentPin} onChange={setCurrentPin} autoFocus />
         <div class="form-row">
@@ -63,5 +67,6 @@ function ChangePinDialog({ onClose }: { onClose: () => void }) {
         <FormFooter onCancel={onClose} busy={busy} />
       </form>
     </Modal>
+    </>
   );
 }

@@ -10,6 +10,7 @@ import { useConfirmDialog } from '../ui/ConfirmDialog';
 import { ErrorList } from '../ui/ErrorList';
 import { FormFooter } from '../ui/FormFooter';
 import { errorText } from '../ui/errorText';
+import { useGuardedClose } from '../ui/guardedClose';
 import { Modal } from '../ui/Modal';
 import { isCompletePin } from '../ui/pin';
 import { PinField } from '../ui/PinField';
@@ -330,16 +331,21 @@ interface PinDialogProps {
 // The new PIN lives and dies with the dialog, so it never lingers after it closes.
 function PinDialog({ member, saving, onCancel, onSave }: PinDialogProps) {
   const [pin, setPin] = useState('');
+  const title = `PIN nuevo para ${memberName(member)}`;
+  const guard = useGuardedClose(pin !== '', onCancel, title);
   const submit = (event: Event) => {
     event.preventDefault();
     if (isCompletePin(pin) && !saving) onSave(pin);
   };
   return (
-    <Modal title={`PIN nuevo para ${memberName(member)}`} onClose={onCancel}>
+    <>
+    {guard.dialog}
+    <Modal title={title} onClose={guard.close}>
       <form class="stack" onSubmit={submit}>
         <PinField label="PIN (4 números)" value={pin} onChange={setPin} autoFocus />
         <FormFooter onCancel={onCancel} ready={isCompletePin(pin)} busy={saving} />
       </form>
     </Modal>
+    </>
   );
 }

@@ -6,6 +6,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { errorText } from '../ui/errorText';
+import { useGuardedClose } from '../ui/guardedClose';
 import { Modal } from '../ui/Modal';
 import { PinField } from '../ui/PinField';
 import { FormFooter } from '../ui/FormFooter';
@@ -24,6 +25,8 @@ export function CreateUserDialog({ professional, onClose }: CreateUserDialogProp
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
   const [created, setCreated] = useState<string | null>(null);
+  const title = `Usuario para ${personName}`;
+  const guard = useGuardedClose(created === null && (pin !== '' || fullName.trim() !== personName.trim()), onClose, title);
 
   const submit = async (event: Event) => {
     event.preventDefault();
@@ -41,7 +44,9 @@ export function CreateUserDialog({ professional, onClose }: CreateUserDialogProp
   };
 
   return (
-    <Modal title={`Usuario para ${personName}`} onClose={onClose}>
+    <>
+    {guard.dialog}
+    <Modal title={title} onClose={guard.close}>
       {created !== null ? (
         <>
           <p class="notice">
@@ -73,6 +78,7 @@ export function CreateUserDialog({ professional, onClose }: CreateUserDialogProp
         </form>
       )}
     </Modal>
+    </>
   );
 }
 

@@ -8,7 +8,7 @@
 
 import type { VNode } from 'preact';
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
-import { useConfirmDialog } from './ConfirmDialog';
+import { useGuardedClose } from './guardedClose';
 import { Modal } from './Modal';
 import { ReasonButton } from './ReasonButton';
 
@@ -90,22 +90,13 @@ export function PromptDialog({ question, onAnswer }: PromptDialogProps) {
   const [told, setTold] = useState(false);
   const inputRef = useRef<HTMLInputElement>(null);
   useEffect(() => inputRef.current?.focus(), [question]);
-  const confirm = useConfirmDialog();
+  const guard = useGuardedClose(text.trim() !== '', () => onAnswer(null), question.title);
 
   // Enter in the line accepts, as in the web view's own prompt; without a choice it says so.
   const submit = (event: Event) => {
     event.preventDefault();
     if (ready) onAnswer({ text, choice });
     else setTold(true);
-  };
-  const close = async () => {
-    if (
-      text.trim() !== '' &&
-      !(await confirm.ask({ title: question.title, text: '¿Cerrar sin guardar lo que escribiste?', ok: 'Cerrar', danger: true }))
-    ) {
-      return;
-    }
-    onAnswer(null);
   };
 
   const footer = (
@@ -121,8 +112,8 @@ export function PromptDialog({ question, onAnswer }: PromptDialogProps) {
 
   return (
     <>
-    {confirm.dialog}
-    <Modal title={question.title} footer={footer} onClose={() => void close()}>
+    {guard.dialog}
+    <Modal title={question.title} footer={footer} onClose={guard.close}>
       <form id="qv-prompt-form" class="stack" onSubmit={submit}>
         {choices.length > 0 && (
           <div class="prompt-choices" role="radiogroup" aria-label={question.title}>
