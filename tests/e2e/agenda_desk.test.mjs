@@ -119,15 +119,17 @@ async function screenAgreesWithDatabase() {
     spec: { collection: 'orgs/local/appointments', filters: [{ field: 'localDate', op: '==', value: TODAY }], orders: [] },
   });
   const day = rows.map((row) => ({ id: row.id, ...row.data }));
+  const counted = (n, one, many) => `${n} ${n === 1 ? one : many}`;
   const count = (test) => day.filter(test).length;
   const cancelled = (a) => a.status.startsWith('CANCELADO');
   const expected = {
     cards: Object.fromEntries(day.filter((a) => !cancelled(a)).map((a) => [a.id, a.status])),
+    // one of each is said in the singular: "1 turno", "1 atendido", "1 ausente"
     figures: [
-      `${count((a) => !cancelled(a))} turnos`,
+      counted(count((a) => !cancelled(a)), 'turno', 'turnos'),
       `${count((a) => a.status === 'EN_SALA')} en sala`,
-      `${count((a) => a.status === 'ATENDIDO')} atendidos`,
-      `${count((a) => a.status === 'AUSENTE')} ausentes`,
+      counted(count((a) => a.status === 'ATENDIDO'), 'atendido', 'atendidos'),
+      counted(count((a) => a.status === 'AUSENTE'), 'ausente', 'ausentes'),
     ],
     waiting: day
       .filter((a) => a.status === 'EN_SALA')
@@ -248,12 +250,20 @@ test('a front-desk morning: every button moves the card, the figures and the wai
   await app.page.click('.modal button.danger-fill');
   assert.equal(await app.text('.modal .reason-text'), 'Elegí una de las opciones: Avisó el paciente o Lo cancela el consultorio.');
   await app.page.focus('.modal input[type=text]');
+  await app.page.waitForFunction(() => !document.querySelector('.modal .reason-text'));
   await app.page.keyboard.press('Enter');
-  assert.equal(await app.text('.modal .prompt-missing'), 'Elegí una de las opciones: Avisó el paciente o Lo cancela el consultorio.');
+  await app.page.waitForSelector('.modal .reason-text, .modal .prompt-missing', { timeout: 5_000 });
+  assert.equal(
+    await app.page.$eval('.modal .reason-text, .modal .prompt-missing', (line) => line.textContent),
+    'Elegí una de las opciones: Avisó el paciente o Lo cancela el consultorio.',
+  );
   // a press outside asks before the typed reason goes; answering "Cancelar" keeps it
   await app.page.mouse.click(5, 5);
   await app.waitForText('¿Cerrar sin guardar lo que escribiste?');
-  await clickButton(app, 'Cancelar');
+  await app.page.evaluate(() =>
+    [...[...document.querySelectorAll('.modal')].at(-1).querySelectorAll('button')].find((b) => b.textContent === 'Cancelar').click(),
+  );
+  await app.page.waitForFunction(() => document.querySelectorAll('.modal').length === 1);
   assert.equal(await app.page.$eval('.modal input[type=text]', (input) => input.value), 'Pidió reprogramar');
   await app.page.evaluate(() =>
     [...document.querySelectorAll('.modal .prompt-choices label')].find((l) => l.textContent === 'Lo cancela el consultorio').click(),

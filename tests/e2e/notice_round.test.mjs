@@ -90,7 +90,7 @@ async function roundRows() {
       selected: row.classList.contains('selected'),
       note: row.querySelector('.round-note')?.textContent ?? null,
       missing: row.querySelector('.round-missing')?.textContent ?? null,
-      buttons: [...row.querySelectorAll('button')].map((button) => button.textContent.trim()),
+      buttons: [...row.querySelectorAll('.notice-links button')].map((button) => button.textContent.trim()),
       marks: [...row.querySelectorAll('.notice-marks .mark-label')].map((item) => item.textContent),
     })),
   );

@@ -198,13 +198,19 @@ test('a blank surname is refused with its message and nothing is written', async
   await openCardFromDetail('fut1');
   await fill(app, 'Apellido', ' ');
   await clickButton(app, 'Guardar cambios');
-  await app.page.waitForSelector(`${CARD} .error-list`, { timeout: 15_000 });
-  assert.equal(await app.text(`${CARD} .error-list`), 'Completá nombre y apellido del paciente.');
+  // said under the field it is about
+  await app.page.waitForSelector(`${CARD} .field-error`, { timeout: 15_000 });
+  assert.equal(await app.text(`${CARD} .field-error`), 'Completá nombre y apellido del paciente.');
+  assert.equal(await app.page.$eval(`${CARD} .field-error`, (line) => line.closest('label').querySelector('.field-label').textContent), 'Apellido');
   assert.deepEqual(await documentAt(app, 'orgs/local/patients/30111222'), before);
-  // with something typed, Escape keeps the card and its typing
+  // with something typed, Escape keeps the card and its typing, and ✕ asks first
   await app.page.keyboard.press('Escape');
   assert.ok(await app.page.$(CARD));
-  await closeCard();
+  const closers = await app.page.$$('.modal-head button[aria-label="Cerrar"]');
+  await closers.at(-1).click();
+  await app.waitForText('¿Cerrar sin guardar lo que escribiste?');
+  await app.page.evaluate(() => [...document.querySelectorAll('.modal button')].find((b) => b.textContent === 'Cerrar').click());
+  await app.page.waitForFunction((selector) => !document.querySelector(selector), { timeout: 15_000 }, CARD);
 });
 
 test('"Dar turno" opens the dialog with the patient chosen, and "Ver ficha" comes back to the card', async () => {

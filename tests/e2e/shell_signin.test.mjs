@@ -98,8 +98,19 @@ test('five wrong PINs in a row lock the person', async () => {
     assert.equal(await attemptOutcome(app), 'PIN incorrecto.', `intento ${attempt}`);
   }
   await pressKeys(app, LOCKED.pin);
-  assert.match(await attemptOutcome(app), /^Demasiados intentos\. Esperá (30|29|28) segundos\.$/);
+  const locked = await attemptOutcome(app);
+  assert.match(locked, /^Demasiados intentos\. Esperá (30|29|28) segundos\.$/);
   await screenshots(app, 'shell-signin-locked');
+  // the wait counts down on screen
+  const first = Number(/(\d+) segundos/.exec(locked)[1]);
+  await app.page.waitForFunction(
+    (from) => {
+      const shown = /Esperá (\d+) segundos?\./.exec(document.querySelector('.pin-error')?.textContent ?? '');
+      return shown !== null && Number(shown[1]) <= from - 2;
+    },
+    { timeout: 10_000 },
+    first,
+  );
 
   // the lock is this person's alone
   await clickButton(app, '← Otra persona');

@@ -79,6 +79,7 @@ test('the new-appointment dialog keeps the date typed and offers that day', asyn
 test('the round of notices keeps the date typed', async () => {
   await app.page.click('.notices-button');
   await app.page.waitForSelector('.notice-round .date-field');
+  await app.page.waitForSelector('.notice-round .round-list, .notice-round .round-empty', { timeout: 15_000 });
   for (const { keys, iso, heading } of DATES) {
     await typeDate('.notice-round .date-field', keys);
     assert.equal(await valueOf('.notice-round .date-field'), iso, keys);
@@ -212,6 +213,10 @@ test('a DNI written as on the card finds its patient; one of the wrong length sa
   });
   assert.equal(await app.page.$('.registration'), null);
   await screenshots(app, 'typed-dni-length');
+  await app.page.click('.modal-head button');
+  await app.waitForText('¿Cerrar sin guardar lo que escribiste?');
+  await app.page.evaluate(() => [...document.querySelectorAll('.modal button')].find((b) => b.textContent === 'Cerrar').click());
+  await app.page.waitForFunction(() => !document.querySelector('.modal'));
 });
 
 test('a three-digit PIN is told in our words, and typed PINs are not thrown away by a press outside', async () => {

@@ -68,8 +68,9 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
   );
   const selectedIndex = rows.findIndex((row) => row.id === selectedId);
 
+  // The list takes the keyboard once it is there, unless a field is being typed in meanwhile.
   useEffect(() => {
-    if (current) listRef.current?.focus();
+    if (current && !(document.activeElement instanceof HTMLInputElement)) listRef.current?.focus();
   }, [current !== null]);
   useEffect(() => {
     listRef.current?.querySelector('.round-row.selected')?.scrollIntoView({ block: 'nearest' });

@@ -134,7 +134,6 @@ export function PatientCard({ dni, onClose, onGive, onShowAppointment, agendaVie
 
   return (
     <>
-    {guard.dialog}
     <Modal title="Ficha del paciente" wide escapeCloses={!changed} onClose={guard.close} footer={footer}>
       {loaded === null ? (
         <p class="muted">Cargando la ficha…</p>
@@ -192,6 +191,7 @@ export function PatientCard({ dni, onClose, onGive, onShowAppointment, agendaVie
         </div>
       )}
     </Modal>
+    {guard.dialog}
     </>
   );
 }

@@ -55,7 +55,6 @@ function ChangePinDialog({ onClose }: { onClose: () => void }) {
 
   return (
     <>
-    {guard.dialog}
     <Modal title="Cambiar mi PIN" onClose={guard.close}>
       <form class="stack" onSubmit={submit}>
         <PinField label="PIN actual" value={currentPin} onChange={setCurrentPin} autoFocus />
@@ -67,6 +66,7 @@ function ChangePinDialog({ onClose }: { onClose: () => void }) {
         <FormFooter onCancel={onClose} busy={busy} />
       </form>
     </Modal>
+    {guard.dialog}
     </>
   );
 }

@@ -169,7 +169,7 @@ export function SignInScreen({ demo = false, reading, onChosen }: SignInScreenPr
               {selected.demoPin !== undefined && <span class="demo-pin"> {selected.demoPin}</span>}
             </p>
             {/* while the dialog is open, typed digits are not meant for the keypad behind it */}
-            <PinPad onComplete={attempt} disabled={busy || lockedUntil !== null} error={shownError} autoFocus={!forgotOpen} />
+            <PinPad onComplete={attempt} disabled={busy} error={shownError} autoFocus={!forgotOpen} />
             <div class="desk-links">
               {candidates.length > 1 ? (
                 <button type="button" class="link" onClick={pickAnother}>

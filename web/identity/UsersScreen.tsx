@@ -339,13 +339,13 @@ function PinDialog({ member, saving, onCancel, onSave }: PinDialogProps) {
   };
   return (
     <>
-    {guard.dialog}
     <Modal title={title} onClose={guard.close}>
       <form class="stack" onSubmit={submit}>
         <PinField label="PIN (4 números)" value={pin} onChange={setPin} autoFocus />
         <FormFooter onCancel={onCancel} ready={isCompletePin(pin)} busy={saving} />
       </form>
     </Modal>
+    {guard.dialog}
     </>
   );
 }

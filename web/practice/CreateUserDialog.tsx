@@ -45,7 +45,6 @@ export function CreateUserDialog({ professional, onClose }: CreateUserDialogProp
 
   return (
     <>
-    {guard.dialog}
     <Modal title={title} onClose={guard.close}>
       {created !== null ? (
         <>
@@ -78,6 +77,7 @@ export function CreateUserDialog({ professional, onClose }: CreateUserDialogProp
         </form>
       )}
     </Modal>
+    {guard.dialog}
     </>
   );
 }

@@ -20,7 +20,7 @@ export interface DateFieldProps {
   /** For the browser's calendar only: a date outside is still handed on, for the screen to refuse in words. */
   min?: string;
   max?: string;
-  /** Hand on "" when the field is left empty (an end date that may be blank). */
+  /** Hand on "" when the field is emptied (an end date that may be blank). */
   allowEmpty?: boolean;
   inputRef?: Ref<HTMLInputElement>;
 }
@@ -53,7 +53,10 @@ export function DateField({
 
   const typed = (event: Event) => {
     const text = (event.currentTarget as HTMLInputElement).value;
-    if (!isWholeDate(text) || text === shown.current) return;
+    if (text === shown.current) return;
+    // A field that may be blank hands on a blank as soon as it is one; nothing is written back
+    // meanwhile, so a date typed on from there is still kept key by key.
+    if (!isWholeDate(text) && !(allowEmpty && text === '')) return;
     shown.current = text;
     onValue(text);
   };

@@ -112,7 +112,6 @@ export function PromptDialog({ question, onAnswer }: PromptDialogProps) {
 
   return (
     <>
-    {guard.dialog}
     <Modal title={question.title} footer={footer} onClose={guard.close}>
       <form id="qv-prompt-form" class="stack" onSubmit={submit}>
         {choices.length > 0 && (
@@ -149,6 +148,7 @@ export function PromptDialog({ question, onAnswer }: PromptDialogProps) {
         </label>
       </form>
     </Modal>
+    {guard.dialog}
     </>
   );
 }
