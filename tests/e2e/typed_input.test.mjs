@@ -6,8 +6,9 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { documentAt, screenshots } from './shell_steps.mjs';
-import { patient, professional, seededPractice, showDate, signInTo } from './agenda_steps.mjs';
-import { DESK } from './cast.mjs';
+import { openAdmin } from './admin_steps.mjs';
+import { patient, professional, seededPractice, showDate, signInTo, signOut } from './agenda_steps.mjs';
+import { DESK, OWNER } from './cast.mjs';
 import { addDays, practiceDate } from './clock.mjs';
 
 const GOMEZ = professional({
@@ -232,4 +233,29 @@ test('a three-digit PIN is told in our words, and typed PINs are not thrown away
   await app.waitForText('¿Cerrar sin guardar lo que escribiste?');
   await app.page.evaluate(() => [...document.querySelectorAll('.modal button')].find((b) => b.textContent === 'Cerrar').click());
   await app.page.waitForFunction(() => !document.querySelector('.modal'));
+});
+
+test('Administración: the day a practice closes and a schedule line’s dates keep what is typed', async () => {
+  await signOut(app);
+  await signInTo(app, OWNER);
+  await openAdmin(app, 'Feriados', 'Los feriados nacionales se cargan solos.');
+  await app.page.evaluate(() => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === '+ Agregar día').click());
+  const added = '.admin-body form input[type=date]';
+  const year = Number(practiceDate().slice(0, 4)) + 1;
+  for (const [keys, iso] of [
+    [`1501${year}`, `${year}-01-15`],
+    [`3112${year}`, `${year}-12-31`],
+  ]) {
+    await typeDate(added, keys);
+    assert.equal(await valueOf(added), iso, keys);
+  }
+  await screenshots(app, 'typed-closed-day-date');
+  await openAdmin(app, 'Profesionales', 'Gómez');
+  await app.page.evaluate(() => [...document.querySelectorAll('.admin-body button')].find((b) => b.textContent.trim() === 'Editar').click());
+  const from = '.schedule-table tbody tr:nth-child(1) [aria-label="Vigente desde"]';
+  const to = '.schedule-table tbody tr:nth-child(1) [aria-label="Vigente hasta"]';
+  await typeDate(from, '15012027');
+  assert.equal(await valueOf(from), '2027-01-15');
+  await typeDate(to, '29022028');
+  assert.equal(await valueOf(to), '2028-02-29');
 });
