@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/activity/activity_recorder.h"
 #include "core/app/commands.h"
 #include "core/appointments/availability.h"
 #include "core/appointments/booking.h"
@@ -226,10 +227,17 @@ void addAppointmentCommands(CommandTable& table) {
       .access = Access::member(),
       .args = {Arg<PatientArgs>("dni", &PatientArgs::dni)
                    .refusal("not-found", appointments::kNoPatientMessage)},
+      // Opening a patient's card (or choosing them for a booking) shows their data: recorded.
       .run =
           [](CommandContext& call, const PatientArgs& args) {
-            return appointments::patientAppointments(ServerDb(call.store()), call.caller(),
-                                                     args.dni, call.now());
+            Value card = appointments::patientAppointments(ServerDb(call.store()), call.caller(),
+                                                           args.dni, call.now());
+            activity::Activity viewed;
+            viewed.action = "patient.view";
+            viewed.record = documentPath(appointments::kPatients, args.dni);
+            viewed.patientDni = args.dni;
+            activity::record(call.store(), std::move(viewed));
+            return card;
           },
   });
   table.add(Row<AppointmentArgs>{

@@ -6,6 +6,7 @@
 // the practice on a server that cannot be reached, boot fails with the code "server-unavailable".
 #include <memory>
 
+#include "core/activity/activity_recorder.h"
 #include "core/app/commands.h"
 #include "core/appointments/change_trigger.h"
 #include "core/appointments/holiday_seed.h"
@@ -14,6 +15,7 @@
 #include "core/db/local_db.h"
 #include "core/db/server_backend.h"
 #include "core/identity/members.h"
+#include "core/identity/pin_upgrade.h"
 #include "core/identity/session.h"
 #include "core/practice/practice_setup.h"
 #include "core/store/store.h"
@@ -62,7 +64,11 @@ Value boot(CommandContext& context, const BootArgs& args) {
     throw;
   }
   appointments::loadLargeCollectionsInBackground(*store);
+  activity::declareActivityLayout(*store);
+  activity::ActivityRecorder::attachTo(*store);
   services.store = store;
+  // PIN records of an earlier version become today's at the first start that finds them.
+  identity::upgradeLegacyPinRecords(*store);
 
   // The trigger is a listener of this store and ends with it; its stop handle is not needed.
   appointments::startAppointmentChangeTrigger(*store);

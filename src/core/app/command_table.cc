@@ -3,6 +3,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "core/activity/activity_recorder.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
 #include "core/store/store_error.h"
@@ -134,6 +135,40 @@ std::optional<identity::Caller> CommandTable::checkAccess(const Access& access,
   return caller;
 }
 
+namespace {
+
+// One command's activity scope: who acts (the member signed in on the calling page), on the
+// store open when the command began. A command that replaced the store (boot, a restore) ends
+// the old one's scope without writing into it.
+class CommandActivity {
+ public:
+  CommandActivity(const Services& services, const identity::PageSession& page)
+      : services_(services), store_(services.store) {
+    if (store_) recorder_ = activity::ActivityRecorder::of(*store_);
+    if (recorder_ != nullptr) recorder_->beginScope(page.memberId);
+  }
+  ~CommandActivity() { end(); }
+  CommandActivity(const CommandActivity&) = delete;
+  CommandActivity& operator=(const CommandActivity&) = delete;
+
+  void end() {
+    if (recorder_ == nullptr) return;
+    if (services_.store == store_) {
+      recorder_->endScope(*store_);
+    } else {
+      recorder_->dropScope();
+    }
+    recorder_ = nullptr;
+  }
+
+ private:
+  const Services& services_;
+  std::shared_ptr<Store> store_;
+  activity::ActivityRecorder* recorder_ = nullptr;
+};
+
+}  // namespace
+
 void CommandTable::runDeferred() {
   // Work that listeners and new watches queued during the command runs before the reply goes
   // back, so the page sees its effects (and first deliveries) in order.
@@ -151,7 +186,9 @@ std::string CommandTable::call(identity::PageSession& page, std::string_view nam
     const Command& command = it->second;
     Map args = parseArguments(argsJson);
     CommandContext context(services_, page, checkAccess(command.info.access, page));
+    CommandActivity activity(services_, page);
     Value result = command.run(context, args);
+    activity.end();
     runDeferred();
     return okReply(result);
   } catch (const StoreError& e) {

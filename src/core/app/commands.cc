@@ -20,6 +20,7 @@ std::unique_ptr<CommandTable> buildCommandTable(Services& services) {
   addBootCommands(*table);
   addHolidayCommands(*table);
   addReportCommands(*table);
+  addActivityCommands(*table);
   return table;
 }
 

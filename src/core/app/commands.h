@@ -18,6 +18,7 @@ void addPracticeCommands(CommandTable& table);
 void addBootCommands(CommandTable& table);
 void addHolidayCommands(CommandTable& table);
 void addReportCommands(CommandTable& table);
+void addActivityCommands(CommandTable& table);
 
 // Every command of the program.
 std::unique_ptr<CommandTable> buildCommandTable(Services& services);

@@ -5,7 +5,9 @@
 // out, replace or move the practice's whole database, so only a signed-in administrator may run
 // them. Loading and committing are not page commands: the store is their only user.
 #include <filesystem>
+#include <iostream>
 
+#include "core/activity/activity_recorder.h"
 #include "core/app/commands.h"
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
@@ -14,6 +16,7 @@
 #include "core/db/server_copies.h"
 #include "core/db/server_move.h"
 #include "core/db/server_settings.h"
+#include "core/identity/members.h"
 #include "core/identity/session.h"
 #include "core/store/store.h"
 #include "core/store/store_error.h"
@@ -105,6 +108,10 @@ Value dbBackup(CommandContext& context, const BackupArgs& args) {
     if (isLiveDatabaseFile(db, dest)) throw HostError(kCannotReplaceMessage);
     saveServerCopy(*context.services.server, dest);
   }
+  activity::Activity copied;
+  copied.action = "data.copy";
+  copied.details = Map{{"file", Value(pathToText(dest))}};
+  activity::record(context.store(), std::move(copied));
   return Value(nullptr);
 }
 
@@ -126,12 +133,30 @@ void signOutEveryPage(CommandContext& context) {
 Value dbRestore(CommandContext& context, const RestoreArgs& args) {
   const std::filesystem::path src = textToPath(args.src);
   LocalDb& db = localDb(context);
+  // The restored data keep their own record, and it says who brought them back, from where.
+  activity::Activity restored;
+  restored.action = "data.restore";
+  restored.memberId = context.caller().uid;
+  if (context.services.store) {
+    std::optional<identity::Member> admin =
+        identity::memberById(*context.services.store, restored.memberId);
+    if (admin) restored.memberName = admin->fullName;
+  }
+  restored.details = Map{{"file", Value(pathToText(src))}};
+  StoreBackend* restoredData = nullptr;
   if (context.services.server == nullptr) {
     restoreFrom(db, src, *context.services.clock);
+    restoredData = &db;
   } else {
     restoreServerFrom(*context.services.server, src, db.backupsDir(), *context.services.clock);
+    restoredData = context.services.server;
   }
   signOutEveryPage(context);
+  try {
+    activity::recordInto(*restoredData, *context.services.clock, std::move(restored));
+  } catch (const std::exception& e) {
+    std::cerr << "quelvo: no se pudo anotar la restauración en el registro: " << e.what() << '\n';
+  }
   return Value(nullptr);
 }
 

@@ -4,6 +4,7 @@
 // of appointments already given on it.
 #include <string>
 
+#include "core/activity/activity_recorder.h"
 #include "core/app/commands.h"
 #include "core/appointments/holiday_calendar.h"
 
@@ -31,6 +32,17 @@ struct OpenDayArgs {
   bool open = false;
 };
 
+// A change of the calendar goes in the activity record with the commit that makes it; a
+// request refused with messages writes neither.
+void noteDay(CommandContext& call, std::string action, Map details) {
+  if (auto* recorder = activity::ActivityRecorder::of(call.store())) {
+    activity::Activity day;
+    day.action = std::move(action);
+    day.details = std::move(details);
+    recorder->noteForNextCommit(std::move(day));
+  }
+}
+
 }  // namespace
 
 void addHolidayCommands(CommandTable& table) {
@@ -50,6 +62,7 @@ void addHolidayCommands(CommandTable& table) {
                Arg<AddedDayArgs>("name", &AddedDayArgs::name).optional().refusal(kBadDay)},
       .run =
           [](CommandContext& call, const AddedDayArgs& args) {
+            noteDay(call, "day.close", Map{{"date", Value(args.date)}, {"name", Value(args.name)}});
             return appointments::addClosedDay(call.store(), args.date, args.name, call.now());
           },
   });
@@ -59,6 +72,7 @@ void addHolidayCommands(CommandTable& table) {
       .args = {Arg<DayArgs>("date", &DayArgs::date).refusal(kBadDay)},
       .run =
           [](CommandContext& call, const DayArgs& args) {
+            noteDay(call, "day.reopen", Map{{"date", Value(args.date)}});
             return appointments::removeClosedDay(call.store(), args.date, call.now());
           },
   });
@@ -69,6 +83,8 @@ void addHolidayCommands(CommandTable& table) {
                Arg<OpenDayArgs>("open", &OpenDayArgs::open).refusal(kBadDay)},
       .run =
           [](CommandContext& call, const OpenDayArgs& args) {
+            noteDay(call, args.open ? "holiday.open" : "holiday.close",
+                    Map{{"date", Value(args.date)}});
             return appointments::setHolidayOpen(call.store(), args.date, args.open, call.now());
           },
   });

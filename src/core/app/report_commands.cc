@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/activity/activity_recorder.h"
 #include "core/app/commands.h"
 #include "core/appointments/insurer_report.h"
 #include "core/appointments/report_csv.h"
@@ -50,6 +51,14 @@ Value exportInsurerReport(CommandContext& call, const ReportExportArgs& args) {
   const appointments::InsurerReport report = appointments::insurerReport(
       ServerDb(call.store()), call.caller(), {args.month, args.professionalId, args.includeAbsent});
   writeWholeFile(file, appointments::insurerReportCsv(report));
+  activity::Activity exported;
+  exported.action = "report.export";
+  exported.details = Map{{"report", Value("insurers")},
+                         {"month", Value(args.month)},
+                         {"file", Value(pathToText(file))},
+                         {"visits", Value(static_cast<int64_t>(report.visits))}};
+  if (args.professionalId) exported.details.set("professionalId", Value(*args.professionalId));
+  activity::record(call.store(), std::move(exported));
   return Map{{"path", pathToText(file)}, {"visits", static_cast<double>(report.visits)}};
 }
 

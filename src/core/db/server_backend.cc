@@ -545,6 +545,14 @@ void ServerBackend::scanEqual(std::string_view collectionPath, std::string_view 
   }
 }
 
+std::optional<int64_t> ServerBackend::keeperClockMillis() {
+  // The clock's reading is not data: it does not make a section's guess about memory stale.
+  Result now =
+      run("SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint", {}, inTransaction_);
+  if (now.rows() != 1 || now.isNull(0, 0)) throw HostError(kNoServerReadMessage);
+  return now.number(0, 0);
+}
+
 std::vector<std::string> ServerBackend::pathsUnder(std::string_view prefix) {
   readingFromServer();
   Result result = run("SELECT path FROM quelvo_docs WHERE starts_with(path, $1)",

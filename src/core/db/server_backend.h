@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,8 @@ class ServerBackend final : public StoreBackend {
   std::vector<Op> beginCommit(bool mayGuess) override;
   void endCommit() override;
   std::vector<Op> pull() override;
+  // The server's clock (clock_timestamp()), one round trip.
+  std::optional<int64_t> keeperClockMillis() override;
 
   bool connected() const;
   // Tries to connect when it is not, waiting for the answer (at most a few seconds); answers

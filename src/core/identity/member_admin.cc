@@ -51,8 +51,9 @@ std::string inviteMember(Store& store, const Invitation& invitation) {
              {"active", Value(true)}};
   if (professionalId) member.appendUnique("professionalId", Value(*professionalId));
   member.appendUnique("createdAt", Value(Timestamp::now(store.clock())));
+  const std::string hash = pinRecordHash(id, invitation.pin);
   store.commit({Write::set(memberPath(id), std::move(member)),
-                Write::set(pinRecordPath(id), Map{{"hash", Value(pinHash(id, invitation.pin))}})});
+                Write::set(pinRecordPath(id), Map{{"hash", Value(hash)}})});
   return id;
 }
 

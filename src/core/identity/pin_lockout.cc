@@ -1,10 +1,20 @@
 #include "core/identity/pin_lockout.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quelvo::identity {
+
+int64_t PinLockout::lockMillis(int lock) {
+  constexpr int64_t kSteps[] = {30'000, 2 * 60'000, 10 * 60'000, 60 * 60'000};
+  constexpr int kLast = static_cast<int>(std::size(kSteps)) - 1;
+  return kSteps[std::clamp(lock - 1, 0, kLast)];
+}
 
 int64_t PinLockout::secondsLeft(const PinCount& count, int64_t nowMillis) {
   if (count.lockedUntilMillis <= nowMillis) return 0;
-  int64_t millisLeft = count.lockedUntilMillis - nowMillis;
+  int64_t millisLeft =
+      std::min(count.lockedUntilMillis - nowMillis, lockMillis(std::max(count.locks, 1)));
   return (millisLeft + 999) / 1000;
 }
 
@@ -12,7 +22,8 @@ PinCount PinLockout::afterWrongPin(PinCount count, int64_t nowMillis) {
   count.wrongPins += 1;
   if (count.wrongPins >= kWrongPinsBeforeLock) {
     count.wrongPins = 0;
-    count.lockedUntilMillis = nowMillis + kLockMillis;
+    count.locks += 1;
+    count.lockedUntilMillis = nowMillis + lockMillis(count.locks);
   }
   return count;
 }

@@ -135,6 +135,13 @@ class Store::Overlay {
 
   // `capacity` bounds the entries, so they never move and the index can point into them.
   explicit Overlay(size_t capacity) { entries_.reserve(capacity); }
+  // Makes room for more entries; only before any entry is looked up by index.
+  void reserve(size_t capacity) {
+    if (capacity > entries_.capacity()) {
+      entries_.reserve(capacity);
+      index_.clear();
+    }
+  }
 
   Entry& entryFor(const std::string& path, const Store& store) {
     if (Entry* entry = find(path)) return *entry;
@@ -413,6 +420,11 @@ std::vector<ListedDoc> Store::query(const QuerySpec& spec) const {
   return out;
 }
 
+void Store::scanStored(std::string_view collectionPath, std::string_view after,
+                       const RowVisitor& visit) const {
+  backend_->scan(collectionPath, after, visit);
+}
+
 std::vector<std::string> Store::allUnder(std::string_view path) const {
   std::string prefix(path);
   if (prefix.empty() || prefix.back() != '/') prefix += '/';
@@ -599,6 +611,29 @@ std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
     Overlay::Entry& entry = overlay.entryFor(write.path, *this);
     entry.after = resolveWrite(write, entry.after, now);
   }
+  // The hook's writes join the same commit; it hears afterwards whether they were stored.
+  CommitHook* hook = commitHook_.get();
+  std::vector<Write> extra;
+  if (hook != nullptr) {
+    std::vector<Change> pending;
+    pending.reserve(overlay.entries().size());
+    for (const Overlay::Entry& entry : overlay.entries()) {
+      pending.push_back({entry.path, entry.before, entry.after});
+    }
+    extra = hook->extraWrites(*this, pending);
+  }
+  struct HookOutcome {
+    CommitHook* hook;
+    bool stored = false;
+    ~HookOutcome() {
+      if (hook != nullptr) hook->finished(stored);
+    }
+  } outcome{hook};
+  overlay.reserve(writes.size() + extra.size());
+  for (const Write& write : extra) {
+    Overlay::Entry& entry = overlay.entryFor(write.path, *this);
+    entry.after = resolveWrite(write, entry.after, now);
+  }
   std::vector<Overlay::Entry>& entries = overlay.entries();
   if (entries.empty()) return {};
   // A collection half read in the background is read to its end before it changes, so what was
@@ -615,6 +650,7 @@ std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
     if (entry.after) ops.back().data = encodeDocument(*entry.after);
   }
   backend_->commit(ops);
+  outcome.stored = true;
 
   // Memory follows the backend, and listeners hear of it before the commit returns.
   std::vector<Change> changes;

@@ -42,6 +42,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -52,6 +53,7 @@
 #include "core/store/clock.h"
 #include "core/store/collection.h"
 #include "core/store/collection_load.h"
+#include "core/store/commit_hook.h"
 #include "core/store/memory_backend.h"
 #include "core/store/paths.h"
 #include "core/store/query.h"
@@ -115,6 +117,12 @@ class Store {
   const Clock& clock() const { return clock_; }
   // The commit time a commit starting now would use.
   Timestamp now() const { return Timestamp::now(clock_); }
+  // Now by the clock of whoever keeps the data (StoreBackend::keeperClockMillis): the server's
+  // for a shared backend, `clock` otherwise.
+  int64_t keeperNowMillis() const {
+    std::optional<int64_t> keeper = backend_->keeperClockMillis();
+    return keeper ? *keeper : clock_.nowMillis();
+  }
 
   // ---- reads (never queued; they see the last finished commit) ----
 
@@ -205,6 +213,17 @@ class Store {
   // what the backend throws.
   void catchUp();
   bool inSection() const { return inSection_; }
+
+  // Adds `hook`'s writes to every commit from now on (null: none). Kept across `open`.
+  void setCommitHook(std::shared_ptr<CommitHook> hook) { commitHook_ = std::move(hook); }
+  CommitHook* commitHook() const { return commitHook_.get(); }
+
+  // Visits the stored rows directly inside `collectionPath` whose path sorts after `after`, in
+  // path order, straight from the backend and without keeping them: for collections served on
+  // demand that are read through once (a long record checked from end to end). Rows are views
+  // valid only during the call; the visitor answers false to stop.
+  void scanStored(std::string_view collectionPath, std::string_view after,
+                  const RowVisitor& visit) const;
 
   // ---- listeners and the deferred queue ----
 
@@ -304,6 +323,7 @@ class Store {
   std::vector<IndexedField> indexedFields_;
   std::vector<ContainsLookup> containsLookups_;
   std::vector<std::string> onDemandPatterns_;
+  std::shared_ptr<CommitHook> commitHook_;
 
   uint64_t nextListenerId_ = 0;
   std::vector<std::pair<uint64_t, std::shared_ptr<const Listener>>> listeners_;

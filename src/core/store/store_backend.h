@@ -104,6 +104,12 @@ class StoreBackend {
   virtual void endCommit() {}
   // What other computers changed since the last answer, outside a commit section.
   virtual std::vector<Op> pull() { return {}; }
+
+  // The time by the clock of whoever keeps the data, in milliseconds since the epoch: a shared
+  // server's own, so that no computer's clock decides what is measured against times stored
+  // there (the end of a sign-in lock). Nothing for a backend of this computer alone, whose
+  // keeper is this program and its clock. Throws, like a read, when the keeper cannot be asked.
+  virtual std::optional<int64_t> keeperClockMillis() { return std::nullopt; }
 };
 
 }  // namespace quelvo

@@ -8,6 +8,7 @@
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"
+#include "testing/cheap_pin_hash.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::app {
@@ -53,6 +54,7 @@ class AdministrationSavesTest : public ::testing::Test {
   void signIn(const char* uid) {
     ASSERT_EQ(call("signInWithPin", std::string(R"({"uid":")") + uid + R"(","pin":"1234"})"),
               R"({"ok":true})");
+    commitsAtStart = backend.commitCount();  // the sign-in's own entry in the activity record
   }
 
   testing::FakeClock clock{1772900000000};

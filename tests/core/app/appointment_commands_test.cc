@@ -12,6 +12,7 @@
 #include "core/appointments/change_trigger.h"
 #include "core/store/json.h"
 #include "db/db_test_support.h"
+#include "testing/cheap_pin_hash.h"
 
 namespace quelvo::app {
 namespace {

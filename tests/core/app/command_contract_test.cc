@@ -23,6 +23,7 @@
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"
 #include "db/db_test_support.h"
+#include "testing/cheap_pin_hash.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::app {
@@ -41,6 +42,8 @@ constexpr char kNoServerSample[] =
 // arguments), in the practice the fixture sets up. {dir} stands for the fixture's folder.
 const std::map<std::string, std::string>& samples() {
   static const std::map<std::string, std::string> calls = {
+      {"activityLog", R"({"from":"2026-03-01","to":"2026-03-31","memberId":"u-admin",)"
+                      R"("patientDni":"30111222","action":"appointment"})"},
       {"addClosedDay", R"({"date":"2026-07-10","name":"Puente"})"},
       {"appointmentNotice", R"({"appointmentId":"a1"})"},
       {"app_version", "{}"},
@@ -70,6 +73,7 @@ const std::map<std::string, std::string>& samples() {
                        R"("professionalId":"p2"})"},
       {"listHolidayCalendar", R"({"year":2026})"},
       {"lockoutSecondsLeft", R"({"uid":"u-desk"})"},
+      {"memberLocks", "{}"},
       {"markNoticeSent", R"({"appointmentId":"a1","kind":"RECORDATORIO","channel":"WHATSAPP"})"},
       {"moveAppointment", R"({"appointmentId":"a1","startsAt":"2026-03-02T11:00:00-03:00",)"
                           R"("professionalId":"p1","byPatient":true})"},
@@ -104,7 +108,9 @@ const std::map<std::string, std::string>& samples() {
       {"store.query", R"({"spec":{"collection":"orgs/local/patients"}})"},
       {"store.unwatch", R"({"id":1})"},
       {"store.watch", R"({"id":2,"target":{"path":"orgs/local"}})"},
+      {"unlockMember", R"({"uid":"u-desk"})"},
       {"update_check", "{}"},
+      {"verifyActivityLog", "{}"},
       {"updatePatient", R"({"dni":"30111222","patient":{"firstName":"María","lastName":"Pérez",)"
                         R"("phone":"11 5555-0000","email":"","insurerId":"","plan":"",)"
                         R"("memberNumber":"","whatsappConsent":true}})"},

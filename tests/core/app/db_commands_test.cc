@@ -10,6 +10,7 @@
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"
 #include "db/db_test_support.h"
+#include "testing/cheap_pin_hash.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::app {
@@ -94,7 +95,14 @@ TEST_F(DbCommandsTest, AdministratorSavesAndRestoresACopy) {
   db_->commit({Op{"orgs/local/patients/p1", "{}"}});
 
   EXPECT_EQ(call("db_restore", pathArg("src", dest)), R"({"ok":null})");
-  EXPECT_EQ(db_->load().size(), 1u);
+  // The copy's one document, and its activity record saying it was restored: entry and head.
+  EXPECT_EQ(db_->load().size(), 3u);
+  bool restoredEntry = false;
+  db_->read("orgs/local/activityLog/999999999999", [&](std::string_view data) {
+    restoredEntry = data.find(R"("action":"data.restore")") != std::string_view::npos &&
+                    data.find(R"("memberId":"admin")") != std::string_view::npos;
+  });
+  EXPECT_TRUE(restoredEntry);
   EXPECT_TRUE(fs::exists(copias() / "antes-de-restaurar-1772900000.db"));
 
   // A restore signs everybody out and the page boots again: the administrator comes back.

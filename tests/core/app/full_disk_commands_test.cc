@@ -15,6 +15,7 @@
 #include "core/store/json.h"
 #include "db/db_test_support.h"
 #include "db/faulty_vfs.h"
+#include "testing/cheap_pin_hash.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::app {
@@ -89,8 +90,9 @@ TEST_F(FullDiskCommandsTest, BookingOnAFullDiskAnswersTheErrorAndTheProgramGoesO
   const std::string booked = call("bookAppointment", kBooking);
   EXPECT_EQ(booked.rfind(R"({"ok":{"appointmentId":)", 0), 0u) << booked;
   EXPECT_EQ(decodeDocument(slotLocks()).find("ok")->asMap().find("docs")->asArray().size(), 3u);
-  // The appointment, its 3 locks, its public link, its audit entry and its first event.
-  EXPECT_EQ(db_->load().size(), rowsBefore + 7);
+  // The appointment, its 3 locks, its public link, its audit entry, its first event and its
+  // entry in the activity record (whose head was there already).
+  EXPECT_EQ(db_->load().size(), rowsBefore + 8);
 }
 
 }  // namespace

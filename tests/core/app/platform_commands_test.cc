@@ -7,6 +7,7 @@
 #include "core/app/commands.h"
 #include "core/app/platform.h"
 #include "gtest/gtest.h"
+#include "testing/cheap_pin_hash.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::app {

@@ -9,6 +9,7 @@
 #include "core/identity/pin.h"
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
+#include "testing/cheap_pin_hash.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::app {
@@ -34,6 +35,7 @@ class PracticeCommandsTest : public ::testing::Test {
     addIdentityCommands(table);
     addPracticeCommands(table);
     call("boot");
+    commitsBefore = backend.commitCount();
   }
 
   void storeMember(const std::string& id, const std::string& fields) {
@@ -44,6 +46,13 @@ class PracticeCommandsTest : public ::testing::Test {
   std::string call(std::string_view name, const std::string& args = "{}") {
     return table.call(page, name, args);
   }
+  // Commits after the start and the last sign-in (which leaves its own activity entry).
+  int commits() const { return backend.commitCount() - commitsBefore; }
+  void signIn(const std::string& uid) {
+    call("signInWithPin", R"({"uid":")" + uid + R"(","pin":"1234"})");
+    commitsBefore = backend.commitCount();
+  }
+  int commitsBefore = 0;
   std::string save(const std::string& id) {
     return call("saveProfessional",
                 R"({"id":")" + id + R"(","professional":)" + std::string(kProfessional) + "}");
@@ -59,19 +68,19 @@ class PracticeCommandsTest : public ::testing::Test {
 TEST_F(PracticeCommandsTest, OnlyAdministratorsSave) {
   EXPECT_EQ(save("p1"),
             R"({"error":{"code":"permission-denied","message":"Ingresá con tu PIN."}})");
-  call("signInWithPin", R"({"uid":"u-sec","pin":"1234"})");
+  signIn("u-sec");
   EXPECT_EQ(save("p1"), R"({"error":{"code":"permission-denied",)"
                         R"("message":"Solo Administración maneja los profesionales."}})");
-  EXPECT_EQ(backend.commitCount(), 0);
+  EXPECT_EQ(commits(), 0);
 }
 
 TEST_F(PracticeCommandsTest, AnswersMessagesOrTheIdWritten) {
-  call("signInWithPin", R"({"uid":"u-admin","pin":"1234"})");
+  signIn("u-admin");
   // p1's user has an e-mail, so notices can reach Laura; p2 has no user.
   EXPECT_EQ(save("p1"), R"({"ok":{"id":"p1"}})");
   EXPECT_EQ(save("p2"),
             R"({"ok":{"messages":["Para mandarle avisos, cargá un email o creale un usuario"]}})");
-  EXPECT_EQ(backend.commitCount(), 1);
+  EXPECT_EQ(commits(), 1);
 
   std::string reply = call("saveProfessional", R"({"professional":{"firstName":"Beto",)"
                                                R"("lastName":"Gil","specialties":["Pediatría"]}})");
@@ -86,11 +95,11 @@ TEST_F(PracticeCommandsTest, AnswersMessagesOrTheIdWritten) {
 }
 
 TEST_F(PracticeCommandsTest, AFailedWriteIsAnErrorReply) {
-  call("signInWithPin", R"({"uid":"u-admin","pin":"1234"})");
+  signIn("u-admin");
   backend.failNextCommit("Error de la base local: database or disk is full");
   EXPECT_EQ(save("p1"),
             R"({"error":{"message":"Error de la base local: database or disk is full"}})");
-  EXPECT_EQ(backend.commitCount(), 0);
+  EXPECT_EQ(commits(), 0);
   EXPECT_EQ(*backend.row("orgs/local/professionals/p1"), kProfessional);
 }
 

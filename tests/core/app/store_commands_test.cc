@@ -7,6 +7,7 @@
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"
+#include "testing/cheap_pin_hash.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::app {

@@ -14,6 +14,7 @@
 #include "core/identity/pin.h"
 #include "core/identity/pin_lockout.h"
 #include "store/store_fixture.h"
+#include "testing/cheap_pin_hash.h"
 
 namespace quelvo::testing {
 

@@ -36,7 +36,7 @@ TEST_F(MemberAdminTest, InviteWritesTheMemberAndItsPin) {
   EXPECT_EQ(json(memberPath(id)),
             R"({"email":"","fullName":"Beto Gil","role":"SECRETARIA","active":true,)"
             R"("createdAt":{"__ts":1772900000000}})");
-  EXPECT_EQ(*storedPinHash(store, id), pinHash(id, "4321"));
+  EXPECT_TRUE(pinMatches(*storedPinHash(store, id), id, "4321"));
   EXPECT_TRUE(page.memberId.empty());  // not signed in anywhere
 
   std::string doctor = inviteMember(
@@ -137,7 +137,7 @@ TEST_F(MemberAdminTest, RefusedChangesWriteNothingNotEvenThePin) {
 TEST_F(MemberAdminTest, ANewPinIsSetAndEndsALock) {
   for (int i = 0; i < 5; ++i) signInWithPin(store, lockout, page, "u-doc", "0000");
   EXPECT_EQ(update({.uid = "u-doc", .role = "", .pin = "2222"}), "ok");
-  EXPECT_EQ(*storedPinHash(store, "u-doc"), pinHash("u-doc", "2222"));
+  EXPECT_TRUE(pinMatches(*storedPinHash(store, "u-doc"), "u-doc", "2222"));
   EXPECT_EQ(lockoutSecondsLeft(lockout, clock.nowMillis(), "u-doc"), 0);
   EXPECT_EQ(memberField("u-doc", "role")->asString(), "MEDICO");  // an empty role is not given
 }
@@ -151,7 +151,7 @@ TEST_F(MemberAdminTest, ThePinIsCommittedBeforeTheFields) {
       updateMember(store, lockout, page, {.uid = "u-doc", .fullName = "Otra", .pin = "2222"}),
       HostError);
   stop();
-  EXPECT_EQ(*storedPinHash(store, "u-doc"), pinHash("u-doc", "2222"));
+  EXPECT_TRUE(pinMatches(*storedPinHash(store, "u-doc"), "u-doc", "2222"));
   EXPECT_EQ(memberField("u-doc", "fullName")->asString(), "Dra. Paz");
 }
 

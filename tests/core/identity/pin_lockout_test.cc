@@ -20,14 +20,24 @@ TEST(PinLockoutTest, FifthWrongPinLocksForThirtySecondsCountingDown) {
   EXPECT_EQ(lockout.secondsLeft("u-a", kStart + 30'000), 0);
 }
 
-TEST(PinLockoutTest, AfterALockANewSeriesOfFiveStarts) {
+TEST(PinLockoutTest, EachFurtherFiveLockLonger) {
   PinLockout lockout;
-  for (int i = 0; i < 5; ++i) lockout.recordWrongPin("u-a", kStart);
-  int64_t after = kStart + 30'000;
-  for (int i = 0; i < 4; ++i) lockout.recordWrongPin("u-a", after);
-  EXPECT_EQ(lockout.secondsLeft("u-a", after), 0);
-  lockout.recordWrongPin("u-a", after);
-  EXPECT_EQ(lockout.secondsLeft("u-a", after), 30);
+  int64_t now = kStart;
+  for (int64_t seconds : {30, 120, 600, 3600, 3600, 3600}) {
+    for (int i = 0; i < 4; ++i) lockout.recordWrongPin("u-a", now);
+    EXPECT_EQ(lockout.secondsLeft("u-a", now), 0);
+    lockout.recordWrongPin("u-a", now);
+    EXPECT_EQ(lockout.secondsLeft("u-a", now), seconds);
+    now += seconds * 1000;
+    EXPECT_EQ(lockout.secondsLeft("u-a", now), 0);
+  }
+}
+
+TEST(PinLockoutTest, ALockNeverLastsLongerThanItsStep) {
+  PinCount count{.wrongPins = 0, .locks = 1, .lockedUntilMillis = kStart + 30'000};
+  EXPECT_EQ(PinLockout::secondsLeft(count, kStart - 3'600'000), 30);  // a clock set back
+  count.lockedUntilMillis = kStart + 7'200'000;  // a record written by a clock running ahead
+  EXPECT_EQ(PinLockout::secondsLeft(count, kStart), 30);
 }
 
 TEST(PinLockoutTest, CountsAreKeptPerMember) {

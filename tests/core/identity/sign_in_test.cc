@@ -51,13 +51,24 @@ TEST_F(SignInTest, FiveWrongPinsLockForThirtySecondsEvenForTheRightPin) {
   EXPECT_TRUE(signIn("1234"));
 }
 
-TEST_F(SignInTest, AfterTheLockWrongPinsStartANewSeriesOfFive) {
+TEST_F(SignInTest, EachFurtherFiveWrongPinsLockLongerUntilARightPin) {
+  // 30 s, 2 min, 10 min, then an hour for each further five.
+  for (int64_t seconds : {30, 120, 600, 3600, 3600}) {
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(signIn("0000")) << seconds << " " << i;
+    EXPECT_EQ(lockoutSecondsLeft(store, "u-ana"), 0);
+    EXPECT_FALSE(signIn("0000"));
+    EXPECT_EQ(lockoutSecondsLeft(store, "u-ana"), seconds);
+    clock.advance(seconds * 1000);
+  }
+  EXPECT_TRUE(signIn("1234"));  // the count and the steps start again
   for (int i = 0; i < 5; ++i) signIn("0000");
-  clock.advance(30'000);
-  for (int i = 0; i < 4; ++i) EXPECT_FALSE(signIn("0000")) << i;
-  EXPECT_EQ(lockoutSecondsLeft(lockout, clock.nowMillis(), "u-ana"), 0);
-  EXPECT_FALSE(signIn("0000"));
-  EXPECT_EQ(lockoutSecondsLeft(lockout, clock.nowMillis(), "u-ana"), 30);
+  EXPECT_EQ(lockoutSecondsLeft(store, "u-ana"), 30);
+}
+
+TEST_F(SignInTest, AClockSetBackCannotStretchALock) {
+  for (int i = 0; i < 5; ++i) signIn("0000");
+  clock.set(clock.nowMillis() - 3'600'000);
+  EXPECT_EQ(signInOutcome("1234"), "resource-exhausted Demasiados intentos. Esperá 30 segundos.");
 }
 
 TEST_F(SignInTest, RightPinClearsTheCount) {
@@ -99,20 +110,25 @@ TEST_F(SignInTest, MembersWhoCannotSignInAreRefused) {
   EXPECT_TRUE(page.memberId.empty());
 }
 
-TEST_F(SignInTest, ChangeMyPinNeedsTheCurrentPinAndNeverLocks) {
+TEST_F(SignInTest, ChangeMyPinCountsWrongCurrentPinsInTheSameRecord) {
   EXPECT_EQ(outcome([&] { changeMyPin(store, page, "1234", "5678"); }),
             "permission-denied Ingresá primero.");
   ASSERT_TRUE(signIn("1234"));
-  for (int i = 0; i < 7; ++i) {
+  EXPECT_FALSE(signIn("0000"));  // one wrong at the keypad, four in "Mi PIN": locked
+  for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(outcome([&] { changeMyPin(store, page, "0000", "5678"); }),
               "permission-denied El PIN actual no es correcto.");
   }
-  EXPECT_EQ(lockoutSecondsLeft(lockout, clock.nowMillis(), "u-ana"), 0);
+  EXPECT_EQ(outcome([&] { changeMyPin(store, page, "1234", "5678"); }),
+            "resource-exhausted Demasiados intentos. Esperá 30 segundos.");
+  EXPECT_EQ(signInOutcome("1234"), "resource-exhausted Demasiados intentos. Esperá 30 segundos.");
   EXPECT_EQ(outcome([&] { changeMyPin(store, page, "1234", "56"); }),
             "invalid-argument El PIN tiene que tener 4 números.");
 
+  clock.advance(30'000);
   changeMyPin(store, page, "1234", "5678");
-  EXPECT_EQ(*storedPinHash(store, "u-ana"), pinHash("u-ana", "5678"));
+  EXPECT_TRUE(pinMatches(*storedPinHash(store, "u-ana"), "u-ana", "5678"));
+  EXPECT_EQ(lockoutSecondsLeft(store, "u-ana"), 0);  // a new record: no count left
 }
 
 class CreateOwnerTest : public testing::IdentityFixture {
@@ -130,7 +146,7 @@ TEST_F(CreateOwnerTest, WritesTheOwnerAndItsPinAndSignsThemIn) {
   EXPECT_EQ(json(memberPath(id)),
             R"({"email":"","fullName":"Ana Paz","role":"ADMIN","active":true,"dueno":true,)"
             R"("createdAt":{"__ts":1772900000123}})");
-  EXPECT_EQ(*storedPinHash(store, id), pinHash(id, "2468"));
+  EXPECT_TRUE(pinMatches(*storedPinHash(store, id), id, "2468"));
   EXPECT_EQ(page.memberId, id);
   ASSERT_EQ(pushes.size(), 1u);
   EXPECT_NE(pushes[0].find("\"role\":\"ADMIN\""), std::string::npos);

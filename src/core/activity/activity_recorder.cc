@@ -1,0 +1,279 @@
+#include "core/activity/activity_recorder.h"
+
+#include <iostream>
+#include <utility>
+
+#include "core/store/json.h"
+#include "core/store/paths.h"
+
+namespace quelvo::activity {
+namespace {
+
+// The collections whose changes are people's acts. The activity record sits below the
+// practice's folders, so it names them itself; the command table checks they agree.
+constexpr std::string_view kPractice = "orgs/local";
+constexpr std::string_view kMembers = "orgs/local/members";
+constexpr std::string_view kPatients = "orgs/local/patients";
+constexpr std::string_view kAppointments = "orgs/local/appointments";
+struct Catalog {
+  std::string_view collection;
+  std::string_view kind;
+};
+constexpr Catalog kCatalogs[] = {{"orgs/local/professionals", "professional"},
+                                 {"orgs/local/insurers", "insurer"},
+                                 {"orgs/local/appointmentTypes", "appointmentType"}};
+
+// Fields that follow from others (a patient's search words) or that the program keeps by
+// itself (an absence count, who touched a record last): a change of only these is not an act.
+bool isDerivedField(std::string_view collection, std::string_view field) {
+  if (field == "updatedAt" || field == "updatedBy") return true;
+  if (collection == kPatients) return field == "searchTokens" || field == "noShowCount";
+  return false;
+}
+
+std::pair<std::string_view, std::string_view> splitPath(std::string_view path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {std::string_view(), path};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string textField(const DocumentPtr& document, std::string_view field) {
+  if (document == nullptr) return std::string();
+  const Value* value = document->find(field);
+  return value != nullptr && value->isString() ? value->asString() : std::string();
+}
+
+// {before: {field: old}, after: {field: new}} of the top-level fields that differ; a field
+// missing on one side is null there.
+Map changedFields(std::string_view collection, const Map& before, const Map& after) {
+  Map was;
+  Map now;
+  auto note = [&](const std::string& field) {
+    if (isDerivedField(collection, field) || was.contains(field)) return;
+    const Value* old = before.find(field);
+    const Value* fresh = after.find(field);
+    if (old != nullptr && fresh != nullptr && valuesEqual(*old, *fresh)) return;
+    was.set(field, old != nullptr ? *old : Value(nullptr));
+    now.set(field, fresh != nullptr ? *fresh : Value(nullptr));
+  };
+  for (const auto& [field, value] : before) note(field);
+  for (const auto& [field, value] : after) note(field);
+  if (was.empty()) return Map();
+  return Map{{"before", Value(std::move(was))}, {"after", Value(std::move(now))}};
+}
+
+bool changed(const Map& fields, std::string_view field) {
+  const Value* before = fields.find("before");
+  return before != nullptr && before->isMap() && before->asMap().contains(field);
+}
+
+Value afterValue(const Map& fields, std::string_view field) {
+  const Value* after = fields.find("after");
+  const Value* value = after != nullptr && after->isMap() ? after->asMap().find(field) : nullptr;
+  return value != nullptr ? *value : Value(nullptr);
+}
+
+bool isCancelledStatus(const Value& status) {
+  return status.isString() && (status.asString() == "CANCELADO_PACIENTE" ||
+                               status.asString() == "CANCELADO_CONSULTORIO");
+}
+
+// The action of an appointment's update: what a person would call it.
+std::string appointmentAction(const Map& fields) {
+  if (changed(fields, "status")) {
+    return isCancelledStatus(afterValue(fields, "status")) ? "appointment.cancel"
+                                                           : "appointment.status";
+  }
+  if (changed(fields, "startsAt") || changed(fields, "professionalId")) return "appointment.move";
+  return "appointment.update";
+}
+
+std::string memberAction(const Map& fields) {
+  if (changed(fields, "role")) return "member.role";
+  if (changed(fields, "active")) {
+    const Value active = afterValue(fields, "active");
+    return active.isBool() && active.asBool() ? "member.activate" : "member.deactivate";
+  }
+  return "member.update";
+}
+
+// The activity one change stands for, if it is a person's act.
+std::optional<Activity> activityOf(const Change& change) {
+  auto [collection, id] = splitPath(change.path);
+  const bool created = change.before == nullptr && change.after != nullptr;
+  const bool removed = change.after == nullptr;
+  Activity activity;
+  activity.record = change.path;
+  Map fields;
+  if (!created && !removed) {
+    fields = changedFields(collection, *change.before, *change.after);
+    if (fields.empty()) return std::nullopt;
+  }
+
+  if (change.path == kPractice) {
+    if (created) return std::nullopt;  // setup makes it; its settings changes are recorded
+    activity.action = "practice.settings";
+  } else if (collection == kPatients) {
+    activity.patientDni = std::string(id);
+    activity.action = created ? "patient.create" : removed ? "patient.delete" : "patient.update";
+  } else if (collection == kAppointments) {
+    activity.patientDni = textField(change.after ? change.after : change.before, "patientDni");
+    if (created) {
+      activity.action = "appointment.create";
+      for (const char* field : {"professionalId", "startsAt", "isOverbook", "status"}) {
+        if (const Value* value = change.after->find(field)) fields.set(field, *value);
+      }
+    } else {
+      activity.action = removed ? "appointment.delete" : appointmentAction(fields);
+    }
+  } else if (collection == kMembers) {
+    if (created) {
+      activity.action = "member.create";
+      for (const char* field : {"fullName", "role", "professionalId"}) {
+        if (const Value* value = change.after->find(field)) fields.set(field, *value);
+      }
+    } else {
+      activity.action = removed ? "member.delete" : memberAction(fields);
+    }
+  } else {
+    const Catalog* catalog = nullptr;
+    for (const Catalog& each : kCatalogs) {
+      if (collection == each.collection) catalog = &each;
+    }
+    if (catalog == nullptr) return std::nullopt;
+    activity.action = "catalog." + std::string(catalog->kind) +
+                      (created   ? ".create"
+                       : removed ? ".delete"
+                                 : ".update");
+    if (created) fields.set("after", Value(*change.after));
+  }
+  activity.details = std::move(fields);
+  return activity;
+}
+
+std::string memberName(const Store& store, const std::string& memberId) {
+  if (memberId.empty() || !isDocumentId(memberId)) return std::string();
+  return textField(store.get(documentPath(kMembers, memberId)), "fullName");
+}
+
+}  // namespace
+
+std::vector<Activity> activitiesOf(const std::vector<Change>& changes,
+                                   const std::string& memberId) {
+  std::vector<Activity> activities;
+  for (const Change& change : changes) {
+    if (std::optional<Activity> activity = activityOf(change)) {
+      activity->memberId = memberId;
+      activities.push_back(std::move(*activity));
+    }
+  }
+  return activities;
+}
+
+ActivityRecorder& ActivityRecorder::attachTo(Store& store) {
+  auto recorder = std::make_shared<ActivityRecorder>();
+  ActivityRecorder& installed = *recorder;
+  store.setCommitHook(std::move(recorder));
+  return installed;
+}
+
+ActivityRecorder* ActivityRecorder::of(const Store& store) {
+  return dynamic_cast<ActivityRecorder*>(store.commitHook());
+}
+
+void ActivityRecorder::beginScope(std::string memberId) {
+  scope_ = std::move(memberId);
+  notes_.clear();
+}
+
+void ActivityRecorder::endScope(Store& store) {
+  std::erase_if(notes_, [](const Note& note) { return !note.alone; });
+  scope_.reset();
+  if (notes_.empty()) return;
+  try {
+    store.commit({});
+  } catch (const std::exception& e) {
+    std::cerr << "quelvo: no se pudo guardar el registro de actividad: " << e.what() << '\n';
+  }
+  notes_.clear();
+}
+
+void ActivityRecorder::dropScope() {
+  scope_.reset();
+  notes_.clear();
+  attached_.clear();
+}
+
+void ActivityRecorder::note(Activity activity) { notes_.push_back({std::move(activity), true}); }
+
+void ActivityRecorder::noteForNextCommit(Activity activity) {
+  notes_.push_back({std::move(activity), false});
+}
+
+void ActivityRecorder::attachToCommit(std::vector<Activity> activities) {
+  attached_ = std::move(activities);
+}
+
+std::vector<Write> ActivityRecorder::extraWrites(const Store& store,
+                                                 const std::vector<Change>& changes) {
+  std::vector<Activity> activities;
+  if (scope_) activities = activitiesOf(changes, *scope_);
+  taken_ = std::move(notes_);
+  notes_.clear();
+  for (const Note& note : taken_) activities.push_back(note.activity);
+  for (Activity& activity : attached_) {
+    if (activity.memberId.empty() && scope_) activity.memberId = *scope_;
+    activities.push_back(std::move(activity));
+  }
+  attached_.clear();
+  if (activities.empty()) return {};
+
+  ChainHead head = headFromDocument(store.get(kChainHeadPath).get());
+  const int64_t at = store.clock().nowMillis();
+  std::vector<Write> writes;
+  writes.reserve(activities.size() + 1);
+  for (Activity& activity : activities) {
+    if (activity.memberName.empty()) activity.memberName = memberName(store, activity.memberId);
+    const int64_t n = head.n + 1;
+    Map entry = entryDocument(activity, n, head.hash, at);
+    head = {n, entryHash(encodeDocument(entry))};
+    writes.push_back(Write::create(entryPath(n), std::move(entry)));
+  }
+  writes.push_back(Write::set(std::string(kChainHeadPath), headDocument(head)));
+  return writes;
+}
+
+void ActivityRecorder::finished(bool stored) {
+  if (!stored) {
+    // Offered again: the section may run once more, or the scope's end records them alone.
+    for (Note& note : notes_) taken_.push_back(std::move(note));
+    notes_ = std::move(taken_);
+  }
+  taken_.clear();
+}
+
+void declareActivityLayout(Store& store) { store.serveOnDemand(std::string(kActivityLog)); }
+
+void record(Store& store, Activity activity) {
+  ActivityRecorder* recorder = ActivityRecorder::of(store);
+  if (recorder == nullptr) return;
+  if (activity.memberId.empty()) activity.memberId = recorder->actor();
+  recorder->note(std::move(activity));
+  if (!recorder->inScope() && !store.inSection()) store.commit({});
+}
+
+void recordWithCommit(Store& store, std::vector<Activity> activities) {
+  if (ActivityRecorder* recorder = ActivityRecorder::of(store)) {
+    recorder->attachToCommit(std::move(activities));
+  }
+}
+
+void recordInto(StoreBackend& backend, const Clock& clock, Activity activity) {
+  Store store(clock);
+  declareActivityLayout(store);
+  store.open(backend);
+  ActivityRecorder::attachTo(store);
+  record(store, std::move(activity));
+}
+
+}  // namespace quelvo::activity
