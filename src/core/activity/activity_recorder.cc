@@ -1,5 +1,6 @@
 #include "core/activity/activity_recorder.h"
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -158,6 +159,35 @@ std::string memberName(const Store& store, const std::string& memberId) {
 
 }  // namespace
 
+// A move is one commit that cancels an appointment and books its patient again: one act.
+void joinMove(std::vector<Activity>& activities, const std::vector<Change>& changes) {
+  auto find = [&](std::string_view action) {
+    return std::find_if(activities.begin(), activities.end(),
+                        [&](const Activity& a) { return a.action == action; });
+  };
+  auto created = find("appointment.create");
+  auto cancelled = find("appointment.cancel");
+  if (created == activities.end() || cancelled == activities.end() ||
+      created->patientDni != cancelled->patientDni) {
+    return;
+  }
+  DocumentPtr old;
+  for (const Change& change : changes) {
+    if (change.path == cancelled->record) old = change.before;
+  }
+  Map was;
+  for (const char* field : {"professionalId", "startsAt"}) {
+    const Value* value = old ? old->find(field) : nullptr;
+    was.set(field, value != nullptr ? *value : Value(nullptr));
+  }
+  Map details{{"from", Value(cancelled->record)},
+              {"before", Value(std::move(was))},
+              {"after", Value(created->details)}};
+  created->action = "appointment.move";
+  created->details = std::move(details);
+  activities.erase(cancelled);
+}
+
 std::vector<Activity> activitiesOf(const std::vector<Change>& changes,
                                    const std::string& memberId) {
   std::vector<Activity> activities;
@@ -167,6 +197,7 @@ std::vector<Activity> activitiesOf(const std::vector<Change>& changes,
       activities.push_back(std::move(*activity));
     }
   }
+  joinMove(activities, changes);
   return activities;
 }
 
@@ -220,7 +251,10 @@ std::vector<Write> ActivityRecorder::extraWrites(const Store& store,
   if (scope_) activities = activitiesOf(changes, *scope_);
   taken_ = std::move(notes_);
   notes_.clear();
-  for (const Note& note : taken_) activities.push_back(note.activity);
+  for (const Note& note : taken_) {
+    activities.push_back(note.activity);
+    if (activities.back().memberId.empty() && scope_) activities.back().memberId = *scope_;
+  }
   for (Activity& activity : attached_) {
     if (activity.memberId.empty() && scope_) activity.memberId = *scope_;
     activities.push_back(std::move(activity));
