@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/db/private_files.h"
 #include "core/store/store_error.h"
 #include "host/app_identity.h"
 
@@ -43,6 +44,7 @@ void createDataFolder(const QString& path) {
     throw HostError("No pude crear la carpeta de datos " + path.toStdString() + ": " +
                     error.message());
   }
+  keepOwnerOnly(folder);
 }
 
 }  // namespace quelvo::host

@@ -46,6 +46,7 @@
 
 #include "core/app/commands.h"
 #include "core/db/local_db.h"
+#include "core/db/private_files.h"
 #include "core/db/server_move.h"
 #include "core/db/server_settings.h"
 #include "core/store/clock.h"
@@ -208,6 +209,9 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The data folder, the database, its copies, exports and the web view's storage all hold the
+  // practice's patients: whatever this process creates is readable by its own account only.
+  quelvo::restrictNewFiles();
   std::string problem;
   const std::optional<Options> options = parseOptions(argc, argv, problem);
   if (!options) return failToStart(problem);

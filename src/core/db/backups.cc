@@ -5,6 +5,7 @@
 
 #include "core/db/copy_check.h"
 #include "core/db/path_text.h"
+#include "core/db/private_files.h"
 #include "core/db/temporary_name.h"
 #include "core/locale/practice_time.h"
 
@@ -139,6 +140,7 @@ std::string replaceDatabaseFile(const fs::path& src, const fs::path& file) {
   staging += "-restaurando";
   std::error_code ec;
   fs::copy_file(src, staging, fs::copy_options::overwrite_existing, ec);
+  keepOwnerOnly(staging);  // the copy takes the modes of the file it came from
   if (!ec) fs::rename(staging, file, ec);
   if (ec) {
     fs::remove(staging, ignored);
@@ -196,6 +198,7 @@ void vacuumInto(LocalDb& db, const fs::path& dest) {
   // name the user will restore from, nor loses the copy that was there.
   const fs::path partial = temporaryNameFor(dest);
   removeWithCompanions(partial);  // what a copy cut short by a crash left
+  createOwnerOnlyFile(partial);   // VACUUM INTO writes into an empty file as into a new one
   std::string target = sqliteFileName(partial);
   try {
     db.slot().withConnection([&target](Connection& connection) {
@@ -228,6 +231,7 @@ void startDailyBackup(LocalDb& db, const Clock& clock, DailyCopyOptions options)
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return;
+    keepOwnerOnly(folder);
     db.slot().withConnection([](Connection&) {});  // a broken lock or a closed slot: no copy
     fs::path copy = folder / dailyCopyName(clock.nowMillis());
     if (entryExists(copy)) {  // an earlier start today made it
@@ -259,6 +263,7 @@ void restoreFrom(LocalDb& db, const fs::path& src, const Clock& clock) {
   if (isOpen) {
     std::error_code ignored;
     fs::create_directories(db.backupsDir(), ignored);
+    keepOwnerOnly(db.backupsDir());
     try {
       vacuumInto(db, db.backupsDir() / safetyCopyName(clock.nowMillis()));
     } catch (const HostError& error) {

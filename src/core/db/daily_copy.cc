@@ -6,6 +6,7 @@
 
 #include "core/db/copy_check.h"
 #include "core/db/path_text.h"
+#include "core/db/private_files.h"
 #include "core/db/sqlite_connection.h"
 #include "core/db/temporary_name.h"
 
@@ -200,6 +201,7 @@ void DailyCopy::run() {
 
 bool DailyCopy::copyPages(const fs::path& file) {
   removeDatabaseFile(file);
+  createOwnerOnlyFile(file);
   sqlite3* out = openFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (out == nullptr) {
     failure_ = "No pude crear el archivo de la copia.";
@@ -225,6 +227,7 @@ bool DailyCopy::compact(const fs::path& pages, const fs::path& temporary) {
   // copy instead, which nothing else uses. VACUUM INTO writes with the source's synchronous
   // setting: FULL, so the file is on disk before it is renamed.
   removeDatabaseFile(temporary);
+  createOwnerOnlyFile(temporary);  // VACUUM INTO writes into an empty file as into a new one
   sqlite3* source = openFile(pages, SQLITE_OPEN_READWRITE);
   if (source == nullptr) {
     failure_ = "No pude abrir las páginas copiadas.";

@@ -5,6 +5,7 @@
 #include "core/db/daily_copy.h"
 #include "core/db/lookup_field.h"
 #include "core/db/path_text.h"
+#include "core/db/private_files.h"
 
 namespace quelvo {
 namespace {
@@ -199,6 +200,9 @@ std::unique_ptr<LocalDb> LocalDb::open(const fs::path& dataDir) {
   std::error_code ec;
   fs::path absolute = fs::absolute(dataDir, ec);
   if (ec) absolute = dataDir;
+  // Earlier versions left the folder, the database and its copies readable by every account.
+  tightenDataFolder(absolute);
+  createOwnerOnlyFile(absolute / kFileName);  // its -wal and -shm take its modes
   std::string error;
   auto connection = openDatabase(absolute / kFileName, error);
   if (!connection) throw localDbError(error);

@@ -8,6 +8,7 @@
 #include "core/db/backups.h"
 #include "core/db/daily_copy.h"
 #include "core/db/local_db.h"
+#include "core/db/private_files.h"
 #include "core/store/store_error.h"
 
 namespace quelvo {
@@ -45,6 +46,7 @@ void restoreServerFrom(ServerBackend& server, const fs::path& src, const fs::pat
   std::vector<DocRow> rows = readCopy(src);
   std::error_code ignored;
   fs::create_directories(backupsDir, ignored);
+  keepOwnerOnly(backupsDir);
   try {
     saveServerCopy(server, backupsDir / safetyCopyName(clock.nowMillis()));
   } catch (const HostError& error) {
@@ -61,6 +63,7 @@ void serverDailyBackup(ServerBackend& server, const fs::path& backupsDir,
     const std::string day = name.substr(0, name.size() - 3);  // without ".db"
     std::error_code ec;
     fs::create_directories(backupsDir, ec);
+    keepOwnerOnly(backupsDir);
     const bool wrote = server.writeOnceForDay(
         day, [&](const std::vector<DocRow>& rows) { writeRowsAsCopy(rows, backupsDir / name); });
     if (wrote) trimBackups(backupsDir);

@@ -11,6 +11,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -32,7 +33,10 @@ bool writeAll(const fs::path& file, std::string_view bytes, std::string& why) {
 #if defined(_WIN32)
   FILE* out = _wfopen(file.c_str(), L"wb");
 #else
-  FILE* out = std::fopen(file.c_str(), "wb");
+  // Readable by its owner only: an export holds the practice's patients.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (fd >= 0 && out == nullptr) ::close(fd);
 #endif
   if (out == nullptr) {
     why = std::strerror(errno);
