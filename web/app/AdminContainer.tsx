@@ -8,7 +8,7 @@ import type { AdminScreenProps } from '../ui/adminScreen';
 import type { Session } from '../ui/session';
 import { type TabItem, TabButtons } from '../ui/TabButtons';
 
-export type AdminTab = 'profs' | 'insurers' | 'types' | 'holidays' | 'users' | 'org';
+export type AdminTab = 'profs' | 'insurers' | 'types' | 'holidays' | 'users' | 'org' | 'activity';
 
 export const ADMIN_TABS: readonly TabItem<AdminTab>[] = [
   { key: 'profs', label: 'Profesionales' },
@@ -17,6 +17,7 @@ export const ADMIN_TABS: readonly TabItem<AdminTab>[] = [
   { key: 'holidays', label: 'Feriados' },
   { key: 'users', label: 'Usuarios' },
   { key: 'org', label: 'Consultorio y avisos' },
+  { key: 'activity', label: 'Registro de actividad' },
 ];
 
 // Each screen's code arrives when its sub-tab is first opened.
@@ -27,6 +28,7 @@ const SCREENS: Record<AdminTab, Lazy<AdminScreenProps>> = {
   holidays: lazy(() => import('../practice/HolidaysScreen').then((module) => module.HolidaysScreen)),
   users: lazy(() => import('../identity/UsersScreen').then((module) => module.UsersScreen)),
   org: lazy(() => import('../practice/PracticeSettingsScreen').then((module) => module.PracticeSettingsScreen)),
+  activity: lazy(() => import('../identity/ActivityLogScreen').then((module) => module.ActivityLogScreen)),
 };
 
 export function AdminContainer({ session }: { session: Session }) {

@@ -104,3 +104,19 @@ test('the PIN dialog sends the new PIN once and says it is saving', async () => 
   await flush();
   expect(root.querySelector('[role="dialog"]')).toBeNull();
 });
+
+test('a locked person shows so in their row, and "Desbloquear" lifts the lock and asks again', async () => {
+  const asked = host.named('memberLocks');
+  expect(asked.length).toBeGreaterThan(0);
+  await act(async () => asked[asked.length - 1]!.resolve([{ uid: 'ana', secondsLeft: 95, wrongPins: 0, locks: 2 }]));
+  await flush();
+  const row = [...root.querySelectorAll('tr')].find((candidate) => candidate.textContent?.includes('Ana'))!;
+  expect(row.querySelector('.lock-state.locked')?.textContent).toBe('Bloqueado por PIN incorrectos: quedan 2 minutos');
+
+  press(rowButton('Ana', 'Desbloquear'));
+  expect(host.named('unlockMember').map((call) => call.args)).toEqual([{ uid: 'ana' }]);
+  const before = host.named('memberLocks').length;
+  await act(async () => host.named('unlockMember')[0]!.resolve(null));
+  await flush();
+  expect(host.named('memberLocks').length).toBe(before + 1);
+});

@@ -1,9 +1,10 @@
 // "Usuarios": everyone who can use this computer. An administrator adds a person with a role and
 // a PIN, links a professional user to a professional's record, changes roles, sets a new PIN for
 // someone who forgot theirs, and deactivates or reactivates people. Every change goes through
-// inviteMember and updateMember, which decide; the screen shows their messages.
+// inviteMember and updateMember, which decide; the screen shows their messages. A person locked
+// out by wrong PINs shows so in their row, and an administrator can lift the lock.
 
-import { useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 
 import type { AdminScreenProps } from '../ui/adminScreen';
 import { useConfirmDialog } from '../ui/ConfirmDialog';
@@ -15,10 +16,11 @@ import { Modal } from '../ui/Modal';
 import { isCompletePin } from '../ui/pin';
 import { PinField } from '../ui/PinField';
 import { professionalName } from '../ui/professionalName';
-import { hostCall, liveCollection, type ArgsOf } from '../store';
+import { hostCall, liveCollection, type ArgsOf, type MemberLock } from '../store';
 import type { Role } from '../ui/roles';
 import {
   freeProfessionals,
+  lockState,
   memberName,
   NO_FREE_PROFESSIONAL,
   ROLE_CHOICES,
@@ -55,6 +57,7 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
   const confirm = useConfirmDialog();
 
   const free = freeProfessionals(professionals.data, members.data);
+  const locks = useMemberLocks(members.data);
 
   const add = async (event: Event) => {
     event.preventDefault();
@@ -118,11 +121,26 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
     if (yes) await change(member, { active: false });
   };
 
+  const unlock = async (member: MemberRow) => {
+    if (rowsNow.current.has(member.id)) return;
+    setErrors([]);
+    markRow(member.id, true);
+    try {
+      await hostCall('unlockMember', { uid: member.id });
+    } catch (failure) {
+      setErrors([errorText(failure)]);
+    } finally {
+      markRow(member.id, false);
+      locks.refresh();
+    }
+  };
+
   // The dialog closes once the change is answered, whether or not it went through; a refusal
   // shows in the screen's errors.
   const savePin = async (member: MemberRow, pin: string) => {
     await change(member, { pin });
     setPinFor(null);
+    locks.refresh();  // a new PIN ends a lock too
   };
 
   return (
@@ -206,6 +224,9 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
                 busy={savingRows.has(member.id)}
                 onRole={(role) => pickRole(member, role)}
                 onProfessional={(professionalId) => void change(member, { professionalId })}
+                lock={lockState(locks.byMember.get(member.id))}
+                locked={(locks.byMember.get(member.id)?.secondsLeft ?? 0) > 0}
+                onUnlock={() => void unlock(member)}
                 onPin={() => setPinFor(member)}
                 onDeactivate={() => void deactivate(member)}
                 onReactivate={() => void change(member, { active: true })}
@@ -217,6 +238,8 @@ export function UsersScreen({ orgId, uid }: AdminScreenProps) {
 
       <p class="muted small">
         Si alguien se olvida el PIN, tocá PIN en su fila y ponele uno nuevo. Al dueño no se lo puede desactivar.
+        Cada cinco PIN incorrectos seguidos la persona queda bloqueada un rato (cada vez más largo); tocá
+        Desbloquear en su fila si sabés que es ella.
       </p>
 
       {pinFor && (
@@ -249,11 +272,33 @@ function RoleSelect({ value, disabled, onPick, label }: { value: string; disable
   );
 }
 
+// The people with wrong PINs counted, asked again every 15 seconds while the screen is open and
+// whenever the members change, so a lock shows and ends without reopening it.
+function useMemberLocks(members: readonly MemberRow[]) {
+  const [byMember, setByMember] = useState<ReadonlyMap<string, MemberLock>>(new Map());
+  const refresh = useCallback(() => {
+    hostCall('memberLocks')
+      .then((locks) => setByMember(new Map(locks.map((lock) => [lock.uid, lock]))))
+      .catch(() => setByMember(new Map()));
+  }, []);
+  useEffect(() => {
+    refresh();
+    const timer = window.setInterval(refresh, 15_000);
+    return () => window.clearInterval(timer);
+  }, [refresh, members]);
+  return { byMember, refresh };
+}
+
 interface MemberLineProps {
   member: MemberRow;
   isMe: boolean;
   choices: ProfessionalRow[];
   busy: boolean;
+  /** "Bloqueado por PIN incorrectos: quedan 2 minutos", or nothing. */
+  lock: string | null;
+  /** A lock runs: "Desbloquear" is offered. */
+  locked: boolean;
+  onUnlock: () => void;
   onRole: (role: Role) => void;
   onProfessional: (professionalId: string) => void;
   onPin: () => void;
@@ -261,7 +306,20 @@ interface MemberLineProps {
   onReactivate: () => void;
 }
 
-function MemberLine({ member, isMe, choices, busy, onRole, onProfessional, onPin, onDeactivate, onReactivate }: MemberLineProps) {
+function MemberLine({
+  member,
+  isMe,
+  choices,
+  busy,
+  lock,
+  locked: lockRuns,
+  onUnlock,
+  onRole,
+  onProfessional,
+  onPin,
+  onDeactivate,
+  onReactivate,
+}: MemberLineProps) {
   const active = member.active === true;
   const owner = member.dueno === true;
   const locked = busy || !active;
@@ -298,8 +356,16 @@ function MemberLine({ member, isMe, choices, busy, onRole, onProfessional, onPin
           <span class="muted">—</span>
         )}
       </td>
-      <td>{active ? 'Activo' : 'Desactivado'}</td>
+      <td>
+        {active ? 'Activo' : 'Desactivado'}
+        {lock && <div class={lockRuns ? 'lock-state locked' : 'lock-state'}>{lock}</div>}
+      </td>
       <td class="row-actions">
+        {lockRuns && (
+          <button type="button" disabled={busy} onClick={onUnlock}>
+            Desbloquear
+          </button>
+        )}
         {active && (
           <button type="button" disabled={busy} onClick={onPin}>
             PIN

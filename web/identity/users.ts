@@ -60,3 +60,20 @@ export function rowProfessionals<P extends ProfessionalRow>(
   const choices = own && !free.includes(own) ? [own, ...free] : [...free];
   return choices.sort((a, b) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
 }
+
+/** "quedan 25 segundos", "quedan 2 minutos", "queda 1 hora": how long a lock still runs. */
+export function lockLeftText(secondsLeft: number): string {
+  const left = (count: number, one: string, many: string) =>
+    count === 1 ? `queda 1 ${one}` : `quedan ${count} ${many}`;
+  if (secondsLeft < 60) return left(secondsLeft, 'segundo', 'segundos');
+  if (secondsLeft < 3600) return left(Math.ceil(secondsLeft / 60), 'minuto', 'minutos');
+  return left(Math.ceil(secondsLeft / 3600), 'hora', 'horas');
+}
+
+/** What the "Estado" column adds for a person with wrong PINs counted, or nothing. */
+export function lockState(lock: { secondsLeft: number; wrongPins: number } | undefined): string | null {
+  if (!lock) return null;
+  if (lock.secondsLeft > 0) return `Bloqueado por PIN incorrectos: ${lockLeftText(lock.secondsLeft)}`;
+  if (lock.wrongPins > 0) return lock.wrongPins === 1 ? '1 PIN incorrecto' : `${lock.wrongPins} PIN incorrectos`;
+  return null;
+}

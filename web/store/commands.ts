@@ -52,6 +52,36 @@ function row<A extends ArgList>(access: CommandAccess, args: A) {
 
 export type NoArgs = Record<string, never>;
 
+// A member who is locked (secondsLeft above 0) or has wrong PINs counted since the last lock.
+export interface MemberLock {
+  uid: string;
+  secondsLeft: number;
+  wrongPins: number;
+  locks: number;
+}
+
+// One line of the activity record: who (memberId empty for the program itself), when, what, on
+// which record and about which patient, and what the action needs besides (values before a
+// change, a copy's file, a lock's length).
+export interface ActivityEntry {
+  n: number;
+  at: Timestamp;
+  memberId: string;
+  memberName: string;
+  action: string;
+  record: string;
+  patientDni: string;
+  details: DocumentData;
+}
+
+// The chain checked from the newest entry to the first: `brokenAt`, when not ok, is the oldest
+// entry that is not as it was written.
+export interface ActivityCheck {
+  ok: boolean;
+  entries: number;
+  brokenAt?: number;
+}
+
 export interface DocSnapshotWire {
   id: string;
   path: string;
@@ -398,6 +428,22 @@ export const commandTable = {
     professionalId: optional(text),
     pin: optional(text),
   }).returns<null>(),
+
+  // Sign-in locks: who is locked or has wrong PINs counted, by the data keeper's clock, and
+  // lifting a lock.
+  memberLocks: row('admin', {}).returns<MemberLock[]>(),
+  unlockMember: row('admin', { uid: text }).returns<null>(),
+
+  // The activity record: its entries newest first (at most 500; `more` when older ones match),
+  // and the check of its whole chain.
+  activityLog: row('admin', {
+    from: optional(text),
+    to: optional(text),
+    memberId: optional(text),
+    patientDni: optional(text),
+    action: optional(text),
+  }).returns<{ entries: ActivityEntry[]; more: boolean }>(),
+  verifyActivityLog: row('admin', {}).returns<ActivityCheck>(),
 
   // Administration's editors: the core tidies, checks and writes the whole record.
   saveProfessional: row('admin', {

@@ -62,7 +62,7 @@ void addHolidayCommands(CommandTable& table) {
                Arg<AddedDayArgs>("name", &AddedDayArgs::name).optional().refusal(kBadDay)},
       .run =
           [](CommandContext& call, const AddedDayArgs& args) {
-            noteDay(call, "day.close", Map{{"date", Value(args.date)}, {"name", Value(args.name)}});
+            noteDay(call, "calendar.close", Map{{"date", Value(args.date)}, {"name", Value(args.name)}});
             return appointments::addClosedDay(call.store(), args.date, args.name, call.now());
           },
   });
@@ -72,7 +72,7 @@ void addHolidayCommands(CommandTable& table) {
       .args = {Arg<DayArgs>("date", &DayArgs::date).refusal(kBadDay)},
       .run =
           [](CommandContext& call, const DayArgs& args) {
-            noteDay(call, "day.reopen", Map{{"date", Value(args.date)}});
+            noteDay(call, "calendar.reopen", Map{{"date", Value(args.date)}});
             return appointments::removeClosedDay(call.store(), args.date, call.now());
           },
   });
@@ -83,7 +83,7 @@ void addHolidayCommands(CommandTable& table) {
                Arg<OpenDayArgs>("open", &OpenDayArgs::open).refusal(kBadDay)},
       .run =
           [](CommandContext& call, const OpenDayArgs& args) {
-            noteDay(call, args.open ? "holiday.open" : "holiday.close",
+            noteDay(call, args.open ? "calendar.holidayOpen" : "calendar.holidayClose",
                     Map{{"date", Value(args.date)}});
             return appointments::setHolidayOpen(call.store(), args.date, args.open, call.now());
           },

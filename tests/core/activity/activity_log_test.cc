@@ -152,7 +152,7 @@ TEST_F(ActivityLogTest, ACommitThatFailsLeavesNoEntryAndItsNoteIsOfferedAgain) {
   recorder->endScope(store);  // the note goes alone
   EXPECT_EQ(verified(), "ok 1");
   recorder->beginScope("u-desk");
-  recorder->noteForNextCommit(Activity{.action = "day.close"});
+  recorder->noteForNextCommit(Activity{.action = "calendar.close"});
   recorder->endScope(store);  // nothing was committed for it: dropped
   EXPECT_EQ(verified(), "ok 1");
 }

@@ -142,7 +142,7 @@ TEST_F(ActivityCommandsTest, EachActionLeavesItsEntries) {
        "member.deactivate by u-admin"},
       {"u-admin", "unlockMember", R"({"uid":"u-new"})", "member.unlock by u-admin"},
       {"u-admin", "addClosedDay", R"({"date":"2026-07-10","name":"Puente"})",
-       "day.close by u-admin"},
+       "calendar.close by u-admin"},
       {"u-admin", "addClosedDay", R"({"date":"","name":""})", ""},  // messages: nothing written
       {"u-admin", "exportInsurerReport",
        R"({"month":"2026-03","includeAbsent":false,"dest":")" + (dir_.path() / "i.csv").string() +
