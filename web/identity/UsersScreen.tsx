@@ -276,16 +276,25 @@ function RoleSelect({ value, disabled, onPick, label }: { value: string; disable
 // whenever the members change, so a lock shows and ends without reopening it.
 function useMemberLocks(members: readonly MemberRow[]) {
   const [byMember, setByMember] = useState<ReadonlyMap<string, MemberLock>>(new Map());
+  const shown = useRef('');
   const refresh = useCallback(() => {
-    hostCall('memberLocks')
-      .then((locks) => setByMember(new Map(locks.map((lock) => [lock.uid, lock]))))
-      .catch(() => setByMember(new Map()));
+    const take = (locks: MemberLock[]) => {
+      // Redrawn only when something changed, so an open dialog is left alone.
+      const text = JSON.stringify(locks);
+      if (text === shown.current) return;
+      shown.current = text;
+      setByMember(new Map(locks.map((lock) => [lock.uid, lock])));
+    };
+    hostCall('memberLocks').then(take, () => take([]));
   }, []);
+  // Who the members are and whether they are active: a new delivery of the same people is not a
+  // reason to ask.
+  const people = members.map((member) => `${member.id}:${String(member.active)}`).join(',');
   useEffect(() => {
     refresh();
     const timer = window.setInterval(refresh, 15_000);
     return () => window.clearInterval(timer);
-  }, [refresh, members]);
+  }, [refresh, people]);
   return { byMember, refresh };
 }
 
