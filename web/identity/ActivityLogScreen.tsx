@@ -177,7 +177,7 @@ export function ActivityLogScreen({ orgId }: AdminScreenProps) {
                   <td class="nowrap">{entryTime(entry)}</td>
                   <td>{entry.memberName || (entry.memberId ? entry.memberId : <span class="muted">El programa</span>)}</td>
                   <td>{actionLabel(entry.action)}</td>
-                  <td>{entry.patientDni || <span class="muted">—</span>}</td>
+                  <td>{entry.patient || <span class="muted">—</span>}</td>
                   <td class="small">{entryDetails(entry)}</td>
                 </tr>
               ))}

@@ -12,7 +12,7 @@ const entry = (action: string, details: ActivityEntry['details']): ActivityEntry
   memberName: 'Ana Sec',
   action,
   record: '',
-  patientDni: '',
+  patient: '',
   details,
 });
 

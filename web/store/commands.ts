@@ -70,7 +70,8 @@ export interface ActivityEntry {
   memberName: string;
   action: string;
   record: string;
-  patientDni: string;
+  // The DNI of the patient the entry is about, or empty.
+  patient: string;
   details: DocumentData;
 }
 

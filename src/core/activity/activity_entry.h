@@ -40,17 +40,22 @@ struct ChainHead {
   std::string hash;
 };
 
-// Twelve digits counting down from 999999999999 for entry 1, so newer entries sort first.
-std::string entryId(int64_t n);
+// Twelve digits counting down from 999999999999 for entry 1, so newer entries sort first, then
+// "-" and the first eight digits of the entry's hash: no two entries share a path, so an entry
+// is written without looking whether its path is taken, and a head set back by hand never makes
+// the program write over an entry.
+std::string entryId(int64_t n, std::string_view hash);
 // The entry number of an id made by entryId; nothing for any other text.
 std::optional<int64_t> entryNumber(std::string_view id);
-std::string entryPath(int64_t n);
+std::string entryPath(int64_t n, std::string_view hash);
 
 // The stored document of entry `n`: {prev, n, at, memberId, memberName, action, record,
-// patientDni, details}, keys in that order.
+// patient (the DNI), details}, keys in that order. No key is one the database keeps a lookup of
+// (a patient's appointments are looked up by "patientDni"), so an entry costs its commit no
+// index.
 Map entryDocument(const Activity& activity, int64_t n, std::string_view prevHash, int64_t atMillis);
 
-// Lowercase hex SHA-256 of an entry's stored text: what the next entry and the head hold.
+// Lowercase hex BLAKE2b-256 of an entry's stored text: what the next entry and the head hold.
 std::string entryHash(std::string_view storedText);
 
 ChainHead headFromDocument(const Map* head);

@@ -72,7 +72,7 @@ Value listActivity(const Store& store, const ActivityFilter& filter, size_t limi
     const int64_t atMillis = at != nullptr && at->isTimestamp() ? at->asTimestamp().toMillis() : 0;
     if ((from && atMillis < *from) || (before && atMillis >= *before)) return true;
     if (given(filter.memberId) && textOf(*entry, "memberId") != *filter.memberId) return true;
-    if (given(filter.patientDni) && textOf(*entry, "patientDni") != *filter.patientDni) return true;
+    if (given(filter.patientDni) && textOf(*entry, "patient") != *filter.patientDni) return true;
     if (given(filter.action) && !actionMatches(textOf(*entry, "action"), *filter.action)) {
       return true;
     }
@@ -127,6 +127,8 @@ Verification verifyActivityLog(const Store& store) {
       } else if (row.hash != head.hash) {
         breakAt(row.n);
       }
+    } else if (newer->n <= row.n) {
+      breakAt(newer->n);  // two entries of one number
     } else if (newer->n != row.n + 1) {
       breakAt(row.n + 1);  // the entries between were removed
     } else if (newer->prev != row.hash) {

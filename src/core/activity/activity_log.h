@@ -26,7 +26,7 @@ struct ActivityFilter {
   std::optional<std::string> action;
 };
 
-// {entries: [{n, at, memberId, memberName, action, record, patientDni, details}], more}: at
+// {entries: [{n, at, memberId, memberName, action, record, patient, details}], more}: at
 // most `limit` matching entries, newest first; `more` when older ones match too. A row that is
 // not an entry (damaged by hand) is shown as it can be read; the check says where.
 Value listActivity(const Store& store, const ActivityFilter& filter, size_t limit = 500);

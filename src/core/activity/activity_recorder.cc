@@ -271,7 +271,7 @@ std::vector<Write> ActivityRecorder::extraWrites(const Store& store,
     const int64_t n = head.n + 1;
     Map entry = entryDocument(activity, n, head.hash, at);
     head = {n, entryHash(encodeDocument(entry))};
-    writes.push_back(Write::create(entryPath(n), std::move(entry)));
+    writes.push_back(Write::createAtNewPath(entryPath(n, head.hash), std::move(entry)));
   }
   writes.push_back(Write::set(std::string(kChainHeadPath), headDocument(head)));
   return writes;

@@ -20,6 +20,12 @@ Write Write::create(std::string path, Map data) {
   return w;
 }
 
+Write Write::createAtNewPath(std::string path, Map data) {
+  Write w = create(std::move(path), std::move(data));
+  w.knownNew = true;
+  return w;
+}
+
 Write Write::set(std::string path, Map data, bool merge) {
   Write w;
   w.kind = Kind::kSet;
@@ -143,9 +149,10 @@ class Store::Overlay {
     }
   }
 
-  Entry& entryFor(const std::string& path, const Store& store) {
+  // `knownNew`: the path cannot hold a committed document, which is then not read.
+  Entry& entryFor(const std::string& path, const Store& store, bool knownNew = false) {
     if (Entry* entry = find(path)) return *entry;
-    DocumentPtr committed = store.get(path);
+    DocumentPtr committed = knownNew ? nullptr : store.get(path);
     entries_.push_back({path, committed, committed});
     if (!index_.empty()) index_.emplace(entries_.back().path, entries_.size() - 1);
     return entries_.back();
@@ -219,7 +226,16 @@ DocumentPtr Store::readStored(std::string_view path) const {
 
 DocumentPtr Store::get(std::string_view path) const {
   auto [collectionPath, id] = splitDocumentPath(path);
-  if (isOnDemand(collectionPath)) return readStored(path);
+  if (isOnDemand(collectionPath)) {
+    if (!inSection_) return readStored(path);
+    // Within a section nothing but the section writes, so what it read stays true until it
+    // ends: a transaction's read of a slot lock is not repeated by its commit.
+    auto kept = sectionReads_.find(path);
+    if (kept != sectionReads_.end()) return kept->second;
+    DocumentPtr document = readStored(path);
+    sectionReads_.emplace(std::string(path), document);
+    return document;
+  }
   auto it = collections_.find(collectionPath);
   if (it != collections_.end()) {
     if (it->second->holds(id) || it->second->isResident()) return it->second->find(id);
@@ -541,6 +557,7 @@ Store::SectionScope::SectionScope(Store& store, bool mayGuess) : store_(store) {
 }
 
 Store::SectionScope::~SectionScope() {
+  store_.sectionReads_.clear();
   store_.backend_->endCommit();
   store_.inSection_ = false;
 }
@@ -608,7 +625,7 @@ std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
     if (!isNormalizedPath(write.path) || !isDocumentPath(write.path)) {
       throw StoreError("invalid-argument", "Ruta de documento inválida: " + write.path);
     }
-    Overlay::Entry& entry = overlay.entryFor(write.path, *this);
+    Overlay::Entry& entry = overlay.entryFor(write.path, *this, write.knownNew);
     entry.after = resolveWrite(write, entry.after, now);
   }
   // The hook's writes join the same commit; it hears afterwards whether they were stored.
@@ -631,7 +648,7 @@ std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
   } outcome{hook};
   overlay.reserve(writes.size() + extra.size());
   for (const Write& write : extra) {
-    Overlay::Entry& entry = overlay.entryFor(write.path, *this);
+    Overlay::Entry& entry = overlay.entryFor(write.path, *this, write.knownNew);
     entry.after = resolveWrite(write, entry.after, now);
   }
   std::vector<Overlay::Entry>& entries = overlay.entries();
@@ -656,6 +673,9 @@ std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
   std::vector<Change> changes;
   changes.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
+    if (auto kept = sectionReads_.find(ops[i].path); kept != sectionReads_.end()) {
+      kept->second = entries[i].after;
+    }
     index(ops[i].path, entries[i].after);
     changes.push_back(
         {std::move(ops[i].path), std::move(entries[i].before), std::move(entries[i].after)});

@@ -72,11 +72,17 @@ struct Write {
   // kCreate, kSet: may hold FieldTransforms. Shared, so that data without them is stored as it
   // is instead of copied.
   DocumentPtr data;
-  bool merge = false;               // kSet: merge into the existing document
+  bool merge = false;  // kSet: merge into the existing document
+  // kCreate: the path was just made with a part no other document's path holds (random, or the
+  // document's own hash), so none can be there and the commit does not look (a read of the
+  // database saved, for records served on demand).
+  bool knownNew = false;
   std::vector<FieldUpdate> fields;  // kUpdate: applied in order
 
   // Makes a new document; the commit fails with code 6 if one exists.
   static Write create(std::string path, Map data);
+  // create at a path that holds a part made for this document alone (see `knownNew`).
+  static Write createAtNewPath(std::string path, Map data);
   // Replaces the document (or, with merge, merges into the existing one).
   static Write set(std::string path, Map data, bool merge = false);
   // Changes fields of an existing document; the commit fails with code 5 if there is none.
@@ -317,6 +323,9 @@ class Store {
   mutable CollectionMap collections_;
   // Background loads, the one under way first.
   mutable std::deque<CollectionLoad> loads_;
+  // Documents of on-demand collections read during the section under way, by path (null: none
+  // stored), dropped when it ends.
+  mutable std::unordered_map<std::string, DocumentPtr, TextHash, std::equal_to<>> sectionReads_;
   // What lookups read while their collection loads, by collection, field, operator and text.
   mutable std::unordered_map<std::string, LookedUp> lookedUp_;
   // Every equality index declared, for collections made later.

@@ -15,6 +15,8 @@ namespace {
 
 class ActivityLogTest : public testing::StoreFixture {
  public:
+  using StoreFixture::backend;
+  using StoreFixture::store;
   ActivityLogTest() {
     declareActivityLayout(store);
     recorder = &ActivityRecorder::attachTo(store);
@@ -29,9 +31,17 @@ class ActivityLogTest : public testing::StoreFixture {
       clock.advance(60'000);
     }
   }
-  std::string row(int64_t n) { return *backend.row(entryPath(n)); }
-  void putRow(int64_t n, std::string text) { backend.putRow(entryPath(n), std::move(text)); }
-  void removeRow(int64_t n) { backend.commit({Op{entryPath(n), std::nullopt}}); }
+  // Where entry `n` is stored (its id has a random part).
+  std::string pathOf(int64_t n) {
+    for (const auto& [path, text] : backend.rows()) {
+      if (!path.starts_with(std::string(kActivityLog) + "/")) continue;
+      if (entryNumber(path.substr(kActivityLog.size() + 1)) == n) return path;
+    }
+    return "missing";
+  }
+  std::string row(int64_t n) { return *backend.row(pathOf(n)); }
+  void putRow(int64_t n, std::string text) { backend.putRow(pathOf(n), std::move(text)); }
+  void removeRow(int64_t n) { backend.commit({Op{pathOf(n), std::nullopt}}); }
   std::string verified() {
     const Verification v = verifyActivityLog(store);
     return std::string(v.ok ? "ok" : "broken") + " " + std::to_string(v.entries) +
@@ -90,6 +100,14 @@ TEST_F(ActivityLogTest, ChangedRemovedReorderedOrCutOffEntriesAreFoundWhereTheyA
        "broken 10 at 10"},
       {"a row that is not an entry", [](ActivityLogTest& t) { t.putRow(3, "{no"); },
        "broken 10 at 3"},
+      {"the head set back, and the program writing on",
+       [](ActivityLogTest& t) {
+         t.backend.putRow(std::string(kChainHeadPath),
+                          encodeDocument(Map{{"n", 8}, {"hash", entryHash(t.row(8))}}));
+         t.store.open(t.backend);
+         record(t.store, Activity{.action = "signIn.ok", .memberId = "u-desk"});
+       },
+       "broken 11 at 9"},
   };
   for (const Tampering& tampering : cases) {
     SCOPED_TRACE(tampering.what);

@@ -57,8 +57,8 @@ class ActivityCommandsTest : public testing::PracticeFixture {
       const Map& e = entry.asMap();
       if (e.find("n")->asNumber() <= after) continue;
       std::string line = e.find("action")->asString() + " by " + e.find("memberId")->asString();
-      if (!e.find("patientDni")->asString().empty()) {
-        line += " about " + e.find("patientDni")->asString();
+      if (!e.find("patient")->asString().empty()) {
+        line += " about " + e.find("patient")->asString();
       }
       lines.insert(lines.begin(), line);
     }

@@ -98,10 +98,12 @@ TEST_F(DbCommandsTest, AdministratorSavesAndRestoresACopy) {
   // The copy's one document, and its activity record saying it was restored: entry and head.
   EXPECT_EQ(db_->load().size(), 3u);
   bool restoredEntry = false;
-  db_->read("orgs/local/activityLog/999999999999", [&](std::string_view data) {
-    restoredEntry = data.find(R"("action":"data.restore")") != std::string_view::npos &&
-                    data.find(R"("memberId":"admin")") != std::string_view::npos;
-  });
+  for (const DocRow& row : db_->load()) {
+    restoredEntry =
+        restoredEntry || (row.path.starts_with("orgs/local/activityLog/999999999999-") &&
+                          row.data.find(R"("action":"data.restore")") != std::string::npos &&
+                          row.data.find(R"("memberId":"admin")") != std::string::npos);
+  }
   EXPECT_TRUE(restoredEntry);
   EXPECT_TRUE(fs::exists(copias() / "antes-de-restaurar-1772900000.db"));
 

@@ -1,0 +1,282 @@
+// The activity record's costs, in one run:
+//   booking commit   a booking's own commit (appointment, slot locks, public link, audit entry)
+//                    through the store on the SQLite file of a year of a busy practice, with its
+//                    activity entry and the chain's head in the same commit, against the same
+//                    commit without the record: at most 1.15x.
+//   booking          bookAppointment end to end through the command table, with and without the
+//                    record (printed beside, no target).
+//   verify           verifyActivityLog over the record ten years of a busy practice leave (5
+//                    professionals, 80 appointments a day: each booked, confirmed, arrived, called
+//                    in, attended and its card opened, and the day's sign-ins; some 1.5 million
+//                    entries): at most 10 s.
+// Commits compare CPU time (user and system), on repetitions of both sides shuffled together.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/activity/activity_log.h"
+#include "core/activity/activity_recorder.h"
+#include "core/app/command_table.h"
+#include "core/app/commands.h"
+#include "core/appointments/availability.h"
+#include "core/appointments/store_layout.h"
+#include "core/db/local_db.h"
+#include "core/locale/practice_time.h"
+#include "core/store/server_db.h"
+#include "core/store/store.h"
+#include "history/practice_history.h"
+#include "ratio_reporter.h"
+
+namespace quelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kProfessionals = 5;
+constexpr int kPerDay = 80;
+constexpr int kIterations = 400;
+constexpr int kRepetitions = 7;
+constexpr char kToday[] = "2026-03-04";
+
+class FixedClock final : public Clock {
+ public:
+  int64_t nowMillis() const override { return now; }
+  int64_t now = locale::practiceInstant(kToday, 7 * 60);
+};
+
+fs::path tempFolder(const char* name) {
+  std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
+  return mkdtemp(pattern.data());
+}
+
+// A year of a busy practice on its own file, opened as the program opens it, the front desk
+// signed in, with the activity recorder installed and switched on or off per benchmark.
+struct Practice {
+  fs::path dir = tempFolder("quelvo-activity-bench");
+  std::unique_ptr<LocalDb> db;
+  FixedClock clock;
+  std::shared_ptr<Store> store;
+  app::Services services{&clock, nullptr, nullptr, nullptr};
+  std::unique_ptr<app::CommandTable> table;
+  identity::PageSession page;
+  std::shared_ptr<activity::ActivityRecorder> recorder =
+      std::make_shared<activity::ActivityRecorder>();
+  history::HistoryFigures figures;
+
+  Practice() {
+    history::HistoryShape shape;
+    shape.professionals = kProfessionals;
+    shape.appointmentsPerDay = kPerDay;
+    shape.years = 1;
+    shape.today = kToday;
+    figures = history::writePracticeHistory(dir, shape);
+    db = LocalDb::open(dir);
+    store = std::make_shared<Store>(clock);
+    appointments::declareStoreLayout(*store);
+    activity::declareActivityLayout(*store);
+    store->open(*db);
+    appointments::loadLargeCollectionsInBackground(*store);
+    while (store->loadSome(std::chrono::seconds(1))) {
+    }
+    store->setCommitHook(recorder);
+    services.store = store;
+    table = app::buildCommandTable(services);
+    page.memberId = figures.frontDeskMemberId;
+  }
+  ~Practice() {
+    table.reset();
+    store.reset();
+    db.reset();
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  void record(bool on) { store->setCommitHook(on ? recorder : nullptr); }
+  activity::ActivityRecorder& activities() { return *recorder; }
+
+  // Free regular bookings far ahead, as the booking dialog offers them: each professional's free
+  // starts of a day for the "control" type, day after day, made before any is booked.
+  std::vector<std::string> nextBookings(size_t count) {
+    std::vector<std::string> requests;
+    const ServerDb data(*store);
+    while (requests.size() < count) {
+      for (int professional = 1; professional <= kProfessionals; ++professional) {
+        const std::string id = "p" + std::to_string(professional);
+        const Value free = appointments::getAvailability(
+            data, {.professionalId = id, .date = nextDate, .typeId = "control"}, clock.nowMillis());
+        for (const Value& start : free.asMap().find("slots")->asArray()) {
+          requests.push_back(R"({"professionalId":")" + id + R"(","patientDni":")" +
+                             history::patientDni(static_cast<int>(requests.size() % 1000)) +
+                             R"(","startsAt":")" + start.asString() + R"(","typeId":"control"})");
+        }
+      }
+      nextDate = locale::addDays(nextDate, 1);
+    }
+    requests.resize(count);
+    return requests;
+  }
+  std::string nextDate = locale::addDays(kToday, 60);
+};
+
+Practice& practice() {
+  static Practice* made = new Practice();
+  return *made;
+}
+
+// The rows one booking commits, renamed per iteration so every commit creates new documents.
+std::vector<std::pair<std::string, Map>> bookingRows(Practice& p) {
+  std::vector<std::pair<std::string, Map>> rows;
+  p.record(false);
+  auto stop = p.store->subscribe([&](const std::vector<Change>& changes) {
+    if (!rows.empty()) return;
+    for (const Change& change : changes) {
+      if (change.after) rows.emplace_back(change.path, *change.after);
+    }
+  });
+  p.table->call(p.page, "bookAppointment", p.nextBookings(1).front());
+  stop();
+  return rows;
+}
+
+void commitBookings(benchmark::State& state, bool withRecord) {
+  Practice& p = practice();
+  static const auto rows = bookingRows(p);
+  static int round = 0;
+  std::vector<std::vector<Write>> lists;
+  for (int i = 0; i < kIterations; ++i, ++round) {
+    std::vector<Write> writes;
+    for (const auto& [path, document] : rows) {
+      writes.push_back(Write::create(path + "b" + std::to_string(round), document));
+    }
+    lists.push_back(std::move(writes));
+  }
+  p.record(withRecord);
+  p.activities().beginScope(p.page.memberId);  // the hook records what a person's command does
+  size_t next = 0;
+  for (auto _ : state) p.store->commit(lists[next++]);
+  p.activities().dropScope();
+  p.record(true);
+  state.counters["rows"] = static_cast<double>(rows.size());
+}
+
+void BM_CommitWithRecord(benchmark::State& state) { commitBookings(state, true); }
+void BM_CommitWithoutRecord(benchmark::State& state) { commitBookings(state, false); }
+
+void booking(benchmark::State& state, bool withRecord) {
+  Practice& p = practice();
+  const std::vector<std::string> requests = p.nextBookings(kIterations);
+  p.record(withRecord);
+  size_t next = 0;
+  bool failed = false;
+  for (auto _ : state) {
+    const std::string reply = p.table->call(p.page, "bookAppointment", requests[next++]);
+    if (!failed && reply.rfind("{\"ok\":", 0) != 0) {
+      failed = true;
+      std::fprintf(stderr, "%s\n", reply.c_str());
+    }
+  }
+  p.record(true);
+  if (failed) state.SkipWithError("a booking failed");
+}
+
+void BM_BookingWithRecord(benchmark::State& state) { booking(state, true); }
+void BM_BookingWithoutRecord(benchmark::State& state) { booking(state, false); }
+
+// Ten years of a busy practice's record, written in large commits through the recorder (so the
+// chain is the one the program makes), then checked from end to end.
+struct TenYearLog {
+  fs::path dir = tempFolder("quelvo-activity-log");
+  std::unique_ptr<LocalDb> db = LocalDb::open(dir);
+  FixedClock clock;
+  Store store{clock};
+  int64_t entries = 0;
+  double writeSeconds = 0;
+
+  TenYearLog() {
+    const auto begin = std::chrono::steady_clock::now();
+    activity::declareActivityLayout(store);
+    store.open(*db);
+    activity::ActivityRecorder& recorder = activity::ActivityRecorder::attachTo(store);
+    const char* statuses[] = {"RESERVADO", "CONFIRMADO", "EN_SALA", "EN_ATENCION", "ATENDIDO"};
+    clock.now = locale::practiceInstant("2016-03-01", 8 * 60);
+    for (int day = 0; day < 10 * 300; ++day) {
+      recorder.beginScope("u-desk");
+      for (int person = 0; person < 30; ++person) {
+        recorder.note({.action = "signIn.ok",
+                       .memberId = "u-a" + std::to_string(person % 10),
+                       .record = "orgs/local/members/u-a" + std::to_string(person % 10)});
+      }
+      for (int visit = 0; visit < kPerDay; ++visit) {
+        const std::string dni = history::patientDni((day * kPerDay + visit) % 20'000);
+        const std::string appointment =
+            "orgs/local/appointments/A" + std::to_string(day * kPerDay + visit) + "xxxxxxxxxxxxx";
+        recorder.note(
+            {.action = "patient.view", .record = "orgs/local/patients/" + dni, .patientDni = dni});
+        for (int step = 0; step < 5; ++step) {
+          Map details{{"from", step == 0 ? Value() : Value(statuses[step - 1])},
+                      {"to", statuses[step]}};
+          recorder.note({.action = step == 0 ? "appointment.create" : "appointment.status",
+                         .record = appointment,
+                         .patientDni = dni,
+                         .details = std::move(details)});
+        }
+      }
+      recorder.endScope(store);
+      clock.now += 24 * 60 * 60 * 1000;
+    }
+    entries = activity::headFromDocument(store.get(activity::kChainHeadPath).get()).n;
+    writeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  }
+  ~TenYearLog() {
+    db.reset();
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+};
+
+}  // namespace
+}  // namespace quelvo
+
+int main(int argc, char** argv) {
+  using namespace quelvo;
+  bench::initializeShuffled(argc, argv);
+  using Function = void (*)(benchmark::State&);
+  const std::pair<const char*, Function> benchmarks[] = {
+      {"commit/booking_with_record", BM_CommitWithRecord},
+      {"commit/booking_without_record", BM_CommitWithoutRecord},
+      {"booking/with_record", BM_BookingWithRecord},
+      {"booking/without_record", BM_BookingWithoutRecord}};
+  for (auto [name, function] : benchmarks) {
+    benchmark::RegisterBenchmark(name, function)
+        ->Iterations(kIterations)
+        ->Repetitions(kRepetitions)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  bench::printRatio("booking commit with its activity entry vs without",
+                    reporter.get("commit/booking_with_record"),
+                    reporter.get("commit/booking_without_record"), 1.15);
+  bench::printRatio("booking end to end with the activity record vs without",
+                    reporter.get("booking/with_record"), reporter.get("booking/without_record"),
+                    1.15);
+
+  TenYearLog log;
+  std::printf("ten years of a busy practice: %lld entries written in %.1f s\n",
+              static_cast<long long>(log.entries), log.writeSeconds);
+  const auto begin = std::chrono::steady_clock::now();
+  const activity::Verification checked = activity::verifyActivityLog(log.store);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  std::printf(
+      "verifying the record of ten years: %lld entries, %s, in %.2f s (target <= 10 s) %s\n",
+      static_cast<long long>(checked.entries), checked.ok ? "whole" : "BROKEN", seconds,
+      checked.ok && checked.entries == log.entries && seconds <= 10 ? "MET" : "NOT MET");
+  benchmark::Shutdown();
+  return 0;
+}
