@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -161,7 +162,13 @@ TEST_F(ServerRestoreTest, ACopyFromEitherModeReplacesTheServerAndEveryComputerLo
     clock.advance(1000);
 
     ASSERT_EQ(a->call("db_restore", srcArg(copy)), R"({"ok":null})");
-    EXPECT_EQ(rowsText(a->server.loadAll()), c.restored);
+    // The copy's rows, then its activity record saying it was restored: the entry and the head.
+    const std::string rows = rowsText(a->server.loadAll());
+    EXPECT_EQ(rows.substr(0, std::strlen(c.restored)), c.restored);
+    EXPECT_NE(rows.find(R"("action":"data.restore")", std::strlen(c.restored)), std::string::npos)
+        << rows;
+    EXPECT_NE(rows.find("orgs/local/activityLog/chain/head/last=", std::strlen(c.restored)),
+              std::string::npos);
     EXPECT_EQ(rowsText(readCopy(safetyCopy())), before);  // what was there is kept here
     // This computer signs its pages out; its page reloads by itself after the answer.
     EXPECT_EQ(a->page.memberId, "");

@@ -249,25 +249,25 @@ std::vector<Write> ActivityRecorder::extraWrites(const Store& store,
                                                  const std::vector<Change>& changes) {
   std::vector<Activity> activities;
   if (scope_) activities = activitiesOf(changes, *scope_);
-  taken_ = std::move(notes_);
-  notes_.clear();
-  for (const Note& note : taken_) {
-    activities.push_back(note.activity);
-    if (activities.back().memberId.empty() && scope_) activities.back().memberId = *scope_;
-  }
-  for (Activity& activity : attached_) {
-    if (activity.memberId.empty() && scope_) activity.memberId = *scope_;
-    activities.push_back(std::move(activity));
-  }
-  attached_.clear();
+  for (const Note& note : notes_) activities.push_back(note.activity);
+  for (const Activity& activity : attached_) activities.push_back(activity);
   if (activities.empty()) return {};
 
+  // Every read comes before anything is taken: a read may end the section (SectionOutdated, when
+  // it guessed and had to ask the server), which then runs again with the notes still here.
   ChainHead head = headFromDocument(store.get(kChainHeadPath).get());
+  for (Activity& activity : activities) {
+    if (activity.memberId.empty() && scope_) activity.memberId = *scope_;
+    if (activity.memberName.empty()) activity.memberName = memberName(store, activity.memberId);
+  }
+  taken_ = std::move(notes_);
+  notes_.clear();
+  attached_.clear();
+
   const int64_t at = store.clock().nowMillis();
   std::vector<Write> writes;
   writes.reserve(activities.size() + 1);
-  for (Activity& activity : activities) {
-    if (activity.memberName.empty()) activity.memberName = memberName(store, activity.memberId);
+  for (const Activity& activity : activities) {
     const int64_t n = head.n + 1;
     Map entry = entryDocument(activity, n, head.hash, at);
     head = {n, entryHash(encodeDocument(entry))};

@@ -23,7 +23,7 @@ class CommitHook {
   virtual std::vector<Write> extraWrites(const Store& store,
                                          const std::vector<Change>& changes) = 0;
   // The commit that extraWrites was asked about was stored (true), or failed or was run again
-  // (false): what it took can be offered to the next one.
+  // (false), extraWrites itself throwing included: what it took can be offered to the next one.
   virtual void finished(bool stored) = 0;
 };
 

@@ -630,6 +630,13 @@ std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
   }
   // The hook's writes join the same commit; it hears afterwards whether they were stored.
   CommitHook* hook = commitHook_.get();
+  struct HookOutcome {
+    CommitHook* hook;
+    bool stored = false;
+    ~HookOutcome() {
+      if (hook != nullptr) hook->finished(stored);
+    }
+  } outcome{hook};
   std::vector<Write> extra;
   if (hook != nullptr) {
     std::vector<Change> pending;
@@ -639,13 +646,6 @@ std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
     }
     extra = hook->extraWrites(*this, pending);
   }
-  struct HookOutcome {
-    CommitHook* hook;
-    bool stored = false;
-    ~HookOutcome() {
-      if (hook != nullptr) hook->finished(stored);
-    }
-  } outcome{hook};
   overlay.reserve(writes.size() + extra.size());
   for (const Write& write : extra) {
     Overlay::Entry& entry = overlay.entryFor(write.path, *this, write.knownNew);
