@@ -64,7 +64,7 @@ Value signInWithPin(CommandContext& context, const SignInArgs& args) {
 }
 
 Value lockoutSecondsLeft(CommandContext& context, const UidArgs& args) {
-  return Value(identity::lockoutSecondsLeft(context.store(), context.now(), args.uid));
+  return Value(identity::lockoutSecondsLeft(context.store(), args.uid));
 }
 
 Value changeMyPin(CommandContext& context, const PinChangeArgs& args) {

@@ -53,8 +53,19 @@ Write pinCountWrite(std::string_view memberId, const PinCount& count) {
                     /*merge=*/true);
 }
 
+// "Esperá 30 segundos." while under a minute, then in whole minutes (rounded up) and the hour, so
+// a long lock does not read as thousands of seconds.
 std::string lockMessage(int64_t secondsLeft) {
-  return "Demasiados intentos. Esperá " + std::to_string(secondsLeft) + " segundos.";
+  std::string wait;
+  if (secondsLeft < 60) {
+    wait = std::to_string(secondsLeft) + " segundos";
+  } else if (secondsLeft < 3600) {
+    const int64_t minutes = (secondsLeft + 59) / 60;
+    wait = minutes == 1 ? "1 minuto" : std::to_string(minutes) + " minutos";
+  } else {
+    wait = "1 hora";
+  }
+  return "Demasiados intentos. Esperá " + wait + ".";
 }
 
 void refuseWhileLocked(int64_t secondsLeft) {

@@ -65,6 +65,25 @@ TEST_F(SignInTest, EachFurtherFiveWrongPinsLockLongerUntilARightPin) {
   EXPECT_EQ(lockoutSecondsLeft(store, "u-ana"), 30);
 }
 
+TEST_F(SignInTest, ALongLockSaysItsMinutesOrItsHour) {
+  auto lockFor = [&](int times) {
+    for (int i = 0; i < 5 * times; ++i) signIn("0000");
+  };
+  lockFor(1);
+  clock.advance(30'000);
+  lockFor(1);  // the second lock: 2 minutes
+  EXPECT_EQ(signInOutcome("1234"), "resource-exhausted Demasiados intentos. Esperá 2 minutos.");
+  clock.advance(61'000);
+  EXPECT_EQ(signInOutcome("1234"), "resource-exhausted Demasiados intentos. Esperá 59 segundos.");
+  clock.advance(59'000);
+  lockFor(1);
+  clock.advance(600'000 - 60'000);
+  EXPECT_EQ(signInOutcome("1234"), "resource-exhausted Demasiados intentos. Esperá 1 minuto.");
+  clock.advance(60'000);
+  lockFor(1);
+  EXPECT_EQ(signInOutcome("1234"), "resource-exhausted Demasiados intentos. Esperá 1 hora.");
+}
+
 TEST_F(SignInTest, AClockSetBackCannotStretchALock) {
   for (int i = 0; i < 5; ++i) signIn("0000");
   clock.set(clock.nowMillis() - 3'600'000);
