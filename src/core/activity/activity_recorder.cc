@@ -10,19 +10,17 @@
 namespace quelvo::activity {
 namespace {
 
-// The collections whose changes are people's acts. The activity record sits below the
-// practice's folders, so it names them itself; the command table checks they agree.
-constexpr std::string_view kPractice = "orgs/local";
-constexpr std::string_view kMembers = "orgs/local/members";
-constexpr std::string_view kPatients = "orgs/local/patients";
-constexpr std::string_view kAppointments = "orgs/local/appointments";
+constexpr std::string_view kPractice = kPracticeRecord;
+constexpr std::string_view kMembers = kMemberRecords;
+constexpr std::string_view kPatients = kPatientRecords;
+constexpr std::string_view kAppointments = kAppointmentRecords;
 struct Catalog {
   std::string_view collection;
   std::string_view kind;
 };
-constexpr Catalog kCatalogs[] = {{"orgs/local/professionals", "professional"},
-                                 {"orgs/local/insurers", "insurer"},
-                                 {"orgs/local/appointmentTypes", "appointmentType"}};
+constexpr Catalog kCatalogs[] = {{kProfessionalRecords, "professional"},
+                                 {kInsurerRecords, "insurer"},
+                                 {kAppointmentTypeRecords, "appointmentType"}};
 
 // Fields that follow from others (a patient's search words) or that the program keeps by
 // itself (an absence count, who touched a record last): a change of only these is not an act.

@@ -23,6 +23,16 @@
 
 namespace quelvo::activity {
 
+// The records whose changes are people's acts. The activity record sits below the practice's
+// folders, so it names them itself; the command table checks that they agree.
+inline constexpr std::string_view kPracticeRecord = "orgs/local";
+inline constexpr std::string_view kMemberRecords = "orgs/local/members";
+inline constexpr std::string_view kPatientRecords = "orgs/local/patients";
+inline constexpr std::string_view kAppointmentRecords = "orgs/local/appointments";
+inline constexpr std::string_view kProfessionalRecords = "orgs/local/professionals";
+inline constexpr std::string_view kInsurerRecords = "orgs/local/insurers";
+inline constexpr std::string_view kAppointmentTypeRecords = "orgs/local/appointmentTypes";
+
 class ActivityRecorder final : public CommitHook {
  public:
   // Installs a new recorder as `store`'s commit hook and answers it (owned by the store).

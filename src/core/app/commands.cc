@@ -1,5 +1,7 @@
 #include "core/app/commands.h"
 
+#include "core/activity/activity_recorder.h"
+#include "core/appointments/records.h"
 #include "core/identity/member.h"
 #include "core/practice/collections.h"
 
@@ -8,6 +10,14 @@ namespace quelvo::app {
 // Identity names the professionals' collection itself (it sits beside the practice's records);
 // both names must agree.
 static_assert(identity::kProfessionals == practice::kProfessionals);
+// The activity record names the records it watches itself (it sits below them).
+static_assert(activity::kPracticeRecord == practice::kPracticePath);
+static_assert(activity::kMemberRecords == identity::kMembers);
+static_assert(activity::kPatientRecords == appointments::kPatients);
+static_assert(activity::kAppointmentRecords == appointments::kAppointments);
+static_assert(activity::kProfessionalRecords == practice::kProfessionals);
+static_assert(activity::kInsurerRecords == practice::kInsurers);
+static_assert(activity::kAppointmentTypeRecords == practice::kAppointmentTypes);
 
 std::unique_ptr<CommandTable> buildCommandTable(Services& services) {
   auto table = std::make_unique<CommandTable>(services);
