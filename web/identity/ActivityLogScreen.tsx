@@ -9,7 +9,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import type { AdminScreenProps } from '../ui/adminScreen';
 import { errorText } from '../ui/errorText';
 import { hostCall, liveCollection, type ActivityCheck, type ActivityEntry, type ArgsOf } from '../store';
-import { ACTIVITY_KINDS, actionLabel, checkText, entryDetails, entryTime } from './activityLog';
+import { ACTIVITY_KINDS, actionLabel, checkText, entryDetails, entrySubject, entryTime } from './activityLog';
 import { memberName, sortMembers, type MemberRow } from './users';
 
 type Filter = ArgsOf<'activityLog'>;
@@ -76,6 +76,7 @@ export function ActivityLogScreen({ orgId }: AdminScreenProps) {
     }
   };
 
+  const names = new Map(members.data.map((member) => [member.id, memberName(member)]));
   const set = (key: keyof FilterForm) => (event: Event) =>
     setForm({ ...form, [key]: (event.currentTarget as HTMLInputElement | HTMLSelectElement).value });
 
@@ -167,7 +168,7 @@ export function ActivityLogScreen({ orgId }: AdminScreenProps) {
                 <th>Fecha y hora</th>
                 <th>Persona</th>
                 <th>Qué hizo</th>
-                <th>Paciente</th>
+                <th>Sobre</th>
                 <th>Detalle</th>
               </tr>
             </thead>
@@ -177,7 +178,7 @@ export function ActivityLogScreen({ orgId }: AdminScreenProps) {
                   <td class="nowrap">{entryTime(entry)}</td>
                   <td>{entry.memberName || (entry.memberId ? entry.memberId : <span class="muted">El programa</span>)}</td>
                   <td>{actionLabel(entry.action)}</td>
-                  <td>{entry.patient || <span class="muted">—</span>}</td>
+                  <td>{entrySubject(entry, names) || <span class="muted">—</span>}</td>
                   <td class="small">{entryDetails(entry)}</td>
                 </tr>
               ))}

@@ -273,9 +273,14 @@ function RoleSelect({ value, disabled, onPick, label }: { value: string; disable
 }
 
 // The people with wrong PINs counted, asked again every 15 seconds while the screen is open and
-// whenever the members change, so a lock shows and ends without reopening it.
+// whenever the members change, so a lock shows and ends without reopening it. While a lock runs
+// its seconds count down here, from the answer's (the page's clock only measures the time since).
 function useMemberLocks(members: readonly MemberRow[]) {
-  const [byMember, setByMember] = useState<ReadonlyMap<string, MemberLock>>(new Map());
+  const [answer, setAnswer] = useState<{ locks: ReadonlyMap<string, MemberLock>; at: number }>({
+    locks: new Map(),
+    at: 0,
+  });
+  const [, setTick] = useState(0);
   const shown = useRef('');
   const refresh = useCallback(() => {
     const take = (locks: MemberLock[]) => {
@@ -283,10 +288,27 @@ function useMemberLocks(members: readonly MemberRow[]) {
       const text = JSON.stringify(locks);
       if (text === shown.current) return;
       shown.current = text;
-      setByMember(new Map(locks.map((lock) => [lock.uid, lock])));
+      setAnswer({ locks: new Map(locks.map((lock) => [lock.uid, lock])), at: performance.now() });
     };
     hostCall('memberLocks').then(take, () => take([]));
   }, []);
+  const running = [...answer.locks.values()].some((lock) => lock.secondsLeft > 0);
+  useEffect(() => {
+    if (!running) return undefined;
+    const timer = window.setInterval(() => setTick((tick) => tick + 1), 1000);
+    return () => window.clearInterval(timer);
+  }, [running]);
+  const elapsed = Math.floor((performance.now() - answer.at) / 1000);
+  const byMember = new Map<string, MemberLock>();
+  let ended = false;
+  for (const [uid, lock] of answer.locks) {
+    const secondsLeft = Math.max(0, lock.secondsLeft - elapsed);
+    ended ||= lock.secondsLeft > 0 && secondsLeft === 0;
+    byMember.set(uid, { ...lock, secondsLeft });
+  }
+  useEffect(() => {
+    if (ended) refresh();
+  }, [ended, refresh]);
   // Who the members are and whether they are active: a new delivery of the same people is not a
   // reason to ask.
   const people = members.map((member) => `${member.id}:${String(member.active)}`).join(',');

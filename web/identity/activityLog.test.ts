@@ -2,7 +2,7 @@ import { expect, test } from 'vitest';
 
 import type { ActivityEntry } from '../store';
 import { Timestamp } from '../store/timestamp';
-import { actionLabel, checkText, entryDetails, entryTime } from './activityLog';
+import { actionLabel, checkText, entryDetails, entrySubject, entryTime } from './activityLog';
 import { lockLeftText, lockState } from './users';
 
 const entry = (action: string, details: ActivityEntry['details']): ActivityEntry => ({
@@ -26,12 +26,20 @@ test('an entry reads as what was done, when, and what changed', () => {
     ['member.role', { before: { role: 'SECRETARIA' }, after: { role: 'ADMIN' } }, 'rol: SECRETARIA → ADMIN'],
     ['signIn.locked', { lock: 2, seconds: 120 }, 'por 2 minutos'],
     ['signIn.locked', { lock: 4, seconds: 3600 }, 'por 1 hora'],
-    ['signIn.wrongPin', { wrongPins: 3 }, '3 de 5'],
+    ['signIn.wrongPin', { wrongPins: 3 }, '3 de 5 seguidos'],
     ['calendar.close', { date: '2026-07-10', name: 'Puente' }, '10/07/2026 · Puente'],
     ['data.copy', { file: '/media/pen/copia.db' }, '/media/pen/copia.db'],
     ['signIn.ok', {}, ''],
   ];
   for (const [action, details, line] of cases) expect(entryDetails(entry(action, details)), action).toBe(line);
+});
+
+test('an entry is about its patient, or the person a change was about', () => {
+  const names = new Map([['u-beto', 'Beto Gil']]);
+  expect(entrySubject({ ...entry('patient.view', {}), patient: '30111222' }, names)).toBe('DNI 30111222');
+  expect(entrySubject({ ...entry('member.role', {}), record: 'orgs/local/members/u-beto' }, names)).toBe('Beto Gil');
+  expect(entrySubject({ ...entry('member.role', {}), record: 'orgs/local/members/u-x' }, names)).toBe('u-x');
+  expect(entrySubject({ ...entry('signIn.ok', {}), record: 'orgs/local/members/u-ana' }, names)).toBe('');
 });
 
 test('the check says the record is whole, or where it was altered', () => {

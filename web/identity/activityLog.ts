@@ -124,13 +124,24 @@ export function entryDetails(entry: ActivityEntry): string {
   if (changed.length > 0) return changed.join('; ');
   const parts: string[] = [];
   if (typeof details.seconds === 'number') parts.push(`por ${durationText(details.seconds)}`);
-  if (typeof details.wrongPins === 'number' && details.wrongPins > 0) parts.push(`${details.wrongPins} de 5`);
+  if (typeof details.wrongPins === 'number' && details.wrongPins > 0) parts.push(`${details.wrongPins} de 5 seguidos`);
   if (typeof details.date === 'string') parts.push(details.date.split('-').reverse().join('/'));
   if (typeof details.name === 'string' && details.name) parts.push(details.name);
   if (typeof details.month === 'string') parts.push(`mes ${details.month}`);
   if (typeof details.file === 'string') parts.push(details.file);
   if (typeof details.records === 'number') parts.push(`${details.records} PIN`);
   return parts.join(' · ');
+}
+
+/**
+ * Whom or what the entry is about, beside who did it: the patient's DNI, or the person a
+ * member's change was about (by name when `names` knows them); nothing for one's own sign-in.
+ */
+export function entrySubject(entry: ActivityEntry, names: ReadonlyMap<string, string>): string {
+  if (entry.patient) return `DNI ${entry.patient}`;
+  const member = /^orgs\/local\/members\/(.+)$/.exec(entry.record)?.[1];
+  if (member && member !== entry.memberId) return names.get(member) ?? member;
+  return '';
 }
 
 /** What "Verificar el registro" found, in words. */
