@@ -298,10 +298,11 @@ void queueBooking(const ServerDb& db, Transaction& transaction, const identity::
       transaction.create(reads[i], slotLockRecord(fresh.id));
     }
   }
-  transaction.create(db.doc(documentPath(kPublicLinks, checked.token)),
-                     publicLinkRecord(fresh.id, locale::plusPracticeDays(fresh.end, 1)));
-  transaction.create(db.collection(kAuditLog).doc(),
-                     auditRecord(caller.uid, "appointment.create", fresh.id));
+  // A token and an automatic id are random: no document can be at their paths yet.
+  transaction.createAtNewPath(db.doc(documentPath(kPublicLinks, checked.token)),
+                              publicLinkRecord(fresh.id, locale::plusPracticeDays(fresh.end, 1)));
+  transaction.createAtNewPath(db.collection(kAuditLog).doc(),
+                              auditRecord(caller.uid, "appointment.create", fresh.id));
 }
 
 // Runs `body` as one transaction; a cell taken between our read and the commit shows up as a
@@ -355,8 +356,8 @@ void queueCancellation(const ServerDb& db, Transaction& transaction, const ident
     if (std::find(kept.begin(), kept.end(), lockId) != kept.end()) continue;
     transaction.remove(db.doc(documentPath(kSlotLocks, lockId)));
   }
-  transaction.create(db.collection(kAuditLog).doc(),
-                     auditRecord(caller.uid, "appointment.cancel", appointmentId));
+  transaction.createAtNewPath(db.collection(kAuditLog).doc(),
+                              auditRecord(caller.uid, "appointment.cancel", appointmentId));
 }
 
 // The appointment's length in minutes from its stored times; 0 when they are missing.

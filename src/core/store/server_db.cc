@@ -142,6 +142,11 @@ Transaction& Transaction::create(const DocRef& ref, Map data) {
   return *this;
 }
 
+Transaction& Transaction::createAtNewPath(const DocRef& ref, Map data) {
+  writes_.push_back(Write::createAtNewPath(ref.path(), std::move(data)));
+  return *this;
+}
+
 Transaction& Transaction::set(const DocRef& ref, Map data, SetOptions options) {
   writes_.push_back(Write::set(ref.path(), std::move(data), options.merge));
   return *this;

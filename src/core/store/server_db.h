@@ -119,6 +119,9 @@ class Transaction {
   std::vector<DocSnapshot> getAll(const std::vector<DocRef>& refs) const;
 
   Transaction& create(const DocRef& ref, Map data);
+  // create at a path whose id was made for it at random (an automatic id, a token): the commit
+  // does not look whether one is there (Write::createAtNewPath).
+  Transaction& createAtNewPath(const DocRef& ref, Map data);
   Transaction& set(const DocRef& ref, Map data, SetOptions options = {});
   Transaction& update(const DocRef& ref, const Map& fieldPaths);
   Transaction& remove(const DocRef& ref);
