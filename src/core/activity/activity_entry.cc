@@ -38,7 +38,7 @@ Map entryDocument(const Activity& activity, int64_t n, std::string_view prevHash
                   int64_t atMillis) {
   return Map{{"prev", Value(std::string(prevHash))},
              {"n", Value(n)},
-             {"at", Value(Timestamp::fromMillis(atMillis))},
+             {"at", Value(Timestamp::fromMillis(static_cast<double>(atMillis)))},
              {"memberId", Value(activity.memberId)},
              {"memberName", Value(activity.memberName)},
              {"action", Value(activity.action)},

@@ -10,8 +10,6 @@
 namespace quelvo::activity {
 namespace {
 
-constexpr int64_t kDayMillis = 24 * 60 * 60 * 1000;
-
 std::optional<Map> parseEntry(std::string_view text) {
   try {
     Value value = decodeValue(text);
@@ -137,13 +135,10 @@ Verification verifyActivityLog(const Store& store) {
     newer = std::move(row);
     return true;
   });
-  if (!newer) {
-    if (head.n != 0) breakAt(1);
-  } else if (newer->n != 1) {
-    breakAt(1);
-  } else if (!newer->prev.empty()) {
-    breakAt(1);
-  }
+  // The oldest row must be the first entry, chained to nothing; with no row at all, the head
+  // must name none.
+  const bool firstIsWhole = newer ? newer->n == 1 && newer->prev.empty() : head.n == 0;
+  if (!firstIsWhole) breakAt(1);
   return result;
 }
 
