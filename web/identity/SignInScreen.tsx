@@ -3,7 +3,6 @@
 
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 
-import { counted } from '../ui/counted';
 import { errorText } from '../ui/errorText';
 import { DemoMark } from '../ui/DemoMark';
 import { Modal } from '../ui/Modal';
@@ -11,6 +10,7 @@ import { PinPad } from '../ui/PinPad';
 import { ORG_ID } from '../ui/session';
 import { SupportLine } from '../ui/SupportLine';
 import { db, doc, fetchDoc, hostCall, type SignInCandidate } from '../store';
+import { lockWaitText } from './users';
 
 /** The line under a person's name: the owner reads "Dueño" whatever their role. */
 export function candidateLabel(candidate: SignInCandidate): string {
@@ -83,7 +83,7 @@ export function SignInScreen({ demo = false, reading, onChosen }: SignInScreenPr
   }, [lockedUntil, secondsLeft]);
   const shownError =
     lockedUntil !== null && secondsLeft > 0
-      ? `Demasiados intentos. Esperá ${counted(secondsLeft, 'segundo', 'segundos')}.`
+      ? `Demasiados intentos. Esperá ${lockWaitText(secondsLeft)}.`
       : error;
 
   // Asked for in the drawing that shows the screen, not a frame later.

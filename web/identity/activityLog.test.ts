@@ -3,7 +3,7 @@ import { expect, test } from 'vitest';
 import type { ActivityEntry } from '../store';
 import { Timestamp } from '../store/timestamp';
 import { actionLabel, checkText, entryDetails, entrySubject, entryTime } from './activityLog';
-import { lockLeftText, lockState } from './users';
+import { lockLeftText, lockState, lockWaitText } from './users';
 
 const entry = (action: string, details: ActivityEntry['details']): ActivityEntry => ({
   n: 1,
@@ -55,6 +55,11 @@ test('a lock reads as the time it still runs', () => {
   expect(lockLeftText(61)).toBe('quedan 2 minutos');
   expect(lockLeftText(3599)).toBe('quedan 60 minutos');
   expect(lockLeftText(3600)).toBe('queda 1 hora');
+  expect(lockWaitText(1)).toBe('1 segundo');
+  expect(lockWaitText(59)).toBe('59 segundos');
+  expect(lockWaitText(60)).toBe('1 minuto');
+  expect(lockWaitText(119)).toBe('2 minutos');
+  expect(lockWaitText(3600)).toBe('1 hora');
   expect(lockState({ secondsLeft: 0, wrongPins: 1 })).toBe('1 PIN incorrecto');
   expect(lockState({ secondsLeft: 0, wrongPins: 0 })).toBeNull();
   expect(lockState(undefined)).toBeNull();

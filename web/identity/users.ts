@@ -3,6 +3,7 @@
 // Whether a change is allowed is decided by the core's inviteMember and updateMember.
 
 import { compareText } from '../ui/collation';
+import { counted } from '../ui/counted';
 import type { NamedProfessional } from '../ui/professionalName';
 import type { Role } from '../ui/roles';
 
@@ -61,13 +62,25 @@ export function rowProfessionals<P extends ProfessionalRow>(
   return choices.sort((a, b) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
 }
 
+/**
+ * How long a lock still runs, in the unit a person waits by: "25 segundos", "2 minutos" (rounded
+ * up), "1 hora". The count and the unit apart, for "queda"/"quedan" and "Esperá".
+ */
+function lockWait(secondsLeft: number): { count: number; one: string; many: string } {
+  if (secondsLeft < 60) return { count: secondsLeft, one: 'segundo', many: 'segundos' };
+  if (secondsLeft < 3600) return { count: Math.ceil(secondsLeft / 60), one: 'minuto', many: 'minutos' };
+  return { count: Math.ceil(secondsLeft / 3600), one: 'hora', many: 'horas' };
+}
+
+/** "25 segundos", "1 minuto", "1 hora". */
+export function lockWaitText(secondsLeft: number): string {
+  const { count, one, many } = lockWait(secondsLeft);
+  return counted(count, one, many);
+}
+
 /** "quedan 25 segundos", "quedan 2 minutos", "queda 1 hora": how long a lock still runs. */
 export function lockLeftText(secondsLeft: number): string {
-  const left = (count: number, one: string, many: string) =>
-    count === 1 ? `queda 1 ${one}` : `quedan ${count} ${many}`;
-  if (secondsLeft < 60) return left(secondsLeft, 'segundo', 'segundos');
-  if (secondsLeft < 3600) return left(Math.ceil(secondsLeft / 60), 'minuto', 'minutos');
-  return left(Math.ceil(secondsLeft / 3600), 'hora', 'horas');
+  return `${lockWait(secondsLeft).count === 1 ? 'queda' : 'quedan'} ${lockWaitText(secondsLeft)}`;
 }
 
 /** What the "Estado" column adds for a person with wrong PINs counted, or nothing. */
