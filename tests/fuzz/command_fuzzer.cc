@@ -1,7 +1,8 @@
 // Fuzzes the command table's dispatch: any command name and any argument text, sent by a page
 // where nobody is signed in, then by one where each role is: the administrator, the front desk
 // and a professional. Every call answers one reply, {"ok": …} or {"error": …}, that the page can
-// read, never crashes, hangs or leaks, and a refused call writes nothing. Each call meets the
+// read, never crashes, hangs or leaks, and a refused call writes nothing but what records the
+// refused attempt: a wrong or locked-out PIN counted, and its line in the activity record. Each call meets the
 // same practice, held by a memory backend: no database file, dialog or outside program is
 // reachable (the file commands answer "La base está cerrada.").
 //
@@ -25,6 +26,7 @@
 #include "core/identity/pin.h"
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
+#include "testing/cheap_pin_hash.h"
 #include "testing/fake_clock.h"
 
 using namespace quelvo;
@@ -104,15 +106,37 @@ class Program {
     page.memberId = memberId;
     page.signedInHere = memberId;
     const int commitsBefore = backend_.commitCount();
+    const std::map<std::string, std::string> rowsBefore = backend_.rows();
     std::string reply = table_->call(page, name, args);
-    // A refusal is all-or-nothing too: not a single write behind an error.
-    if (reply.starts_with("{\"error\":") && backend_.commitCount() != commitsBefore) {
+    // A refusal is all-or-nothing too: not a single write behind an error, but the count and
+    // the record of a refused PIN.
+    if (reply.starts_with("{\"error\":") && backend_.commitCount() != commitsBefore &&
+        !onlyRecordsTheAttempt(name, rowsBefore)) {
       __builtin_trap();
     }
     return reply;
   }
 
  private:
+  // Whether the rows that changed since `before` are only PIN records and the activity record,
+  // after a command that checks a PIN.
+  bool onlyRecordsTheAttempt(std::string_view name,
+                             const std::map<std::string, std::string>& before) const {
+    if (name != "signInWithPin" && name != "changeMyPin") return false;
+    const std::map<std::string, std::string>& after = backend_.rows();
+    auto recordsIt = [](const std::string& path) {
+      return path.starts_with("_auth/") || path.starts_with("orgs/local/activityLog/");
+    };
+    for (const auto& [path, text] : after) {
+      auto was = before.find(path);
+      if ((was == before.end() || was->second != text) && !recordsIt(path)) return false;
+    }
+    for (const auto& [path, text] : before) {
+      if (!after.contains(path) && !recordsIt(path)) return false;
+    }
+    return true;
+  }
+
   void boot() {
     identity::PageSession page;
     if (!table_->call(page, "boot", "{}").starts_with("{\"ok\":")) __builtin_trap();
