@@ -160,6 +160,7 @@ test('the administration sub-tabs and "Este equipo" have no serious violation', 
     ['Feriados', '.admin-body'],
     ['Usuarios', '.admin-body table'],
     ['Consultorio y avisos', '.admin-body form, .admin-body input'],
+    ['Registro de actividad', '.admin-body .activity-table'],
   ]) {
     await clickButton(app, 'Administración');
     await app.page.waitForSelector('.subtabs');
