@@ -99,7 +99,9 @@ std::string memberAction(const Map& fields) {
 // The activity one change stands for, if it is a person's act.
 std::optional<Activity> activityOf(const Change& change) {
   auto [collection, id] = splitPath(change.path);
-  const bool created = change.before == nullptr && change.after != nullptr;
+  if (change.before == nullptr && change.after == nullptr)
+    return std::nullopt;  // nothing was there
+  const bool created = change.before == nullptr;
   const bool removed = change.after == nullptr;
   Activity activity;
   activity.record = change.path;
