@@ -2,6 +2,7 @@
 // and the entries it adds, in order; then the record's own rows for administrators.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
 #include "core/appointments/change_trigger.h"
+#include "core/db/backups.h"
 #include "core/db/local_db.h"
 #include "core/identity/member.h"
 #include "core/identity/pin.h"
@@ -221,6 +223,61 @@ TEST_F(ActivityCommandsTest, OnlyAdministrationReadsTheRecordAndSeesLocks) {
   EXPECT_EQ(entries[0].asMap().find("action")->asString(), "signIn.ok");
   EXPECT_EQ(entries[1].asMap().find("action")->asString(), "signIn.locked");
   EXPECT_EQ(entries[5].asMap().find("action")->asString(), "signIn.wrongPin");
+}
+
+}  // namespace
+}  // namespace quelvo::app
+
+namespace quelvo::app {
+namespace {
+
+// A copy carries its own record: restoring it keeps that record, chained as it was, and adds
+// that it was restored, by whom.
+TEST(ActivityRestoreTest, ARestoredCopyKeepsItsOwnRecordAndSaysItWasRestored) {
+  testing::TempDir dir;
+  testing::FakeClock clock{1772900000000};
+  const std::filesystem::path copy = dir.path() / "copia.db";
+  {
+    std::unique_ptr<LocalDb> old = LocalDb::open(dir.path());
+    Store store(clock);
+    activity::declareActivityLayout(store);
+    store.open(*old);
+    activity::ActivityRecorder::attachTo(store);
+    for (const char* action : {"signIn.ok", "patient.view"}) {
+      activity::record(store, activity::Activity{.action = action, .memberId = "u-desk"});
+    }
+    vacuumInto(*old, copy);
+    // What the copy does not hold: more entries after it was made.
+    activity::record(store, activity::Activity{.action = "data.copy", .memberId = "u-admin"});
+  }
+  std::unique_ptr<LocalDb> db = LocalDb::open(dir.path());
+  Services services{&clock, db.get(), nullptr, nullptr};
+  services.store = std::make_shared<Store>(clock);
+  activity::declareActivityLayout(*services.store);
+  services.store->open(*db);
+  services.store->commit(
+      {Write::set(identity::memberPath("u-admin"),
+                  Map{{"fullName", "Zoe Dueña"}, {"role", "ADMIN"}, {"active", true}})});
+  CommandTable table(services);
+  addDbCommands(table);
+  identity::PageSession page;
+  page.memberId = "u-admin";
+  ASSERT_EQ(table.call(page, "db_restore", R"({"src":")" + copy.string() + R"("})"),
+            R"({"ok":null})");
+
+  Store restored(clock);
+  activity::declareActivityLayout(restored);
+  restored.open(*db);
+  const activity::Verification check = activity::verifyActivityLog(restored);
+  EXPECT_TRUE(check.ok);
+  EXPECT_EQ(check.entries, 3);
+  const Value page3 = activity::listActivity(restored, {});
+  const Array& entries = page3.asMap().find("entries")->asArray();
+  ASSERT_EQ(entries.size(), 3u);
+  std::vector<std::string> actions;
+  for (const Value& entry : entries) actions.push_back(entry.asMap().find("action")->asString());
+  EXPECT_EQ(actions, (std::vector<std::string>{"data.restore", "patient.view", "signIn.ok"}));
+  EXPECT_EQ(entries[0].asMap().find("memberName")->asString(), "Zoe Dueña");
 }
 
 }  // namespace
