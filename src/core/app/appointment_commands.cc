@@ -19,6 +19,7 @@
 #include "core/appointments/patients.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status_change.h"
+#include "core/identity/reach.h"
 #include "core/locale/practice_time.h"
 #include "core/store/server_db.h"
 #include "core/store/store_error.h"
@@ -58,6 +59,30 @@ struct SearchArgs {
 
 constexpr char kBadPatient[] = "Los datos del paciente no son válidos.";
 constexpr char kBadNotice[] = "Los datos del aviso no son válidos.";
+
+// The stored appointment `appointmentId`, or null when there is none (the command then answers
+// its own "not found").
+DocumentPtr storedAppointment(CommandContext& call, std::string_view appointmentId) {
+  if (!isDocumentId(appointmentId)) return nullptr;
+  return call.store().get(documentPath(appointments::kAppointments, appointmentId));
+}
+
+// Refuses an appointment the caller may not change: a professional's own only.
+void checkChanges(CommandContext& call, std::string_view appointmentId) {
+  const DocumentPtr appointment = storedAppointment(call, appointmentId);
+  if (appointment == nullptr) return;
+  appointments::assertCanManageAppointments(
+      call.caller(), appointments::storedText(*appointment, "professionalId"));
+}
+
+// Refuses an appointment the caller may not see.
+void checkSees(CommandContext& call, std::string_view appointmentId) {
+  const DocumentPtr appointment = storedAppointment(call, appointmentId);
+  if (appointment == nullptr) return;
+  if (!identity::Reach::of(call.store(), call.caller()).seesAppointment(*appointment)) {
+    throw StoreError("permission-denied", appointments::kNotYourAppointmentMessage);
+  }
+}
 
 // {"messages": [...], "fields": [...]}: each message with, at the same place, the form's field
 // it is about, so the screen shows it beside that field.
@@ -154,6 +179,7 @@ void addAppointmentCommands(CommandTable& table) {
            Arg<StatusArgs>("status", &StatusArgs::status).refusal(appointments::kBadStatusMessage)},
       .run =
           [](CommandContext& call, const StatusArgs& args) {
+            checkChanges(call, args.appointmentId);
             return appointments::changeAppointmentStatus(ServerDb(call.store()), call.caller().uid,
                                                          args.appointmentId, args.status,
                                                          locale::todayInPractice(call.now()));
@@ -167,7 +193,11 @@ void addAppointmentCommands(CommandTable& table) {
                    .refusal("La búsqueda no es válida.")},
       .run =
           [](CommandContext& call, const SearchArgs& args) {
-            return appointments::searchPatients(ServerDb(call.store()), args.text);
+            const identity::Reach reach = identity::Reach::of(call.store(), call.caller());
+            Store& store = call.store();
+            return appointments::searchPatients(
+                ServerDb(store), args.text,
+                [&](std::string_view dni) { return reach.seesPatient(store, dni); });
           },
   });
   // The card's form (and the check of a quick registration's): blank names come back as
@@ -247,6 +277,7 @@ void addAppointmentCommands(CommandTable& table) {
                    .refusal(appointments::kNoAppointmentMessage)},
       .run =
           [](CommandContext& call, const AppointmentArgs& args) {
+            checkSees(call, args.appointmentId);
             return appointments::appointmentNotice(ServerDb(call.store()), args.appointmentId,
                                                    call.now(), &call.caller());
           },

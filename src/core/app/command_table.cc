@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/activity/activity_recorder.h"
+#include "core/app/commands.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
 #include "core/store/store_error.h"
@@ -169,10 +170,14 @@ class CommandActivity {
 
 }  // namespace
 
-void CommandTable::runDeferred() {
+void CommandTable::runDeferred(identity::PageSession& page) {
   // Work that listeners and new watches queued during the command runs before the reply goes
-  // back, so the page sees its effects (and first deliveries) in order.
-  if (services_.store) services_.store->runDeferred();
+  // back, so the page sees its effects (and first deliveries) in order. A command that changed
+  // who is signed in changes what the pages' live reads show, and may start the ones that wait.
+  if (!services_.store) return;
+  services_.store->runDeferred();
+  refreshLiveReads(services_, page);
+  services_.store->runDeferred();
 }
 
 std::string CommandTable::call(identity::PageSession& page, std::string_view name,
@@ -189,19 +194,19 @@ std::string CommandTable::call(identity::PageSession& page, std::string_view nam
     CommandActivity activity(services_, page);
     Value result = command.run(context, args);
     activity.end();
-    runDeferred();
+    runDeferred(page);
     return okReply(result);
   } catch (const StoreError& e) {
-    runDeferred();
+    runDeferred(page);
     const auto& code = e.code();
     if (const auto* number = std::get_if<int>(&code)) return errorReply(*number, e.what());
     return errorReply(std::get<std::string>(code), e.what());
   } catch (const HostError& e) {
-    runDeferred();
+    runDeferred(page);
     return errorReply(e.what());
   } catch (const std::exception& e) {
     std::cerr << "quelvo: el comando " << name << " falló: " << e.what() << '\n';
-    runDeferred();
+    runDeferred(page);
     return errorReply(e.what());
   }
 }

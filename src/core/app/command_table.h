@@ -157,7 +157,7 @@ class CommandTable {
   // The calling member when the row needs one; throws the row's refusal.
   std::optional<identity::Caller> checkAccess(const Access& access,
                                               const identity::PageSession& page) const;
-  void runDeferred();
+  void runDeferred(identity::PageSession& page);
 
   Services& services_;
   std::map<std::string, Command, std::less<>> commands_;

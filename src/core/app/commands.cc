@@ -3,6 +3,7 @@
 #include "core/activity/activity_recorder.h"
 #include "core/appointments/records.h"
 #include "core/identity/member.h"
+#include "core/identity/reach.h"
 #include "core/practice/collections.h"
 
 namespace quelvo::app {
@@ -18,6 +19,13 @@ static_assert(activity::kAppointmentRecords == appointments::kAppointments);
 static_assert(activity::kProfessionalRecords == practice::kProfessionals);
 static_assert(activity::kInsurerRecords == practice::kInsurers);
 static_assert(activity::kAppointmentTypeRecords == practice::kAppointmentTypes);
+// The same for what identity's table of reads names.
+static_assert(identity::kPracticeDocument == practice::kPracticePath);
+static_assert(identity::kAppointmentsCollection == appointments::kAppointments);
+static_assert(identity::kPatientsCollection == appointments::kPatients);
+static_assert(identity::kAppointmentTypesCollection == practice::kAppointmentTypes);
+static_assert(identity::kInsurersCollection == practice::kInsurers);
+static_assert(identity::kHolidaysCollection == appointments::kHolidays);
 
 std::unique_ptr<CommandTable> buildCommandTable(Services& services) {
   auto table = std::make_unique<CommandTable>(services);

@@ -20,6 +20,14 @@ void addHolidayCommands(CommandTable& table);
 void addReportCommands(CommandTable& table);
 void addActivityCommands(CommandTable& table);
 
+// How many live reads (store.watch) one page may hold at once.
+inline constexpr size_t kMaxWatchesPerPage = 300;
+
+// After a command: every page whose reach (identity/reach.h) has changed since its live reads
+// last delivered is sent what they show for its reach now, and the live reads it could not make
+// before now subscribe. The host's other entry points that change who is signed in call it too.
+void refreshLiveReads(Services& services, identity::PageSession& caller);
+
 // Every command of the program.
 std::unique_ptr<CommandTable> buildCommandTable(Services& services);
 

@@ -11,6 +11,7 @@
 #include "core/appointments/records.h"
 #include "core/appointments/slot_locks.h"
 #include "core/appointments/status.h"
+#include "core/identity/reach.h"
 #include "core/locale/date_format.h"
 #include "core/locale/practice_time.h"
 #include "core/store/ids.h"
@@ -211,8 +212,7 @@ Map appointmentCoverage(const Map& patient, const Map& professional) {
 }
 
 void assertCanManageAppointments(const identity::Caller& caller, std::string_view professionalId) {
-  if (caller.role == "ADMIN" || caller.role == "SECRETARIA") return;
-  if (caller.role == "MEDICO" && caller.professionalId == professionalId) return;
+  if (identity::changesAppointmentsOf(caller, professionalId)) return;
   refuse("permission-denied", "No tenés permiso para gestionar turnos de este profesional");
 }
 

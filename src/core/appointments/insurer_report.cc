@@ -6,10 +6,10 @@
 
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
+#include "core/identity/reach.h"
 #include "core/locale/date_format.h"
 #include "core/locale/name_order.h"
 #include "core/locale/practice_time.h"
-#include "core/practice/working_alone.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::appointments {
@@ -114,9 +114,11 @@ InsurerReport insurerReport(const ServerDb& db, const identity::Caller& caller,
       locale::formatInPractice(locale::practiceInstant(first, 12 * 60), "LLLL 'de' y");
   report.includeAbsent = request.includeAbsent.value_or(false);
   // A professional outside a practice that works alone reads only its own agenda.
-  report.ownOnly = caller.role == "MEDICO" && !practice::worksAlone(db.store());
+  const std::optional<std::string> only =
+      identity::Reach::of(db.store(), caller).onlyProfessional();
+  report.ownOnly = only.has_value();
   if (report.ownOnly) {
-    report.professionalId = caller.professionalId.value_or("");
+    report.professionalId = *only;
   } else if (request.professionalId && !request.professionalId->empty()) {
     report.professionalId = request.professionalId;
   }

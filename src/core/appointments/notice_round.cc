@@ -10,8 +10,8 @@
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
 #include "core/identity/member.h"
+#include "core/identity/reach.h"
 #include "core/locale/practice_time.h"
-#include "core/practice/working_alone.h"
 #include "core/store/ids.h"
 #include "core/store/store_error.h"
 
@@ -19,13 +19,6 @@ namespace quelvo::appointments {
 namespace {
 
 constexpr int kDaysLookedAhead = 366;
-
-// The one professional whose appointments the caller reaches; nothing for every professional.
-// A professional without a linked record reaches none, which the empty id gives.
-std::optional<std::string> reachOf(const identity::Caller& caller) {
-  if (caller.role != identity::kRoleProfessional) return std::nullopt;
-  return caller.professionalId.value_or(std::string());
-}
 
 std::vector<DocSnapshot> appointmentsOn(const ServerDb& db, const std::optional<std::string>& reach,
                                         const std::string& isoDate) {
@@ -115,15 +108,13 @@ std::string callerName(const ServerDb& db, const identity::Caller& caller) {
 template <typename Change>
 Value changeMarks(const ServerDb& db, const identity::Caller& caller,
                   const std::string& appointmentId, Change&& change) {
-  const bool ownOnly =
-      caller.role == identity::kRoleProfessional && !practice::worksAlone(db.store());
+  const identity::Reach reach = identity::Reach::of(db.store(), caller);
   const DocRef ref = db.doc(documentPath(kAppointments, appointmentId));
   return db.runTransaction([&](Transaction& transaction) -> Value {
     const DocSnapshot snapshot = transaction.get(ref);
     if (!snapshot.exists()) throw StoreError("not-found", kMissingAppointmentMessage);
     const Map& appointment = *snapshot.data;
-    if (ownOnly && (!caller.professionalId ||
-                    storedText(appointment, "professionalId") != *caller.professionalId)) {
+    if (!reach.seesAppointment(appointment)) {
       throw StoreError("permission-denied", kNotYourAppointmentMessage);
     }
     Array marks;
@@ -145,7 +136,10 @@ Value noticeList(const ServerDb& db, const identity::Caller& caller,
   if (isoDate && !locale::isIsoDate(*isoDate)) {
     throw StoreError("invalid-argument", kBadRoundDateMessage);
   }
-  const std::optional<std::string> reach = reachOf(caller);
+  // The one professional whose appointments the caller reaches; nothing for every professional.
+  // A professional without a linked record reaches none, which the empty id gives.
+  const std::optional<std::string> reach =
+      identity::Reach::of(db.store(), caller).onlyProfessional();
   const std::string date = isoDate ? *isoDate : nextWorkingDate(db, reach, nowMillis);
 
   Array rows;

@@ -11,7 +11,7 @@
 #include "core/appointments/patient_input.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
-#include "core/practice/working_alone.h"
+#include "core/identity/reach.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::appointments {
@@ -69,8 +69,7 @@ DocSnapshot existingPatient(const ServerDb& db, std::string_view dni) {
 }  // namespace
 
 bool canEditPatients(const Store& store, const identity::Caller& caller) {
-  if (caller.role == "ADMIN" || caller.role == "SECRETARIA") return true;
-  return caller.role == "MEDICO" && practice::worksAlone(store);
+  return identity::Reach::of(store, caller).seesEveryProfessional();
 }
 
 PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& caller,
@@ -128,8 +127,13 @@ PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& c
 Value patientAppointments(const ServerDb& db, const identity::Caller& caller, std::string_view dni,
                           int64_t nowMillis) {
   const DocSnapshot patient = existingPatient(db, dni);
-  // A professional outside a practice that works alone reads only its own agenda.
-  const bool ownOnly = caller.role == "MEDICO" && !practice::worksAlone(db.store());
+  // A professional outside a practice that works alone reads only its own agenda, and the
+  // cards of its own patients.
+  const identity::Reach reach = identity::Reach::of(db.store(), caller);
+  if (!reach.seesPatient(db.store(), dni)) {
+    throw StoreError("permission-denied", kNotYourPatientMessage);
+  }
+  const bool ownOnly = !reach.seesEveryProfessional();
 
   struct Row {
     int64_t start;
@@ -139,10 +143,7 @@ Value patientAppointments(const ServerDb& db, const identity::Caller& caller, st
   std::vector<Row> rows;
   rows.reserve(found.size());
   for (const DocSnapshot& appointment : found.docs) {
-    if (ownOnly && (!caller.professionalId ||
-                    storedText(*appointment.data, "professionalId") != *caller.professionalId)) {
-      continue;
-    }
+    if (!reach.seesAppointment(*appointment.data)) continue;
     rows.push_back({startOf(*appointment.data).value_or(0), &appointment});
   }
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {

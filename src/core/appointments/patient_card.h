@@ -20,6 +20,7 @@ namespace quelvo::appointments {
 
 inline constexpr char kCannotEditPatientMessage[] =
     "No tenés permiso para modificar los datos del paciente.";
+inline constexpr char kNotYourPatientMessage[] = "No tenés permiso para ver a este paciente.";
 
 // Administration and the front desk correct patients' data; a professional only when the
 // practice works alone.
@@ -49,8 +50,9 @@ PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& c
 // next} (movedTo: the appointment that took a moved one's place, else null),
 // `next` true on the earliest one that starts at or after `nowMillis` and is not cancelled. A
 // professional outside a practice that works alone gets only the appointments of its own
-// professional record (none without one), and `ownOnly` says so. "not-found" kNoPatientMessage
-// for an unknown DNI.
+// professional record (none without one), and `ownOnly` says so; the card of a patient none of
+// whose appointments it sees is refused ("permission-denied" kNotYourPatientMessage).
+// "not-found" kNoPatientMessage for an unknown DNI.
 Value patientAppointments(const ServerDb& db, const identity::Caller& caller, std::string_view dni,
                           int64_t nowMillis);
 

@@ -90,7 +90,8 @@ DocumentPtr activeInsurer(const ServerDb& db, const std::string& insurerId) {
 
 }  // namespace
 
-Value searchPatients(const ServerDb& db, std::string_view text) {
+Value searchPatients(const ServerDb& db, std::string_view text,
+                     const std::function<bool(std::string_view dni)>& listable) {
   const std::string typed = locale::trimText(text);
   if (typed.empty()) return Map{{"mode", "empty"}, {"patients", Array()}};
   if (const std::optional<std::string> dni = dniDigits(typed)) {
@@ -117,6 +118,7 @@ Value searchPatients(const ServerDb& db, std::string_view text) {
   size_t more = 0;
   for (const DocSnapshot& patient : found.docs) {
     if (!matchesEveryWord(*patient.data, others)) continue;
+    if (listable && !listable(patient.id())) continue;
     if (patients.size() < kSearchLimit) {
       patients.push_back(withId(patient.id(), *patient.data));
     } else {

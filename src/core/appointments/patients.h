@@ -5,6 +5,7 @@
 #ifndef QUELVO_CORE_APPOINTMENTS_PATIENTS_H_
 #define QUELVO_CORE_APPOINTMENTS_PATIENTS_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,11 @@ inline constexpr size_t kSearchLimit = 8;
 //   mode "name": the patients whose search tokens hold the first normalised word (cut to 15
 //     characters) and each further word as the start of a token (commas count as blanks), at
 //     most 8 in id order; more: how many others matched; message when there are none.
-// Each patient is its document's fields plus "id".
-Value searchPatients(const ServerDb& db, std::string_view text);
+// Each patient is its document's fields plus "id". `listable`, when given, says which patients a
+// name search may list (the others are neither listed nor counted); a DNI is looked up whatever
+// it says, since booking a patient takes knowing their DNI.
+Value searchPatients(const ServerDb& db, std::string_view text,
+                     const std::function<bool(std::string_view dni)>& listable = {});
 
 inline constexpr char kBadDniMessage[] = "El DNI debe tener de 6 a 9 dígitos.";
 inline constexpr char kPatientNamesMessage[] = "Completá nombre y apellido del paciente.";

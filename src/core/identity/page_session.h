@@ -21,6 +21,11 @@ struct PageSession {
   std::string signedInHere;
   // Live subscriptions of this page, by the page's watch id: each ends its subscription.
   std::map<int64_t, std::function<void()>> watches;
+  // By the same ids: each sends the page what its subscription shows for the page's reach now,
+  // once that reach has changed (someone signed in or out, a role changed).
+  std::map<int64_t, std::function<void()>> rereads;
+  // The reach (identity/reach.h) the subscriptions last delivered for.
+  std::string readerKey;
 
   PageSession() = default;
   PageSession(const PageSession&) = delete;
@@ -31,6 +36,7 @@ struct PageSession {
   void endWatches() {
     auto ending = std::move(watches);
     watches.clear();
+    rereads.clear();
     for (auto& [id, end] : ending) end();
   }
   // A new page replaces the old one: its subscriptions end and nobody is signed in on it until

@@ -172,6 +172,12 @@ TEST_F(AppointmentCommandsTest, ThePatientsCardThroughTheTable) {
                                   R"("lastName":"Y"}})"),
             R"({"error":{"code":"permission-denied",)"
             R"("message":"No tenés permiso para modificar los datos del paciente."}})");
+  // A professional reads the card of a patient of their own agenda only.
+  EXPECT_EQ(call("patientAppointments", R"({"dni":"30111222"})"),
+            R"({"error":{"code":"permission-denied",)"
+            R"("message":"No tenés permiso para ver a este paciente."}})");
+  ok("bookAppointment", R"({"professionalId":"p1","patientDni":"30111222",)"
+                        R"("startsAt":"2026-03-02T09:00:00-03:00","typeId":"control"})");
   EXPECT_FALSE(
       ok("patientAppointments", R"({"dni":"30111222"})").asMap().find("canEdit")->asBool());
   EXPECT_EQ(store.get("orgs/local/patients/30111222")->find("firstName")->asString(), "Mara");

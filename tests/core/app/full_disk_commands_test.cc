@@ -57,9 +57,8 @@ class FullDiskCommandsTest : public ::testing::Test {
   std::string call(std::string_view name, std::string_view args = "{}") {
     return table_->call(page_, name, args);
   }
-  std::string slotLocks() {
-    return call("store.query", R"({"spec":{"collection":"orgs/local/slotLocks"}})");
-  }
+  // Slot locks are never a page's to read: they are counted in the store itself.
+  size_t slotLocks() { return services_.store->list("orgs/local/slotLocks").size(); }
 
   FaultyVfs disk_;  // first: the database opens through it
   quelvo::testing::TempDir dir_;
@@ -77,7 +76,7 @@ TEST_F(FullDiskCommandsTest, BookingOnAFullDiskAnswersTheErrorAndTheProgramGoesO
   const std::string full =
       R"({"error":{"message":"Error de la base local: database or disk is full"}})";
   EXPECT_EQ(call("bookAppointment", kBooking), full);
-  EXPECT_EQ(slotLocks(), R"({"ok":{"docs":[]}})");
+  EXPECT_EQ(slotLocks(), 0u);
   EXPECT_EQ(call("store.query", R"({"spec":{"collection":"orgs/local/appointments"}})"),
             R"({"ok":{"docs":[]}})");
   // Not a broken connection: reads, sessions and the same write answer as before.
@@ -89,7 +88,7 @@ TEST_F(FullDiskCommandsTest, BookingOnAFullDiskAnswersTheErrorAndTheProgramGoesO
   disk_.heal();
   const std::string booked = call("bookAppointment", kBooking);
   EXPECT_EQ(booked.rfind(R"({"ok":{"appointmentId":)", 0), 0u) << booked;
-  EXPECT_EQ(decodeDocument(slotLocks()).find("ok")->asMap().find("docs")->asArray().size(), 3u);
+  EXPECT_EQ(slotLocks(), 3u);
   // The appointment, its 3 locks, its public link, its audit entry, its first event and its
   // entry in the activity record (whose head was there already).
   EXPECT_EQ(db_->load().size(), rowsBefore + 8);

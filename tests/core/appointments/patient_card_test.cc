@@ -351,13 +351,17 @@ TEST_F(PatientCardTest, AppointmentsNewestFirstWithTheNextOneMarked) {
       {"the front desk sees all", &desk, false, "semana a-lunes* b-lunes cancelado pasado edit"},
       {"a professional sees its own, read only", &doctor, false,
        "b-lunes* cancelado pasado read-only"},
-      {"a professional without a record sees none", &unlinkedDoctor, false, "read-only"},
+      {"a professional without a record sees no patient", &unlinkedDoctor, false, "refused"},
       {"a professional working alone sees all", &doctor, true,
        "semana a-lunes* b-lunes cancelado pasado edit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     commit({Write::updateFields("orgs/local", Map{{"settings.soloProfesional", c.alone}})});
+    if (c.expected == "refused") {
+      EXPECT_THROW(patientAppointments(db, *c.caller, kPatientDni, clock.nowMillis()), StoreError);
+      continue;
+    }
     const Map answer = patientAppointments(db, *c.caller, kPatientDni, clock.nowMillis()).asMap();
     std::string seen;
     for (const Value& row : answer.find("appointments")->asArray()) {
