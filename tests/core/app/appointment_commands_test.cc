@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -218,6 +219,109 @@ TEST_F(AppointmentCommandsTest, TheInsurerReportAndItsFileThroughTheTable) {
         R"({"error":{"code":"invalid-argument",)"
         R"("message":"Indicá el archivo donde guardar el informe."}})")
         << dest;
+  }
+}
+
+// Who reaches which appointments, command by command: each case books a fresh appointment of
+// the caller's own professional (p1) and one of another (p2) as the front desk, then runs the
+// command on each as the person. "y" answered, "n" refused as not theirs, in the order own,
+// other.
+TEST_F(AppointmentCommandsTest, EveryAppointmentCommandAsksWhatTheCallerReaches) {
+  commit({Write::set("orgs/local/members/u-admin", Map{{"role", "ADMIN"}, {"active", true}}),
+          Write::set("orgs/local/members/u-none", Map{{"role", "MEDICO"}, {"active", true}})});
+  int slot = 0;
+  // Quarter hours of Monday mornings, one after another, from 2026-03-02.
+  auto nextStart = [&slot] {
+    using namespace std::chrono;
+    const year_month_day day{sys_days{2026y / March / 2} + days{7 * (slot / 16)}};
+    const int minutes = 9 * 60 + 15 * (slot++ % 16);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:00-03:00", int(day.year()),
+                  unsigned(day.month()), unsigned(day.day()), minutes / 60, minutes % 60);
+    return std::string(text);
+  };
+  // A fresh appointment of `professionalId`, booked by the front desk; its id and patient.
+  auto book = [&](const std::string& professionalId) {
+    const std::string previous = page_.memberId;
+    page_.memberId = "u-desk";
+    const std::string dni = professionalId == "p1" ? testing::kPatientDni : testing::kPrivateDni;
+    const Value booked = ok(
+        "bookAppointment", R"({"professionalId":")" + professionalId + R"(","patientDni":")" + dni +
+                               R"(","typeId":"control","startsAt":")" + nextStart() + R"("})");
+    page_.memberId = previous;
+    return std::pair{booked.asMap().find("appointmentId")->asString(), dni};
+  };
+  using Run = std::function<std::string(const std::string& professionalId)>;
+  auto onAppointment = [&](const std::string& name, const std::string& rest) -> Run {
+    return [&, name, rest](const std::string& professionalId) {
+      const auto [id, dni] = book(professionalId);
+      return call(name, R"({"appointmentId":")" + id + "\"" + rest + "}");
+    };
+  };
+  const std::vector<std::pair<std::string, Run>> commands = {
+      {"status", onAppointment("changeAppointmentStatus", R"(,"status":"CONFIRMADO")")},
+      {"notice", onAppointment("appointmentNotice", "")},
+      {"marks", onAppointment("markNoticeSent", R"(,"kind":"CONFIRMACION","channel":"SMS")")},
+      {"move",
+       [&](const std::string& professionalId) {
+         const auto [id, dni] = book(professionalId);
+         return call("moveAppointment",
+                     R"({"appointmentId":")" + id + R"(","startsAt":")" + nextStart() + R"("})");
+       }},
+      {"cancel", onAppointment("cancelAppointment", "")},
+      {"book",
+       [&](const std::string& professionalId) {
+         return call("bookAppointment", R"({"professionalId":")" + professionalId +
+                                            R"(","patientDni":")" + testing::kPatientDni +
+                                            R"(","typeId":"control","startsAt":")" + nextStart() +
+                                            R"("})");
+       }},
+      {"card",
+       [&](const std::string& professionalId) {
+         const auto [id, dni] = book(professionalId);
+         const std::string reply = call("patientAppointments", R"({"dni":")" + dni + R"("})");
+         // A card answered with none of the appointment it was opened for shows it not either.
+         return reply.find(id) == std::string::npos ? R"({"error":{"code":"permission-denied"})"
+                                                    : reply;
+       }},
+      {"report",
+       [&](const std::string& professionalId) {
+         const std::string reply =
+             call("insurerReport",
+                  R"({"month":"2026-03","professionalId":")" + professionalId + R"("})");
+         return reply.find(R"("professionalId":")" + professionalId) == std::string::npos
+                    ? R"({"error":{"code":"permission-denied"})"
+                    : reply;
+       }},
+  };
+  struct Case {
+    const char* who;
+    const char* member;
+    bool alone;
+    const char* reached;  // two letters per command, in the order above
+  };
+  const Case cases[] = {
+      {"administration", "u-admin", false, "yy yy yy yy yy yy yy yy"},
+      {"the front desk", "u-desk", false, "yy yy yy yy yy yy yy yy"},
+      {"a professional", "u-doc", false, "yn yn yn yn yn yn yn yn"},
+      {"a professional working alone", "u-doc", true, "yn yy yy yn yn yn yy yy"},
+      {"a professional without a record", "u-none", false, "nn nn nn nn nn nn nn nn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    commit({Write::updateFields("orgs/local", Map{{"settings.soloProfesional", c.alone}})});
+    std::string reached;
+    for (const auto& [name, run] : commands) {
+      if (!reached.empty()) reached += ' ';
+      for (const char* professionalId : {"p1", "p2"}) {
+        page_.memberId = c.member;
+        const std::string reply = run(professionalId);
+        const bool refused = reply.find(R"("code":"permission-denied")") != std::string::npos;
+        EXPECT_TRUE(refused || reply.rfind(R"({"ok":)", 0) == 0) << name << ": " << reply;
+        reached += refused ? 'n' : 'y';
+      }
+    }
+    EXPECT_EQ(reached, c.reached);
   }
 }
 
