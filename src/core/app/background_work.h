@@ -1,8 +1,9 @@
 // Background work: what the core does while the page is quiet. After a boot that is loading the
 // large collections into memory, so the first agenda does not wait for them; a command that needs
 // one of them before its load has ended reads what it asks for through the database's lookups
-// where it can (a day's appointments), and the rest of the collection at once otherwise. The host runs this work in
-// short slices between commands. Single-threaded: the host's main thread, between commands.
+// where it can (a day's appointments), and the rest of the collection at once otherwise. The host
+// runs this work in short slices between commands. Single-threaded: the host's main thread, between
+// commands.
 #ifndef QUELVO_CORE_APP_BACKGROUND_WORK_H_
 #define QUELVO_CORE_APP_BACKGROUND_WORK_H_
 

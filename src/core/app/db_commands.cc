@@ -6,9 +6,12 @@
 // them. Loading and committing are not page commands: the store is their only user.
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "core/activity/activity_recorder.h"
 #include "core/app/commands.h"
+#include "core/app/file_choices.h"
+#include "core/db/backup_listing.h"
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
 #include "core/db/path_text.h"
@@ -28,11 +31,14 @@ namespace {
 constexpr char kCopiesAdminOnly[] = "Solo Administración maneja las copias de la base.";
 
 struct BackupArgs {
-  std::string dest;  // the file name the user's dialog gave
+  std::string dest;  // the token of the file the save dialog gave
 };
 
+// One of the two: the token of the file the open dialog gave, or the name of a copy listed in
+// the backup folder.
 struct RestoreArgs {
-  std::string src;
+  std::optional<std::string> src;
+  std::optional<std::string> copy;
 };
 
 // What the person types in "Conectar a un servidor…".
@@ -97,10 +103,39 @@ Value dbInfo(CommandContext& context, const NoArgs&) {
   return info;
 }
 
+// A manual copy may go anywhere the person chose but into the data folder, where only the
+// backup folder takes copies.
+std::filesystem::path copyDestination(CommandContext& context, const BackupArgs& args) {
+  const std::filesystem::path dest =
+      context.services.fileChoices.take(args.dest, FileUse::kSaveCopy, context.now());
+  const LocalDb& db = localDb(context);
+  if (isInDataFolder(db, dest) && !isInBackupsFolder(db, dest)) {
+    throw HostError(
+        "No guardo copias en la carpeta de datos de Quelvo, salvo en «copias». Elegí otra "
+        "carpeta.");
+  }
+  return dest;
+}
+
+// The file to restore: one the open dialog gave, or one of the copies the backup folder lists.
+std::filesystem::path restoreSource(CommandContext& context, const RestoreArgs& args) {
+  if (args.src.has_value() == args.copy.has_value()) {
+    throw StoreError("invalid-argument", "Indicá el archivo de la copia que querés restaurar.");
+  }
+  if (args.src) {
+    return context.services.fileChoices.take(*args.src, FileUse::kOpenCopy, context.now());
+  }
+  const LocalDb& db = localDb(context);
+  for (const BackupEntry& entry : listBackups(db.backupsDir())) {
+    if (entry.name == *args.copy) return db.backupsDir() / textToPath(entry.name);
+  }
+  throw HostError("Esa copia ya no está en la carpeta de copias.");
+}
+
 // With the data on a server the copy is of the server's documents, in the same format, and
 // still never over this computer's own database file.
 Value dbBackup(CommandContext& context, const BackupArgs& args) {
-  const std::filesystem::path dest = textToPath(args.dest);
+  const std::filesystem::path dest = copyDestination(context, args);
   LocalDb& db = localDb(context);
   if (context.services.server == nullptr) {
     vacuumInto(db, dest);
@@ -108,6 +143,7 @@ Value dbBackup(CommandContext& context, const BackupArgs& args) {
     if (isLiveDatabaseFile(db, dest)) throw HostError(kCannotReplaceMessage);
     saveServerCopy(*context.services.server, dest);
   }
+  context.services.fileChoices.noteWritten(dest);
   activity::Activity copied;
   copied.action = "data.copy";
   copied.details = Map{{"file", Value(pathToText(dest))}};
@@ -131,7 +167,7 @@ void signOutEveryPage(CommandContext& context) {
 // stale local file), the safety copy still goes to this computer's backup folder, and the other
 // computers load the restored data by themselves (followServer).
 Value dbRestore(CommandContext& context, const RestoreArgs& args) {
-  const std::filesystem::path src = textToPath(args.src);
+  const std::filesystem::path src = restoreSource(context, args);
   LocalDb& db = localDb(context);
   // The restored data keep their own record, and it says who brought them back, from where.
   activity::Activity restored;
@@ -207,6 +243,9 @@ void addDbCommands(CommandTable& table) {
       .name = "db_restore",
       .access = Access::admin(kCopiesAdminOnly),
       .args = {Arg<RestoreArgs>("src", &RestoreArgs::src)
+                   .nonEmpty()
+                   .refusal("Indicá el archivo de la copia que querés restaurar."),
+               Arg<RestoreArgs>("copy", &RestoreArgs::copy)
                    .nonEmpty()
                    .refusal("Indicá el archivo de la copia que querés restaurar.")},
       .run = dbRestore,

@@ -53,10 +53,6 @@ class Platform {
                              const std::function<void(int percent)>& progress) = 0;
 };
 
-// True when `url` begins, ignoring case, with "http:", "https:", "mailto:", "tel:", "sms:" or
-// "whatsapp:": the only links the program hands to the system.
-bool isOpenableExternally(std::string_view url);
-
 }  // namespace quelvo::app
 
 #endif  // QUELVO_CORE_APP_PLATFORM_H_

@@ -1,10 +1,33 @@
-// Rows of the platform commands: each checks the page's arguments, then asks the Platform.
+// Rows of the platform commands: each checks the page's arguments and who asks, then asks the
+// Platform. What leaves the window is decided here, not by the page:
+// - a file dialog answers a one-time token for the file chosen (app/file_choices.h), never a
+//   path the page could pass on or make up; copies of the database are Administración's;
+// - a link opens only when the program built it: a notice of an appointment the caller sees (by
+//   appointment and channel), the support contact, the downloads page, the map of the
+//   practice's address (of the address being typed, for Administración); signed out, only the
+//   support contact;
+// - the file manager shows only the backup folder, its copies and the files this run wrote;
+// - installing an update and relaunching are Administración's (anyone's on a computer that has
+//   no owner yet, as first-run setup is).
 #include <cctype>
 #include <string_view>
 
 #include "core/app/commands.h"
+#include "core/app/file_choices.h"
+#include "core/app/outside_links.h"
 #include "core/app/platform.h"
+#include "core/appointments/notice_panel.h"
+#include "core/appointments/notice_round.h"
+#include "core/appointments/notices.h"
+#include "core/appointments/records.h"
+#include "core/db/backups.h"
+#include "core/db/local_db.h"
+#include "core/db/path_text.h"
+#include "core/identity/members.h"
+#include "core/identity/reach.h"
+#include "core/locale/typed_text.h"
 #include "core/store/json.h"
+#include "core/store/server_db.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::app {
@@ -14,16 +37,10 @@ constexpr char kNotOpenedMessage[] =
     "Esta computadora no pudo abrir el enlace: no encontró un navegador ni un programa que lo "
     "abra.";
 
-constexpr std::string_view kOpenableSchemes[] = {
-    "http:", "https:", "mailto:", "tel:", "sms:", "whatsapp:"};
+namespace fs = std::filesystem;
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
+constexpr char kCannotOpenLink[] = "No se puede abrir ese enlace.";
+constexpr char kCopiesAdminOnly[] = "Solo Administración maneja las copias de la base.";
 
 Platform& platformOf(CommandContext& context) {
   if (context.services.platform == nullptr) {
@@ -69,8 +86,13 @@ struct OpenDialogArgs {
   FileFilter filter;
 };
 
-struct UrlArgs {
-  std::string url;
+// What to open: a link the program builds (`url`), a notice of an appointment by channel, or
+// the map of an address being typed.
+struct OpenArgs {
+  std::optional<std::string> url;
+  std::optional<std::string> appointmentId;
+  std::optional<std::string> channel;  // "WHATSAPP", "SMS" or "MAIL"
+  std::optional<Map> map;              // {address, mapsUrl}
 };
 
 struct PathArgs {
@@ -81,28 +103,135 @@ struct VersionArgs {
   std::string version;
 };
 
-Value pathOrNull(const std::optional<std::string>& path) { return path ? Value(*path) : Value(); }
+// The use of a dialog with `filter`, refused for files no command writes or reads, and copies
+// of the database for anyone but Administración.
+FileUse dialogUse(CommandContext& context, const FileFilter& filter, bool save) {
+  const std::optional<FileUse> use = fileUseOf(filter.extensions.front(), save);
+  if (!use) throw StoreError("invalid-argument", kBadFilter);
+  if (*use != FileUse::kSaveReport && context.caller().role != identity::kRoleAdmin) {
+    throw StoreError("permission-denied", kCopiesAdminOnly);
+  }
+  return *use;
+}
+
+Value tokenFor(CommandContext& context, const std::optional<std::string>& chosen, FileUse use) {
+  if (!chosen) return Value();
+  const fs::path path = withEnding(textToPath(*chosen), use);
+  return Value(context.services.fileChoices.keep(path, use, context.now()));
+}
 
 Value dialogSave(CommandContext& context, const SaveDialogArgs& args) {
-  return pathOrNull(platformOf(context).saveDialog(args.suggestedName, args.filter));
+  const FileUse use = dialogUse(context, args.filter, /*save=*/true);
+  return tokenFor(context, platformOf(context).saveDialog(args.suggestedName, args.filter), use);
 }
 
 Value dialogOpen(CommandContext& context, const OpenDialogArgs& args) {
-  return pathOrNull(platformOf(context).openDialog(args.filter));
+  const FileUse use = dialogUse(context, args.filter, /*save=*/false);
+  return tokenFor(context, platformOf(context).openDialog(args.filter), use);
 }
 
-Value openExternal(CommandContext& context, const UrlArgs& args) {
-  if (!isOpenableExternally(args.url)) {
-    throw StoreError("invalid-argument", "No se puede abrir ese enlace.");
+// The member signed in on the page, when there is one active.
+std::optional<identity::Caller> signedIn(CommandContext& context) {
+  if (!context.services.store) return std::nullopt;
+  return identity::activeCaller(*context.services.store, context.page.memberId);
+}
+
+// The notice link of `channel` for the appointment, as the notices panel offers it now.
+std::string noticeLink(CommandContext& context, const identity::Caller& caller,
+                       const std::string& appointmentId, const std::string& channel) {
+  static const std::map<std::string, std::string, std::less<>> kLinkOfChannel = {
+      {"WHATSAPP", "whatsapp"}, {"SMS", "sms"}, {"MAIL", "mail"}};
+  const auto link = kLinkOfChannel.find(channel);
+  if (link == kLinkOfChannel.end() || !isDocumentId(appointmentId)) {
+    throw StoreError("invalid-argument", kCannotOpenLink);
+  }
+  Store& store = context.store();
+  const DocumentPtr appointment =
+      store.get(documentPath(appointments::kAppointments, appointmentId));
+  if (appointment == nullptr) {
+    throw StoreError("not-found", appointments::kMissingAppointmentMessage);
+  }
+  if (!identity::Reach::of(store, caller).seesAppointment(*appointment)) {
+    throw StoreError("permission-denied", appointments::kNotYourAppointmentMessage);
+  }
+  const Map notice =
+      appointments::noticeForAppointment(ServerDb(store), *appointment, context.now());
+  const Value* url = notice.find("links")->asMap().find(link->second);
+  if (url == nullptr || !url->isString()) {
+    throw StoreError("failed-precondition", "Ese aviso no se puede mandar por ese medio.");
+  }
+  return url->asString();
+}
+
+// The map link of the stored practice, when it has an address or a map link of its own.
+std::optional<std::string> practiceMap(CommandContext& context) {
+  if (!context.services.store) return std::nullopt;
+  const DocumentPtr practice = context.services.store->get(appointments::kPracticePath);
+  if (practice == nullptr) return std::nullopt;
+  return appointments::mapLink(locale::trimText(appointments::storedText(*practice, "address")),
+                               locale::trimText(appointments::storedText(*practice, "mapsUrl")));
+}
+
+// The address to open for the page's request, or the refusal.
+std::string linkToOpen(CommandContext& context, const OpenArgs& args) {
+  const std::optional<identity::Caller> caller = signedIn(context);
+  if (args.appointmentId || args.channel) {
+    if (!caller) throw StoreError("permission-denied", kSignInMessage);
+    return noticeLink(context, *caller, args.appointmentId.value_or(""), args.channel.value_or(""));
+  }
+  if (args.map) {
+    // The settings screen tries the link being typed before it is saved.
+    if (!caller || caller->role != identity::kRoleAdmin) {
+      throw StoreError("invalid-argument", kCannotOpenLink);
+    }
+    const std::string mapsUrl = locale::trimText(appointments::storedText(*args.map, "mapsUrl"));
+    if (!mapsUrl.empty() && !mapsUrl.starts_with("https://")) {
+      throw StoreError("invalid-argument", kCannotOpenLink);
+    }
+    std::optional<std::string> link = appointments::mapLink(
+        locale::trimText(appointments::storedText(*args.map, "address")), mapsUrl);
+    if (!link) throw StoreError("invalid-argument", kCannotOpenLink);
+    return *link;
+  }
+  const std::string url = args.url.value_or("");
+  if (url == kSupportWhatsappUrl || url == kSupportMailUrl) return url;
+  if (caller) {
+    if (url == downloadsPage()) return url;
+    if (std::optional<std::string> map = practiceMap(context); map && url == *map) return url;
+  }
+  throw StoreError("invalid-argument", kCannotOpenLink);
+}
+
+Value openExternal(CommandContext& context, const OpenArgs& args) {
+  const std::string url = linkToOpen(context, args);
+  if (!isOpenableExternally(url) || !isPlainMailto(url)) {
+    throw StoreError("invalid-argument", kCannotOpenLink);
   }
   // A notice counts as sent only once it opened: the page marks it after this answers.
-  if (!platformOf(context).openExternal(args.url)) {
+  if (!platformOf(context).openExternal(url)) {
     throw StoreError("unavailable", kNotOpenedMessage);
   }
   return Value();
 }
 
+// The backup folder, the copies in it, and what this run wrote through a dialog's token.
+bool isProgramsFile(CommandContext& context, const fs::path& path) {
+  if (context.services.fileChoices.wasWritten(path)) return true;
+  if (context.services.db == nullptr) return false;
+  const LocalDb& db = *context.services.db;
+  if (isBackupsFolder(db, path)) return true;
+  if (!isInBackupsFolder(db, path)) return false;
+  for (const BackupEntry& entry : listBackups(db.backupsDir())) {
+    if (textToPath(entry.name) == path.filename()) return true;
+  }
+  return false;
+}
+
 Value revealInFolder(CommandContext& context, const PathArgs& args) {
+  const fs::path path = textToPath(args.path);
+  if (!isProgramsFile(context, path)) {
+    throw StoreError("permission-denied", "Solo se muestran los archivos que guardó Quelvo.");
+  }
   platformOf(context).revealInFolder(args.path);
   return Value();
 }
@@ -111,7 +240,18 @@ Value appVersion(CommandContext& context, const NoArgs&) {
   return Value(platformOf(context).appVersion());
 }
 
+// Administración, or anyone before the computer has an owner (the first-run screens).
+void requireAdministration(CommandContext& context, const char* refusal) {
+  if (!context.services.store) throw StoreError("permission-denied", refusal);
+  const Store& store = context.store();
+  if (!identity::hasOwner(store)) return;
+  const std::optional<identity::Caller> caller = signedIn(context);
+  if (!caller) throw StoreError("permission-denied", kSignInMessage);
+  if (caller->role != identity::kRoleAdmin) throw StoreError("permission-denied", refusal);
+}
+
 Value relaunch(CommandContext& context, const NoArgs&) {
+  requireAdministration(context, "Solo Administración reinicia el programa.");
   platformOf(context).relaunch();
   return Value();
 }
@@ -128,6 +268,7 @@ Value updateCheck(CommandContext& context, const NoArgs&) {
 // "percent": n}; when the command answers, the new version is installed and the page asks to
 // relaunch. The version is the one the page shows, so a later check cannot change what installs.
 Value updateInstall(CommandContext& context, const VersionArgs& args) {
+  requireAdministration(context, "Solo Administración instala las actualizaciones.");
   identity::PageSession& page = context.page;
   platformOf(context).installUpdate(args.version, [&page](int percent) {
     page.send(
@@ -138,17 +279,10 @@ Value updateInstall(CommandContext& context, const VersionArgs& args) {
 
 }  // namespace
 
-bool isOpenableExternally(std::string_view url) {
-  for (std::string_view scheme : kOpenableSchemes) {
-    if (startsWithIgnoringCase(url, scheme)) return true;
-  }
-  return false;
-}
-
 void addPlatformCommands(CommandTable& table) {
   table.add(Row<SaveDialogArgs>{
       .name = "dialog_save",
-      .access = Access::anyone(),
+      .access = Access::member(),
       .args = {Arg<SaveDialogArgs>("suggestedName", &SaveDialogArgs::suggestedName).nonEmpty(),
                Arg<SaveDialogArgs>("filter", &SaveDialogArgs::filter, ArgKind::kObject, parseFilter)
                    .refusal(kBadFilter)},
@@ -156,20 +290,24 @@ void addPlatformCommands(CommandTable& table) {
   });
   table.add(Row<OpenDialogArgs>{
       .name = "dialog_open",
-      .access = Access::anyone(),
+      .access = Access::member(),
       .args = {Arg<OpenDialogArgs>("filter", &OpenDialogArgs::filter, ArgKind::kObject, parseFilter)
                    .refusal(kBadFilter)},
       .run = dialogOpen,
   });
-  table.add(Row<UrlArgs>{
+  // Signed out too: the error card and the suspended screen offer the support contact.
+  table.add(Row<OpenArgs>{
       .name = "open_external",
       .access = Access::anyone(),
-      .args = {Arg<UrlArgs>("url", &UrlArgs::url).nonEmpty()},
+      .args = {Arg<OpenArgs>("url", &OpenArgs::url).nonEmpty(),
+               {"appointmentId", &OpenArgs::appointmentId},
+               {"channel", &OpenArgs::channel},
+               {"map", &OpenArgs::map}},
       .run = openExternal,
   });
   table.add(Row<PathArgs>{
       .name = "reveal_in_folder",
-      .access = Access::anyone(),
+      .access = Access::member(),
       .args = {Arg<PathArgs>("path", &PathArgs::path).nonEmpty()},
       .run = revealInFolder,
   });

@@ -1,8 +1,9 @@
 // The reports' rows of the command table: "Prestaciones por obra social", what to bill each
 // insurer for a month, answered to the screen (insurerReport) or written as a spreadsheet file
 // where the user's save dialog said (exportInsurerReport), for a signed-in active member; a
-// professional outside a practice that works alone gets only its own visits. The file is written
-// under a temporary name and renamed once complete, never over the live database.
+// professional outside a practice that works alone gets only its own visits. The file is the one
+// the dialog's token names, never in the data folder; it is written under a temporary name and
+// renamed once complete.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "core/activity/activity_recorder.h"
 #include "core/app/commands.h"
+#include "core/app/file_choices.h"
 #include "core/appointments/insurer_report.h"
 #include "core/appointments/report_csv.h"
 #include "core/db/backups.h"
@@ -26,22 +28,20 @@ struct ReportExportArgs {
   std::string month;
   std::optional<std::string> professionalId;
   std::optional<bool> includeAbsent;
-  std::string dest;  // the file name the user's save dialog gave
+  std::string dest;  // the token of the file the save dialog gave
 };
 
 constexpr char kNoReportFile[] = "Indicá el archivo donde guardar el informe.";
 
-// The file the export may write: an absolute path (the dialog gives one) that is not the live
-// database or one of its companions. With the database closed that cannot be told, so nothing is
-// written, as for the copies.
+// The file the export may write: the one the save dialog gave for a report (which ends in
+// ".csv"), anywhere but in the data folder. With the database closed the data folder is not known,
+// so nothing is written, as for the copies.
 std::filesystem::path reportFile(CommandContext& call, std::string_view dest) {
-  const std::filesystem::path file = textToPath(dest);
-  if (!file.is_absolute() || !file.has_filename()) {
-    throw StoreError("invalid-argument", kNoReportFile);
-  }
+  const std::filesystem::path file =
+      call.services.fileChoices.take(dest, FileUse::kSaveReport, call.now());
   if (call.services.db == nullptr) throw HostError(ConnectionSlot::kClosedMessage);
-  if (isLiveDatabaseFile(*call.services.db, file)) {
-    throw HostError("No pude guardar el archivo: es la base de datos en uso.");
+  if (isInDataFolder(*call.services.db, file)) {
+    throw HostError("No guardo informes en la carpeta de datos de Quelvo. Elegí otra carpeta.");
   }
   return file;
 }
@@ -51,6 +51,7 @@ Value exportInsurerReport(CommandContext& call, const ReportExportArgs& args) {
   const appointments::InsurerReport report = appointments::insurerReport(
       ServerDb(call.store()), call.caller(), {args.month, args.professionalId, args.includeAbsent});
   writeWholeFile(file, appointments::insurerReportCsv(report));
+  call.services.fileChoices.noteWritten(file);
   activity::Activity exported;
   exported.action = "report.export";
   exported.details = Map{{"report", Value("insurers")},

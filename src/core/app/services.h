@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "core/app/file_choices.h"
 #include "core/identity/pin_lockout.h"
 #include "core/store/clock.h"
 
@@ -46,6 +47,8 @@ struct Services {
   std::chrono::steady_clock::time_point lastServerAttempt;
   // Wrong PINs per member, for the whole run: a reload of the page must not reset them.
   identity::PinLockout pinLockout;
+  // The files chosen in the program's dialogs, by their one-time tokens, and those written.
+  FileChoices fileChoices;
   // Every page the host shows, registered for its web view's life (not owned): restoring a
   // copy signs them all out.
   std::set<identity::PageSession*> pages;

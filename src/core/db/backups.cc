@@ -1,5 +1,6 @@
 #include "core/db/backups.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 
@@ -177,6 +178,21 @@ bool isLiveDatabaseFile(const LocalDb& db, const fs::path& dest) {
     if (target == resolved(live) || fs::equivalent(dest, live, ec)) return true;
   }
   return false;
+}
+
+bool isInDataFolder(const LocalDb& db, const fs::path& path) {
+  const fs::path folder = resolved(db.dataDir());
+  const fs::path target = resolved(path);
+  auto [end, unused] = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+  return end == folder.end();
+}
+
+bool isBackupsFolder(const LocalDb& db, const fs::path& path) {
+  return resolved(path) == resolved(db.backupsDir());
+}
+
+bool isInBackupsFolder(const LocalDb& db, const fs::path& path) {
+  return resolved(path).parent_path() == resolved(db.backupsDir());
 }
 
 std::string dailyCopyName(int64_t nowMillis) {

@@ -45,6 +45,12 @@ std::string safetyCopyName(int64_t nowMillis);
 // its "-wal", "-shm" or "-journal" companion: nothing may be written there.
 bool isLiveDatabaseFile(const LocalDb& db, const std::filesystem::path& dest);
 
+// By any path to them (links, "..", relative parts): whether `path` lies inside the data
+// folder (or is it), whether it is the backup folder, and whether it is an entry directly in it.
+bool isInDataFolder(const LocalDb& db, const std::filesystem::path& path);
+bool isBackupsFolder(const LocalDb& db, const std::filesystem::path& path);
+bool isInBackupsFolder(const LocalDb& db, const std::filesystem::path& path);
+
 // Writes a copy of the live database to `dest`. The copy is written beside `dest` under a
 // temporary name, opened read-only and checked ("PRAGMA quick_check"), and only then renamed
 // over `dest`: a copy that fails at any step leaves no temporary file and whatever `dest` was

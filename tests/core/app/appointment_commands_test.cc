@@ -10,6 +10,7 @@
 #include "appointments/practice_fixture.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
+#include "core/app/file_choices.h"
 #include "core/appointments/change_trigger.h"
 #include "core/store/json.h"
 #include "db/db_test_support.h"
@@ -206,18 +207,23 @@ TEST_F(AppointmentCommandsTest, TheInsurerReportAndItsFileThroughTheTable) {
   EXPECT_EQ(call("insurerReport", R"({"month":"marzo"})"),
             R"({"error":{"code":"invalid-argument","message":"Elegí un mes válido."}})");
 
-  // Without an open database the export cannot tell the live file apart, so it writes nothing.
+  // Without an open database the export cannot tell the data folder apart, so it writes nothing.
   quelvo::testing::TempDir dir;
   const std::filesystem::path file = dir.path() / "informe.csv";
-  EXPECT_EQ(call("exportInsurerReport", R"({"month":"2026-03","dest":")" + file.string() + R"("})"),
+  const std::string token =
+      services_.fileChoices.keep(file, FileUse::kSaveReport, clock.nowMillis());
+  EXPECT_EQ(call("exportInsurerReport", R"({"month":"2026-03","dest":")" + token + R"("})"),
             R"({"error":{"message":"La base está cerrada."}})");
   EXPECT_FALSE(std::filesystem::exists(file));
 
-  for (const char* dest : {"", "informe.csv", "../informe.csv"}) {
-    EXPECT_EQ(
-        call("exportInsurerReport", R"({"month":"2026-03","dest":")" + std::string(dest) + R"("})"),
-        R"({"error":{"code":"invalid-argument",)"
-        R"("message":"Indicá el archivo donde guardar el informe."}})")
+  // Only a token of the save dialog names the file; a path the page makes up does not.
+  EXPECT_EQ(call("exportInsurerReport", R"({"month":"2026-03","dest":""})"),
+            R"({"error":{"code":"invalid-argument",)"
+            R"("message":"Indicá el archivo donde guardar el informe."}})");
+  for (const std::string dest : {file.string(), std::string("informe.csv"), token}) {
+    EXPECT_EQ(call("exportInsurerReport", R"({"month":"2026-03","dest":")" + dest + R"("})"),
+              R"({"error":{"code":"invalid-argument",)"
+              R"("message":"Elegí el archivo de nuevo con el botón del programa."}})")
         << dest;
   }
 }

@@ -15,6 +15,7 @@
 #include "app/fake_platform.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
+#include "core/app/file_choices.h"
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
 #include "core/identity/member.h"
@@ -39,7 +40,8 @@ constexpr char kNoServerSample[] =
     R"({"host":"127.0.0.1","port":1,"database":"consultorio","user":"quelvo","password":"x"})";
 
 // One call per command that its row accepts (or refuses for a reason that is not its
-// arguments), in the practice the fixture sets up. {dir} stands for the fixture's folder.
+// arguments), in the practice the fixture sets up. {dir} stands for the fixture's data folder,
+// {saveCopy}, {openCopy} and {saveReport} for the tokens of files chosen for those uses.
 const std::map<std::string, std::string>& samples() {
   static const std::map<std::string, std::string> calls = {
       {"activityLog", R"({"from":"2026-03-01","to":"2026-03-31","memberId":"u-admin",)"
@@ -58,9 +60,9 @@ const std::map<std::string, std::string>& samples() {
       {"createPractice", R"({"practice":{"name":"Otro","phone":"","address":"","email":""},)"
                          R"("solo":true,"catalog":true,"professional":{"firstName":"Ana",)"
                          R"("lastName":"Paz","specialty":"","licenseNational":""}})"},
-      {"db_backup", R"({"dest":"{dir}/otra.db"})"},
+      {"db_backup", R"({"dest":"{saveCopy}"})"},
       {"db_info", "{}"},
-      {"db_restore", R"({"src":"{dir}/copia.db"})"},
+      {"db_restore", R"({"src":"{openCopy}"})"},
       {"closedDay", R"({"date":"2026-07-09"})"},
       {"db_server_connect", kNoServerSample},
       {"db_server_move", kNoServerSample},
@@ -79,7 +81,7 @@ const std::map<std::string, std::string>& samples() {
                           R"("professionalId":"p1","byPatient":true})"},
       {"nextAvailableDay", R"({"professionalId":"p1","date":"2026-03-02","durationMin":30})"},
       {"noticeList", R"({"date":"2026-03-02"})"},
-      {"open_external", R"({"url":"https://example.com"})"},
+      {"open_external", R"({"url":"https://wa.me/5491155550100"})"},
       {"patientAppointments", R"({"dni":"30111222"})"},
       {"registerPatient", R"({"dni":"40123456","firstName":"Ana","lastName":"Paz",)"
                           R"("phone":"11 2345-6789","email":"","insurerId":"","plan":"",)"
@@ -119,7 +121,7 @@ const std::map<std::string, std::string>& samples() {
                        R"("role":"SECRETARIA","professionalId":null})"},
       {"insurerReport", R"({"month":"2026-03","professionalId":"p1","includeAbsent":true})"},
       {"exportInsurerReport", R"({"month":"2026-03","includeAbsent":false,)"
-                              R"("dest":"{dir}/informe.csv"})"},
+                              R"("dest":"{saveReport}"})"},
   };
   return calls;
 }
@@ -157,10 +159,11 @@ std::vector<Value> wrongValues(ArgKind kind) {
   return {};
 }
 
-std::string withDir(std::string text, const fs::path& dir) {
-  const std::string marker = "{dir}";
-  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker)) {
-    text.replace(at, marker.size(), dir.string());
+std::string withMarks(std::string text, const std::map<std::string, std::string>& marks) {
+  for (const auto& [marker, value] : marks) {
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker)) {
+      text.replace(at, marker.size(), value);
+    }
   }
   return text;
 }
@@ -199,7 +202,15 @@ class CommandContractTest : public ::testing::Test {
     call("boot");
     EXPECT_EQ(call("signInWithPin", R"({"uid":"u-admin","pin":"1234"})"), R"({"ok":true})");
     EXPECT_EQ(call("store.watch", R"({"id":1,"target":{"path":"orgs/local"}})"), R"({"ok":null})");
-    vacuumInto(*db_, dir_.path() / "copia.db");
+    vacuumInto(*db_, elsewhere_.path() / "copia.db");
+    const int64_t now = clock_.nowMillis();
+    marks_ = {{"{dir}", dir_.path().string()},
+              {"{saveCopy}",
+               services_.fileChoices.keep(elsewhere_.path() / "otra.db", FileUse::kSaveCopy, now)},
+              {"{openCopy}",
+               services_.fileChoices.keep(elsewhere_.path() / "copia.db", FileUse::kOpenCopy, now)},
+              {"{saveReport}", services_.fileChoices.keep(elsewhere_.path() / "informe.csv",
+                                                          FileUse::kSaveReport, now)}};
     // What must not change from here on.
     settled_ = snapshot();
   }
@@ -230,6 +241,8 @@ class CommandContractTest : public ::testing::Test {
   }
 
   quelvo::testing::TempDir dir_;
+  quelvo::testing::TempDir elsewhere_;  // the person's own folder, outside the data folder
+  std::map<std::string, std::string> marks_;
   quelvo::testing::FakeClock clock_{kNow};
   std::unique_ptr<LocalDb> db_;
   MemoryBackend backend_;
@@ -262,7 +275,7 @@ class EveryRowTest : public CommandContractTest,
 
 TEST_P(EveryRowTest, TheSampleCallIsAccepted) {
   const std::string& name = GetParam();
-  const std::string reply = call(name, withDir(samples().at(name), dir_.path()));
+  const std::string reply = call(name, withMarks(samples().at(name), marks_));
   if (auto refusal = expectedRefusals().find(name); refusal != expectedRefusals().end()) {
     EXPECT_NE(reply.find(refusal->second), std::string::npos) << reply;
   } else {
@@ -276,7 +289,7 @@ TEST_P(EveryRowTest, BadArgumentsAreRefusedAndChangeNothing) {
   for (const RowInfo& row : everyRow()) {
     if (row.name == name) args = row.args;
   }
-  const Map sample = decodeDocument(withDir(samples().at(name), dir_.path()));
+  const Map sample = decodeDocument(withMarks(samples().at(name), marks_));
   for (const ArgInfo& arg : args) {
     std::vector<std::pair<std::string, std::optional<Value>>> sends;  // what, value or left out
     if (arg.required) {

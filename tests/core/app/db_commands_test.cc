@@ -6,6 +6,7 @@
 
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
+#include "core/app/file_choices.h"
 #include "core/db/local_db.h"
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"
@@ -33,12 +34,21 @@ class DbCommandsTest : public ::testing::Test {
   std::string call(const std::string& name, const std::string& args) {
     return table_.call(page_, name, args);
   }
+  // The file as a dialog of the program would hand it over: its one-time token for `use`.
+  std::string chosen(const fs::path& path, FileUse use) {
+    return services_.fileChoices.keep(path, use, clock_.nowMillis());
+  }
   std::string pathArg(const char* key, const fs::path& path) {
-    return std::string("{\"") + key + "\":\"" + path.string() + "\"}";
+    const FileUse use = std::string(key) == "dest" ? FileUse::kSaveCopy : FileUse::kOpenCopy;
+    return std::string("{\"") + key + "\":\"" + chosen(path, use) + "\"}";
+  }
+  std::string reportArg(const fs::path& path) {
+    return R"({"month":"2026-03","dest":")" + chosen(path, FileUse::kSaveReport) + "\"}";
   }
   fs::path copias() const { return dir_.path() / "copias"; }
 
   quelvo::testing::TempDir dir_;
+  quelvo::testing::TempDir elsewhere_;  // a folder of the person's, outside the data folder
   quelvo::testing::FakeClock clock_{1772900000000};
   std::unique_ptr<LocalDb> db_;
   MemoryBackend members_;
@@ -60,7 +70,7 @@ TEST_F(DbCommandsTest, InfoAnswersTheRecordWithoutSignIn) {
 }
 
 TEST_F(DbCommandsTest, BackupAndRestoreAreForAdministrationOnly) {
-  fs::path dest = dir_.path() / "copia.db";
+  fs::path dest = elsewhere_.path() / "copia.db";
   EXPECT_EQ(call("db_backup", pathArg("dest", dest)),
             R"({"error":{"code":"permission-denied","message":"Ingresá con tu PIN."}})");
   page_.memberId = "sec";
@@ -90,7 +100,7 @@ TEST_F(DbCommandsTest, MissingOrBadPathsAreRefusedBeforeAnythingIsTouched) {
 
 TEST_F(DbCommandsTest, AdministratorSavesAndRestoresACopy) {
   page_.memberId = "admin";
-  fs::path dest = dir_.path() / "Quelvo-copia-2026-03-07.db";
+  fs::path dest = elsewhere_.path() / "Quelvo-copia-2026-03-07.db";
   EXPECT_EQ(call("db_backup", pathArg("dest", dest)), R"({"ok":null})");
   db_->commit({Op{"orgs/local/patients/p1", "{}"}});
 
@@ -111,12 +121,64 @@ TEST_F(DbCommandsTest, AdministratorSavesAndRestoresACopy) {
   services_.store = std::make_shared<Store>(clock_);
   services_.store->open(members_);
   page_.memberId = "admin";
-  EXPECT_EQ(call("db_restore", pathArg("src", dir_.path() / "no-existe.db")),
+  EXPECT_EQ(call("db_restore", pathArg("src", elsewhere_.path() / "no-existe.db")),
             R"({"error":{"message":"No pude abrir ese archivo."}})");
 }
 
+// A file reaches these commands only as the token a dialog gave for that use, once.
+TEST_F(DbCommandsTest, APathOrATokenOfAnotherUseIsRefused) {
+  page_.memberId = "admin";
+  const fs::path dest = elsewhere_.path() / "copia.db";
+  const std::string again = R"({"error":{"code":"invalid-argument","message":"Elegí el )"
+                            R"(archivo de nuevo con el botón del programa."}})";
+  EXPECT_EQ(call("db_backup", "{\"dest\":\"" + dest.string() + "\"}"), again);
+  const std::string forReport = chosen(dest, FileUse::kSaveReport);
+  EXPECT_EQ(call("db_backup", "{\"dest\":\"" + forReport + "\"}"), again);
+  const std::string token = chosen(dest, FileUse::kSaveCopy);
+  EXPECT_EQ(call("db_backup", "{\"dest\":\"" + token + "\"}"), R"({"ok":null})");
+  EXPECT_EQ(call("db_backup", "{\"dest\":\"" + token + "\"}"), again);
+  EXPECT_EQ(call("db_restore", "{\"src\":\"" + token + "\"}"), again);
+  // Ten minutes after the dialog the choice has lapsed.
+  const std::string late = chosen(dest, FileUse::kOpenCopy);
+  clock_.advance(FileChoices::kLifetimeMillis + 1);
+  EXPECT_EQ(call("db_restore", "{\"src\":\"" + late + "\"}"), again);
+  EXPECT_FALSE(fs::exists(copias()));
+}
+
+// Into the data folder only the program's own copies go, in "copias"; reports never.
+TEST_F(DbCommandsTest, NothingIsWrittenIntoTheDataFolderButCopies) {
+  addReportCommands(table_);
+  page_.memberId = "admin";
+  quelvo::testing::writeFile(dir_.path() / "servidor.json", "{}");
+  for (const fs::path& dest : {dir_.path() / "servidor.json", dir_.path() / "otra.db",
+                               elsewhere_.path() / ".." / dir_.path().filename() / "x.db"}) {
+    EXPECT_EQ(call("db_backup", pathArg("dest", dest)),
+              R"({"error":{"message":"No guardo copias en la carpeta de datos de Quelvo, salvo )"
+              R"(en «copias». Elegí otra carpeta."}})")
+        << dest;
+  }
+  for (const fs::path& dest : {dir_.path() / "servidor.json", copias() / "quelvo-2026-03-07.db",
+                               dir_.path() / "informe.csv"}) {
+    EXPECT_EQ(call("exportInsurerReport", reportArg(dest)),
+              R"({"error":{"message":"No guardo informes en la carpeta de datos de Quelvo. )"
+              R"(Elegí otra carpeta."}})")
+        << dest;
+  }
+  std::ifstream kept(dir_.path() / "servidor.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{}");
+  fs::create_directories(copias());
+  EXPECT_EQ(call("db_backup", pathArg("dest", copias() / "a-mano.db")), R"({"ok":null})");
+  // One of the listed copies restores by its name; nothing else in the folder does.
+  EXPECT_EQ(call("db_restore", R"({"copy":"../quelvo.db"})"),
+            R"({"error":{"message":"Esa copia ya no está en la carpeta de copias."}})");
+  EXPECT_EQ(call("db_restore", R"({"copy":"a-mano.db","src":"x"})"),
+            R"({"error":{"code":"invalid-argument",)"
+            R"("message":"Indicá el archivo de la copia que querés restaurar."}})");
+  EXPECT_EQ(call("db_restore", R"({"copy":"a-mano.db"})"), R"({"ok":null})");
+}
+
 TEST_F(DbCommandsTest, RestoringSignsEveryPageOutForGoodAndDropsTheOldData) {
-  fs::path copy = dir_.path() / "copia.db";
+  fs::path copy = elsewhere_.path() / "copia.db";
   page_.memberId = "admin";
   ASSERT_EQ(call("db_backup", pathArg("dest", copy)), R"({"ok":null})");
 
@@ -142,8 +204,8 @@ TEST_F(DbCommandsTest, RestoringSignsEveryPageOutForGoodAndDropsTheOldData) {
 
 TEST_F(DbCommandsTest, AFailedRestoreSignsNobodyOut) {
   page_.memberId = page_.signedInHere = "admin";
-  quelvo::testing::writeFile(dir_.path() / "notas.db", "no soy una base");
-  EXPECT_EQ(call("db_restore", pathArg("src", dir_.path() / "notas.db")),
+  quelvo::testing::writeFile(elsewhere_.path() / "notas.db", "no soy una base");
+  EXPECT_EQ(call("db_restore", pathArg("src", elsewhere_.path() / "notas.db")),
             R"({"error":{"message":"Ese archivo no es una copia de Quelvo."}})");
   EXPECT_EQ(page_.memberId, "admin");
   EXPECT_NE(services_.store, nullptr);
@@ -151,14 +213,14 @@ TEST_F(DbCommandsTest, AFailedRestoreSignsNobodyOut) {
 
 TEST_F(DbCommandsTest, BackupOntoTheLiveFileIsRefused) {
   page_.memberId = "admin";
-  EXPECT_EQ(
-      call("db_backup", pathArg("dest", dir_.path() / "copias" / ".." / "quelvo.db")),
-      R"({"error":{"message":"No pude reemplazar el archivo: es la base de datos en uso."}})");
+  EXPECT_EQ(call("db_backup", pathArg("dest", dir_.path() / "copias" / ".." / "quelvo.db")),
+            R"({"error":{"message":"No guardo copias en la carpeta de datos de Quelvo, salvo )"
+            R"(en «copias». Elegí otra carpeta."}})");
   db_->commit({Op{"orgs/local/patients/p1", "{}"}});
   EXPECT_EQ(db_->load().size(), 2u);
 }
 
-// The insurer report's file goes wherever the save dialog says, except over the live database.
+// The insurer report's file goes wherever the save dialog says, except into the data folder.
 TEST_F(DbCommandsTest, AReportIsNeverWrittenOverTheLiveDatabase) {
   addReportCommands(table_);
   page_.memberId = "sec";
@@ -166,15 +228,16 @@ TEST_F(DbCommandsTest, AReportIsNeverWrittenOverTheLiveDatabase) {
   const auto size = fs::file_size(live);
   for (const fs::path& dest : {live, fs::path(live.string() + "-wal"),
                                live.parent_path() / "copias" / ".." / live.filename()}) {
-    EXPECT_EQ(call("exportInsurerReport", R"({"month":"2026-03","dest":")" + dest.string() + "\"}"),
-              R"({"error":{"message":"No pude guardar el archivo: es la base de datos en uso."}})")
+    EXPECT_EQ(call("exportInsurerReport", reportArg(dest)),
+              R"({"error":{"message":"No guardo informes en la carpeta de datos de Quelvo. )"
+              R"(Elegí otra carpeta."}})")
         << dest;
   }
   EXPECT_EQ(fs::file_size(live), size);
   EXPECT_EQ(db_->load().size(), 1u);
 
-  const fs::path file = dir_.path() / "informe.csv";
-  EXPECT_EQ(call("exportInsurerReport", R"({"month":"2026-03","dest":")" + file.string() + "\"}"),
+  const fs::path file = elsewhere_.path() / "informe.csv";
+  EXPECT_EQ(call("exportInsurerReport", reportArg(file)),
             R"({"ok":{"path":")" + file.string() + R"(","visits":0}})");
   std::ifstream in(file, std::ios::binary);
   std::string header;
