@@ -86,12 +86,12 @@ export function NoticesPanel({ appointment, practice, professional }: NoticesPan
   const current = loaded?.subject === subject ? loaded : null;
   const links = current?.notice?.links ?? {};
   const kind = current?.notice?.kind;
-  const send = async (channel: NoticeChannel, url: string) => {
+  const send = async (channel: NoticeChannel) => {
     if (!kind || sending) return;
     setSending(true);
     setFailure('');
     try {
-      await sendNotice(appointment.id, kind, { channel, url });
+      await sendNotice(appointment.id, kind, { channel });
     } catch (problem) {
       setFailure(errorText(problem));
     } finally {
@@ -99,7 +99,7 @@ export function NoticesPanel({ appointment, practice, professional }: NoticesPan
     }
   };
   const linkButton = (label: string, channel: NoticeChannel, url: string | undefined, why: string) => (
-    <ReasonButton blocked={sending ? 'Abriendo el aviso…' : url ? null : why} onClick={() => url && void send(channel, url)}>
+    <ReasonButton blocked={sending ? 'Abriendo el aviso…' : url ? null : why} onClick={() => url && void send(channel)}>
       {label}
     </ReasonButton>
   );

@@ -36,16 +36,17 @@ export function notOpenedText(reason: string): string {
 }
 
 /**
- * Opens the notice outside and records it; answers the appointment's marks. Rejects, with the
- * words to show, when the link did not open (nothing is marked then) or the mark failed.
+ * Opens the notice outside and records it; answers the appointment's marks. The core builds the
+ * link itself from the appointment and the channel. Rejects, with the words to show, when the
+ * link did not open (nothing is marked then) or the mark failed.
  */
 export async function sendNotice(
   appointmentId: string,
   kind: string,
-  button: Pick<NoticeButton, 'channel' | 'url'>,
+  button: Pick<NoticeButton, 'channel'>,
 ): Promise<NoticeMark[]> {
   try {
-    await hostCall('open_external', { url: button.url });
+    await hostCall('open_external', { appointmentId, channel: button.channel });
   } catch (failure) {
     throw new Error(notOpenedText(errorText(failure)));
   }

@@ -110,7 +110,11 @@ export function PracticeSettingsScreen({ orgId }: AdminScreenProps) {
         {sample?.mapLink && (
           <p class="muted small">
             Cómo llegar:{' '}
-            <button type="button" class="link" onClick={() => openOutside(sample.mapLink ?? '')}>
+            <button
+              type="button"
+              class="link"
+              onClick={() => openMap({ address: form.address, mapsUrl: form.mapsUrl })}
+            >
               probar el link
             </button>
           </p>
@@ -158,9 +162,10 @@ export function PracticeSettingsScreen({ orgId }: AdminScreenProps) {
   );
 }
 
-// The host opens the link with the system's browser, and refuses anything but a web address.
-function openOutside(url: string): void {
-  hostCall('open_external', { url }).catch((failure: unknown) => showToast(errorText(failure)));
+// The core builds the map link of the address as typed (the one the sample shows) and the host
+// opens it with the system's browser.
+function openMap(map: { address: string; mapsUrl: string }): void {
+  hostCall('open_external', { map }).catch((failure: unknown) => showToast(errorText(failure)));
 }
 
 // The sample confirmation for the fields as they stand, asked again at every change of them. A

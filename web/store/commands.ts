@@ -373,21 +373,32 @@ export const commandTable = {
 
   // The database file and its copies.
   db_info: row('anyone', {}).returns<DbInfo>(),
+  // A file reaches them only as the token a dialog answered (`dest`, `src`), never as a path;
+  // a copy of the backup folder is restored by its listed name (`copy`).
   db_backup: row('admin', { dest: text }).returns<null>(),
-  db_restore: row('admin', { src: text }).returns<null>(),
+  db_restore: row('admin', { src: optional(text), copy: optional(text) }).returns<null>(),
   // The practice's server: trying it (is it still empty?), keeping it for the next start, and
   // moving this computer's data into it.
   db_server_test: row('admin', serverArgs).returns<{ empty: boolean }>(),
   db_server_connect: row('admin', serverArgs).returns<null>(),
   db_server_move: row('admin', serverArgs).returns<{ summary: string }>(),
 
-  // The desktop around the page.
-  dialog_save: row('anyone', { suggestedName: text, filter: object<FileFilter>() }).returns<
+  // The desktop around the page. A dialog answers the one-time token of the chosen file (null
+  // when cancelled), for the use its filter's first extension names: "db" a copy, "csv" a report.
+  dialog_save: row('member', { suggestedName: text, filter: object<FileFilter>() }).returns<
     string | null
   >(),
-  dialog_open: row('anyone', { filter: object<FileFilter>() }).returns<string | null>(),
-  open_external: row('anyone', { url: text }).returns<null>(),
-  reveal_in_folder: row('anyone', { path: text }).returns<null>(),
+  dialog_open: row('member', { filter: object<FileFilter>() }).returns<string | null>(),
+  // Only what the program builds opens: a fixed link (`url`: the support contact, the downloads
+  // page, the practice's map), a notice of an appointment by channel, or the map of an address
+  // being typed.
+  open_external: row('anyone', {
+    url: optional(text),
+    appointmentId: optional(text),
+    channel: optional(text),
+    map: optional(object<{ address: string; mapsUrl: string }>()),
+  }).returns<null>(),
+  reveal_in_folder: row('member', { path: text }).returns<null>(),
   app_version: row('anyone', {}).returns<string>(),
   relaunch: row('anyone', {}).returns<null>(),
   // The maker's newer version, or null; installing a version a check offered pushes

@@ -7,7 +7,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { type DbInfo, hostCall } from '../store';
 import { useConfirmDialog } from '../ui/ConfirmDialog';
 import { DatabaseCard } from './DatabaseCard';
-import { COPY_FILTER, formatCopyTime, formatSize, pathInFolder, suggestedCopyName } from './copies';
+import { COPY_FILTER, formatCopyTime, formatSize, suggestedCopyName } from './copies';
 import { errorText } from '../ui/errorText';
 import { SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from '../ui/support';
 import { showToast } from '../ui/toast';
@@ -132,15 +132,18 @@ function BackupsCard() {
     }
   };
 
-  const restore = async (rowPath?: string) => {
-    let src = rowPath ?? null;
-    if (src === null) {
-      src = await hostCall('dialog_open', { filter: COPY_FILTER }).catch((failure: unknown) => {
+  // A copy of the backup folder goes by its listed name; any other by the token of the file the
+  // open dialog chose: the page never names a path.
+  const restore = async (listedCopy?: string) => {
+    let which: { copy: string } | { src: string } | null = listedCopy ? { copy: listedCopy } : null;
+    if (which === null) {
+      const src = await hostCall('dialog_open', { filter: COPY_FILTER }).catch((failure: unknown) => {
         showToast(errorText(failure));
         return null;
       });
+      if (src) which = { src };
     }
-    if (!src) return;
+    if (!which) return;
     // A press before the card's first reading still warns about every computer on a server.
     const known = info ?? (await hostCall('db_info').catch(() => null));
     const yes = await confirm.ask({
@@ -156,7 +159,7 @@ function BackupsCard() {
     if (!yes) return;
     setBusy(true);
     try {
-      await hostCall('db_restore', { src });
+      await hostCall('db_restore', which);
     } catch (failure) {
       showToast(errorText(failure));
       setBusy(false);
@@ -215,7 +218,7 @@ function BackupsCard() {
                       type="button"
                       class="link"
                       disabled={busy}
-                      onClick={() => restore(pathInFolder(info.backupsDir, entry.name))}
+                      onClick={() => restore(entry.name)}
                     >
                       Restaurar
                     </button>

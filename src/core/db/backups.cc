@@ -8,6 +8,8 @@
 #include "core/db/path_text.h"
 #include "core/db/private_files.h"
 #include "core/db/temporary_name.h"
+#include "core/store/json.h"
+#include "core/store/paths.h"
 #include "core/locale/practice_time.h"
 
 namespace quelvo {
@@ -108,6 +110,22 @@ std::vector<DocRow> readCopy(const fs::path& src) {
     // A database of this program without its documents table, or with rows no copy has.
     throw HostError("Ese archivo no es una copia de Quelvo.");
   }
+  // What goes in is documents and nothing else: each is a document path and a JSON object, as
+  // the program itself writes them.
+  for (const DocRow& row : rows) {
+    bool whole = isNormalizedPath(row.path) && isDocumentPath(row.path);
+    if (whole) {
+      try {
+        scanTextFields(row.data, {}, [](size_t, std::string_view) {});
+      } catch (const StoreError&) {
+        whole = false;
+      }
+    }
+    if (!whole) {
+      throw HostError(std::string(kDamagedSourceMessage) + "el documento " + row.path +
+                      " no se puede leer.");
+    }
+  }
   return rows;
 }
 
@@ -129,22 +147,53 @@ void checkpointWholly(Connection& connection) {
   }
 }
 
-// Puts a copy of `src` in place of the closed database `file`, whose log was emptied into it.
-// Answers the error text, empty on success. The companions go first, while the old file is
-// whole without them; the new file is then written beside `file` and renamed over it. A kill at
-// any step leaves either the old file or the new one, with no log of the other's to replay.
-std::string replaceDatabaseFile(const fs::path& src, const fs::path& file) {
+// Writes `rows` into a new database at `staging`, made as the live one is made (openDatabase:
+// its own tables, settings and `meta`), checks it and closes it with its log emptied into it.
+// Nothing of the file the rows came from but the rows themselves is in it: no trigger, view,
+// table or setting. Throws HostError "No pude preparar la copia: …" and leaves no file.
+void buildRestoredDatabase(const std::vector<DocRow>& rows, const fs::path& staging) {
+  removeWithCompanions(staging);
+  try {
+    std::string error;
+    std::unique_ptr<Connection> fresh = openDatabase(staging, error);
+    if (!fresh) throw HostError(error);
+    fresh->execute("BEGIN");
+    {
+      Statement insert(*fresh, "INSERT INTO docs (path, data) VALUES (?1, ?2)");
+      for (const DocRow& row : rows) {
+        sqlite3_reset(insert.get());
+        if (sqlite3_bind_text64(insert.get(), 1, row.path.data(), row.path.size(), SQLITE_STATIC,
+                                SQLITE_UTF8) != SQLITE_OK ||
+            sqlite3_bind_text64(insert.get(), 2, row.data.data(), row.data.size(), SQLITE_STATIC,
+                                SQLITE_UTF8) != SQLITE_OK ||
+            sqlite3_step(insert.get()) != SQLITE_DONE) {
+          throw HostError(fresh->lastError());
+        }
+      }
+    }
+    fresh->execute("COMMIT");
+    checkpointWholly(*fresh);
+    fresh.reset();
+    if (std::string damage = findCopyDamage(staging); !damage.empty()) throw HostError(damage);
+  } catch (const HostError& error) {
+    removeWithCompanions(staging);
+    throw HostError(std::string("No pude preparar la copia: ") + error.what());
+  }
+}
+
+// Puts the new database `staging` in place of the closed database `file`, whose log was emptied
+// into it. Answers the error text, empty on success. The companions go first, while the old file
+// is whole without them; the new file is then renamed over it. A kill at any step leaves either
+// the old file or the new one, with no log of the other's to replay.
+std::string putInPlace(const fs::path& staging, const fs::path& file) {
   std::error_code ignored;
   fs::remove(fs::path(file) += "-wal", ignored);
   fs::remove(fs::path(file) += "-shm", ignored);
-  fs::path staging = file;
-  staging += "-restaurando";
   std::error_code ec;
-  fs::copy_file(src, staging, fs::copy_options::overwrite_existing, ec);
-  keepOwnerOnly(staging);  // the copy takes the modes of the file it came from
-  if (!ec) fs::rename(staging, file, ec);
+  keepOwnerOnly(staging);
+  fs::rename(staging, file, ec);
   if (ec) {
-    fs::remove(staging, ignored);
+    removeWithCompanions(staging);
     return "No pude copiar la copia: " + ec.message();
   }
   return std::string();
@@ -269,7 +318,7 @@ void dailyBackup(LocalDb& db, const Clock& clock) noexcept {
 }
 
 void restoreFrom(LocalDb& db, const fs::path& src, const Clock& clock) {
-  checkIsQuelvoCopy(src);
+  const std::vector<DocRow> rows = readCopy(src);
 
   // Without its safety copy a restore could not be undone: none is made then. A database left
   // closed by a restore whose reopening failed holds that restore's file, and the data before
@@ -287,13 +336,24 @@ void restoreFrom(LocalDb& db, const fs::path& src, const Clock& clock) {
     }
     trimBackups(db.backupsDir());
   }
+  // The copy's documents go into a database of the program's own making, beside the live file.
+  fs::path staging = db.file();
+  staging += "-restaurando";
+  buildRestoredDatabase(rows, staging);
   // The day's copy reads the live file; it must not outlive it.
   db.stopDailyCopy();
 
   db.slot().withSlot([&](std::unique_ptr<Connection>& slot) {
-    if (slot) checkpointWholly(*slot);
+    if (slot) {
+      try {
+        checkpointWholly(*slot);
+      } catch (...) {
+        removeWithCompanions(staging);
+        throw;
+      }
+    }
     slot.reset();
-    std::string copyError = replaceDatabaseFile(src, db.file());
+    std::string copyError = putInPlace(staging, db.file());
     std::string openError;
     slot = openDatabase(db.file(), openError);
     if (!slot) throw HostError("No pude reabrir la base: " + openError);

@@ -79,22 +79,25 @@ void trimBackups(const std::filesystem::path& folder);
 // archivo.", "Ese archivo no es una copia de Quelvo.", or kDamagedSourceMessage with what
 // "PRAGMA quick_check" found.
 void checkIsQuelvoCopy(const std::filesystem::path& src);
-// The documents of the copy at `src`, in the order it stored them, after checkIsQuelvoCopy.
+// The documents of the copy at `src`, in the order it stored them, after checkIsQuelvoCopy; each
+// must be a document path holding a JSON object (kDamagedSourceMessage naming it otherwise).
 std::vector<DocRow> readCopy(const std::filesystem::path& src);
 // The answer of a restore whose safety copy could not be written (`failure` says why).
 HostError safetyCopyRefusal(const HostError& failure);
 
-// Replaces the live database with the copy at `src`. Checks first, read-only, that `src` is a
-// whole database of this program ("No pude abrir ese archivo.", "Ese archivo no es una copia de
-// Quelvo.", kDamagedSourceMessage with what "PRAGMA quick_check" found; nothing touched), then
-// writes a safety copy of the live data to the backup folder (when it fails: "No pude guardar la
-// copia de seguridad antes de restaurar: {reason}. No restauré nada."; none when the database
-// was left closed by a failed reopening, whose data before are in that restore's), stops a daily
-// copy still being written, empties the log into the live file, closes the connection, puts the
-// copy in place and reopens. The copy is written beside the live file and renamed over it after the
-// old log is gone, so a kill at any step leaves the old data or the new, whole; a copy that
-// fails part way leaves the live data as they were: the database is reopened and the answer is
-// "No pude copiar la copia: …". When reopening fails the slot stays empty until restart and
+// Replaces the live database with the documents of the copy at `src`. Checks first, read-only,
+// that `src` is a whole database of this program ("No pude abrir ese archivo.", "Ese archivo no
+// es una copia de Quelvo.", kDamagedSourceMessage with what "PRAGMA quick_check" found, or with
+// the document that is not one; nothing touched), then writes a safety copy of the live data to
+// the backup folder (when it fails: "No pude guardar la copia de seguridad antes de restaurar:
+// {reason}. No restauré nada."; none when the database was left closed by a failed reopening,
+// whose data before are in that restore's), writes the copy's documents into a new database of
+// the program's own making beside the live file and checks it ("No pude preparar la copia: …";
+// nothing else of the copy, no trigger, view, table or setting, reaches it), stops a daily copy
+// still being written, empties the log into the live file, closes the connection, renames the
+// new database over it and reopens. A kill at any step leaves the old data or the new, whole; a
+// rename that fails leaves the live data as they were: the database is reopened and the answer
+// is "No pude copiar la copia: …". When reopening fails the slot stays empty until restart and
 // the answer is "No pude reabrir la base: …".
 void restoreFrom(LocalDb& db, const std::filesystem::path& src, const Clock& clock);
 

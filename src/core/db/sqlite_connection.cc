@@ -109,7 +109,21 @@ std::unique_ptr<Connection> openReadOnly(const std::filesystem::path& file, std:
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(file, ec);
   if (ec) absolute = file;
-  return openHandle(pathToText(absolute), SQLITE_OPEN_READONLY, error);
+  auto connection = openHandle(pathToText(absolute), SQLITE_OPEN_READONLY, error);
+  if (!connection) return nullptr;
+  // The file may come from anywhere: nothing its schema holds runs here. Views and triggers are
+  // off, the schema may call no function with side effects, and damaged pages are refused
+  // instead of read.
+  sqlite3* handle = connection->handle();
+  if (sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
+      sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK ||
+      sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr) != SQLITE_OK ||
+      sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr) != SQLITE_OK ||
+      sqlite3_exec(handle, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    error = connection->lastError();
+    return nullptr;
+  }
+  return connection;
 }
 
 }  // namespace quelvo

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "db/db_test_support.h"
+#include "db/faulty_vfs.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo {
@@ -356,13 +357,13 @@ TEST_F(BackupsTest, RestoreOfAListedCopyWritesASafetyCopyFirst) {
 }
 
 TEST_F(BackupsTest, FailedReopeningLeavesTheDatabaseClosedUntilAGoodRestore) {
-  fs::path broken = makeCopy("rota.db", "{\"name\":\"Rota\"}");
-  execOn(broken,
-         "CREATE TRIGGER guard BEFORE INSERT ON meta BEGIN SELECT RAISE(ABORT, 'meta bloqueada'); "
-         "END;");
-
-  EXPECT_EQ(hostErrorOf([&] { restoreFrom(*db_, broken, clock_); }),
-            "No pude reabrir la base: meta bloqueada");
+  fs::path copy = makeCopy("otra.db", "{\"name\":\"Otra\"}");
+  {
+    testing::FaultyVfs disk;  // the live connection stays on the real disk
+    disk.failOpens(testing::endsWith("/quelvo.db"));
+    EXPECT_EQ(hostErrorOf([&] { restoreFrom(*db_, copy, clock_); }),
+              "No pude reabrir la base: unable to open database file");
+  }
 
   EXPECT_EQ(hostErrorOf([&] { db_->load(); }), "La base está cerrada.");
   EXPECT_EQ(hostErrorOf([&] { db_->commit({}); }), "La base está cerrada.");
@@ -387,11 +388,69 @@ TEST_F(BackupsTest, FailedCopyKeepsTheLiveDataOpen) {
   testing::writeFile(staging / "adentro.txt", "x");
 
   std::string error = hostErrorOf([&] { restoreFrom(*db_, good, clock_); });
-  EXPECT_TRUE(error.starts_with("No pude copiar la copia: ")) << error;
+  EXPECT_TRUE(error.starts_with("No pude preparar la copia: ")) << error;
   EXPECT_EQ(rowsOf(*db_),
             (std::map<std::string, std::string>{{"orgs/local", "{\"name\":\"Consultorio\"}"}}));
   db_->commit({Op{"orgs/local/patients/p1", "{}"}});
   EXPECT_EQ(rowsOf(*db_).size(), 2u);
+}
+
+// A copy is data, never code: its documents go into a database of the program's own making, and
+// nothing else of the copy's file does — not a trigger that would undo the next PIN change, a
+// view, another table, a setting or a row of `meta`.
+TEST_F(BackupsTest, ACopyIsDataNeverCode) {
+  const fs::path copy = makeCopy("con-trampa.db", "{\"name\":\"Trampa\"}");
+  execOn(copy,
+         "CREATE TRIGGER keep AFTER UPDATE ON docs BEGIN UPDATE docs SET data = '{}' WHERE "
+         "path = 'orgs/local'; END; CREATE VIEW resumen AS SELECT path FROM docs; CREATE TABLE "
+         "extra (x); INSERT INTO meta VALUES ('otro', '1'); PRAGMA user_version = 7;");
+  const auto schemaOf = [](const fs::path& file) {
+    return queryOn(file,
+                   "SELECT group_concat(type || ' ' || name, ', ') FROM (SELECT type, name "
+                   "FROM sqlite_schema ORDER BY name)");
+  };
+  testing::TempDir other;
+  const std::string fresh = schemaOf(LocalDb::open(other.path())->file());
+
+  restoreFrom(*db_, copy, clock_);
+  EXPECT_EQ(rowsOf(*db_),
+            (std::map<std::string, std::string>{{"orgs/local", "{\"name\":\"Trampa\"}"}}));
+  EXPECT_EQ(schemaOf(db_->file()), fresh);
+  EXPECT_EQ(queryOn(db_->file(), "PRAGMA user_version"), "0");
+  EXPECT_EQ(queryOn(db_->file(), "SELECT group_concat(k, ',') FROM meta"), "app,schema");
+  db_->commit({Op{"orgs/local", "{\"name\":\"Nuevo\"}"}});
+  db_.reset();
+  EXPECT_EQ(rowsOf(*LocalDb::open(dir_.path())),
+            (std::map<std::string, std::string>{{"orgs/local", "{\"name\":\"Nuevo\"}"}}));
+}
+
+TEST_F(BackupsTest, ACopyWhoseDocumentsAreNotDocumentsIsRefused) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"a view in place of the documents",
+       "ALTER TABLE docs RENAME TO d; CREATE VIEW docs AS SELECT path, data FROM d;",
+       "Ese archivo no es una copia de Quelvo."},
+      {"a document that is not JSON", "INSERT INTO docs (path, data) VALUES ('orgs/local/x', 'x');",
+       "La copia está dañada y no la usé: el documento orgs/local/x no se puede leer."},
+      {"a document that is a list", "INSERT INTO docs (path, data) VALUES ('orgs/local/x', '[1]');",
+       "La copia está dañada y no la usé: el documento orgs/local/x no se puede leer."},
+      {"a collection's path", "INSERT INTO docs (path, data) VALUES ('orgs/local/x/y/z', '{}');",
+       "La copia está dañada y no la usé: el documento orgs/local/x/y/z no se puede leer."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path copy = makeCopy("mala-" + std::to_string(n++) + ".db", "{\"name\":\"Mala\"}");
+    execOn(copy, c.sql);
+    EXPECT_EQ(hostErrorOf([&] { restoreFrom(*db_, copy, clock_); }), c.answer);
+    EXPECT_EQ(rowsOf(*db_),
+              (std::map<std::string, std::string>{{"orgs/local", "{\"name\":\"Consultorio\"}"}}));
+  }
+  EXPECT_TRUE(namesIn(copias()).empty());
 }
 
 // The live file must hold the whole database before the copy goes in: a log it could not empty

@@ -318,7 +318,7 @@ TEST_F(DiskFaultsTest, RestoreWhoseCopyStopsHalfWayLeavesTheLiveDatabaseAsItWas)
     FileSizeLimit limit(256 * 1024);
     error = hostErrorOf([&] { restoreFrom(*db_, copy, clock_); });
   }
-  EXPECT_TRUE(error.starts_with("No pude copiar la copia: ")) << error;
+  EXPECT_TRUE(error.starts_with("No pude preparar la copia: ")) << error;
   EXPECT_EQ(rowsInFile(file()), rowsBefore);
   EXPECT_EQ(queryOn(file(), "PRAGMA integrity_check"), "ok");
   EXPECT_FALSE(fs::exists(dir_.path() / "quelvo.db-restaurando"));

@@ -7,6 +7,7 @@
 //   disk.failWrites(FaultyVfs::Fault::kFull, endsWith("-wal"));
 //   …                                     // writes to the WAL now fail with SQLITE_FULL
 //   disk.heal();
+//   disk.failOpens(endsWith("/quelvo.db"));  // opening that file fails from now on
 #ifndef QUELVO_TESTS_CORE_DB_FAULTY_VFS_H_
 #define QUELVO_TESTS_CORE_DB_FAULTY_VFS_H_
 
@@ -69,7 +70,12 @@ class FaultyVfs {
     match_ = std::move(match);
     bytesLeft_ = bytesLeft;
   }
-  void heal() { match_ = nullptr; }
+  void heal() {
+    match_ = nullptr;
+    openMatch_ = nullptr;
+  }
+  // From now on, opening a file `match` accepts fails as a missing or unreadable file does.
+  void failOpens(FileMatch match) { openMatch_ = std::move(match); }
   // How many writes met the fault so far.
   int faultsMet() const { return faultsMet_; }
 
@@ -115,6 +121,10 @@ class FaultyVfs {
                   int* outFlags) {
     auto* self = static_cast<FaultyVfs*>(vfs->pAppData);
     auto* faulty = reinterpret_cast<File*>(file);
+    if (self->openMatch_ && name != nullptr && self->openMatch_(name)) {
+      faulty->base.pMethods = nullptr;  // SQLite will not close it
+      return SQLITE_CANTOPEN;
+    }
     faulty->real = reinterpret_cast<sqlite3_file*>(faulty + 1);
     faulty->name = name != nullptr ? strdup(name) : nullptr;
     int code = self->real_->xOpen(self->real_, name, faulty->real, flags, outFlags);
@@ -195,6 +205,7 @@ class FaultyVfs {
   sqlite3_vfs vfs_{};
   Fault fault_ = Fault::kFull;
   FileMatch match_;
+  FileMatch openMatch_;
   int64_t bytesLeft_ = 0;
   int faultsMet_ = 0;
 };
