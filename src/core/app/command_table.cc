@@ -30,6 +30,43 @@ Map parseArguments(std::string_view argsJson) {
   return std::move(args.asMap());
 }
 
+// Characters (code points) of UTF-8 text.
+size_t characters(std::string_view text) {
+  size_t count = 0;
+  for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
+  return count;
+}
+
+// The bound of a text sent under `key`: the few fields that are long by nature get more.
+size_t textBound(std::string_view key) {
+  static constexpr std::string_view kLongFields[] = {"address", "reason", "cancelReason",
+                                                     "plans",   "notes",  "mapsUrl"};
+  for (std::string_view longField : kLongFields) {
+    if (key == longField) return CommandTable::kMaxLongTextCharacters;
+  }
+  return CommandTable::kMaxTextCharacters;
+}
+
+// Refuses any text of the arguments, at any depth (keys of maps too), longer than its bound,
+// naming it by the keys that lead to it.
+void checkTextLengths(const Value& value, const std::string& path, std::string_view key) {
+  if (value.isString()) {
+    const size_t bound = textBound(key);
+    if (characters(value.asString()) > bound) {
+      throw StoreError("invalid-argument", "El dato \"" + path + "\" es demasiado largo: hasta " +
+                                               std::to_string(bound) + " caracteres.");
+    }
+  } else if (value.isArray()) {
+    for (const Value& item : value.asArray()) checkTextLengths(item, path, key);
+  } else if (value.isMap()) {
+    for (const auto& [name, item] : value.asMap()) {
+      const std::string inner = path.empty() ? std::string(name) : path + "." + std::string(name);
+      checkTextLengths(Value(std::string(name)), inner, "");
+      checkTextLengths(item, inner, name);
+    }
+  }
+}
+
 }  // namespace
 
 std::string_view Access::name() const {
@@ -190,6 +227,7 @@ std::string CommandTable::call(identity::PageSession& page, std::string_view nam
     }
     const Command& command = it->second;
     Map args = parseArguments(argsJson);
+    for (const auto& [name, value] : args) checkTextLengths(value, std::string(name), name);
     CommandContext context(services_, page, checkAccess(command.info.access, page));
     CommandActivity activity(services_, page);
     Value result = command.run(context, args);

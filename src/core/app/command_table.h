@@ -3,9 +3,10 @@
 // page's JSON argument text and answers JSON reply text:
 //   {"ok": result}  or  {"error": {"code": …, "message": "…"}}  (no "code" for host failures).
 // For every call the table, in this order: finds the row ("unavailable" when there is none),
-// reads the argument object, checks the row's access (reading the calling member from the store
-// each time), decodes the arguments into the row's struct, and runs the handler. It never
-// throws. Single-threaded: call it from the host's main thread only.
+// reads the argument object, refuses a text in it longer than its bound, checks the row's access
+// (reading the calling member from the store each time), decodes the arguments into the row's
+// struct, and runs the handler. It never throws. Single-threaded: call it from the host's main
+// thread only.
 //
 // Adding a command is adding a row, in its subsystem's add…Commands (app/*_commands.cc):
 //   struct BackupArgs { std::string dest; };
@@ -123,6 +124,10 @@ class CommandTable {
  public:
   // Pages may not send more than this many bytes of arguments in one call.
   static constexpr size_t kMaxArgumentBytes = 4u << 20;
+  // Nor any text longer than this many characters (a name, a DNI, a phone, an id, …), but for
+  // the few fields long by nature (an address, a reason, a map link, a list of plans).
+  static constexpr size_t kMaxTextCharacters = 200;
+  static constexpr size_t kMaxLongTextCharacters = 2000;
 
   explicit CommandTable(Services& services) : services_(services) {}
   CommandTable(const CommandTable&) = delete;

@@ -110,10 +110,10 @@ std::vector<DocRow> readCopy(const fs::path& src) {
     // A database of this program without its documents table, or with rows no copy has.
     throw HostError("Ese archivo no es una copia de Quelvo.");
   }
-  // What goes in is documents and nothing else: each is a document path and a JSON object, as
-  // the program itself writes them.
+  // What goes in is documents and nothing else: each is a path of plain segments holding a JSON
+  // object, as the program itself writes them.
   for (const DocRow& row : rows) {
-    bool whole = isNormalizedPath(row.path) && isDocumentPath(row.path);
+    bool whole = !row.path.empty() && isNormalizedPath(row.path);
     if (whole) {
       try {
         scanTextFields(row.data, {}, [](size_t, std::string_view) {});

@@ -80,7 +80,8 @@ void trimBackups(const std::filesystem::path& folder);
 // "PRAGMA quick_check" found.
 void checkIsQuelvoCopy(const std::filesystem::path& src);
 // The documents of the copy at `src`, in the order it stored them, after checkIsQuelvoCopy; each
-// must be a document path holding a JSON object (kDamagedSourceMessage naming it otherwise).
+// must be a path of plain segments holding a JSON object (kDamagedSourceMessage naming it
+// otherwise).
 std::vector<DocRow> readCopy(const std::filesystem::path& src);
 // The answer of a restore whose safety copy could not be written (`failure` says why).
 HostError safetyCopyRefusal(const HostError& failure);

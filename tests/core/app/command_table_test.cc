@@ -239,6 +239,46 @@ TEST_F(CommandTableTest, NestedFieldsAreNamedThroughTheirObject) {
   EXPECT_EQ(nested->note, "");
 }
 
+// A 3 MB surname is refused as any text over its bound, wherever in the arguments it is; the
+// bound counts characters, so "ñ" counts once.
+TEST_F(CommandTableTest, TextsLongerThanTheirBoundAreRefusedBeforeTheHandler) {
+  const auto text = [](size_t n, const std::string& unit = "a") {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += unit;
+    return out;
+  };
+  const size_t bound = CommandTable::kMaxTextCharacters;
+  const size_t longBound = CommandTable::kMaxLongTextCharacters;
+  struct Case {
+    std::string args;
+    std::string refusal;  // empty: accepted
+  };
+  const Case cases[] = {
+      {R"({"form":{"name":")" + text(bound, "ñ") + R"("}})", ""},
+      {R"({"form":{"name":")" + text(bound + 1) + R"("}})",
+       R"(El dato \"form.name\" es demasiado largo: hasta 200 caracteres.)"},
+      {R"({"form":{"name":")" + text(3 << 20) + R"("}})",
+       R"(El dato \"form.name\" es demasiado largo: hasta 200 caracteres.)"},
+      {R"({"form":{"name":"a","address":")" + text(longBound) + R"("}})", ""},
+      {R"({"form":{"name":"a","address":")" + text(longBound + 1) + R"("}})",
+       R"(El dato \"form.address\" es demasiado largo: hasta 2000 caracteres.)"},
+      {R"({"form":{"name":"a"},"extra":{"lista":["a",")" + text(bound + 1) + R"("]}})",
+       R"(El dato \"extra.lista\" es demasiado largo: hasta 200 caracteres.)"},
+      {R"({"form":{"name":"a"},"extra":{")" + text(bound + 1) + R"(":1}})",
+       "El dato \\\"extra." + text(bound + 1) + "\\\" es demasiado largo: hasta 200 caracteres."},
+  };
+  for (const Case& c : cases) {
+    nested.reset();
+    const std::string reply = call("nested", c.args);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(reply, R"({"ok":null})") << c.args.substr(0, 80);
+    } else {
+      EXPECT_EQ(reply, invalid(c.refusal)) << c.args.substr(0, 80);
+      EXPECT_FALSE(nested.has_value());
+    }
+  }
+}
+
 TEST_F(CommandTableTest, RowsListTheirAccessAndArguments) {
   table.add(Row<Outer>{.name = "aaa",
                        .access = Access::anyone(),

@@ -438,8 +438,8 @@ TEST_F(BackupsTest, ACopyWhoseDocumentsAreNotDocumentsIsRefused) {
        "La copia está dañada y no la usé: el documento orgs/local/x no se puede leer."},
       {"a document that is a list", "INSERT INTO docs (path, data) VALUES ('orgs/local/x', '[1]');",
        "La copia está dañada y no la usé: el documento orgs/local/x no se puede leer."},
-      {"a collection's path", "INSERT INTO docs (path, data) VALUES ('orgs/local/x/y/z', '{}');",
-       "La copia está dañada y no la usé: el documento orgs/local/x/y/z no se puede leer."},
+      {"a path with an empty segment", "INSERT INTO docs (path, data) VALUES ('orgs//x', '{}');",
+       "La copia está dañada y no la usé: el documento orgs//x no se puede leer."},
   };
   int n = 0;
   for (const Case& c : cases) {
