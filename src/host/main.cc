@@ -53,6 +53,7 @@
 #include "host/app_identity.h"
 #include "host/app_scheme.h"
 #include "host/data_folder.h"
+#include "host/debug_address.h"
 #include "host/host.h"
 #include "host/qt_translations.h"
 #include "host/quit_on_signal.h"
@@ -212,6 +213,7 @@ int main(int argc, char* argv[]) {
   // The data folder, the database, its copies, exports and the web view's storage all hold the
   // practice's patients: whatever this process creates is readable by its own account only.
   quelvo::restrictNewFiles();
+  quelvo::host::keepRemoteDebuggingOnLoopback();
   std::string problem;
   const std::optional<Options> options = parseOptions(argc, argv, problem);
   if (!options) return failToStart(problem);

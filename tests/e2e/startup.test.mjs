@@ -6,7 +6,7 @@ import { test } from 'node:test';
 
 import puppeteer from 'puppeteer-core';
 
-import { freshFolder, launch, runToExit, waitForDebugger } from './harness.mjs';
+import { freePort, freshFolder, launch, runToExit, waitForDebugger } from './harness.mjs';
 
 test('a first launch creates the data folder and quelvo.db and shows the loading line', async () => {
   const app = await launch();
@@ -69,6 +69,34 @@ test('a data folder that cannot be created ends the program before any window', 
     assert.match(result.stderr, /^error al iniciar Quelvo: .*datos/m);
     assert.doesNotMatch(result.stderr, /DevTools listening/);
     assert.equal(existsSync(join(blocker, 'datos')), false);
+  } finally {
+    rmSync(scratch, { recursive: true, force: true });
+  }
+});
+
+test('a remote-debugging address other than 127.0.0.1 opens no port, whatever the environment says', async () => {
+  const scratch = freshFolder();
+  try {
+    const port = await freePort();
+    const data = join(scratch, 'datos');
+    const run = runToExit(['--data-dir', data], {
+      env: { QTWEBENGINE_REMOTE_DEBUGGING: `0.0.0.0:${port}` },
+      timeoutMs: 12_000,
+    });
+    // Once the window is up (its database is there) nothing answers on the port.
+    const deadline = Date.now() + 10_000;
+    while (!existsSync(join(data, 'quelvo.db')) && Date.now() < deadline) {
+      await new Promise((done) => setTimeout(done, 100));
+    }
+    await new Promise((done) => setTimeout(done, 2000));
+    const answered = await fetch(`http://127.0.0.1:${port}/json/version`).then(
+      () => true,
+      () => false,
+    );
+    const result = await run;
+    assert.equal(answered, false);
+    assert.match(result.stderr, /no abro la depuración remota en «0\.0\.0\.0:\d+»: solo se abre en 127\.0\.0\.1\./);
+    assert.doesNotMatch(result.stderr, /DevTools listening/);
   } finally {
     rmSync(scratch, { recursive: true, force: true });
   }
