@@ -57,6 +57,7 @@ void Host::start() {
   services_.pages.insert(&window_->session());
   QObject::connect(window_.get(), &MainWindow::commandAnswered, &idleWork_, &IdleWork::nudge);
   idleWork_.watchInput();
+  idleSignOut_.start();
   platform_.setDialogParent(window_.get());
   openDatabase();
   window_->show();

@@ -20,6 +20,7 @@
 #include "core/db/local_db.h"
 #include "core/db/server_backend.h"
 #include "core/store/clock.h"
+#include "host/idle_sign_out.h"
 #include "host/idle_work.h"
 #include "host/qt_platform.h"
 
@@ -63,6 +64,7 @@ class Host {
   app::Services services_;
   std::unique_ptr<app::CommandTable> table_;
   IdleWork idleWork_{services_};
+  IdleSignOut idleSignOut_{services_};
   std::unique_ptr<MainWindow> window_;  // last: it goes first, while the table still exists
 };
 

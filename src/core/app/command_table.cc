@@ -207,7 +207,11 @@ class CommandActivity {
 
 }  // namespace
 
-void CommandTable::runDeferred(identity::PageSession& page) {
+void CommandTable::finishCall(identity::PageSession& page, const std::string& memberBefore) {
+  // Signing in counts as using the program (app/session_timeout.h).
+  if (!page.memberId.empty() && page.memberId != memberBefore && services_.clock != nullptr) {
+    page.signedInAt = services_.clock->nowMillis();
+  }
   // Work that listeners and new watches queued during the command runs before the reply goes
   // back, so the page sees its effects (and first deliveries) in order. A command that changed
   // who is signed in changes what the pages' live reads show, and may start the ones that wait.
@@ -219,6 +223,7 @@ void CommandTable::runDeferred(identity::PageSession& page) {
 
 std::string CommandTable::call(identity::PageSession& page, std::string_view name,
                                std::string_view argsJson) {
+  const std::string memberBefore = page.memberId;
   try {
     auto it = commands_.find(name);
     if (it == commands_.end()) {
@@ -232,19 +237,19 @@ std::string CommandTable::call(identity::PageSession& page, std::string_view nam
     CommandActivity activity(services_, page);
     Value result = command.run(context, args);
     activity.end();
-    runDeferred(page);
+    finishCall(page, memberBefore);
     return okReply(result);
   } catch (const StoreError& e) {
-    runDeferred(page);
+    finishCall(page, memberBefore);
     const auto& code = e.code();
     if (const auto* number = std::get_if<int>(&code)) return errorReply(*number, e.what());
     return errorReply(std::get<std::string>(code), e.what());
   } catch (const HostError& e) {
-    runDeferred(page);
+    finishCall(page, memberBefore);
     return errorReply(e.what());
   } catch (const std::exception& e) {
     std::cerr << "quelvo: el comando " << name << " falló: " << e.what() << '\n';
-    runDeferred(page);
+    finishCall(page, memberBefore);
     return errorReply(e.what());
   }
 }

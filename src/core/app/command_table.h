@@ -162,7 +162,8 @@ class CommandTable {
   // The calling member when the row needs one; throws the row's refusal.
   std::optional<identity::Caller> checkAccess(const Access& access,
                                               const identity::PageSession& page) const;
-  void runDeferred(identity::PageSession& page);
+  // What follows every call, answered or refused.
+  void finishCall(identity::PageSession& page, const std::string& memberBefore);
 
   Services& services_;
   std::map<std::string, Command, std::less<>> commands_;

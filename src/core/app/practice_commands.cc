@@ -125,6 +125,8 @@ void addAdministrationCommands(CommandTable& table) {
           .refusal(kBadSettings),
       Arg<PracticeSettingsForm>("soloProfesional", &PracticeSettingsForm::soloProfesional)
           .refusal(kBadSettings),
+      Arg<PracticeSettingsForm>("idleSignOutMinutes", &PracticeSettingsForm::idleSignOutMinutes)
+          .refusal(kBadSettings),
       Arg<PracticeSettingsForm>("settingsAsRead", &PracticeSettingsForm::settingsAsRead)
           .refusal(kBadSettings)};
   table.add(Row<SettingsSave>{

@@ -6,6 +6,7 @@
 #define QUELVO_CORE_APP_SERVICES_H_
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -47,6 +48,9 @@ struct Services {
   std::chrono::steady_clock::time_point lastServerAttempt;
   // Wrong PINs per member, for the whole run: a reload of the page must not reset them.
   identity::PinLockout pinLockout;
+  // The last key pressed or click made in the program's windows (milliseconds since the epoch):
+  // sessions close after the practice's time without one (app/session_timeout.h).
+  int64_t lastInputMillis = 0;
   // The files chosen in the program's dialogs, by their one-time tokens, and those written.
   FileChoices fileChoices;
   // Every page the host shows, registered for its web view's life (not owned): restoring a

@@ -26,6 +26,9 @@ struct PageSession {
   std::map<int64_t, std::function<void()>> rereads;
   // The reach (identity/reach.h) the subscriptions last delivered for.
   std::string readerKey;
+  // When the member now signed in on the page signed in (milliseconds since the epoch): a session
+  // is idle from the later of this and the last key or click (app/session_timeout.h).
+  int64_t signedInAt = 0;
 
   PageSession() = default;
   PageSession(const PageSession&) = delete;

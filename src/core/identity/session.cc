@@ -52,4 +52,11 @@ void restoreSession(const Store& store, PageSession& page, std::string_view uid)
 
 void endSession(PageSession& page) { setCurrentMember(page, nullptr); }
 
+void endIdleSession(PageSession& page) {
+  page.memberId.clear();
+  page.signedInHere.clear();
+  page.send(encodeValue(
+      Value(Map{{"type", Value("user")}, {"user", Value(nullptr)}, {"idle", Value(true)}})));
+}
+
 }  // namespace quelvo::identity

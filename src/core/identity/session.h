@@ -34,6 +34,11 @@ void restoreSession(const Store& store, PageSession& page, std::string_view uid)
 // Signs the page out.
 void endSession(PageSession& page);
 
+// Signs the page out because nobody used it for the practice's time: as endSession, and the push
+// says so ({"type": "user", "user": null, "idle": true}), so the page may keep what was being
+// typed for the same person to find when they sign in again.
+void endIdleSession(PageSession& page);
+
 }  // namespace quelvo::identity
 
 #endif  // QUELVO_CORE_IDENTITY_SESSION_H_

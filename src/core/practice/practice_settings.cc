@@ -54,8 +54,20 @@ PracticeSettings settingsFromForm(const PracticeSettingsForm& form) {
   settings.professionalNotifyEnabled = flagIn(professionalNotify, "enabled");
   settings.dailySummary = flagIn(professionalNotify, "daily");
   settings.dailySummaryHour = hoursIn(professionalNotify, "dailyHour", 7);
+  settings.idleSignOutMinutes =
+      form.idleSignOutMinutes ? form.idleSignOutMinutes
+                              : hoursIn(read, "idleSignOutMinutes", kDefaultIdleSignOutMinutes);
   return settings;
 }
+
+namespace {
+
+bool isIdleMinutes(const std::optional<double>& minutes) {
+  return minutes && *minutes >= 1 && *minutes <= kMaxIdleSignOutMinutes &&
+         std::floor(*minutes) == *minutes;
+}
+
+}  // namespace
 
 std::vector<std::string> validatePracticeSettings(const PracticeSettings& settings) {
   std::vector<std::string> messages;
@@ -74,6 +86,7 @@ std::vector<std::string> validatePracticeSettings(const PracticeSettings& settin
   if (!hour || *hour < 0 || *hour > 23 || std::floor(*hour) != *hour) {
     messages.emplace_back(kDailyHourMessage);
   }
+  if (!isIdleMinutes(settings.idleSignOutMinutes)) messages.emplace_back(kIdleMinutesMessage);
   return messages;
 }
 
@@ -89,18 +102,35 @@ std::vector<std::string> savePracticeSettings(Store& store, const PracticeSettin
   Map professionalNotify{{"enabled", Value(settings.professionalNotifyEnabled)},
                          {"daily", Value(settings.dailySummary)},
                          {"dailyHour", Value(*settings.dailySummaryHour)}};
-  const Map fields{
-      {"name", Value(locale::trimText(settings.name))},
-      {"address", Value(locale::trimText(settings.address))},
-      {"mapsUrl", Value(locale::trimText(settings.mapsUrl))},
-      {"phone", Value(locale::trimText(settings.phone))},
-      {"email", Value(locale::trimLowerText(settings.email))},
-      {"settings.reminderHoursBefore", Value(roundHalfUp(*settings.reminderHoursBefore))},
-      {"settings.notify", Value(std::move(notify))},
-      {"settings.professionalNotify", Value(std::move(professionalNotify))},
-      {"settings.soloProfesional", Value(settings.soloProfesional)}};
+  Map fields{{"name", Value(locale::trimText(settings.name))},
+             {"address", Value(locale::trimText(settings.address))},
+             {"mapsUrl", Value(locale::trimText(settings.mapsUrl))},
+             {"phone", Value(locale::trimText(settings.phone))},
+             {"email", Value(locale::trimLowerText(settings.email))},
+             {"settings.reminderHoursBefore", Value(roundHalfUp(*settings.reminderHoursBefore))},
+             {"settings.notify", Value(std::move(notify))},
+             {"settings.professionalNotify", Value(std::move(professionalNotify))},
+             {"settings.soloProfesional", Value(settings.soloProfesional)}};
+  // A practice that never changed the time keeps its document as it was: the default is read
+  // from the field's absence.
+  const bool storedBefore =
+      form.settingsAsRead && form.settingsAsRead->contains("idleSignOutMinutes");
+  if (storedBefore || *settings.idleSignOutMinutes != kDefaultIdleSignOutMinutes) {
+    fields.set("settings.idleSignOutMinutes", Value(*settings.idleSignOutMinutes));
+  }
   store.commit({Write::updateFields(std::string(kPracticePath), fields)});
   return {};
+}
+
+int idleSignOutMinutes(const Store& store) {
+  const DocumentPtr practice = store.get(kPracticePath);
+  const Value* settings = practice != nullptr ? practice->find("settings") : nullptr;
+  const Value* minutes = settings != nullptr && settings->isMap()
+                             ? settings->asMap().find("idleSignOutMinutes")
+                             : nullptr;
+  if (minutes == nullptr || !minutes->isNumber()) return kDefaultIdleSignOutMinutes;
+  const std::optional<double> stored = minutes->asNumber();
+  return isIdleMinutes(stored) ? static_cast<int>(*stored) : kDefaultIdleSignOutMinutes;
 }
 
 }  // namespace quelvo::practice

@@ -22,6 +22,13 @@ inline constexpr char kMapLinkMessage[] = "El link de Google Maps tiene que empe
 inline constexpr char kReminderHoursMessage[] = "El recordatorio va entre 1 y 168 horas antes";
 inline constexpr char kDailyHourMessage[] = "La hora del resumen va de 0 a 23";
 inline constexpr char kNoPracticeMessage[] = "No se encontró el consultorio.";
+inline constexpr char kIdleMinutesMessage[] =
+    "El cierre de la sesión va entre 1 y 480 minutos sin uso";
+
+// "Cerrar la sesión tras … minutos sin uso" (settings.idleSignOutMinutes): whole minutes from 1
+// to 480, 30 when the practice has not set it.
+inline constexpr int kDefaultIdleSignOutMinutes = 30;
+inline constexpr int kMaxIdleSignOutMinutes = 480;
 
 // The form as typed, with the `settings` map of the practice document as the screen read it
 // when it filled the form (absent when the document had none).
@@ -32,6 +39,8 @@ struct PracticeSettingsForm {
   std::string phone;
   std::string email;
   bool soloProfesional = false;
+  // Left out: the value as read (or the default).
+  std::optional<double> idleSignOutMinutes;
   std::optional<Map> settingsAsRead;
 };
 
@@ -52,6 +61,7 @@ struct PracticeSettings {
   bool dailySummary = true;
   std::optional<double> dailySummaryHour = 7;
   bool soloProfesional = false;
+  std::optional<double> idleSignOutMinutes = kDefaultIdleSignOutMinutes;
 };
 
 PracticeSettings settingsFromForm(const PracticeSettingsForm& form);
@@ -59,15 +69,21 @@ PracticeSettings settingsFromForm(const PracticeSettingsForm& form);
 // What is wrong, in order: a trimmed name shorter than 2 characters; an e-mail that is not empty
 // and, trimmed, is not "x@y.z" (each part one or more characters other than blanks and "@");
 // a map link that is not empty and, trimmed, does not begin with "https://"; reminder hours
-// outside 1 to 168; a daily summary hour that is not a whole number from 0 to 23.
+// outside 1 to 168; a daily summary hour that is not a whole number from 0 to 23; minutes without
+// use before the session closes that are not a whole number from 1 to 480.
 std::vector<std::string> validatePracticeSettings(const PracticeSettings& settings);
 
 // Validates and, without messages, writes one update of orgs/local: name, address, mapsUrl and
 // phone trimmed, email trimmed and lower-cased, settings.reminderHoursBefore rounded to a whole
-// hour, settings.notify and settings.professionalNotify as new maps, settings.soloProfesional.
+// hour, settings.notify and settings.professionalNotify as new maps, settings.soloProfesional,
+// and settings.idleSignOutMinutes once it is not the default or was stored before.
 // Answers the messages (empty once written). A missing practice document is refused with
 // StoreError("not-found", kNoPracticeMessage).
 std::vector<std::string> savePracticeSettings(Store& store, const PracticeSettingsForm& form);
+
+// The practice's minutes without use before a session closes: its setting when it is a whole
+// number from 1 to 480, kDefaultIdleSignOutMinutes otherwise (no practice, never set).
+int idleSignOutMinutes(const Store& store);
 
 }  // namespace quelvo::practice
 

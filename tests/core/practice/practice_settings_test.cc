@@ -66,6 +66,7 @@ const std::vector<std::string> kEmail = {"El email no es válido"};
 const std::vector<std::string> kMapLink = {"El link de Google Maps tiene que empezar con https://"};
 const std::vector<std::string> kHours = {"El recordatorio va entre 1 y 168 horas antes"};
 const std::vector<std::string> kHour = {"La hora del resumen va de 0 a 23"};
+const std::vector<std::string> kIdle = {"El cierre de la sesión va entre 1 y 480 minutos sin uso"};
 
 void setReminder(PracticeSettingsForm& form, Value hours) {
   form.settingsAsRead->set("reminderHoursBefore", std::move(hours));
@@ -109,6 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"daily hour as text", [](auto& f) { setDailyHour(f, Value("7")); }, kHour},
         SettingsCase{"daily hour 0", [](auto& f) { setDailyHour(f, Value(0)); }, kSaved},
         SettingsCase{"daily hour 23", [](auto& f) { setDailyHour(f, Value(23)); }, kSaved},
+        SettingsCase{"a session of 1 minute", [](auto& f) { f.idleSignOutMinutes = 1; }, kSaved},
+        SettingsCase{"a session of 480 minutes", [](auto& f) { f.idleSignOutMinutes = 480; },
+                     kSaved},
+        SettingsCase{"a session of 0 minutes", [](auto& f) { f.idleSignOutMinutes = 0; }, kIdle},
+        SettingsCase{"a session of 481 minutes", [](auto& f) { f.idleSignOutMinutes = 481; },
+                     kIdle},
+        SettingsCase{"a session of 2.5 minutes", [](auto& f) { f.idleSignOutMinutes = 2.5; },
+                     kIdle},
+        SettingsCase{"a session time stored as text",
+                     [](auto& f) { f.settingsAsRead->set("idleSignOutMinutes", Value("30")); },
+                     kIdle},
         SettingsCase{
             "all five, in order",
             [](auto& f) {
@@ -180,6 +192,23 @@ TEST_F(PracticeSettingsTest, OnlyAStoredFalseTurnsAFlagOff) {
             R"("notify":{"emailConfirmation":false,"emailReminder":true,"whatsappReminder":true},)"
             R"("professionalNotify":{"enabled":true,"daily":false,"dailyHour":7},)"
             R"("soloProfesional":false})");
+}
+
+// The time is written once the practice sets it, and read back as the whole minutes it holds.
+TEST_F(PracticeSettingsTest, TheSessionTimeIsStoredOnceSetAndReadBack) {
+  EXPECT_EQ(idleSignOutMinutes(store), 30);
+  PracticeSettingsForm form = setupForm(store);
+  form.idleSignOutMinutes = 30;
+  EXPECT_TRUE(savePracticeSettings(store, form).empty());
+  EXPECT_EQ(store.get("orgs/local")->find("settings")->asMap().find("idleSignOutMinutes"), nullptr);
+  form.idleSignOutMinutes = 10;
+  EXPECT_TRUE(savePracticeSettings(store, form).empty());
+  EXPECT_EQ(idleSignOutMinutes(store), 10);
+  form = setupForm(store);  // as the screen reads it again: the form carries what is stored
+  form.idleSignOutMinutes = 30;
+  EXPECT_TRUE(savePracticeSettings(store, form).empty());
+  EXPECT_NE(field("settings").find("\"idleSignOutMinutes\":30"), std::string::npos);
+  EXPECT_EQ(idleSignOutMinutes(store), 30);
 }
 
 TEST(PracticeSettingsMissingTest, AMissingPracticeIsRefused) {
