@@ -143,3 +143,56 @@ describe('signing in', () => {
     expect(root.querySelector('.desk-card')).toBeNull();
   });
 });
+
+describe('a session closed for being idle', () => {
+  // Signs u1 in and answers the frame's first reads.
+  async function signedIn() {
+    render(<DesktopApp />, root);
+    await flush();
+    host.push({ type: 'user', user: userOf('u1') });
+    host.deliverDoc('orgs/local/members/u1', { role: 'SECRETARIA', displayName: 'Marta Recepción' });
+    host.deliverDoc('orgs/local', { name: 'Consultorio' });
+    for (const collection of ['orgs/local/professionals', 'orgs/local/insurers', 'orgs/local/appointments']) {
+      host.deliver(collection, []);
+    }
+    await flush();
+    await flush();
+    const frame = root.querySelector('.frame-keep')?.firstElementChild;
+    expect(frame).toBeTruthy();
+    expect(root.querySelector('.desk-card')).toBeNull();
+    return frame!;
+  }
+
+  it('puts the frame away, as it was, for the same person to find', async () => {
+    const frame = await signedIn();
+    host.push({ type: 'user', user: null, idle: true });
+    await flush();
+    expect(root.querySelector('.desk-card')).not.toBeNull();
+    expect(root.querySelector('.frame-keep')?.hasAttribute('data-put-away')).toBe(true);
+    expect(frame.isConnected).toBe(true);
+
+    host.push({ type: 'user', user: userOf('u1') });
+    await wait(1000);
+    expect(root.querySelector('.desk-card')).toBeNull();
+    expect(root.querySelector('.frame-keep')?.hasAttribute('data-put-away')).toBe(false);
+    expect(root.querySelector('.frame-keep')?.firstElementChild).toBe(frame);
+  });
+
+  it('drops it when another person signs in', async () => {
+    const frame = await signedIn();
+    host.push({ type: 'user', user: null, idle: true });
+    await flush();
+    host.push({ type: 'user', user: userOf('u2') });
+    await wait(1000);
+    expect(frame.isConnected).toBe(false);
+    expect(root.querySelector('[data-put-away]')).toBeNull();
+  });
+
+  it('keeps nothing of an ordinary sign-out', async () => {
+    const frame = await signedIn();
+    host.push({ type: 'user', user: null });
+    await flush();
+    expect(frame.isConnected).toBe(false);
+    expect(root.querySelector('.desk-card')).not.toBeNull();
+  });
+});

@@ -9,6 +9,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 
 import { noteCurrentUser, rememberedUid, watchCurrentUser } from '../identity/currentUser';
 import { readSignIn, SignInScreen, type SignInReading } from '../identity/SignInScreen';
+import { closeTour } from '../help/tourEngine';
 import { SetupWizard } from '../practice/SetupWizard';
 import { dropReadsAhead, hostCall, onHostPush, toStoreError, type BootResult, type CurrentUser } from '../store';
 import { errorText } from '../ui/errorText';
@@ -45,6 +46,10 @@ export function DesktopApp() {
   const [bootError, setBootError] = useState('');
   const [boot, setBoot] = useState<BootResult | null>(null);
   const [user, setUser] = useState<CurrentUser | null>(null);
+  // The frame of the person the core signed out for being idle, put away with whatever they were
+  // typing: shown again, as it was, if that same person signs in; dropped if someone else does.
+  const [kept, setKept] = useState<CurrentUser | null>(null);
+  const keptFocus = useRef<HTMLElement | null>(null);
   const [pendingUpdate, setPendingUpdate] = useState<PendingUpdate | null>(null);
 
   // The sign-in listener reads the stage at the moment a push arrives, not the one it was made in.
@@ -67,14 +72,25 @@ export function DesktopApp() {
     // The core has signed this page out and dropped the old data; booting again loads the new.
     const stopReload = onHostPush('reload', () => window.location.reload());
     let signedInUid: string | null = null;
+    let shownUser: CurrentUser | null = null;
     const follow = (delivered: CurrentUser | null) => {
+      shownUser = delivered;
       setUser(delivered);
       const now = stageRef.current;
       // setup and the error card keep their stage whatever happens to the session meanwhile
       if (now === 'adentro' || now === 'ingreso') goTo(delivered ? 'adentro' : 'ingreso');
     };
-    const stopUser = watchCurrentUser((delivered) => {
+    const stopUser = watchCurrentUser((delivered, idle) => {
       const uid = delivered?.uid ?? null;
+      if (idle && shownUser && stageRef.current === 'adentro') {
+        keptFocus.current = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+        closeTour();
+        setKept(shownUser);
+      } else if (delivered === null) {
+        setKept(null);
+      } else {
+        setKept((put) => (put && put.uid !== delivered.uid ? null : put));
+      }
       const signedIn = uid !== null && uid !== signedInUid && stageRef.current === 'ingreso';
       if (uid !== signedInUid) dropReadsAhead(uid ?? undefined);
       signedInUid = uid;
@@ -132,7 +148,18 @@ export function DesktopApp() {
     return () => cancelIdleCallback(idle);
   }, [signingIn]);
 
+  // The same person is back: the frame shows as they left it, the focus where it was.
+  const frameShown = stage === 'adentro' && user !== null;
+  useEffect(() => {
+    if (!frameShown || kept === null || kept.uid !== user?.uid) return;
+    setKept(null);
+    const focus = keptFocus.current;
+    keptFocus.current = null;
+    if (focus?.isConnected) focus.focus();
+  }, [frameShown, kept, user]);
+
   const demo = boot?.demo ?? false;
+  const frameUser = frameShown ? user : stage === 'ingreso' || stage === 'adentro' ? kept : null;
   return (
     <>
       {stage !== 'sin-servidor' && <ServerBanner />}
@@ -150,9 +177,13 @@ export function DesktopApp() {
       {stage === 'primer-ingreso' && (
         <SetupWizard practiceExists={boot?.practiceExists ?? false} onDone={() => goTo('adentro')} />
       )}
+      {frameUser && (
+        <div class="frame-keep" data-put-away={frameShown ? undefined : ''}>
+          <SignedInFrame key={frameUser.uid} user={frameUser} demo={demo} />
+        </div>
+      )}
       {stage === 'ingreso' && <SignInScreen demo={demo} reading={bootReading.current} onChosen={readChosen} />}
-      {stage === 'adentro' &&
-        (user ? <SignedInFrame key={user.uid} user={user} demo={demo} /> : <SignInScreen demo={demo} />)}
+      {stage === 'adentro' && !user && <SignInScreen demo={demo} />}
       {pendingUpdate && <UpdateBanner update={pendingUpdate} onClose={() => setPendingUpdate(null)} />}
       <ToastHost />
     </>

@@ -5,6 +5,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { useFocusReturn } from '../ui/focusTrap';
+import { isPutAway } from '../ui/putAway';
 import type { Role } from '../ui/roles';
 import { SupportLine } from '../ui/SupportLine';
 import { TabButtons } from '../ui/TabButtons';
@@ -36,6 +37,7 @@ export function HelpPanel({ role, onClose }: { role: Role; onClose: () => void }
     // Escape belongs to what lies above the panel when there is something: a dialog, or a tour,
     // which marks the key as taken.
     const onKey = (event: KeyboardEvent) => {
+      if (isPutAway(panel.current)) return;
       if (event.key === 'Escape' && !event.defaultPrevented && !modalOpen()) onCloseRef.current();
     };
     window.addEventListener('keydown', onKey);

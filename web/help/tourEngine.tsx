@@ -12,6 +12,7 @@ import { type ComponentChildren, render } from 'preact';
 
 import './help.css';
 import { type Box, placeTour } from './placement';
+import { isPutAway } from '../ui/putAway';
 
 export type TourContent = ComponentChildren;
 
@@ -44,7 +45,7 @@ export const PLACE_EVERY_MS = 400;
 
 /** A dialog of the shared Modal (or anything drawn on its backdrop) is over the page. */
 export function modalOpen(): boolean {
-  return document.querySelector('.modal-backdrop') !== null;
+  return [...document.querySelectorAll('.modal-backdrop')].some((backdrop) => !isPutAway(backdrop));
 }
 
 let running: RunningTour | null = null;

@@ -30,16 +30,17 @@ export function rememberedUid(): string | null {
 }
 
 /** Calls `listener` once with the current user after the present step, then on every sign-in
- *  and sign-out. The returned function stops it. */
-export function watchCurrentUser(listener: (user: CurrentUser | null) => void): () => void {
+ *  and sign-out; `idle` is true for a sign-out because nobody used the window for the practice's
+ *  time. The returned function stops it. */
+export function watchCurrentUser(listener: (user: CurrentUser | null, idle: boolean) => void): () => void {
   let active = true;
   const stopPushes = onHostPush('user', (push) => {
     const user = isCurrentUser(push.user) ? push.user : null;
     noteCurrentUser(user);
-    if (active) listener(user);
+    if (active) listener(user, user === null && push.idle === true);
   });
   const first = setTimeout(() => {
-    if (active) listener(current);
+    if (active) listener(current, false);
   }, 0);
   return () => {
     active = false;

@@ -17,7 +17,7 @@ import {
   type PracticeSettingsForm,
 } from '../store';
 import { messagesOf, practicePath, professionalsPath } from './catalog';
-import { settingsFormFrom, soloNote } from './practiceSettings';
+import { idleMinutesText, idleMinutesTyped, settingsFormFrom, soloNote } from './practiceSettings';
 
 type TextField = 'name' | 'address' | 'mapsUrl' | 'phone' | 'email';
 
@@ -30,6 +30,8 @@ export function PracticeSettingsScreen({ orgId }: AdminScreenProps) {
   const practice = liveDocument<DocumentData>(practicePath(orgId));
   const active = liveCollection(professionalsPath(orgId), [where('active', '==', true)]);
   const [form, setForm] = useState<PracticeSettingsForm | null>(null);
+  // As typed: the core refuses what is not a whole number of minutes from 1 to 480.
+  const [idleMinutes, setIdleMinutes] = useState('');
   const [messages, setMessages] = useState<string[]>([]);
   const [saving, setSaving] = useState(false);
   const sample = useSampleNotice(form);
@@ -40,7 +42,10 @@ export function PracticeSettingsScreen({ orgId }: AdminScreenProps) {
   }, [messages]);
 
   useEffect(() => {
-    if (form === null && practice) setForm(settingsFormFrom(practice));
+    if (form === null && practice) {
+      setForm(settingsFormFrom(practice));
+      setIdleMinutes(idleMinutesText(practice));
+    }
   }, [practice]);
 
   if (practice === null) return <p class="error">No se encontró el consultorio.</p>;
@@ -57,7 +62,9 @@ export function PracticeSettingsScreen({ orgId }: AdminScreenProps) {
     if (saving) return;
     setSaving(true);
     try {
-      const reply = await hostCall('savePracticeSettings', { form });
+      const reply = await hostCall('savePracticeSettings', {
+        form: { ...form, idleSignOutMinutes: idleMinutesTyped(idleMinutes) },
+      });
       const problems = messagesOf(reply);
       setMessages(problems ?? []);
       if (!problems) showToast('Datos guardados.');
@@ -149,6 +156,27 @@ export function PracticeSettingsScreen({ orgId }: AdminScreenProps) {
           La agenda muestra una sola columna, no hay que elegir profesional al dar turnos y el profesional, aunque
           entre con usuario de rol Profesional, maneja la sala de espera, carga pacientes y ve los avisos.
           {note && <b>{note}</b>}
+        </p>
+      </section>
+
+      <section class="card stack">
+        <h3>Esta computadora</h3>
+        <label class="check idle-minutes">
+          Cerrar la sesión tras
+          <input
+            type="text"
+            inputMode="numeric"
+            size={4}
+            aria-label="Minutos sin uso"
+            value={idleMinutes}
+            onInput={(event) => setIdleMinutes((event.currentTarget as HTMLInputElement).value)}
+          />
+          minutos sin uso
+        </label>
+        <p class="muted small">
+          Si nadie toca una tecla ni hace clic en ese tiempo, Quelvo vuelve a la pantalla de ingreso: en una
+          computadora compartida nadie sigue con la sesión de otro. Lo que estabas escribiendo en una ventana queda
+          guardado hasta que vuelvas a entrar vos.
         </p>
       </section>
 

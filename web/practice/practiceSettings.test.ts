@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { settingsFormFrom, soloNote } from './practiceSettings';
+import { idleMinutesText, idleMinutesTyped, settingsFormFrom, soloNote } from './practiceSettings';
 
 describe('the practice settings form', () => {
   it('is filled from the document, its settings carried as read', () => {
@@ -29,5 +29,23 @@ describe('the practice settings form', () => {
     [true, 3, ' Ojo: hay 3 profesionales activos y se va a ver una sola agenda.'],
   ])('working alone %s with %i active professionals: %s', (alone, count, note) => {
     expect(soloNote(alone, count)).toBe(note);
+  });
+
+  it('shows the session time stored, or 30', () => {
+    expect(idleMinutesText({ settings: { idleSignOutMinutes: 10 } })).toBe('10');
+    expect(idleMinutesText({ settings: {} })).toBe('30');
+    expect(idleMinutesText({ settings: { idleSignOutMinutes: '10' } })).toBe('30');
+    expect(idleMinutesText({})).toBe('30');
+  });
+
+  it.each([
+    ['45', 45],
+    [' 5 ', 5],
+    ['2,5', 2.5],
+    ['', 0],
+    ['diez', 0],
+    ['-3', 0],
+  ])('reads the typed session time %j as %d', (typed, minutes) => {
+    expect(idleMinutesTyped(typed)).toBe(minutes);
   });
 });

@@ -19,6 +19,22 @@ export function settingsFormFrom(practice: DocumentData): PracticeSettingsForm {
   };
 }
 
+/** The minutes without use before a session closes, as the field shows them: the practice's own,
+ *  or the 30 the core takes when it has none. */
+export function idleMinutesText(practice: DocumentData): string {
+  const settings = isPlainMap(practice.settings) ? practice.settings : null;
+  const minutes = settings?.idleSignOutMinutes;
+  return typeof minutes === 'number' && Number.isFinite(minutes) ? String(minutes) : '30';
+}
+
+/** What the field holds, for the core to check: a blank or a text that is no number goes as 0,
+ *  which the core refuses in words, rather than keeping the old time silently. */
+export function idleMinutesTyped(text: string): number {
+  const typed = text.trim();
+  const minutes = /^\d+([.,]\d+)?$/.test(typed) ? Number(typed.replace(',', '.')) : Number.NaN;
+  return Number.isFinite(minutes) ? minutes : 0;
+}
+
 /** The bold sentence after the explanation of working alone, when one fits. */
 export function soloNote(workingAlone: boolean, activeProfessionals: number): string | null {
   if (!workingAlone && activeProfessionals === 1) {

@@ -314,6 +314,8 @@ export interface PracticeSettingsForm {
   phone: string;
   email: string;
   soloProfesional: boolean;
+  /** "Cerrar la sesión tras … minutos sin uso"; left out, the time as read. */
+  idleSignOutMinutes?: number;
   settingsAsRead?: DocumentData | null;
 }
 

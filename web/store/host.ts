@@ -18,7 +18,8 @@ declare global {
 export interface Pushes {
   watch: { type: 'watch'; id: number; snapshot: DocSnapshotWire | QueryResultWire };
   watchError: { type: 'watchError'; id: number; message: string };
-  user: { type: 'user'; user: unknown };
+  // `idle`: the core signed the page out because nobody used it for the practice's time.
+  user: { type: 'user'; user: unknown; idle?: boolean };
   updateProgress: { type: 'updateProgress'; percent: number };
   // The data changed under the page as a whole (a copy restored on another computer): it boots again.
   reload: { type: 'reload' };

@@ -6,6 +6,7 @@ import type { ComponentChildren } from 'preact';
 import { useLayoutEffect, useRef } from 'preact/hooks';
 
 import { useFocusReturn, wrapTab } from './focusTrap';
+import { isPutAway } from './putAway';
 
 export interface ModalProps {
   title: string;
@@ -40,7 +41,7 @@ export function Modal({ title, children, footer, onClose, wide = false, escapeCl
     const token = {};
     openModals.push(token);
     const onKey = (event: KeyboardEvent) => {
-      if (openModals[openModals.length - 1] !== token) return;
+      if (openModals[openModals.length - 1] !== token || isPutAway(box.current)) return;
       if (box.current && wrapTab(box.current, event)) return;
       if (event.key !== 'Escape') return;
       event.preventDefault();

@@ -3,6 +3,7 @@
 
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { isTextEntryTarget, PIN_LENGTH, PinEntry, pinKeyOf } from './pin';
+import { isPutAway } from './putAway';
 
 export interface PinPadProps {
   onComplete: (pin: string) => unknown;
@@ -27,6 +28,7 @@ export function PinPad({ onComplete, disabled = false, error, autoFocus = true }
     });
   }
   const entry = entryRef.current;
+  const pad = useRef<HTMLDivElement>(null);
 
   // Renewed with `disabled`, so the keyboard follows what the buttons show. A layout effect, so
   // the keys are heard from the moment the pad is on screen: a quick typist picking a name and
@@ -34,7 +36,7 @@ export function PinPad({ onComplete, disabled = false, error, autoFocus = true }
   useLayoutEffect(() => {
     if (!autoFocus) return;
     const onKey = (event: KeyboardEvent) => {
-      if (event.defaultPrevented || isTextEntryTarget(event.target)) return;
+      if (event.defaultPrevented || isTextEntryTarget(event.target) || isPutAway(pad.current)) return;
       const key = pinKeyOf(event);
       if (key === null) return;
       event.preventDefault();
@@ -48,7 +50,7 @@ export function PinPad({ onComplete, disabled = false, error, autoFocus = true }
 
   const count = digits.length;
   return (
-    <div class="pinpad">
+    <div class="pinpad" ref={pad}>
       <div class="pin-dots" role="img" aria-label={`${count} de 4 números`}>
         {Array.from({ length: PIN_LENGTH }, (_, index) => (
           <span key={index} class={index < count ? 'pin-dot filled' : 'pin-dot'} />
