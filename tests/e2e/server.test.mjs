@@ -80,7 +80,12 @@ test('two windows on one server', { skip: !PGHOST && 'sin servidor PostgreSQL (P
 
     // A copy of the practice as it is now; someone added after it goes with the restore.
     const copy = join(first.scratch, 'copia-del-servidor.db');
-    await ok(first, 'db_backup', { dest: copy });
+    // (saved from "Este equipo": a file reaches the program only through its own dialog)
+    await clickButton(first, 'Este equipo');
+    const saving = answerFileDialog('Guardar como', copy);
+    await pressForDialog(first, '💾 Guardar una copia…');
+    await saving;
+    await first.waitForText('Copia guardada.');
     await ok(first, 'inviteMember', { fullName: 'Marta Sol', pin: '5555', role: 'SECRETARIA' });
     await second.waitForText('Marta Sol', 5_000);
 

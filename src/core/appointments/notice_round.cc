@@ -136,10 +136,9 @@ Value noticeList(const ServerDb& db, const identity::Caller& caller,
   if (isoDate && !locale::isIsoDate(*isoDate)) {
     throw StoreError("invalid-argument", kBadRoundDateMessage);
   }
-  // The one professional whose appointments the caller reaches; nothing for every professional.
-  // A professional without a linked record reaches none, which the empty id gives.
-  const std::optional<std::string> reach =
-      identity::Reach::of(db.store(), caller).onlyProfessional();
+  // A professional's round is their own agenda's, nothing for every professional. A
+  // professional without a linked record has none, which the empty id gives.
+  const std::optional<std::string> reach = identity::Reach::of(db.store(), caller).ownAgenda();
   const std::string date = isoDate ? *isoDate : nextWorkingDate(db, reach, nowMillis);
 
   Array rows;

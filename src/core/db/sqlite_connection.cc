@@ -111,12 +111,12 @@ std::unique_ptr<Connection> openReadOnly(const std::filesystem::path& file, std:
   if (ec) absolute = file;
   auto connection = openHandle(pathToText(absolute), SQLITE_OPEN_READONLY, error);
   if (!connection) return nullptr;
-  // The file may come from anywhere: nothing its schema holds runs here. Views and triggers are
-  // off, the schema may call no function with side effects, and damaged pages are refused
-  // instead of read.
+  // The file may come from anywhere: no view or trigger of it runs here, the connection cannot
+  // be turned to writing the file's internals, and damaged cells are refused instead of read.
+  // (The schema stays trusted for the program's own expression indexes, which call
+  // json_extract; no function of this program is registered on this connection.)
   sqlite3* handle = connection->handle();
   if (sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
-      sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK ||
       sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr) != SQLITE_OK ||
       sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr) != SQLITE_OK ||
       sqlite3_exec(handle, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr) != SQLITE_OK) {

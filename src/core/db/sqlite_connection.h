@@ -88,8 +88,8 @@ class StatementReset {
 std::unique_ptr<Connection> openDatabase(const std::filesystem::path& file, std::string& error);
 
 // Opens an existing file read-only, exactly as named (never as a URI), as a file that may come
-// from anyone: its views and triggers do not run, its schema calls no function with side effects,
-// damaged cells are refused. On failure answers null and puts the library's description in
+// from anyone: its views and triggers do not run, the connection is defensive (nothing can write
+// the file's internals through it) and damaged cells are refused. On failure answers null and puts the library's description in
 // `error`.
 std::unique_ptr<Connection> openReadOnly(const std::filesystem::path& file, std::string& error);
 

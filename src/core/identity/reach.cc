@@ -80,6 +80,12 @@ std::optional<std::string> Reach::onlyProfessional() const {
   return caller_->professionalId.value_or(std::string());
 }
 
+std::optional<std::string> Reach::ownAgenda() const {
+  if (caller_ && caller_->role != kRoleProfessional && seesEveryProfessional()) return std::nullopt;
+  if (!caller_ || caller_->role != kRoleProfessional) return std::string();
+  return caller_->professionalId.value_or(std::string());
+}
+
 bool Reach::seesProfessional(std::string_view professionalId) const {
   const std::optional<std::string> only = onlyProfessional();
   return !only || (!only->empty() && *only == professionalId);

@@ -68,6 +68,10 @@ class Reach {
   // linked record of a Profesional, empty for one without. Nothing when it sees every one.
   std::optional<std::string> onlyProfessional() const;
   bool seesProfessional(std::string_view professionalId) const;
+  // The one professional whose agenda a person's own lists show: a Profesional's linked record
+  // (empty for one without), also in a practice working alone, where they see the others' too.
+  // Nothing for Administración and Secretaría, whose lists are every professional's.
+  std::optional<std::string> ownAgenda() const;
   // By the appointment's `professionalId`.
   bool seesAppointment(const Map& appointment) const;
   // Whether some appointment this reach sees is of the patient `dni` (any patient when it sees

@@ -398,6 +398,20 @@ TEST_F(BackupsTest, FailedCopyKeepsTheLiveDataOpen) {
 // A copy is data, never code: its documents go into a database of the program's own making, and
 // nothing else of the copy's file does — not a trigger that would undo the next PIN change, a
 // view, another table, a setting or a row of `meta`.
+// The program's own lookups are expression indexes over the documents' JSON: a copy of a file
+// that has them is checked and restored like any other.
+TEST_F(BackupsTest, CopiesWithTheProgramsOwnIndexesAreWhole) {
+  execOn(db_->file(),
+         "CREATE INDEX docs_by_day ON docs (json_extract(data, '$.localDate')) WHERE path LIKE "
+         "'orgs/local/appointments/%'");
+  const fs::path copy = dir_.path() / "con-indices.db";
+  vacuumInto(*db_, copy);
+  EXPECT_EQ(findCopyDamage(copy), "");
+  restoreFrom(*db_, copy, clock_);
+  EXPECT_EQ(rowsOf(*db_),
+            (std::map<std::string, std::string>{{"orgs/local", "{\"name\":\"Consultorio\"}"}}));
+}
+
 TEST_F(BackupsTest, ACopyIsDataNeverCode) {
   const fs::path copy = makeCopy("con-trampa.db", "{\"name\":\"Trampa\"}");
   execOn(copy,
