@@ -50,6 +50,7 @@ test('an idle session returns to the sign-in and keeps the open dialog for the s
   await app.page.type('.modal .patient-search', 'Pére');
 
   await app.waitForText('¿Quién atiende?', A_MINUTE_AND_SOME);
+  await app.waitForText('La sesión de Marta Díaz se cerró por falta de uso. Al volver a entrar sigue todo como estaba.');
   assert.equal(await app.page.$('.frame-keep[data-put-away]') !== null, true);
   assert.equal(await app.page.$eval('.frame-keep', (frame) => getComputedStyle(frame).display), 'none');
   // Nothing of the practice answers the page meanwhile.

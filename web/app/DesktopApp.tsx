@@ -182,7 +182,9 @@ export function DesktopApp() {
           <SignedInFrame key={frameUser.uid} user={frameUser} demo={demo} />
         </div>
       )}
-      {stage === 'ingreso' && <SignInScreen demo={demo} reading={bootReading.current} onChosen={readChosen} />}
+      {stage === 'ingreso' && (
+        <SignInScreen demo={demo} reading={bootReading.current} onChosen={readChosen} idleOf={kept?.displayName} />
+      )}
       {stage === 'adentro' && !user && <SignInScreen demo={demo} />}
       {pendingUpdate && <UpdateBanner update={pendingUpdate} onClose={() => setPendingUpdate(null)} />}
       <ToastHost />

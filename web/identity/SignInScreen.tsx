@@ -56,9 +56,11 @@ interface SignInScreenProps {
   reading?: SignInReading | null;
   /** Told who was chosen, before the PIN: what their first screen shows can be read meanwhile. */
   onChosen?: (uid: string) => void;
+  /** The person whose session closed for being idle, whose screen waits for them. */
+  idleOf?: string | null;
 }
 
-export function SignInScreen({ demo = false, reading, onChosen }: SignInScreenProps) {
+export function SignInScreen({ demo = false, reading, onChosen, idleOf }: SignInScreenProps) {
   const [candidates, setCandidates] = useState<SignInCandidate[] | null>(null);
   const [heading, setHeading] = useState<string | null>(null);
   const [selected, setSelected] = useState<SignInCandidate | null>(null);
@@ -154,6 +156,11 @@ export function SignInScreen({ demo = false, reading, onChosen }: SignInScreenPr
       <div class="card desk-card">
         <img class="app-icon" src="/icon.svg" alt="" width={48} height={48} />
         <h1 class="desk-title">{heading ?? '\u00a0'}</h1>
+        {idleOf && (
+          <p class="muted small desk-prompt" role="status">
+            La sesión de {idleOf} se cerró por falta de uso. Al volver a entrar sigue todo como estaba.
+          </p>
+        )}
         {demo && (
           <p class="desk-prompt">
             <DemoMark />

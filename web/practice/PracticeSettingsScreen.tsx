@@ -160,7 +160,7 @@ export function PracticeSettingsScreen({ orgId }: AdminScreenProps) {
       </section>
 
       <section class="card stack">
-        <h3>Esta computadora</h3>
+        <h3>Sesiones</h3>
         <label class="check idle-minutes">
           Cerrar la sesión tras
           <input
@@ -174,9 +174,9 @@ export function PracticeSettingsScreen({ orgId }: AdminScreenProps) {
           minutos sin uso
         </label>
         <p class="muted small">
-          Si nadie toca una tecla ni hace clic en ese tiempo, Quelvo vuelve a la pantalla de ingreso: en una
-          computadora compartida nadie sigue con la sesión de otro. Lo que estabas escribiendo en una ventana queda
-          guardado hasta que vuelvas a entrar vos.
+          Si nadie toca una tecla ni hace clic en ese tiempo, Quelvo vuelve a la pantalla de ingreso, para que en
+          una computadora compartida nadie siga con la sesión de otro. Lo que estaba escrito en una ventana abierta
+          queda guardado hasta que vuelva a entrar la misma persona.
         </p>
       </section>
 
