@@ -107,7 +107,12 @@ class ServerRestoreTest : public ::testing::Test {
     a = std::make_unique<Computer>(dir.path() / "a", params, clock);
     b = std::make_unique<Computer>(dir.path() / "b", params, clock);
   }
-  std::string srcArg(const fs::path& copy) { return R"({"src":")" + copy.string() + R"("})"; }
+  // The copy as the open dialog of computer A hands it over: its one-time token.
+  std::string srcArg(const fs::path& copy) {
+    const std::string token =
+        a->services.fileChoices.keep(copy, app::FileUse::kOpenCopy, clock.nowMillis());
+    return R"({"src":")" + token + R"("})";
+  }
   fs::path safetyCopy() const {
     return dir.path() / "a" / "copias" / safetyCopyName(clock.nowMillis());
   }
