@@ -89,7 +89,7 @@ const std::map<std::string, std::string>& samples() {
       {"relaunch", "{}"},
       {"removeClosedDay", R"({"date":"2026-07-10"})"},
       {"removeNoticeMark", R"({"appointmentId":"a1","markId":"m1"})"},
-      {"reveal_in_folder", R"({"path":"{dir}"})"},
+      {"reveal_in_folder", R"({"path":"{dir}/copias"})"},
       {"sampleNotice", R"({"name":"Centro","address":"","mapsUrl":"","phone":""})"},
       {"saveAppointmentType", R"({"type":{"name":"Eco","durationMin":30,"active":true}})"},
       {"saveInsurer", R"({"insurer":{"name":"Sancor","plans":"1, 2",)"
