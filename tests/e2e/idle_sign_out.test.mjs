@@ -30,12 +30,19 @@ test('"Cerrar la sesión tras … minutos sin uso" is set on the Consultorio scr
   await openAdmin(app, 'Consultorio y avisos', 'Cerrar la sesión tras');
   const minutes = await app.page.$('input[aria-label="Minutos sin uso"]');
   assert.equal(await minutes.evaluate((input) => input.value), '30');
-  await minutes.click({ clickCount: 3 });
-  await app.page.keyboard.type('0');
+  // (the field is taken by its handle: a refused save scrolls its messages into view)
+  const retype = async (text) => {
+    await minutes.evaluate((input) => {
+      input.focus();
+      input.select();
+    });
+    await app.page.keyboard.type(text);
+  };
+  await retype('0');
   await clickButton(app, 'Guardar');
   await app.waitForText('El cierre de la sesión va entre 1 y 480 minutos sin uso');
-  await minutes.click({ clickCount: 3 });
-  await app.page.keyboard.type('1');
+  await retype('1');
+  assert.equal(await minutes.evaluate((input) => input.value), '1');
   await clickButton(app, 'Guardar');
   await app.waitForText('Datos guardados.');
   assert.equal((await documentAt(app, 'orgs/local')).data.settings.idleSignOutMinutes, 1);

@@ -232,7 +232,7 @@ std::string CommandTable::call(identity::PageSession& page, std::string_view nam
     }
     const Command& command = it->second;
     Map args = parseArguments(argsJson);
-    for (const auto& [name, value] : args) checkTextLengths(value, std::string(name), name);
+    for (const auto& [key, value] : args) checkTextLengths(value, std::string(key), key);
     CommandContext context(services_, page, checkAccess(command.info.access, page));
     CommandActivity activity(services_, page);
     Value result = command.run(context, args);
