@@ -220,7 +220,7 @@ TEST_F(AppointmentCommandsTest, TheInsurerReportAndItsFileThroughTheTable) {
   EXPECT_EQ(call("exportInsurerReport", R"({"month":"2026-03","dest":""})"),
             R"({"error":{"code":"invalid-argument",)"
             R"("message":"Indicá el archivo donde guardar el informe."}})");
-  for (const std::string dest : {file.string(), std::string("informe.csv"), token}) {
+  for (const std::string& dest : {file.string(), std::string("informe.csv"), token}) {
     EXPECT_EQ(call("exportInsurerReport", R"({"month":"2026-03","dest":")" + dest + R"("})"),
               R"({"error":{"code":"invalid-argument",)"
               R"("message":"Elegí el archivo de nuevo con el botón del programa."}})")
