@@ -13,6 +13,7 @@
 #include "core/activity/activity_recorder.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
+#include "core/app/file_choices.h"
 #include "core/appointments/change_trigger.h"
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
@@ -48,6 +49,10 @@ class ActivityCommandsTest : public testing::PracticeFixture {
   std::string call(const std::string& name, const std::string& args) {
     return table_->call(page_, name, args);
   }
+  // A file of the person's, outside the data folder, as a dialog of the program hands it over.
+  std::string chosen(const std::string& name, FileUse use) {
+    return services_.fileChoices.keep(elsewhere_.path() / name, use, clock.nowMillis());
+  }
   int64_t newest() {
     return activity::headFromDocument(store.get(activity::kChainHeadPath).get()).n;
   }
@@ -78,6 +83,7 @@ class ActivityCommandsTest : public testing::PracticeFixture {
   }
 
   testing::TempDir dir_;
+  testing::TempDir elsewhere_;
   std::unique_ptr<LocalDb> db_;
   Services services_{&clock, nullptr, nullptr, nullptr};
   std::unique_ptr<CommandTable> table_ = buildCommandTable(services_);
@@ -147,10 +153,10 @@ TEST_F(ActivityCommandsTest, EachActionLeavesItsEntries) {
        "calendar.close by u-admin"},
       {"u-admin", "addClosedDay", R"({"date":"","name":""})", ""},  // messages: nothing written
       {"u-admin", "exportInsurerReport",
-       R"({"month":"2026-03","includeAbsent":false,"dest":")" + (dir_.path() / "i.csv").string() +
-           R"("})",
+       R"({"month":"2026-03","includeAbsent":false,"dest":")" +
+           chosen("i.csv", FileUse::kSaveReport) + R"("})",
        "report.export by u-admin"},
-      {"u-admin", "db_backup", R"({"dest":")" + (dir_.path() / "copia.db").string() + R"("})",
+      {"u-admin", "db_backup", R"({"dest":")" + chosen("copia.db", FileUse::kSaveCopy) + R"("})",
        "data.copy by u-admin"},
       {"u-admin", "activityLog", "{}", ""},
       {"u-admin", "verifyActivityLog", "{}", ""},
@@ -262,8 +268,8 @@ TEST(ActivityRestoreTest, ARestoredCopyKeepsItsOwnRecordAndSaysItWasRestored) {
   addDbCommands(table);
   identity::PageSession page;
   page.memberId = "u-admin";
-  ASSERT_EQ(table.call(page, "db_restore", R"({"src":")" + copy.string() + R"("})"),
-            R"({"ok":null})");
+  const std::string token = services.fileChoices.keep(copy, FileUse::kOpenCopy, clock.nowMillis());
+  ASSERT_EQ(table.call(page, "db_restore", R"({"src":")" + token + R"("})"), R"({"ok":null})");
 
   Store restored(clock);
   activity::declareActivityLayout(restored);
