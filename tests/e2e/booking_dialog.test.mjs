@@ -105,8 +105,10 @@ async function search(text) {
 }
 
 // The time field's typing depends on the web view's language (12 or 24 hours); a person's
-// choice reaches the page as the field's value and its input event.
+// choice reaches the page as the field's value and its input event. The field shows in the
+// drawing after the overbook box is ticked.
 async function setOverbookTime(value) {
+  await app.page.waitForSelector('.overbook-time input', { timeout: 15_000 });
   await app.page.$eval(
     '.overbook-time input',
     (input, time) => {
@@ -310,6 +312,7 @@ test('without a type the times wait and an overbook fails on its length; with on
 
   await selectField('Profesional', 'gomez');
   await app.page.click('.time-group input[type=checkbox]');
+  await app.page.waitForSelector('.overbook-time input', { timeout: 15_000 });
   assert.equal(await app.page.$eval('.overbook-time input', (input) => input.value), '10:00');
   await clickButton(app, 'Dar turno');
   await app.page.waitForFunction(() => !document.querySelector('.modal'));

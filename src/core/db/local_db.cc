@@ -1,6 +1,10 @@
 #include "core/db/local_db.h"
 
 #include <exception>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "core/db/daily_copy.h"
 #include "core/db/lookup_field.h"
@@ -83,23 +87,41 @@ std::string trigger(std::string_view name, std::string_view when, std::string_vi
          std::string(condition) + " BEGIN " + std::string(body) + " END;";
 }
 
-// The table, its index by row and the triggers that keep it, made in one transaction together
-// with the items of the rows already stored.
-std::string createContainsLookupSql(std::string_view collectionPath, std::string_view field) {
+struct OwnTrigger {
+  std::string name;
+  std::string sql;  // the CREATE TRIGGER statement, as sqlite_master keeps it (no final ";")
+};
+
+// The three triggers that keep a contains lookup's table.
+std::vector<OwnTrigger> containsLookupTriggers(std::string_view collectionPath,
+                                               std::string_view field) {
   const std::string name = itemsTable(collectionPath, field);
   const std::string table = sqlName(name);
   const std::string insertNew =
       "INSERT INTO " + table + " (item, doc) " + itemsOf("NEW", field) + ";";
   const std::string dropOld = "DELETE FROM " + table + " WHERE doc = OLD.rowid;";
+  std::vector<OwnTrigger> triggers = {
+      {name + ":insert", trigger(name + ":insert", "AFTER INSERT",
+                                 underCollection("NEW", collectionPath), insertNew)},
+      {name + ":update", trigger(name + ":update", "AFTER UPDATE OF data",
+                                 underCollection("NEW", collectionPath), dropOld + insertNew)},
+      {name + ":delete",
+       trigger(name + ":delete", "AFTER DELETE", underCollection("OLD", collectionPath), dropOld)},
+  };
+  for (OwnTrigger& own : triggers) own.sql.pop_back();
+  return triggers;
+}
+
+// The table, its index by row and the triggers that keep it, made in one transaction together
+// with the items of the rows already stored.
+std::string createContainsLookupSql(std::string_view collectionPath, std::string_view field) {
+  const std::string name = itemsTable(collectionPath, field);
+  const std::string table = sqlName(name);
   std::string sql = "CREATE TABLE " + table +
                     " (item TEXT NOT NULL, doc INTEGER NOT NULL, PRIMARY KEY (item, doc)) "
                     "WITHOUT ROWID;";
   sql += "CREATE INDEX " + sqlName(name + ":by_doc") + " ON " + table + " (doc);";
-  sql +=
-      trigger(name + ":insert", "AFTER INSERT", underCollection("NEW", collectionPath), insertNew);
-  sql += trigger(name + ":update", "AFTER UPDATE OF data", underCollection("NEW", collectionPath),
-                 dropOld + insertNew);
-  sql += trigger(name + ":delete", "AFTER DELETE", underCollection("OLD", collectionPath), dropOld);
+  for (const OwnTrigger& own : containsLookupTriggers(collectionPath, field)) sql += own.sql + ";";
   sql += "INSERT INTO " + table + " (item, doc) " + itemsOf("docs", field, "docs, ") + " AND " +
          underCollection("docs", collectionPath) + ";";
   return sql;
@@ -194,6 +216,92 @@ void rollback(Connection& connection) {
   }
 }
 
+// The collection and the field of a contains lookup's table or of one of its triggers
+// ("docs_items:{collection}:{field}" and then ":insert" and so on); nothing for any other name.
+std::optional<std::pair<std::string, std::string>> lookupOf(std::string_view name, bool isTrigger) {
+  constexpr std::string_view kPrefix = "docs_items:";
+  if (!name.starts_with(kPrefix)) return std::nullopt;
+  std::string_view rest = name.substr(kPrefix.size());
+  if (isTrigger) {
+    const size_t kind = rest.rfind(':');
+    if (kind == std::string_view::npos) return std::nullopt;
+    rest = rest.substr(0, kind);
+  }
+  const size_t fieldStart = rest.rfind(':');
+  if (fieldStart == std::string_view::npos) return std::nullopt;
+  std::string collection(rest.substr(0, fieldStart));
+  std::string field(rest.substr(fieldStart + 1));
+  if (!isLookupField(field) || !isLookupCollection(collection)) return std::nullopt;
+  return std::make_pair(std::move(collection), std::move(field));
+}
+
+// Whether the trigger `name` is one this program writes for a contains lookup, word for word.
+bool isOwnTrigger(std::string_view name, std::string_view sql) {
+  const auto lookup = lookupOf(name, /*isTrigger=*/true);
+  if (!lookup) return false;
+  for (const OwnTrigger& own : containsLookupTriggers(lookup->first, lookup->second)) {
+    if (own.name == name && own.sql == sql) return true;
+  }
+  return false;
+}
+
+// A name as SQL quotes it, whatever it holds.
+std::string quotedName(std::string_view name) {
+  std::string quoted = "\"";
+  for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// Drops every trigger and view that this program did not write. A copy restored by an earlier
+// version could bring its own, which then ran inside every later write (one put old PIN records
+// back after each change of a PIN); the program's own schema has no views. A contains lookup
+// that lost one of its own triggers (or had one replaced) could disagree with the rows, so its
+// table goes too and is made again, whole, when the store asks for it.
+void dropForeignTriggersAndViews(Connection& connection) {
+  std::vector<std::string> drops;
+  std::set<std::string> ownTriggers;
+  std::vector<std::string> lookupTables;
+  {
+    Statement select(connection,
+                     "SELECT type, name, sql FROM sqlite_master "
+                     "WHERE type IN ('trigger', 'view', 'table')");
+    int code;
+    while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
+      const std::string type = columnText(select.get(), 0);
+      std::string name = columnText(select.get(), 1);
+      if (type == "table") {
+        if (lookupOf(name, /*isTrigger=*/false)) lookupTables.push_back(std::move(name));
+      } else if (type == "trigger" && isOwnTrigger(name, columnView(select.get(), 2))) {
+        ownTriggers.insert(std::move(name));
+      } else {
+        drops.push_back((type == "view" ? "DROP VIEW IF EXISTS " : "DROP TRIGGER IF EXISTS ") +
+                        quotedName(name));
+      }
+    }
+    if (code != SQLITE_DONE) throw localDbError(connection.lastError());
+  }
+  for (const std::string& table : lookupTables) {
+    const auto lookup = lookupOf(table, /*isTrigger=*/false);
+    for (const OwnTrigger& own : containsLookupTriggers(lookup->first, lookup->second)) {
+      if (ownTriggers.contains(own.name)) continue;
+      for (const OwnTrigger& other : containsLookupTriggers(lookup->first, lookup->second)) {
+        drops.push_back("DROP TRIGGER IF EXISTS " + quotedName(other.name));
+      }
+      drops.push_back("DROP TABLE IF EXISTS " + quotedName(table));
+      break;
+    }
+  }
+  if (drops.empty()) return;
+  connection.execute("BEGIN IMMEDIATE");
+  try {
+    for (const std::string& drop : drops) connection.execute(drop.c_str());
+    connection.execute("COMMIT");
+  } catch (...) {
+    rollback(connection);
+    throw;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<LocalDb> LocalDb::open(const fs::path& dataDir) {
@@ -206,6 +314,7 @@ std::unique_ptr<LocalDb> LocalDb::open(const fs::path& dataDir) {
   std::string error;
   auto connection = openDatabase(absolute / kFileName, error);
   if (!connection) throw localDbError(error);
+  dropForeignTriggersAndViews(*connection);
   return std::unique_ptr<LocalDb>(new LocalDb(std::move(absolute), std::move(connection)));
 }
 

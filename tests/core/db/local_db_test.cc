@@ -46,6 +46,40 @@ TEST_F(LocalDbTest, NewFileGetsWalTablesAndMetaRows) {
   EXPECT_TRUE(db_->load().empty());
 }
 
+// A file that a restore of an earlier version filled with a copy's own triggers and views.
+TEST(LocalDbOpenTest, TriggersAndViewsItDidNotWriteAreDroppedAtOpen) {
+  testing::TempDir dir;
+  const fs::path file = dir.path() / "quelvo.db";
+  {
+    auto db = LocalDb::open(dir.path());
+    db->keepContainsLookup("a", "t");
+    db->keepContainsLookup("b", "t");
+    db->commit({upsert("_auth/m1", R"({"pin":"nuevo"})"), upsert("a/1", R"({"t":["x"]})"),
+                upsert("b/1", R"({"t":["x"]})")});
+  }
+  execOn(file,
+         // puts an old PIN record back after every write
+         "CREATE TRIGGER \"vuelve\"\"atras\" AFTER UPDATE ON docs BEGIN "
+         "UPDATE docs SET data = '{\"pin\":\"viejo\"}' WHERE path = '_auth/m1'; END;"
+         "CREATE VIEW todo AS SELECT * FROM docs;"
+         // one of a lookup's own triggers, replaced under its name by one that keeps nothing
+         "DROP TRIGGER \"docs_items:b:t:insert\";"
+         "CREATE TRIGGER \"docs_items:b:t:insert\" AFTER INSERT ON docs BEGIN SELECT 1; END;");
+  auto db = LocalDb::open(dir.path());
+  EXPECT_EQ(queryOn(file,
+                    "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE "
+                    "type IN ('trigger', 'view') ORDER BY name)"),
+            "docs_items:a:t:delete,docs_items:a:t:insert,docs_items:a:t:update");
+  EXPECT_EQ(queryOn(file, "SELECT count(*) FROM sqlite_master WHERE name = 'docs_items:b:t'"),
+            "0");
+  db->commit({upsert("_auth/m1", R"({"pin":"otro"})"), upsert("a/2", R"({"t":["x"]})")});
+  EXPECT_EQ(rowsOf(*db)["_auth/m1"], R"({"pin":"otro"})");
+  EXPECT_EQ(queryOn(file, "SELECT count(*) FROM \"docs_items:a:t\" WHERE item = 'x'"), "2");
+  // The dropped lookup is made again, whole, when asked for.
+  db->keepContainsLookup("b", "t");
+  EXPECT_EQ(queryOn(file, "SELECT count(*) FROM \"docs_items:b:t\" WHERE item = 'x'"), "1");
+}
+
 TEST(LocalDbOpenTest, ExistingFileKeepsItsMetaValues) {
   testing::TempDir dir;
   execOn(dir.path() / "quelvo.db",
