@@ -9,6 +9,8 @@ packages=(
   libsqlite3-dev sqlite3 libicu-dev libsimdjson-dev libsodium-dev
   # patients' phones read by Argentina's numbering plan; Qt's own dialogs in Spanish
   libphonenumber-dev qt6-translations-l10n
+  # the reports' spreadsheets (.xlsx), and the tests that read them back (openpyxl)
+  libxlsxwriter-dev python3-openpyxl
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
   libqt6webenginecore6-bin libqt6svg6 libgl1-mesa-dev

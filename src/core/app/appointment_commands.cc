@@ -13,6 +13,7 @@
 #include "core/appointments/availability.h"
 #include "core/appointments/booking.h"
 #include "core/appointments/booking_context.h"
+#include "core/appointments/coverage.h"
 #include "core/appointments/notice_panel.h"
 #include "core/appointments/notice_round.h"
 #include "core/appointments/patient_card.h"
@@ -183,6 +184,34 @@ void addAppointmentCommands(CommandTable& table) {
             return appointments::changeAppointmentStatus(ServerDb(call.store()), call.caller().uid,
                                                          args.appointmentId, args.status,
                                                          locale::todayInPractice(call.now()));
+          },
+  });
+  // The order, voucher, token and authorization of a visit, on arrival or later.
+  using appointments::CoverageRequest;
+  table.add(Row<CoverageRequest>{
+      .name = "recordCoverage",
+      .access = Access::member(),
+      .args = {Arg<CoverageRequest>("appointmentId", &CoverageRequest::appointmentId)
+                   .refusal(appointments::kNoAppointmentMessage),
+               Arg<CoverageRequest>("orderNumber", &CoverageRequest::orderNumber)
+                   .optional()
+                   .refusal(appointments::kBadCoverageMessage),
+               Arg<CoverageRequest>("token", &CoverageRequest::token)
+                   .optional()
+                   .refusal(appointments::kBadCoverageMessage),
+               Arg<CoverageRequest>("authorization", &CoverageRequest::authorization)
+                   .optional()
+                   .refusal(appointments::kBadCoverageMessage),
+               Arg<CoverageRequest>("memberNumber", &CoverageRequest::memberNumber)
+                   .optional()
+                   .refusal(appointments::kBadCoverageMessage),
+               Arg<CoverageRequest>("plan", &CoverageRequest::plan)
+                   .optional()
+                   .refusal(appointments::kBadCoverageMessage)},
+      .run =
+          [](CommandContext& call, const CoverageRequest& request) {
+            return appointments::recordCoverage(ServerDb(call.store()), call.caller(), request,
+                                                locale::todayInPractice(call.now()));
           },
   });
   table.add(Row<SearchArgs>{

@@ -39,6 +39,7 @@ std::unique_ptr<CommandTable> buildCommandTable(Services& services) {
   addHolidayCommands(*table);
   addReportCommands(*table);
   addActivityCommands(*table);
+  addCashCommands(*table);
   return table;
 }
 

@@ -18,6 +18,7 @@ void addPracticeCommands(CommandTable& table);
 void addBootCommands(CommandTable& table);
 void addHolidayCommands(CommandTable& table);
 void addReportCommands(CommandTable& table);
+void addCashCommands(CommandTable& table);
 void addActivityCommands(CommandTable& table);
 
 // How many live reads (store.watch) one page may hold at once.

@@ -34,10 +34,22 @@ std::optional<FileUse> fileUseOf(std::string_view extension, bool save) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (lower == "db") return save ? FileUse::kSaveCopy : FileUse::kOpenCopy;
   if (lower == "csv" && save) return FileUse::kSaveReport;
+  if (lower == "xlsx" && save) return FileUse::kSaveSpreadsheet;
   return std::nullopt;
 }
 
-std::string_view fileEnding(FileUse use) { return use == FileUse::kSaveReport ? ".csv" : ".db"; }
+std::string_view fileEnding(FileUse use) {
+  switch (use) {
+    case FileUse::kSaveReport:
+      return ".csv";
+    case FileUse::kSaveSpreadsheet:
+      return ".xlsx";
+    case FileUse::kSaveCopy:
+    case FileUse::kOpenCopy:
+      break;
+  }
+  return ".db";
+}
 
 fs::path withEnding(const fs::path& path, FileUse use) {
   const std::string_view ending = fileEnding(use);

@@ -19,8 +19,9 @@
 namespace quelvo::app {
 
 // What a chosen file is for: the dialog's first extension says it ("db": a copy of the
-// database, "csv": a report), and a save dialog's choice also says whether it is a save.
-enum class FileUse { kSaveCopy, kOpenCopy, kSaveReport };
+// database, "csv": a report, "xlsx": a report as a spreadsheet), and a save dialog's choice also
+// says whether it is a save.
+enum class FileUse { kSaveCopy, kOpenCopy, kSaveReport, kSaveSpreadsheet };
 
 // The refusal of a token that is not one a dialog gave for this use (or lapsed, or was used).
 inline constexpr char kChooseFileAgainMessage[] =
@@ -29,7 +30,7 @@ inline constexpr char kChooseFileAgainMessage[] =
 // The use of a save (or open) dialog whose filter's first extension is `extension`; nothing for
 // an extension no command writes or reads.
 std::optional<FileUse> fileUseOf(std::string_view extension, bool save);
-// ".db" or ".csv": how every file of that use ends.
+// ".db", ".csv" or ".xlsx": how every file of that use ends.
 std::string_view fileEnding(FileUse use);
 // `path` with the use's ending added unless it ends so already (in any case).
 std::filesystem::path withEnding(const std::filesystem::path& path, FileUse use);

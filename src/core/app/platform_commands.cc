@@ -108,7 +108,8 @@ struct VersionArgs {
 FileUse dialogUse(CommandContext& context, const FileFilter& filter, bool save) {
   const std::optional<FileUse> use = fileUseOf(filter.extensions.front(), save);
   if (!use) throw StoreError("invalid-argument", kBadFilter);
-  if (*use != FileUse::kSaveReport && context.caller().role != identity::kRoleAdmin) {
+  const bool report = *use == FileUse::kSaveReport || *use == FileUse::kSaveSpreadsheet;
+  if (!report && context.caller().role != identity::kRoleAdmin) {
     throw StoreError("permission-denied", kCopiesAdminOnly);
   }
   return *use;

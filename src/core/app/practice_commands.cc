@@ -83,6 +83,12 @@ void addAdministrationCommands(CommandTable& table) {
       Arg<InsurerForm>("plans", &InsurerForm::plans).optional().refusal(kBadInsurer),
       Arg<InsurerForm>("requiresAuthorization", &InsurerForm::requiresAuthorization)
           .refusal(kBadInsurer),
+      // Later flags: a caller that does not know them asks for none.
+      Arg<InsurerForm>("requiresOrder", &InsurerForm::requiresOrder).optional().refusal(kBadInsurer),
+      Arg<InsurerForm>("requiresToken", &InsurerForm::requiresToken).optional().refusal(kBadInsurer),
+      Arg<InsurerForm>("requiresSignature", &InsurerForm::requiresSignature)
+          .optional()
+          .refusal(kBadInsurer),
       Arg<InsurerForm>("active", &InsurerForm::active).refusal(kBadInsurer)};
   table.add(Row<InsurerSave>{
       .name = "saveInsurer",

@@ -1,9 +1,11 @@
 // The reports' rows of the command table: "Prestaciones por obra social", what to bill each
 // insurer for a month, answered to the screen (insurerReport) or written as a spreadsheet file
-// where the user's save dialog said (exportInsurerReport), for a signed-in active member; a
-// professional outside a practice that works alone gets only its own visits. The file is the one
-// the dialog's token names, never in the data folder; it is written under a temporary name and
-// renamed once complete.
+// where the user's save dialog said (exportInsurerReport: CSV, or .xlsx with `format` "xlsx"),
+// for a signed-in active member; a professional outside a practice that works alone gets only
+// its own visits. The practice's figures ("Estadísticas"), for Administración and each
+// professional's own, answered (practiceStatistics) or written as .xlsx
+// (exportPracticeStatistics). A file is the one the dialog's token names, never in the data
+// folder; it is written under a temporary name and renamed once complete.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,7 +15,10 @@
 #include "core/app/commands.h"
 #include "core/app/file_choices.h"
 #include "core/appointments/insurer_report.h"
+#include "core/appointments/practice_statistics.h"
+#include "core/appointments/records.h"
 #include "core/appointments/report_csv.h"
+#include "core/appointments/report_xlsx.h"
 #include "core/db/backups.h"
 #include "core/db/connection_slot.h"
 #include "core/db/path_text.h"
@@ -28,17 +33,30 @@ struct ReportExportArgs {
   std::string month;
   std::optional<std::string> professionalId;
   std::optional<bool> includeAbsent;
+  std::string dest;                   // the token of the file the save dialog gave
+  std::optional<std::string> format;  // "csv" (when absent) or "xlsx"
+};
+
+struct StatisticsExportArgs {
+  std::string from;
+  std::string to;
+  std::optional<std::string> professionalId;
   std::string dest;  // the token of the file the save dialog gave
 };
 
 constexpr char kNoReportFile[] = "Indicá el archivo donde guardar el informe.";
+constexpr char kBadFormat[] = "El formato del archivo tiene que ser CSV o Excel (xlsx).";
+
+std::string practiceName(const Store& store) {
+  const DocumentPtr practice = store.get(appointments::kPracticePath);
+  return practice != nullptr ? appointments::storedText(*practice, "name") : std::string();
+}
 
 // The file the export may write: the one the save dialog gave for a report (which ends in
-// ".csv"), anywhere but in the data folder. With the database closed the data folder is not known,
-// so nothing is written, as for the copies.
-std::filesystem::path reportFile(CommandContext& call, std::string_view dest) {
-  const std::filesystem::path file =
-      call.services.fileChoices.take(dest, FileUse::kSaveReport, call.now());
+// ".csv") or a spreadsheet (".xlsx"), anywhere but in the data folder. With the database closed
+// the data folder is not known, so nothing is written, as for the copies.
+std::filesystem::path reportFile(CommandContext& call, std::string_view dest, FileUse use) {
+  const std::filesystem::path file = call.services.fileChoices.take(dest, use, call.now());
   if (call.services.db == nullptr) throw HostError(ConnectionSlot::kClosedMessage);
   if (isInDataFolder(*call.services.db, file)) {
     throw HostError("No guardo informes en la carpeta de datos de Quelvo. Elegí otra carpeta.");
@@ -47,21 +65,48 @@ std::filesystem::path reportFile(CommandContext& call, std::string_view dest) {
 }
 
 Value exportInsurerReport(CommandContext& call, const ReportExportArgs& args) {
-  const std::filesystem::path file = reportFile(call, args.dest);
+  const std::string format = args.format.value_or("csv");
+  if (format != "csv" && format != "xlsx") throw StoreError("invalid-argument", kBadFormat);
+  const std::filesystem::path file = reportFile(
+      call, args.dest, format == "xlsx" ? FileUse::kSaveSpreadsheet : FileUse::kSaveReport);
   const appointments::InsurerReport report = appointments::insurerReport(
       ServerDb(call.store()), call.caller(), {args.month, args.professionalId, args.includeAbsent});
-  writeWholeFile(file, appointments::insurerReportCsv(report));
+  writeWholeFile(file, format == "xlsx"
+                           ? appointments::insurerReportXlsx(report, practiceName(call.store()))
+                           : appointments::insurerReportCsv(report));
   call.services.fileChoices.noteWritten(file);
   activity::Activity exported;
   exported.action = "report.export";
   exported.details = Map{{"report", Value("insurers")},
                          {"month", Value(args.month)},
+                         {"format", Value(format)},
                          {"file", Value(pathToText(file))},
                          {"visits", Value(static_cast<int64_t>(report.visits))}};
   if (args.professionalId) exported.details.set("professionalId", Value(*args.professionalId));
   activity::record(call.store(), std::move(exported));
   return Map{{"path", pathToText(file)}, {"visits", static_cast<double>(report.visits)}};
 }
+
+Value exportPracticeStatistics(CommandContext& call, const StatisticsExportArgs& args) {
+  const std::filesystem::path file = reportFile(call, args.dest, FileUse::kSaveSpreadsheet);
+  const appointments::PracticeStatistics statistics =
+      appointments::practiceStatistics(ServerDb(call.store()), call.caller(),
+                                       {args.from, args.to, args.professionalId});
+  writeWholeFile(file,
+                 appointments::practiceStatisticsXlsx(statistics, practiceName(call.store())));
+  call.services.fileChoices.noteWritten(file);
+  activity::Activity exported;
+  exported.action = "report.export";
+  exported.details = Map{{"report", Value("statistics")},
+                         {"from", Value(args.from)},
+                         {"to", Value(args.to)},
+                         {"format", Value("xlsx")},
+                         {"file", Value(pathToText(file))}};
+  if (args.professionalId) exported.details.set("professionalId", Value(*args.professionalId));
+  activity::record(call.store(), std::move(exported));
+  return Map{{"path", pathToText(file)}, {"given", statistics.totals.given}};
+}
+
 
 }  // namespace
 
@@ -89,8 +134,37 @@ void addReportCommands(CommandTable& table) {
                {"includeAbsent", &ReportExportArgs::includeAbsent},
                Arg<ReportExportArgs>("dest", &ReportExportArgs::dest)
                    .nonEmpty()
-                   .refusal(kNoReportFile)},
+                   .refusal(kNoReportFile),
+               Arg<ReportExportArgs>("format", &ReportExportArgs::format).refusal(kBadFormat)},
       .run = exportInsurerReport,
+  });
+  using appointments::StatisticsRequest;
+  table.add(Row<StatisticsRequest>{
+      .name = "practiceStatistics",
+      .access = Access::member(),
+      .args = {Arg<StatisticsRequest>("from", &StatisticsRequest::from)
+                   .refusal(appointments::kBadRangeMessage),
+               Arg<StatisticsRequest>("to", &StatisticsRequest::to)
+                   .refusal(appointments::kBadRangeMessage),
+               {"professionalId", &StatisticsRequest::professionalId}},
+      .run =
+          [](CommandContext& call, const StatisticsRequest& request) {
+            return appointments::practiceStatisticsValue(
+                appointments::practiceStatistics(ServerDb(call.store()), call.caller(), request));
+          },
+  });
+  table.add(Row<StatisticsExportArgs>{
+      .name = "exportPracticeStatistics",
+      .access = Access::member(),
+      .args = {Arg<StatisticsExportArgs>("from", &StatisticsExportArgs::from)
+                   .refusal(appointments::kBadRangeMessage),
+               Arg<StatisticsExportArgs>("to", &StatisticsExportArgs::to)
+                   .refusal(appointments::kBadRangeMessage),
+               {"professionalId", &StatisticsExportArgs::professionalId},
+               Arg<StatisticsExportArgs>("dest", &StatisticsExportArgs::dest)
+                   .nonEmpty()
+                   .refusal(kNoReportFile)},
+      .run = exportPracticeStatistics,
   });
 }
 

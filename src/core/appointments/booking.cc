@@ -182,6 +182,7 @@ Map appointmentRecord(const NewAppointment& fresh, const BookingRequest& booking
       {"insurerId", Value()},
       {"insurerName", Value()},
       {"memberNumber", Value()},
+      {"plan", Value()},
       {"copay", Value()},
       {"reason", details.reason ? Value(*details.reason) : Value()},
       {"reminderDueAt", timestampOf(reminderDue)},
@@ -207,6 +208,7 @@ Map appointmentCoverage(const Map& patient, const Map& professional) {
       {"insurerId", insurerId},
       {"insurerName", isPrivate ? Value("Particular") : textOrNull(patient, "insurerName")},
       {"memberNumber", isPrivate ? Value() : textOrNull(patient, "memberNumber")},
+      {"plan", isPrivate ? Value() : textOrNull(patient, "plan")},
       {"copay", copayFor(professional, insurerId)},
   };
 }

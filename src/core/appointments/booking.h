@@ -53,8 +53,8 @@ struct MoveRequest {
 void assertCanManageAppointments(const identity::Caller& caller, std::string_view professionalId);
 
 // The patient's coverage as an appointment with the professional copies it: {insurerId,
-// insurerName ("Particular" for a private patient), memberNumber (null for a private patient),
-// copay (the professional's amount for the insurer, or null)}.
+// insurerName ("Particular" for a private patient), memberNumber and plan (null for a private
+// patient), copay (the professional's amount for the insurer, or null)}.
 Map appointmentCoverage(const Map& patient, const Map& professional);
 
 // `nowMillis` is the moment of booking. Answers {appointmentId, publicToken}.

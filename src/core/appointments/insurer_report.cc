@@ -9,6 +9,7 @@
 #include "core/identity/reach.h"
 #include "core/locale/date_format.h"
 #include "core/locale/name_order.h"
+#include "core/locale/pesos.h"
 #include "core/locale/practice_time.h"
 #include "core/store/store_error.h"
 
@@ -57,7 +58,8 @@ ReportVisit visitOf(const ServerDb& db, std::string_view id, const Map& appointm
     visit.startsAt = start->asTimestamp().toMillis();
     visit.time = locale::clockText(visit.startsAt);
   }
-  visit.date = dayMonthYear(storedText(appointment, "localDate"));
+  visit.isoDate = storedText(appointment, "localDate");
+  visit.date = dayMonthYear(visit.isoDate);
   visit.patient = storedText(appointment, "patientName");
   visit.dni = storedText(appointment, "patientDni");
   visit.plan = planOf(db, appointment, patients);
@@ -66,8 +68,38 @@ ReportVisit visitOf(const ServerDb& db, std::string_view id, const Map& appointm
   visit.professional = storedText(appointment, "professionalName");
   visit.status = std::string(statusLabel(storedText(appointment, "status")));
   visit.copay = copayOf(appointment);
+  visit.orderNumber = storedText(appointment, "orderNumber");
+  visit.token = storedText(appointment, "token");
+  visit.authorization = storedText(appointment, "authorization");
   return visit;
 }
+
+void countGaps(const ReportVisit& visit, CoverageGaps& gaps) {
+  if (visit.missing.empty()) return;
+  ++gaps.incomplete;
+  for (const std::string& what : visit.missing) {
+    if (what == "memberNumber") ++gaps.memberNumber;
+    if (what == "order") ++gaps.order;
+    if (what == "token") ++gaps.token;
+    if (what == "authorization") ++gaps.authorization;
+  }
+}
+
+Array textList(const std::vector<std::string>& texts) {
+  Array list;
+  for (const std::string& text : texts) list.emplace_back(text);
+  return list;
+}
+
+Value gapsValue(const CoverageGaps& gaps) {
+  return Map{{"memberNumber", static_cast<int64_t>(gaps.memberNumber)},
+             {"order", static_cast<int64_t>(gaps.order)},
+             {"token", static_cast<int64_t>(gaps.token)},
+             {"authorization", static_cast<int64_t>(gaps.authorization)},
+             {"incomplete", static_cast<int64_t>(gaps.incomplete)}};
+}
+
+double pesosOf(int64_t cents) { return static_cast<double>(cents) / 100; }
 
 // The block's name: the insurer's present name, so a renamed insurer is billed under one name;
 // the name stored at booking when the record is gone.
@@ -95,7 +127,11 @@ Value visitValue(const ReportVisit& visit) {
              {"type", visit.type},
              {"professional", visit.professional},
              {"status", visit.status},
-             {"copay", visit.copay ? Value(*visit.copay) : Value(nullptr)}};
+             {"copay", visit.copay ? Value(*visit.copay) : Value(nullptr)},
+             {"orderNumber", visit.orderNumber},
+             {"token", visit.token},
+             {"authorization", visit.authorization},
+             {"missing", textList(visit.missing)}};
 }
 
 }  // namespace
@@ -143,10 +179,16 @@ InsurerReport insurerReport(const ServerDb& db, const identity::Caller& caller,
         } else {
           block.insurerId = insurerId;
           block.name = blockName(db, insurerId, storedText(appointment, "insurerName"));
+          block.needs = coverageNeedsFor(db.store(), appointment);
         }
       }
       ReportVisit visit = visitOf(db, snapshot.id(), appointment, patients);
-      block.copay += visit.copay.value_or(0);
+      // An absence is not billed, so it lacks nothing.
+      if (storedText(appointment, "status") == "ATENDIDO") {
+        visit.missing = missingCoverage(appointment, block.needs);
+      }
+      countGaps(visit, block.gaps);
+      block.copayCents += locale::centsOf(visit.copay.value_or(0));
       block.visits.push_back(std::move(visit));
     }
   }
@@ -157,10 +199,13 @@ InsurerReport insurerReport(const ServerDb& db, const identity::Caller& caller,
                 if (a.startsAt != b.startsAt) return a.startsAt < b.startsAt;
                 return a.id < b.id;
               });
+    block.copay = pesosOf(block.copayCents);
     report.visits += block.visits.size();
-    report.copay += block.copay;
+    report.copayCents += block.copayCents;
+    report.incomplete += block.gaps.incomplete;
     report.blocks.push_back(std::move(block));
   }
+  report.copay = pesosOf(report.copayCents);
   std::sort(report.blocks.begin(), report.blocks.end(),
             [](const ReportBlock& a, const ReportBlock& b) {
               if (a.insurerId.has_value() != b.insurerId.has_value())
@@ -182,6 +227,8 @@ Value insurerReportValue(const InsurerReport& report) {
                          {"name", block.name},
                          {"visits", static_cast<double>(block.visits.size())},
                          {"copay", block.copay},
+                         {"needs", coverageNeedsValue(block.needs)},
+                         {"gaps", gapsValue(block.gaps)},
                          {"rows", std::move(rows)}});
   }
   return Map{{"month", report.month},
@@ -191,6 +238,7 @@ Value insurerReportValue(const InsurerReport& report) {
              {"ownOnly", report.ownOnly},
              {"visits", static_cast<double>(report.visits)},
              {"copay", report.copay},
+             {"incomplete", static_cast<int64_t>(report.incomplete)},
              {"insurers", std::move(blocks)}};
 }
 

@@ -5,6 +5,8 @@
 // or "AUSENTE" when absences are asked for; cancelled ones never count. The month is that of the
 // appointment's `localDate`, the practice-zone date, read one day at a time through the store's
 // `localDate` index, so a month costs the same on a store of one year or of ten.
+// It is also the month's close: each attended visit says what its insurer needs that was not
+// recorded on it (coverage.h), and each block counts those visits by what they lack.
 // Single-threaded, like the Store.
 #ifndef QUELVO_CORE_APPOINTMENTS_INSURER_REPORT_H_
 #define QUELVO_CORE_APPOINTMENTS_INSURER_REPORT_H_
@@ -14,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/appointments/coverage.h"
 #include "core/identity/caller.h"
 #include "core/store/server_db.h"
 #include "core/store/value.h"
@@ -32,7 +35,8 @@ struct InsurerReportRequest {
 // One visit, its texts as the screen, the paper and the spreadsheet show them.
 struct ReportVisit {
   std::string id;
-  std::string date;  // "DD/MM/AAAA"
+  std::string date;     // "DD/MM/AAAA"
+  std::string isoDate;  // "AAAA-MM-DD"
   std::string time;  // "HH:mm"
   std::string patient;
   std::string dni;
@@ -43,13 +47,30 @@ struct ReportVisit {
   std::string status;  // the status's label
   std::optional<double> copay;
   int64_t startsAt = 0;
+  std::string orderNumber;
+  std::string token;
+  std::string authorization;
+  // What the insurer needs that the visit lacks (missingCoverage); empty for an absence.
+  std::vector<std::string> missing;
+};
+
+// How many of a block's visits lack each thing, and how many lack anything.
+struct CoverageGaps {
+  size_t memberNumber = 0;
+  size_t order = 0;
+  size_t token = 0;
+  size_t authorization = 0;
+  size_t incomplete = 0;
 };
 
 struct ReportBlock {
   std::optional<std::string> insurerId;  // none for "Particular"
   std::string name;
   std::vector<ReportVisit> visits;
-  double copay = 0;  // the sum of the visits' copays
+  int64_t copayCents = 0;  // the sum of the visits' copays, in whole cents
+  double copay = 0;        // the same in pesos
+  CoverageNeeds needs;
+  CoverageGaps gaps;
 };
 
 struct InsurerReport {
@@ -60,7 +81,9 @@ struct InsurerReport {
   bool ownOnly = false;  // a professional's own visits only
   std::vector<ReportBlock> blocks;
   size_t visits = 0;
-  double copay = 0;
+  int64_t copayCents = 0;
+  double copay = 0;  // pesos
+  size_t incomplete = 0;  // visits that lack something, in every block
 };
 
 // Whether `text` is a month "yyyy-MM" (month 01 to 12).
@@ -73,9 +96,10 @@ bool isIsoMonth(std::string_view text);
 InsurerReport insurerReport(const ServerDb& db, const identity::Caller& caller,
                             const InsurerReportRequest& request);
 
-// {month, monthLabel, professionalId, includeAbsent, ownOnly, visits, copay,
-//  insurers: [{insurerId, name, visits, copay, rows: [{id, date, time, patient, dni, plan,
-//  memberNumber, type, professional, status, copay}]}]}.
+// {month, monthLabel, professionalId, includeAbsent, ownOnly, visits, copay, incomplete,
+//  insurers: [{insurerId, name, visits, copay, needs, gaps: {memberNumber, order, token,
+//  authorization, incomplete}, rows: [{id, date, time, patient, dni, plan, memberNumber, type,
+//  professional, status, copay, orderNumber, token, authorization, missing}]}]}, copays in pesos.
 Value insurerReportValue(const InsurerReport& report);
 
 }  // namespace quelvo::appointments

@@ -113,6 +113,12 @@ PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& c
                     .first;
       }
       Map copied = appointmentCoverage(patient, found->second);
+      // An order, token or authorization belongs to the insurer it was given for.
+      if (storedText(stored, "insurerId") != storedText(copied, "insurerId")) {
+        for (const char* key : {"orderNumber", "token", "authorization"}) {
+          if (stored.contains(key)) copied.set(key, Value());
+        }
+      }
       copied.set("patientName", storedName(patient));
       copied.set("patientPhone", *fields.find("phoneE164"));
       if (!changesAny(stored, copied)) continue;

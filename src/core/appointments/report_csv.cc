@@ -74,6 +74,7 @@ std::string insurerReportCsv(const InsurerReport& report) {
     out += csvTextField(column);
     first = false;
   }
+  for (std::string_view column : kCoverageColumns) out += ";" + csvTextField(column);
   out += kRecordEnd;
   for (const ReportBlock& block : report.blocks) {
     for (const ReportVisit& visit : block.visits) {
@@ -82,7 +83,9 @@ std::string insurerReportCsv(const InsurerReport& report) {
                     csvTextField(visit.patient), csvTextField(visit.dni), csvTextField(visit.plan),
                     csvTextField(visit.memberNumber), csvTextField(visit.type),
                     csvTextField(visit.professional), csvTextField(visit.status),
-                    visit.copay ? csvAmount(*visit.copay) : std::string()});
+                    visit.copay ? csvAmount(*visit.copay) : std::string(),
+                    csvTextField(visit.orderNumber), csvTextField(visit.token),
+                    csvTextField(visit.authorization), csvTextField(missingText(visit.missing))});
     }
   }
   return out;

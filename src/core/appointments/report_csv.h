@@ -15,10 +15,13 @@
 
 namespace quelvo::appointments {
 
-// The header row's titles, in column order, as the screen heads its table too.
+// The header row's titles, in column order, as the screen heads its table too; the coverage
+// recorded on each visit follows, after the columns earlier files had.
 inline constexpr std::string_view kReportColumns[] = {
     "Obra social",     "Fecha", "Hora",        "Paciente", "DNI",   "Plan",
     "N.º de afiliado", "Tipo",  "Profesional", "Estado",   "Copago"};
+inline constexpr std::string_view kCoverageColumns[] = {"N.º de orden", "Token", "Autorización",
+                                                        "Falta"};
 
 // One text field as written: guarded against formulas, then quoted when it must be.
 std::string csvTextField(std::string_view text);

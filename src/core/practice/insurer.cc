@@ -45,7 +45,8 @@ bool nameTaken(const Store& store, std::string_view id, std::string_view name) {
 
 Insurer insurerFromForm(const InsurerForm& form) {
   return Insurer{locale::trimText(form.name), cutPlans(form.plans), form.requiresAuthorization,
-                 form.active};
+                 form.active,                  form.requiresOrder,     form.requiresToken,
+                 form.requiresSignature};
 }
 
 Map insurerDocument(const Insurer& insurer) {
@@ -55,6 +56,9 @@ Map insurerDocument(const Insurer& insurer) {
   return Map{{"name", Value(insurer.name)},
              {"plans", Value(std::move(plans))},
              {"requiresAuthorization", Value(insurer.requiresAuthorization)},
+             {"requiresOrder", Value(insurer.requiresOrder)},
+             {"requiresToken", Value(insurer.requiresToken)},
+             {"requiresSignature", Value(insurer.requiresSignature)},
              {"active", Value(insurer.active)}};
 }
 

@@ -20,12 +20,18 @@ inline constexpr char kRepeatedPlansMessage[] = "Hay planes repetidos";
 inline constexpr char kDuplicateInsurerMessage[] = "Ya existe una obra social con ese nombre";
 inline constexpr char kNoSuchInsurerMessage[] = "Esa obra social no existe.";
 
-// The insurers form as typed: the plans as one text, separated by commas.
+// The insurers form as typed: the plans as one text, separated by commas. The four flags say
+// what the insurer pays a visit only with: an authorization asked for beforehand, the doctor's
+// order or the patient's voucher ("bono"), a token validated at the desk, and the patient's
+// signature on the month's sheet.
 struct InsurerForm {
   std::string name;
   std::string plans;
   bool requiresAuthorization = false;
   bool active = true;
+  bool requiresOrder = false;
+  bool requiresToken = false;
+  bool requiresSignature = false;
 };
 
 struct Insurer {
@@ -33,13 +39,18 @@ struct Insurer {
   std::vector<std::string> plans;
   bool requiresAuthorization = false;
   bool active = true;
+  bool requiresOrder = false;
+  bool requiresToken = false;
+  bool requiresSignature = false;
 };
 
 // The record "Guardar" builds: the name trimmed; the plans text cut at every comma, each piece
 // trimmed and the empty ones dropped.
 Insurer insurerFromForm(const InsurerForm& form);
 
-// The stored document: name, plans (an empty list when none), requiresAuthorization, active.
+// The stored document: name, plans (an empty list when none), requiresAuthorization,
+// requiresOrder, requiresToken, requiresSignature, active. A record stored before the last three
+// existed reads as asking for none of them.
 Map insurerDocument(const Insurer& insurer);
 
 // What is wrong with the record itself, in order: "Falta el nombre" for an empty name, "Hay

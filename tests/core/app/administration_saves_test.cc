@@ -110,6 +110,7 @@ TEST_F(AdministrationSavesTest, ASaveAnswersWhatItWrote) {
   const std::string id = insurer.substr(13, 20);
   EXPECT_EQ(encodeDocument(decodeDocument(backend.row("orgs/local/insurers/" + id).value())),
             R"({"name":"Sancor","plans":["1000","2000"],"requiresAuthorization":true,)"
+            R"("requiresOrder":false,"requiresToken":false,"requiresSignature":false,)"
             R"("active":true})");
   EXPECT_EQ(call("saveInsurer", R"({"id":"osde","insurer":{"name":"OSDE","plans":"210",)"
                                 R"("requiresAuthorization":false,"active":false}})"),

@@ -41,7 +41,8 @@ constexpr char kNoServerSample[] =
 
 // One call per command that its row accepts (or refuses for a reason that is not its
 // arguments), in the practice the fixture sets up. {dir} stands for the fixture's data folder,
-// {saveCopy}, {openCopy} and {saveReport} for the tokens of files chosen for those uses.
+// {saveCopy}, {openCopy}, {saveReport} and {saveSheet} for the tokens of files chosen for those
+// uses.
 const std::map<std::string, std::string>& samples() {
   static const std::map<std::string, std::string> calls = {
       {"activityLog", R"({"from":"2026-03-01","to":"2026-03-31","memberId":"u-admin",)"
@@ -122,6 +123,16 @@ const std::map<std::string, std::string>& samples() {
       {"insurerReport", R"({"month":"2026-03","professionalId":"p1","includeAbsent":true})"},
       {"exportInsurerReport", R"({"month":"2026-03","includeAbsent":false,)"
                               R"("dest":"{saveReport}"})"},
+      {"recordCoverage", R"({"appointmentId":"a1","orderNumber":"123","token":"456",)"
+                         R"("authorization":"A1","memberNumber":"9","plan":"210"})"},
+      {"recordPayment", R"({"appointmentId":"a1","amount":"3.000","method":"EFECTIVO",)"
+                        R"("note":"Copago","patientDni":"30111222","professionalId":"p1"})"},
+      {"voidPayment", R"({"paymentId":"pago1","reason":"Cobrado dos veces"})"},
+      {"cashReport", R"({"date":"2026-02-27","memberId":"u-desk"})"},
+      {"closeCash", R"({"date":"2026-02-27","counted":"0"})"},
+      {"practiceStatistics", R"({"from":"2026-02-01","to":"2026-02-28","professionalId":"p1"})"},
+      {"exportPracticeStatistics", R"({"from":"2026-02-01","to":"2026-02-28",)"
+                                   R"("professionalId":"p1","dest":"{saveSheet}"})"},
   };
   return calls;
 }
@@ -136,6 +147,8 @@ const std::map<std::string, std::string>& expectedRefusals() {
       {"db_server_test", "No pude conectar con el servidor del consultorio"},
       {"removeClosedDay", "Ese día no es uno agregado por el consultorio."},
       {"setHolidayOpen", "Ese día no es un feriado nacional."},
+      {"recordCoverage", "Es un turno particular: no lleva datos de obra social."},
+      {"voidPayment", "Ese cobro no existe."},
   };
   return refusals;
 }
@@ -210,7 +223,9 @@ class CommandContractTest : public ::testing::Test {
               {"{openCopy}",
                services_.fileChoices.keep(elsewhere_.path() / "copia.db", FileUse::kOpenCopy, now)},
               {"{saveReport}", services_.fileChoices.keep(elsewhere_.path() / "informe.csv",
-                                                          FileUse::kSaveReport, now)}};
+                                                          FileUse::kSaveReport, now)},
+              {"{saveSheet}", services_.fileChoices.keep(elsewhere_.path() / "cifras.xlsx",
+                                                         FileUse::kSaveSpreadsheet, now)}};
     // What must not change from here on.
     settled_ = snapshot();
   }

@@ -73,7 +73,7 @@ TEST_F(BookingTest, WritesTheAppointmentWithEveryFieldItsLocksLinkAndAudit) {
                 R"(},"localDate":"2026-03-02","status":"RESERVADO","source":"SECRETARIA",)"
                 R"("isOverbook":false,"lockIds":["p1_202603021200","p1_202603021205",)"
                 R"("p1_202603021210"],"insurerId":"osde","insurerName":"OSDE",)"
-                R"("memberNumber":"123-45","copay":1500,"reason":"Control anual",)"
+                R"("memberNumber":"123-45","plan":null,"copay":1500,"reason":"Control anual",)"
                 R"("reminderDueAt":{"__ts":)" +
                 std::to_string(start - 24 * kHourMillis) +
                 R"(},"reminderSentAt":null,"createdBy":"u-desk","updatedBy":"u-desk",)"

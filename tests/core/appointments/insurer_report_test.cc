@@ -210,9 +210,9 @@ TEST_F(InsurerReportTest, TheFileHasAMarkAHeaderAndARowPerVisit) {
       insurerReportCsv(report(desk)),
       "\xEF\xBB\xBF"
       "Obra social;Fecha;Hora;Paciente;DNI;Plan;N.º de afiliado;Tipo;Profesional;Estado;"
-      "Copago\r\n"
-      "OSDE;02/03/2026;09:00;'=1+1;30111222;;123-45;Control;Gómez, Laura;Atendido;1234,5\r\n"
-      "Particular;03/03/2026;09:00;López, Juan;30111333;;;Control;Gómez, Laura;Atendido;\r\n");
+      "Copago;N.º de orden;Token;Autorización;Falta\r\n"
+      "OSDE;02/03/2026;09:00;'=1+1;30111222;;123-45;Control;Gómez, Laura;Atendido;1234,5;;;;\r\n"
+      "Particular;03/03/2026;09:00;López, Juan;30111333;;;Control;Gómez, Laura;Atendido;;;;;\r\n");
 }
 
 }  // namespace
