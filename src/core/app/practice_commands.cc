@@ -84,8 +84,12 @@ void addAdministrationCommands(CommandTable& table) {
       Arg<InsurerForm>("requiresAuthorization", &InsurerForm::requiresAuthorization)
           .refusal(kBadInsurer),
       // Later flags: a caller that does not know them asks for none.
-      Arg<InsurerForm>("requiresOrder", &InsurerForm::requiresOrder).optional().refusal(kBadInsurer),
-      Arg<InsurerForm>("requiresToken", &InsurerForm::requiresToken).optional().refusal(kBadInsurer),
+      Arg<InsurerForm>("requiresOrder", &InsurerForm::requiresOrder)
+          .optional()
+          .refusal(kBadInsurer),
+      Arg<InsurerForm>("requiresToken", &InsurerForm::requiresToken)
+          .optional()
+          .refusal(kBadInsurer),
       Arg<InsurerForm>("requiresSignature", &InsurerForm::requiresSignature)
           .optional()
           .refusal(kBadInsurer),

@@ -107,7 +107,6 @@ Value exportPracticeStatistics(CommandContext& call, const StatisticsExportArgs&
   return Map{{"path", pathToText(file)}, {"given", statistics.totals.given}};
 }
 
-
 }  // namespace
 
 void addReportCommands(CommandTable& table) {
@@ -128,14 +127,13 @@ void addReportCommands(CommandTable& table) {
   table.add(Row<ReportExportArgs>{
       .name = "exportInsurerReport",
       .access = Access::member(),
-      .args = {Arg<ReportExportArgs>("month", &ReportExportArgs::month)
-                   .refusal(appointments::kBadMonthMessage),
-               {"professionalId", &ReportExportArgs::professionalId},
-               {"includeAbsent", &ReportExportArgs::includeAbsent},
-               Arg<ReportExportArgs>("dest", &ReportExportArgs::dest)
-                   .nonEmpty()
-                   .refusal(kNoReportFile),
-               Arg<ReportExportArgs>("format", &ReportExportArgs::format).refusal(kBadFormat)},
+      .args =
+          {Arg<ReportExportArgs>("month", &ReportExportArgs::month)
+               .refusal(appointments::kBadMonthMessage),
+           {"professionalId", &ReportExportArgs::professionalId},
+           {"includeAbsent", &ReportExportArgs::includeAbsent},
+           Arg<ReportExportArgs>("dest", &ReportExportArgs::dest).nonEmpty().refusal(kNoReportFile),
+           Arg<ReportExportArgs>("format", &ReportExportArgs::format).refusal(kBadFormat)},
       .run = exportInsurerReport,
   });
   using appointments::StatisticsRequest;

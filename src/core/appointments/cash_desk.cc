@@ -104,8 +104,8 @@ Value paymentRow(std::string_view id, const Map& payment) {
     row.set(key, value);
   }
   row.set("methodLabel", std::string(paymentMethodLabel(storedText(payment, "method"))));
-  row.set("voidTime", isVoided(payment) ? Value(locale::clockText(millisOf(payment, "voidedAt")))
-                                        : Value());
+  row.set("voidTime",
+          isVoided(payment) ? Value(locale::clockText(millisOf(payment, "voidedAt"))) : Value());
   return row;
 }
 
@@ -132,9 +132,9 @@ Array talliesByName(const std::map<std::string, Tally>& tallies, const char* idK
 
 std::optional<Map> latestClose(const Transaction& transaction, const ServerDb& db,
                                std::string_view date, std::string_view memberId) {
-  const auto closes = closesOf(
-      transaction.get(db.collection(kCashCloses).where("date", "==", std::string(date))),
-      std::string(memberId));
+  const auto closes =
+      closesOf(transaction.get(db.collection(kCashCloses).where("date", "==", std::string(date))),
+               std::string(memberId));
   if (closes.empty()) return std::nullopt;
   return closes.back().second;
 }
@@ -152,8 +152,7 @@ Value cashReport(const ServerDb& db, const identity::Caller& caller,
     memberId = caller.uid;
   }
 
-  const QueryResult found =
-      db.collection(kPayments).where("localDate", "==", request.date).get();
+  const QueryResult found = db.collection(kPayments).where("localDate", "==", request.date).get();
   std::vector<std::pair<std::string, const Map*>> payments;
   for (const DocSnapshot& snapshot : found.docs) {
     if (memberId && storedText(*snapshot.data, "memberId") != *memberId) continue;
@@ -195,8 +194,8 @@ Value cashReport(const ServerDb& db, const identity::Caller& caller,
     }
   }
 
-  const auto closes = closesOf(
-      db.collection(kCashCloses).where("date", "==", request.date).get(), memberId);
+  const auto closes =
+      closesOf(db.collection(kCashCloses).where("date", "==", request.date).get(), memberId);
   // Whoever closed without a payment that day is still one of the day's people.
   for (const auto& [id, close] : closes) {
     Tally& person = byPerson[storedText(close, "memberId")];
@@ -224,8 +223,8 @@ Value cashReport(const ServerDb& db, const identity::Caller& caller,
 
   const std::string dateLabel = locale::upperFirst(locale::formatInPractice(
       locale::practiceInstant(request.date, 12 * 60), "cccc d 'de' LLLL 'de' y"));
-  const auto ownClose = closesOf(
-      db.collection(kCashCloses).where("date", "==", request.date).get(), caller.uid);
+  const auto ownClose =
+      closesOf(db.collection(kCashCloses).where("date", "==", request.date).get(), caller.uid);
   return Map{{"date", request.date},
              {"dateLabel", dateLabel},
              {"memberId", memberId ? Value(*memberId) : Value()},
@@ -243,8 +242,8 @@ Value cashReport(const ServerDb& db, const identity::Caller& caller,
                          {"close", newestValue(ownClose, caller.uid)}}}};
 }
 
-Value closeCash(const ServerDb& db, const identity::Caller& caller,
-                const CloseCashRequest& request, int64_t nowMillis) {
+Value closeCash(const ServerDb& db, const identity::Caller& caller, const CloseCashRequest& request,
+                int64_t nowMillis) {
   checkDate(request.date);
   // ISO dates compare as text.
   if (request.date > locale::isoDateOf(nowMillis)) {
@@ -257,8 +256,8 @@ Value closeCash(const ServerDb& db, const identity::Caller& caller,
   db.runTransaction([&](Transaction& transaction) {
     int64_t expected = 0;
     int64_t standing = 0;
-    const QueryResult found = transaction.get(
-        db.collection(kPayments).where("localDate", "==", request.date));
+    const QueryResult found =
+        transaction.get(db.collection(kPayments).where("localDate", "==", request.date));
     for (const DocSnapshot& snapshot : found.docs) {
       const Map& payment = *snapshot.data;
       if (storedText(payment, "memberId") != caller.uid || isVoided(payment)) continue;

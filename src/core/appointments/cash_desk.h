@@ -53,8 +53,8 @@ struct CloseCashRequest {
 
 // Closes the caller's cash of `date` (today or an earlier day): expected is the sum of their cash
 // payments of that day that stand. Answers the stored close.
-Value closeCash(const ServerDb& db, const identity::Caller& caller,
-                const CloseCashRequest& request, int64_t nowMillis);
+Value closeCash(const ServerDb& db, const identity::Caller& caller, const CloseCashRequest& request,
+                int64_t nowMillis);
 
 // The newest close of `memberId` on `date`, read inside a transaction; none when not closed.
 std::optional<Map> latestClose(const Transaction& transaction, const ServerDb& db,

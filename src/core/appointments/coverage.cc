@@ -97,7 +97,8 @@ CoverageNeeds coverageNeedsFor(const Store& store, const Map& appointment) {
 
 std::vector<std::string> missingCoverage(const Map& appointment, const CoverageNeeds& needs) {
   std::vector<std::string> missing;
-  if (needs.memberNumber && blank(appointment, "memberNumber")) missing.emplace_back("memberNumber");
+  if (needs.memberNumber && blank(appointment, "memberNumber"))
+    missing.emplace_back("memberNumber");
   if (needs.order && blank(appointment, "orderNumber")) missing.emplace_back("order");
   if (needs.token && blank(appointment, "token")) missing.emplace_back("token");
   if (needs.authorization && blank(appointment, "authorization")) {
@@ -158,7 +159,8 @@ Value recordCoverage(const ServerDb& db, const identity::Caller& caller,
     if (insurerId.empty()) throw StoreError("failed-precondition", kPrivateCoverageMessage);
 
     DocSnapshot insurer;
-    if (isDocumentId(insurerId)) insurer = transaction.get(db.doc(documentPath(kInsurers, insurerId)));
+    if (isDocumentId(insurerId))
+      insurer = transaction.get(db.doc(documentPath(kInsurers, insurerId)));
     const Map* insurerRecord = insurer.exists() ? insurer.data.get() : nullptr;
     needs = insurerRecord != nullptr ? coverageNeedsOf(insurerRecord)
                                      : CoverageNeeds{.memberNumber = true};

@@ -37,7 +37,7 @@ struct ReportVisit {
   std::string id;
   std::string date;     // "DD/MM/AAAA"
   std::string isoDate;  // "AAAA-MM-DD"
-  std::string time;  // "HH:mm"
+  std::string time;     // "HH:mm"
   std::string patient;
   std::string dni;
   std::string plan;
@@ -82,7 +82,7 @@ struct InsurerReport {
   std::vector<ReportBlock> blocks;
   size_t visits = 0;
   int64_t copayCents = 0;
-  double copay = 0;  // pesos
+  double copay = 0;       // pesos
   size_t incomplete = 0;  // visits that lack something, in every block
 };
 

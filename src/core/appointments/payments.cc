@@ -174,8 +174,8 @@ Value recordPayment(const ServerDb& db, const identity::Caller& caller,
     if (isCancelled(storedText(appointment, "status"))) {
       throw StoreError("failed-precondition", "Ese turno está cancelado: no se cobra.");
     }
-    for (const char* key : {"patientDni", "patientName", "professionalId", "professionalName",
-                            "insurerName"}) {
+    for (const char* key :
+         {"patientDni", "patientName", "professionalId", "professionalName", "insurerName"}) {
       payment.set(key, textOrNull(storedText(appointment, key)));
     }
     transaction.create(ref, payment);

@@ -205,7 +205,8 @@ PracticeStatistics practiceStatistics(const ServerDb& db, const identity::Caller
   db.store().forEachIn(kProfessionals, [&](std::string_view id, const DocumentPtr& document) {
     if (only && id != *only) return;
     const Value* schedule = document->find("schedule");
-    professionals.emplace(std::string(id), Professional{storedName(*document), readSchedule(schedule)});
+    professionals.emplace(std::string(id),
+                          Professional{storedName(*document), readSchedule(schedule)});
   });
 
   Breakdown byMonth;
@@ -254,15 +255,16 @@ PracticeStatistics practiceStatistics(const ServerDb& db, const identity::Caller
       const std::string insurerId = storedText(appointment, "insurerId");
       std::string& insurerName = insurerNames[insurerId];
       if (insurerName.empty()) {
-        insurerName = insurerId.empty() ? kPrivateInsurerName : storedText(appointment, "insurerName");
+        insurerName =
+            insurerId.empty() ? kPrivateInsurerName : storedText(appointment, "insurerName");
       }
       const std::optional<Window> span = minutesOf(appointment);
 
       Figures& professionalFigures =
           byProfessional.at(professionalId, storedText(appointment, "professionalName"));
       Figures& insurerFigures = byInsurer.at(insurerId, insurerName);
-      for (Figures* figures :
-           {&statistics.totals, &monthFigures, &weekdayFigures, &professionalFigures, &insurerFigures}) {
+      for (Figures* figures : {&statistics.totals, &monthFigures, &weekdayFigures,
+                               &professionalFigures, &insurerFigures}) {
         count(*figures, status, moved);
       }
       if (!span) continue;
@@ -287,7 +289,8 @@ PracticeStatistics practiceStatistics(const ServerDb& db, const identity::Caller
         booked += end - start;
         addByHour(start, end, perHour);
       }
-      for (Figures* figures : {&statistics.totals, &monthFigures, &weekdayFigures, &professionalFigures}) {
+      for (Figures* figures :
+           {&statistics.totals, &monthFigures, &weekdayFigures, &professionalFigures}) {
         figures->bookedMinutes += booked;
       }
       for (size_t each = 0; each < 24; ++each) byHour[each].bookedMinutes += perHour[each];
@@ -331,18 +334,18 @@ Value practiceStatisticsValue(const PracticeStatistics& statistics) {
                            {"absent", cell.absent},
                            {"settled", cell.settled}});
   }
-  return Map{{"from", statistics.from},
-             {"to", statistics.to},
-             {"professionalId",
-              statistics.professionalId ? Value(*statistics.professionalId) : Value()},
-             {"ownOnly", statistics.ownOnly},
-             {"totals", figuresValue(statistics.totals)},
-             {"byMonth", rowsValue(statistics.byMonth)},
-             {"byProfessional", rowsValue(statistics.byProfessional)},
-             {"byInsurer", rowsValue(statistics.byInsurer)},
-             {"byWeekday", rowsValue(statistics.byWeekday)},
-             {"byHour", rowsValue(statistics.byHour)},
-             {"absences", std::move(absences)}};
+  return Map{
+      {"from", statistics.from},
+      {"to", statistics.to},
+      {"professionalId", statistics.professionalId ? Value(*statistics.professionalId) : Value()},
+      {"ownOnly", statistics.ownOnly},
+      {"totals", figuresValue(statistics.totals)},
+      {"byMonth", rowsValue(statistics.byMonth)},
+      {"byProfessional", rowsValue(statistics.byProfessional)},
+      {"byInsurer", rowsValue(statistics.byInsurer)},
+      {"byWeekday", rowsValue(statistics.byWeekday)},
+      {"byHour", rowsValue(statistics.byHour)},
+      {"absences", std::move(absences)}};
 }
 
 }  // namespace quelvo::appointments

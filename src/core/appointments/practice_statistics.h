@@ -27,8 +27,10 @@
 
 namespace quelvo::appointments {
 
-inline constexpr char kBadRangeMessage[] = "Elegí un período válido: la fecha «Desde» y la «Hasta».";
-inline constexpr char kReversedRangeMessage[] = "La fecha «Desde» tiene que ser anterior a la «Hasta».";
+inline constexpr char kBadRangeMessage[] =
+    "Elegí un período válido: la fecha «Desde» y la «Hasta».";
+inline constexpr char kReversedRangeMessage[] =
+    "La fecha «Desde» tiene que ser anterior a la «Hasta».";
 inline constexpr char kLongRangeMessage[] = "Elegí un período de hasta tres años.";
 inline constexpr char kStatisticsNotAllowedMessage[] =
     "Las estadísticas las ve Administración, y cada profesional las suyas.";

@@ -51,8 +51,7 @@ sheets::Table visitsTable(const InsurerReport& report, std::string_view practice
       table.rows.push_back({
           sheets::text(block.name),
           sheets::date(visit.isoDate),
-          visit.startsAt != 0 ? sheets::time(locale::minuteOfDay(visit.startsAt))
-                              : sheets::empty(),
+          visit.startsAt != 0 ? sheets::time(locale::minuteOfDay(visit.startsAt)) : sheets::empty(),
           optionalText(visit.patient),
           optionalText(visit.dni),
           optionalText(visit.plan),
@@ -82,8 +81,8 @@ sheets::Table insurersTable(const InsurerReport& report, std::string_view practi
   table.sheet = "Por obra social";
   table.title = titleLines(practiceName, "Prestaciones por obra social",
                            locale::upperFirst(report.monthLabel));
-  table.columns = {"Obra social",     "Prestaciones", "Copagos",     "Sin N.º de afiliado",
-                   "Sin orden",       "Sin token",    "Sin autorización", "Les falta algo"};
+  table.columns = {"Obra social", "Prestaciones", "Copagos",          "Sin N.º de afiliado",
+                   "Sin orden",   "Sin token",    "Sin autorización", "Les falta algo"};
   for (const ReportBlock& block : report.blocks) {
     table.rows.push_back({sheets::text(block.name),
                           sheets::integer(static_cast<int64_t>(block.visits.size())),
@@ -163,7 +162,8 @@ sheets::Table absencesTable(const PracticeStatistics& statistics,
   std::set<int> hours;
   for (const AbsenceCell& cell : statistics.absences) hours.insert(cell.hour);
   table.columns.emplace_back("Día");
-  for (int hour : hours) table.columns.push_back((hour < 10 ? "0" : "") + std::to_string(hour) + ":00");
+  for (int hour : hours)
+    table.columns.push_back((hour < 10 ? "0" : "") + std::to_string(hour) + ":00");
   std::map<std::pair<int, int>, const AbsenceCell*> byCell;
   for (const AbsenceCell& cell : statistics.absences) byCell[{cell.weekday, cell.hour}] = &cell;
   for (int weekday : {1, 2, 3, 4, 5, 6, 0}) {
@@ -187,7 +187,8 @@ sheets::Table absencesTable(const PracticeStatistics& statistics,
 }  // namespace
 
 std::string insurerReportXlsx(const InsurerReport& report, std::string_view practiceName) {
-  return sheets::workbookBytes({visitsTable(report, practiceName), insurersTable(report, practiceName)});
+  return sheets::workbookBytes(
+      {visitsTable(report, practiceName), insurersTable(report, practiceName)});
 }
 
 std::string practiceStatisticsXlsx(const PracticeStatistics& statistics,

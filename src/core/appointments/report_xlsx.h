@@ -15,10 +15,17 @@
 namespace quelvo::appointments {
 
 // The figures tables' column titles after the row's name, in order, as the screen's tables.
-inline constexpr std::string_view kFiguresColumns[] = {
-    "Turnos dados",   "Atendidos",       "Ausentes",           "Cancelados por el paciente",
-    "Cancelados por el consultorio",     "Pendientes",         "Reprogramados",
-    "Ausentismo",     "Horas de atención", "Horas ocupadas",   "Ocupación"};
+inline constexpr std::string_view kFiguresColumns[] = {"Turnos dados",
+                                                       "Atendidos",
+                                                       "Ausentes",
+                                                       "Cancelados por el paciente",
+                                                       "Cancelados por el consultorio",
+                                                       "Pendientes",
+                                                       "Reprogramados",
+                                                       "Ausentismo",
+                                                       "Horas de atención",
+                                                       "Horas ocupadas",
+                                                       "Ocupación"};
 
 // Sheets "Prestaciones" (one row per visit) and "Por obra social". `practiceName` heads them.
 std::string insurerReportXlsx(const InsurerReport& report, std::string_view practiceName);

@@ -56,9 +56,9 @@ std::optional<int64_t> parsePesos(std::string_view typed) {
     cents = whole.substr(comma + 1);
     whole = whole.substr(0, comma);
     if (cents.empty() || cents.size() > 2 || !allDigits(cents)) return std::nullopt;
-  } else if (const size_t period = whole.rfind('.');
-             period != std::string_view::npos && whole.find('.') == period &&
-             whole.size() - period - 1 <= 2) {
+  } else if (const size_t period = whole.rfind('.'); period != std::string_view::npos &&
+                                                     whole.find('.') == period &&
+                                                     whole.size() - period - 1 <= 2) {
     cents = whole.substr(period + 1);
     whole = whole.substr(0, period);
     if (cents.empty() || !allDigits(cents)) return std::nullopt;

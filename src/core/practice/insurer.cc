@@ -44,9 +44,9 @@ bool nameTaken(const Store& store, std::string_view id, std::string_view name) {
 }  // namespace
 
 Insurer insurerFromForm(const InsurerForm& form) {
-  return Insurer{locale::trimText(form.name), cutPlans(form.plans), form.requiresAuthorization,
-                 form.active,                  form.requiresOrder,     form.requiresToken,
-                 form.requiresSignature};
+  return Insurer{
+      locale::trimText(form.name), cutPlans(form.plans), form.requiresAuthorization, form.active,
+      form.requiresOrder,          form.requiresToken,   form.requiresSignature};
 }
 
 Map insurerDocument(const Insurer& insurer) {

@@ -26,7 +26,8 @@ constexpr double kMaxColumnWidth = 48;
 // The tab's name as a spreadsheet accepts it, unique within the workbook.
 std::string sheetName(std::string_view wanted, std::vector<std::string>& taken) {
   std::string name;
-  for (char c : wanted) name += std::string_view("[]:*?/\\").find(c) == std::string_view::npos ? c : '-';
+  for (char c : wanted)
+    name += std::string_view("[]:*?/\\").find(c) == std::string_view::npos ? c : '-';
   if (name.empty()) name = "Hoja";
   // Cut on a character boundary: UTF-8 continuation bytes start with 10.
   auto cut = [](std::string text, size_t size) {
@@ -147,8 +148,8 @@ void writeTable(lxw_workbook* workbook, const Table& table, const Formats& forma
   if (!table.title.empty()) ++row;  // a blank row before the column titles
   std::vector<size_t> widths(table.columns.size(), 8);
   for (size_t column = 0; column < table.columns.size(); ++column) {
-    worksheet_write_string(sheet, row, static_cast<lxw_col_t>(column), table.columns[column].c_str(),
-                           formats.heading);
+    worksheet_write_string(sheet, row, static_cast<lxw_col_t>(column),
+                           table.columns[column].c_str(), formats.heading);
     widths[column] = std::max(widths[column], shownLength(table.columns[column]));
   }
   worksheet_freeze_panes(sheet, row + 1, 0);

@@ -17,10 +17,11 @@ namespace quelvo::sheets {
 struct Cell {
   enum class Kind { kEmpty, kText, kInteger, kDecimal, kMoney, kPercent, kDate, kTime };
   Kind kind = Kind::kEmpty;
-  std::string text;   // kText
-  double number = 0;  // kInteger, kDecimal (one decimal shown), kMoney (pesos), kPercent (0.25: 25 %)
-  std::string date;   // kDate: ISO "yyyy-MM-dd"
-  int minutes = 0;    // kTime: minutes of the day
+  std::string text;  // kText
+  double number =
+      0;  // kInteger, kDecimal (one decimal shown), kMoney (pesos), kPercent (0.25: 25 %)
+  std::string date;  // kDate: ISO "yyyy-MM-dd"
+  int minutes = 0;   // kTime: minutes of the day
 };
 
 Cell empty();

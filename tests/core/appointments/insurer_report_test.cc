@@ -7,7 +7,9 @@
 
 #include "appointments/practice_fixture.h"
 #include "core/appointments/report_csv.h"
+#include "core/appointments/report_xlsx.h"
 #include "core/locale/practice_time.h"
+#include "testing/xlsx_reader.h"
 
 namespace quelvo::appointments {
 namespace {
@@ -213,6 +215,37 @@ TEST_F(InsurerReportTest, TheFileHasAMarkAHeaderAndARowPerVisit) {
       "Copago;N.º de orden;Token;Autorización;Falta\r\n"
       "OSDE;02/03/2026;09:00;'=1+1;30111222;;123-45;Control;Gómez, Laura;Atendido;1234,5;;;;\r\n"
       "Particular;03/03/2026;09:00;López, Juan;30111333;;;Control;Gómez, Laura;Atendido;;;;;\r\n");
+}
+
+}  // namespace
+}  // namespace quelvo::appointments
+
+namespace quelvo::appointments {
+namespace {
+
+TEST_F(InsurerReportTest, TheSpreadsheetHoldsTheRowsAsDatesTimesAndAmounts) {
+  visit("one", baMillis(2026, 3, 2, 9, 30),
+        Map{{"patientName", "=1+1"}, {"copay", 1234.5}, {"plan", "210"}, {"orderNumber", "77"}});
+  visit("two", baMillis(2026, 3, 3, 9), privateVisit());
+  const std::string read = testing::readXlsx(insurerReportXlsx(report(desk), "Consultorio Sur"));
+  EXPECT_EQ(read,
+            "# Prestaciones\n"
+            "s:Prestaciones por obra social\ns:Consultorio Sur\ns:Marzo de 2026\n\n"
+            "s:Obra social\ts:Fecha\ts:Hora\ts:Paciente\ts:DNI\ts:Plan\ts:N.º de afiliado\t"
+            "s:Tipo\ts:Profesional\ts:Estado\ts:Copago\ts:N.º de orden\ts:Token\ts:Autorización\t"
+            "s:Falta\n"
+            "s:OSDE\td:2026-03-02@dd/mm/yyyy\tt:09:30@hh:mm\ts:=1+1\ts:30111222\ts:210\ts:123-45\t"
+            "s:Control\ts:Gómez, Laura\ts:Atendido\tn:1234.5@#,##0.00\ts:77\n"
+            "s:Particular\td:2026-03-03@dd/mm/yyyy\tt:09:00@hh:mm\ts:López, Juan\ts:30111333\t-\t"
+            "-\ts:Control\ts:Gómez, Laura\ts:Atendido\n"
+            "s:Total\t-\t-\ts:2 prestaciones\t-\t-\t-\t-\t-\t-\tn:1234.5@#,##0.00\n"
+            "# Por obra social\n"
+            "s:Prestaciones por obra social\ns:Consultorio Sur\ns:Marzo de 2026\n\n"
+            "s:Obra social\ts:Prestaciones\ts:Copagos\ts:Sin N.º de afiliado\ts:Sin orden\t"
+            "s:Sin token\ts:Sin autorización\ts:Les falta algo\n"
+            "s:OSDE\tn:1@0\tn:1234.5@#,##0.00\tn:0@0\tn:0@0\tn:0@0\tn:0@0\tn:0@0\n"
+            "s:Particular\tn:1@0\tn:0@#,##0.00\tn:0@0\tn:0@0\tn:0@0\tn:0@0\tn:0@0\n"
+            "s:Total\tn:2@0\tn:1234.5@#,##0.00\t-\t-\t-\t-\tn:0@0\n");
 }
 
 }  // namespace

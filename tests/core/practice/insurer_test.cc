@@ -60,44 +60,50 @@ const std::vector<std::string> kSaved;
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveInsurerTest,
     ::testing::Values(
-        InsurerCase{"new, plans cut at commas, trimmed, empties dropped",
-                    std::nullopt,
-                    {" Sancor Salud ", " 1000, ,2000 ,,3000 ", true, true},
-                    kSaved,
-                    R"({"name":"Sancor Salud","plans":["1000","2000","3000"],)"
-                    R"("requiresAuthorization":true,)"
-                    R"("requiresOrder":false,"requiresToken":false,"requiresSignature":false,"active":true})"},
-        InsurerCase{"what a visit needs: order, token and signature",
-                    std::nullopt,
-                    {"PAMI Sur", "", false, true, true, true, true},
-                    kSaved,
-                    R"({"name":"PAMI Sur","plans":[],"requiresAuthorization":false,)"
-                    R"("requiresOrder":true,"requiresToken":true,"requiresSignature":true,"active":true})"},
-        InsurerCase{"an empty plans text stores an empty list",
-                    std::nullopt,
-                    {"Sancor", "", false, false},
-                    kSaved,
-                    R"({"name":"Sancor","plans":[],"requiresAuthorization":false,)"
-                    R"("requiresOrder":false,"requiresToken":false,"requiresSignature":false,"active":false})"},
-        InsurerCase{"a plans text of commas and blanks stores an empty list",
-                    std::nullopt,
-                    {"Sancor", " , ,", false, true},
-                    kSaved,
-                    R"({"name":"Sancor","plans":[],"requiresAuthorization":false,)"
-                    R"("requiresOrder":false,"requiresToken":false,"requiresSignature":false,"active":true})"},
-        InsurerCase{"editing OSDE under its own name keeps the id",
-                    "osde",
-                    {"OSDE", "210, 310, 410", false, true},
-                    kSaved,
-                    R"({"name":"OSDE","plans":["210","310","410"],)"
-                    R"("requiresAuthorization":false,)"
-                    R"("requiresOrder":false,"requiresToken":false,"requiresSignature":false,"active":true})"},
-        InsurerCase{"its own name in other case is no duplicate",
-                    "osde",
-                    {"Osde", "", false, false},
-                    kSaved,
-                    R"({"name":"Osde","plans":[],"requiresAuthorization":false,)"
-                    R"("requiresOrder":false,"requiresToken":false,"requiresSignature":false,"active":false})"},
+        InsurerCase{
+            "new, plans cut at commas, trimmed, empties dropped",
+            std::nullopt,
+            {" Sancor Salud ", " 1000, ,2000 ,,3000 ", true, true},
+            kSaved,
+            R"({"name":"Sancor Salud","plans":["1000","2000","3000"],)"
+            R"("requiresAuthorization":true,)"
+            R"("requiresOrder":false,"requiresToken":false,"requiresSignature":false,"active":true})"},
+        InsurerCase{
+            "what a visit needs: order, token and signature",
+            std::nullopt,
+            {"PAMI Sur", "", false, true, true, true, true},
+            kSaved,
+            R"({"name":"PAMI Sur","plans":[],"requiresAuthorization":false,)"
+            R"("requiresOrder":true,"requiresToken":true,"requiresSignature":true,"active":true})"},
+        InsurerCase{
+            "an empty plans text stores an empty list",
+            std::nullopt,
+            {"Sancor", "", false, false},
+            kSaved,
+            R"({"name":"Sancor","plans":[],"requiresAuthorization":false,)"
+            R"("requiresOrder":false,"requiresToken":false,"requiresSignature":false,"active":false})"},
+        InsurerCase{
+            "a plans text of commas and blanks stores an empty list",
+            std::nullopt,
+            {"Sancor", " , ,", false, true},
+            kSaved,
+            R"({"name":"Sancor","plans":[],"requiresAuthorization":false,)"
+            R"("requiresOrder":false,"requiresToken":false,"requiresSignature":false,"active":true})"},
+        InsurerCase{
+            "editing OSDE under its own name keeps the id",
+            "osde",
+            {"OSDE", "210, 310, 410", false, true},
+            kSaved,
+            R"({"name":"OSDE","plans":["210","310","410"],)"
+            R"("requiresAuthorization":false,)"
+            R"("requiresOrder":false,"requiresToken":false,"requiresSignature":false,"active":true})"},
+        InsurerCase{
+            "its own name in other case is no duplicate",
+            "osde",
+            {"Osde", "", false, false},
+            kSaved,
+            R"({"name":"Osde","plans":[],"requiresAuthorization":false,)"
+            R"("requiresOrder":false,"requiresToken":false,"requiresSignature":false,"active":false})"},
         InsurerCase{"blank name", std::nullopt, {"   ", "A", false, true}, {"Falta el nombre"}, ""},
         InsurerCase{"a plan repeated in other case",
                     std::nullopt,
