@@ -26,6 +26,10 @@ import {
 } from './agendaDay';
 import { AgendaToolbar } from './AgendaToolbar';
 import { ClosedDayBand } from './ClosedDayBand';
+import { CoverageDialog, coverageVisitOf } from './CoverageDialog';
+import { missingOf, needsOf, NO_NEEDS } from './coverage';
+import { PaymentDialog } from './PaymentDialog';
+import { copayCents } from './payments';
 import { timeRange } from './dayGeometry';
 import { useDayAppointments, useTodaysAppointments } from './dayAppointments';
 import { DayGrid } from './DayGrid';
@@ -79,6 +83,9 @@ export function Agenda({ session, initial = null }: AgendaProps) {
   const [round, setRound] = useState(false);
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
+  // The coverage form (on "Llegó" it also marks the arrival) and "Cobrar", for one appointment.
+  const [coverage, setCoverage] = useState<{ appointment: Appointment; arriving: boolean } | null>(null);
+  const [paying, setPaying] = useState<Appointment | null>(null);
   const prompt = usePromptDialog();
 
   const practice = liveDocument<Practice>(PRACTICE_PATH);
@@ -141,8 +148,26 @@ export function Agenda({ session, initial = null }: AgendaProps) {
     [date],
   );
 
+  const plansOf = (insurer: Insurer | undefined) =>
+    Array.isArray(insurer?.plans) ? insurer.plans.filter((plan): plan is string => typeof plan === 'string') : [];
+  const insurerOf = (appointment: Appointment) =>
+    insurers.data.find((insurer) => insurer.id === textOf(appointment.insurerId));
+  // Administración and the front desk everyone's; a professional their own (the core decides).
+  const ownsAppointment = (appointment: Appointment) =>
+    session.role !== 'MEDICO' || (session.professionalId !== undefined && appointment.professionalId === session.professionalId);
+  const canRecordCoverage = (appointment: Appointment) =>
+    ownsAppointment(appointment) && (session.role !== 'MEDICO' || session.solo || textOf(appointment.localDate) >= todayInPractice());
+
   const runAction = async (appointment: Appointment, action: StatusAction) => {
     setError('');
+    // An arrival of a visit that lacks what its insurer needs asks for it first.
+    if (action.to === 'EN_SALA' && canRecordCoverage(appointment)) {
+      const missing = missingOf(appointment, needsOf(appointment, insurers.data));
+      if (missing.length > 0) {
+        setCoverage({ appointment, arriving: true });
+        return;
+      }
+    }
     try {
       if (action.to !== null) {
         setBusy(true);
@@ -234,6 +259,9 @@ export function Agenda({ session, initial = null }: AgendaProps) {
                 professional={sorted.find((professional) => professional.id === selected?.professionalId)}
                 onOpenPatient={setCardDni}
                 authorization={selected !== null && needsAuthorization(selected.insurerId, insurers.data)}
+                needs={selected !== null ? needsOf(selected, insurers.data) : NO_NEEDS}
+                onCoverage={selected !== null && canRecordCoverage(selected) ? (appointment) => setCoverage({ appointment, arriving: false }) : null}
+                onPay={selected !== null && ownsAppointment(selected) ? setPaying : null}
               />
               {reach.sidePanels && (
                 <WaitingRoom
@@ -282,6 +310,29 @@ export function Agenda({ session, initial = null }: AgendaProps) {
             <NoticeRound
               professionalId={session.role === 'MEDICO' ? reach.professionalId : null}
               onClose={() => setRound(false)}
+            />
+          )}
+          {coverage && (
+            <CoverageDialog
+              key={coverage.appointment.id}
+              visit={coverageVisitOf(coverage.appointment)}
+              needs={needsOf(coverage.appointment, insurers.data)}
+              plans={plansOf(insurerOf(coverage.appointment))}
+              onArrive={
+                coverage.arriving
+                  ? () =>
+                      hostCall('changeAppointmentStatus', { appointmentId: coverage.appointment.id, status: 'EN_SALA' }).then(
+                        () => undefined,
+                      )
+                  : undefined
+              }
+              onClose={() => setCoverage(null)}
+            />
+          )}
+          {paying && (
+            <PaymentDialog
+              appointment={{ id: paying.id, patientName: textOf(paying.patientName), copayCents: copayCents(paying) }}
+              onClose={() => setPaying(null)}
             />
           )}
           {prompt.dialog}

@@ -1,11 +1,19 @@
 // The side column's "Turno" card: the selected appointment's detail, the buttons that move it to
 // its next status, and its notices; a hint on how to start when nothing is selected. A failed
-// action shows its message here. The patient's name opens the patient's card.
+// action shows its message here. The patient's name opens the patient's card. Its billing rows
+// say what was recorded for the insurer and what is still missing ("Completar…"), and what was
+// paid ("Copago $ 3.000 — Cobrar", "Cobrado $ 3.000 en efectivo · 10:42 · Marta").
+
+import type { ComponentChildren } from 'preact';
 
 import { useNow } from './agendaClock';
 import { waitingMinutes } from './agendaDay';
 import { coverageText, hoursText, identityLine } from './appointmentText';
 import { AUTHORIZATION_TEXT } from './bookingForm';
+import { missingLine, missingOf, recordedLine } from './coverage';
+import { moneyFromCents } from './money';
+import { copayCents, paidText, paymentLines } from './payments';
+import type { CoverageNeeds } from '../store';
 import { NoticesPanel } from './NoticesPanel';
 import { todayInPractice } from '../ui/practiceTime';
 import { millisOf, textOf, type Appointment, type Practice, type Professional } from './records';
@@ -22,12 +30,19 @@ interface DetailCardProps {
   onOpenPatient: (dni: string) => void;
   /** The appointment's insurer asks for an authorization beforehand. */
   authorization: boolean;
+  /** What the appointment's insurer pays it only with. */
+  needs: CoverageNeeds;
+  /** Opens the coverage form; null when the person may not record it. */
+  onCoverage: ((appointment: Appointment) => void) | null;
+  /** Opens "Cobrar"; null when the person may not take this appointment's payments. */
+  onPay: ((appointment: Appointment) => void) | null;
 }
 
 const BUTTON_CLASS = { normal: undefined, primary: 'primary', danger: 'danger' } as const;
 
 export function DetailCard(props: DetailCardProps) {
   const { appointment, error, busy, onAction, showNotices, practice, professional, onOpenPatient, authorization } = props;
+  const { needs, onCoverage, onPay } = props;
   return (
     <section class="card turno-card" aria-label="Turno">
       <h2>Turno</h2>
@@ -41,7 +56,9 @@ export function DetailCard(props: DetailCardProps) {
           {/* the tour frames the detail and its buttons: the whole card with its notices is
               taller than a small window */}
           <div class="detail" data-tour="detalle">
-            <AppointmentDetail appointment={appointment} onOpenPatient={onOpenPatient} authorization={authorization} />
+            <AppointmentDetail appointment={appointment} onOpenPatient={onOpenPatient} authorization={authorization}>
+              <BillingRows appointment={appointment} needs={needs} onCoverage={onCoverage} onPay={onPay} busy={busy} />
+            </AppointmentDetail>
             <div class="actions status-actions">
               {actionsFor(textOf(appointment.status), textOf(appointment.localDate), todayInPractice()).map((action) => (
                 <button
@@ -69,9 +86,11 @@ interface AppointmentDetailProps {
   appointment: Appointment;
   onOpenPatient: (dni: string) => void;
   authorization: boolean;
+  /** Rows after the appointment's own. */
+  children?: ComponentChildren;
 }
 
-function AppointmentDetail({ appointment, onOpenPatient, authorization }: AppointmentDetailProps) {
+function AppointmentDetail({ appointment, onOpenPatient, authorization, children }: AppointmentDetailProps) {
   const dni = textOf(appointment.patientDni);
   const status = textOf(appointment.status);
   const typeName = textOf(appointment.typeName);
@@ -123,6 +142,7 @@ function AppointmentDetail({ appointment, onOpenPatient, authorization }: Appoin
             <dd>{cancelReason}</dd>
           </>
         )}
+        {children}
       </dl>
     </>
   );
@@ -130,4 +150,62 @@ function AppointmentDetail({ appointment, onOpenPatient, authorization }: Appoin
 
 function WaitedFor({ arrivedAt }: { arrivedAt: number | null }) {
   return <span class="detail-wait"> · espera {waitingMinutes(arrivedAt, useNow())} min</span>;
+}
+
+interface BillingRowsProps {
+  appointment: Appointment;
+  needs: CoverageNeeds;
+  onCoverage: ((appointment: Appointment) => void) | null;
+  onPay: ((appointment: Appointment) => void) | null;
+  busy: boolean;
+}
+
+// "Para facturar" (an insurer's visit) and "Cobro"; a cancelled appointment has neither.
+function BillingRows({ appointment, needs, onCoverage, onPay, busy }: BillingRowsProps) {
+  const status = textOf(appointment.status);
+  if (status === 'CANCELADO_PACIENTE' || status === 'CANCELADO_CONSULTORIO') return null;
+  const billed = textOf(appointment.insurerId) !== '';
+  const missing = missingOf(appointment, needs);
+  const recorded = recordedLine(appointment);
+  const paid = paymentLines(appointment);
+  const copay = copayCents(appointment);
+  return (
+    <>
+      {billed && (
+        <>
+          <dt>Para facturar</dt>
+          <dd class="coverage-row">
+            {recorded && <span class="coverage-recorded">{recorded}</span>}
+            {missing.length > 0 && <span class="warn coverage-missing">{missingLine(missing)}</span>}
+            {!recorded && missing.length === 0 && <span class="muted">Completo</span>}
+            {onCoverage && (
+              <button type="button" class="link" disabled={busy} onClick={() => onCoverage(appointment)}>
+                {missing.length > 0 ? 'Completar…' : 'Corregir…'}
+              </button>
+            )}
+          </dd>
+        </>
+      )}
+      <dt>Cobro</dt>
+      <dd class="payment-row">
+        {paid.map((line) => (
+          <span key={line.id} class="paid-line">
+            {paidText(line)}
+          </span>
+        ))}
+        {paid.length === 0 && copay !== null && (
+          <span class="copay-due">
+            Copago {moneyFromCents(copay)}
+            {onPay && ' — '}
+          </span>
+        )}
+        {onPay && (
+          <button type="button" class={paid.length === 0 && copay !== null ? 'primary small-button' : 'link'} disabled={busy} onClick={() => onPay(appointment)}>
+            {paid.length > 0 ? 'Cobrar otro importe…' : copay !== null ? 'Cobrar' : 'Cobrar…'}
+          </button>
+        )}
+        {!onPay && paid.length === 0 && copay === null && <span class="muted">Sin cobros</span>}
+      </dd>
+    </>
+  );
 }

@@ -14,3 +14,18 @@ export function pesos(amount: number): string {
   const grouped = String(whole).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
   return sign + grouped + (decimals ? `,${decimals}` : '');
 }
+
+/** Whole cents as pesos: "3.000", "3.000,50" (the cents only when there are any). */
+export function pesosFromCents(cents: number): string {
+  if (!Number.isFinite(cents)) return '';
+  const whole = Math.trunc(Math.abs(cents) / 100);
+  const rest = Math.round(Math.abs(cents)) % 100;
+  const sign = cents < 0 && (whole > 0 || rest > 0) ? '-' : '';
+  const grouped = String(whole).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+  return sign + grouped + (rest > 0 ? `,${String(rest).padStart(2, '0')}` : '');
+}
+
+/** "$ 3.000,50" of whole cents. */
+export function moneyFromCents(cents: number): string {
+  return `$ ${pesosFromCents(cents)}`;
+}

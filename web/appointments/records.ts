@@ -50,7 +50,14 @@ export interface Appointment extends Identified {
   insurerId?: string | null;
   insurerName?: string | null;
   memberNumber?: string | null;
+  plan?: string | null;
+  /** The coverage recorded at the desk: the order or voucher, the token, the authorization. */
+  orderNumber?: string | null;
+  token?: string | null;
+  authorization?: string | null;
   copay?: number | null;
+  /** The payments that stand, as the core keeps their lines on the appointment. */
+  payments?: unknown[];
   reason?: string | null;
   startsAt?: Timestamp;
   endsAt?: Timestamp;
@@ -88,6 +95,9 @@ export interface Insurer extends Identified {
   name?: string;
   plans?: string[];
   requiresAuthorization?: boolean;
+  requiresOrder?: boolean;
+  requiresToken?: boolean;
+  requiresSignature?: boolean;
 }
 
 export interface Practice {

@@ -15,7 +15,7 @@ import {
 } from './catalog';
 import { CatalogScreen } from './CatalogScreen';
 
-const HEADERS = ['Nombre', 'Planes', 'Autorización', 'Estado'];
+const HEADERS = ['Nombre', 'Planes', 'Autorización', 'Pide', 'Estado'];
 
 export function InsurersScreen({ orgId }: AdminScreenProps) {
   const insurers = liveCollection<InsurerRow>(insurersPath(orgId));
@@ -29,7 +29,7 @@ export function InsurersScreen({ orgId }: AdminScreenProps) {
       headers={HEADERS}
       cells={(insurer) => {
         const cells = insurerCells(insurer);
-        return [cells.name, cells.plans, cells.authorization, cells.state];
+        return [cells.name, cells.plans, cells.authorization, cells.needs, cells.state];
       }}
       empty="Todavía no hay obras sociales. Creá la primera con «+ Nueva»."
       blank={() => NEW_INSURER}
@@ -79,6 +79,25 @@ function InsurerFields({ form, onChange }: InsurerFieldsProps) {
           Activa
         </label>
       </div>
+      <fieldset class="check-row insurer-needs">
+        <legend class="field-label">Para pagar cada prestación pide</legend>
+        <label class="check">
+          <input type="checkbox" checked={form.requiresOrder} onChange={(e) => onChange({ requiresOrder: ticked(e) })} />
+          Orden o bono
+        </label>
+        <label class="check">
+          <input type="checkbox" checked={form.requiresToken} onChange={(e) => onChange({ requiresToken: ticked(e) })} />
+          Token validado en el mostrador
+        </label>
+        <label class="check">
+          <input
+            type="checkbox"
+            checked={form.requiresSignature}
+            onChange={(e) => onChange({ requiresSignature: ticked(e) })}
+          />
+          Firma del paciente en la planilla
+        </label>
+      </fieldset>
     </>
   );
 }

@@ -44,8 +44,12 @@ describe('the insurers table', () => {
       name: 'OSDE',
       plans: '210, 310',
       authorization: 'Sí',
+      needs: '—',
       state: 'Activa',
     });
+    expect(
+      insurerCells({ ...insurer('p', 'PAMI', true), requiresOrder: true, requiresSignature: true, requiresToken: 'sí' }),
+    ).toMatchObject({ needs: 'Orden o bono, firma' });
     expect(insurerCells(insurer('p', 'PAMI', false, 'no es una lista'))).toMatchObject({
       plans: '—',
       authorization: 'No',
@@ -59,6 +63,9 @@ describe('the insurers table', () => {
       name: 'OSDE',
       plans: '210, 310',
       requiresAuthorization: false,
+      requiresOrder: false,
+      requiresToken: false,
+      requiresSignature: false,
       active: true,
     });
   });

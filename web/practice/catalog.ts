@@ -26,7 +26,22 @@ export interface InsurerRow extends Identified {
   name?: unknown;
   plans?: unknown;
   requiresAuthorization?: unknown;
+  requiresOrder?: unknown;
+  requiresToken?: unknown;
+  requiresSignature?: unknown;
   active?: unknown;
+}
+
+/** What an insurer pays a visit only with, besides the authorization, in the table's words. */
+export function insurerNeeds(insurer: InsurerRow): string {
+  const needs = [
+    insurer.requiresOrder === true ? 'orden o bono' : '',
+    insurer.requiresToken === true ? 'token' : '',
+    insurer.requiresSignature === true ? 'firma' : '',
+  ].filter(Boolean);
+  if (needs.length === 0) return '—';
+  const text = needs.join(', ');
+  return text.charAt(0).toUpperCase() + text.slice(1);
 }
 
 export function plansOf(insurer: InsurerRow): string[] {
@@ -47,6 +62,7 @@ export function insurerCells(insurer: InsurerRow) {
     name: textOf(insurer.name),
     plans: plans.length > 0 ? plans.join(', ') : '—',
     authorization: yesNo(insurer.requiresAuthorization),
+    needs: insurerNeeds(insurer),
     state: insurer.active === true ? 'Activa' : 'Inactiva',
   };
 }
@@ -57,6 +73,9 @@ export interface InsurerFormState {
   name: string;
   plans: string;
   requiresAuthorization: boolean;
+  requiresOrder: boolean;
+  requiresToken: boolean;
+  requiresSignature: boolean;
   active: boolean;
 }
 
@@ -65,6 +84,9 @@ export const NEW_INSURER: InsurerFormState = {
   name: '',
   plans: '',
   requiresAuthorization: false,
+  requiresOrder: false,
+  requiresToken: false,
+  requiresSignature: false,
   active: true,
 };
 
@@ -74,6 +96,9 @@ export function insurerForm(insurer: InsurerRow): InsurerFormState {
     name: textOf(insurer.name),
     plans: plansOf(insurer).join(', '),
     requiresAuthorization: insurer.requiresAuthorization === true,
+    requiresOrder: insurer.requiresOrder === true,
+    requiresToken: insurer.requiresToken === true,
+    requiresSignature: insurer.requiresSignature === true,
     active: insurer.active === true,
   };
 }

@@ -297,11 +297,15 @@ export interface CalendarChange {
   booked: number;
 }
 
-// The insurers form as typed: the plans as one text, separated by commas.
+// The insurers form as typed: the plans as one text, separated by commas; the flags say what
+// the insurer pays a visit only with.
 export interface InsurerForm {
   name: string;
   plans: string;
   requiresAuthorization: boolean;
+  requiresOrder?: boolean;
+  requiresToken?: boolean;
+  requiresSignature?: boolean;
   active: boolean;
 }
 
@@ -577,7 +581,44 @@ export const commandTable = {
     professionalId: optional(text),
     includeAbsent: optional(boolean),
     dest: text,
+    // "csv" when left out, or "xlsx".
+    format: optional(text),
   }).returns<{ path: string; visits: number }>(),
+  // The order, voucher, token and authorization of a visit; a field left out stays, an empty
+  // one clears.
+  recordCoverage: row('member', {
+    appointmentId: text,
+    orderNumber: optional(text),
+    token: optional(text),
+    authorization: optional(text),
+    memberNumber: optional(text),
+    plan: optional(text),
+  }).returns<CoverageAnswer>(),
+  // The practice's figures over a range of days (both included).
+  practiceStatistics: row('member', {
+    from: text,
+    to: text,
+    professionalId: optional(text),
+  }).returns<PracticeStatisticsData>(),
+  exportPracticeStatistics: row('member', {
+    from: text,
+    to: text,
+    professionalId: optional(text),
+    dest: text,
+  }).returns<{ path: string; given: number }>(),
+
+  // The cash desk: amounts are typed texts ("3.000,50") and answered in whole cents.
+  recordPayment: row('member', {
+    appointmentId: optional(text),
+    amount: text,
+    method: text,
+    note: optional(text),
+    patientDni: optional(text),
+    professionalId: optional(text),
+  }).returns<PaymentRecord>(),
+  voidPayment: row('member', { paymentId: text, reason: optional(text) }).returns<PaymentRecord>(),
+  cashReport: row('member', { date: text, memberId: optional(text) }).returns<CashReportData>(),
+  closeCash: row('member', { date: text, counted: text }).returns<CashClose>(),
 } as const;
 
 // --- Types derived from the table ---
@@ -634,6 +675,29 @@ export interface InsurerReportRow {
   professional: string;
   status: string;
   copay: number | null;
+  orderNumber: string;
+  token: string;
+  authorization: string;
+  /** What the insurer needs that the visit lacks. */
+  missing: CoverageItem[];
+}
+
+/** What a visit may lack: the member number, the order or voucher, the token, the authorization. */
+export type CoverageItem = 'memberNumber' | 'order' | 'token' | 'authorization';
+
+/** What an insurer asks a visit for. */
+export interface CoverageNeeds {
+  memberNumber: boolean;
+  order: boolean;
+  token: boolean;
+  authorization: boolean;
+  signature: boolean;
+}
+
+export interface CoverageAnswer {
+  appointmentId: string;
+  needs: CoverageNeeds;
+  missing: CoverageItem[];
 }
 
 export interface InsurerReportBlock {
@@ -642,6 +706,9 @@ export interface InsurerReportBlock {
   name: string;
   visits: number;
   copay: number;
+  needs: CoverageNeeds;
+  /** How many visits lack each thing, and how many lack anything. */
+  gaps: Record<CoverageItem | 'incomplete', number>;
   rows: InsurerReportRow[];
 }
 
@@ -655,6 +722,120 @@ export interface InsurerReportData {
   ownOnly: boolean;
   visits: number;
   copay: number;
+  /** Visits that lack something, in every block. */
+  incomplete: number;
   /** By name, "Particular" last. */
   insurers: InsurerReportBlock[];
+}
+
+// --- The figures ---
+
+export interface Figures {
+  given: number;
+  attended: number;
+  absent: number;
+  cancelledByPatient: number;
+  cancelledByPractice: number;
+  pending: number;
+  moved: number;
+  bookedMinutes: number;
+  workingMinutes: number;
+  /** Booked over working minutes; null without working hours. */
+  occupancy: number | null;
+  /** Absent over attended plus absent; null when none settled. */
+  absenceRate: number | null;
+}
+
+export interface FiguresRow extends Figures {
+  key: string;
+  name: string;
+}
+
+export interface AbsenceCell {
+  /** 0 Sunday … 6 Saturday */
+  weekday: number;
+  hour: number;
+  absent: number;
+  settled: number;
+}
+
+export interface PracticeStatisticsData {
+  from: string;
+  to: string;
+  professionalId: string | null;
+  ownOnly: boolean;
+  totals: Figures;
+  byMonth: FiguresRow[];
+  byProfessional: FiguresRow[];
+  byInsurer: FiguresRow[];
+  byWeekday: FiguresRow[];
+  byHour: FiguresRow[];
+  absences: AbsenceCell[];
+}
+
+// --- The cash desk ---
+
+export type PaymentMethod = 'EFECTIVO' | 'TRANSFERENCIA' | 'DEBITO' | 'CREDITO' | 'MERCADO_PAGO';
+
+export interface PaymentRecord {
+  id: string;
+  appointmentId: string | null;
+  patientDni: string | null;
+  patientName: string | null;
+  professionalId: string | null;
+  professionalName: string | null;
+  insurerName: string | null;
+  amountCents: number;
+  method: PaymentMethod;
+  note: string | null;
+  localDate: string;
+  memberId: string;
+  memberName: string;
+  voided: boolean;
+  voidReason: string | null;
+  voidedByName: string | null;
+  [field: string]: unknown;
+}
+
+/** A payment as the day's cash lists it. */
+export interface CashPaymentRow extends PaymentRecord {
+  time: string;
+  methodLabel: string;
+  voidTime: string | null;
+}
+
+export interface CashClose {
+  id: string;
+  date: string;
+  memberId: string;
+  memberName: string;
+  time: string;
+  countedCents: number;
+  expectedCents: number;
+  differenceCents: number;
+  payments: number;
+}
+
+export interface CashTally {
+  name: string;
+  count: number;
+  cents: number;
+}
+
+export interface CashReportData {
+  date: string;
+  /** "Viernes 27 de febrero de 2026" */
+  dateLabel: string;
+  memberId: string | null;
+  everyone: boolean;
+  totalCents: number;
+  count: number;
+  byMethod: (CashTally & { method: PaymentMethod; label: string })[];
+  byProfessional: (CashTally & { professionalId: string | null })[];
+  people: (CashTally & { memberId: string; cashCents: number; close: CashClose | null })[];
+  voids: { count: number; cents: number };
+  payments: CashPaymentRow[];
+  closes: CashClose[];
+  /** The caller's own cash of the day and their newest close. */
+  own: { memberId: string; cashCents: number; close: CashClose | null };
 }
