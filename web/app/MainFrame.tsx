@@ -46,12 +46,14 @@ const TABS: readonly TabItem<FrameTab>[] = [
   { key: 'equipo', label: 'Este equipo' },
   { key: 'pacientes', label: 'Pacientes' },
   { key: 'informes', label: 'Informes' },
+  { key: 'caja', label: 'Caja' },
 ];
 
-// The tabs each role sees: Administration all of them; the front desk the agenda, the patients
-// and the reports; a professional the agenda and the reports (its own visits only).
-const FRONT_DESK_TABS: readonly FrameTab[] = ['agenda', 'pacientes', 'informes'];
-const PROFESSIONAL_TABS: readonly FrameTab[] = ['agenda', 'informes'];
+// The tabs each role sees: Administration all of them; the front desk the agenda, the patients,
+// the reports and the day's cash; a professional the agenda, the reports (its own visits and
+// figures only) and the cash they take themselves.
+const FRONT_DESK_TABS: readonly FrameTab[] = ['agenda', 'pacientes', 'informes', 'caja'];
+const PROFESSIONAL_TABS: readonly FrameTab[] = ['agenda', 'informes', 'caja'];
 
 function tabsFor(role: Session['role']): readonly TabItem<FrameTab>[] {
   if (role === 'ADMIN') return TABS;
@@ -109,6 +111,11 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
         {shownTab === 'informes' && (
           <div class="frame-scroll">
             <ReportsScreen session={session} />
+          </div>
+        )}
+        {shownTab === 'caja' && (
+          <div class="frame-scroll">
+            <CashTab session={session} />
           </div>
         )}
         {shownTab === 'agenda' && (
@@ -218,9 +225,15 @@ function AgendaScreen({ session, initial }: { session: Session; initial: ShownAp
 }
 
 // "Informes", loaded the first time it is opened.
-const reportsScreen = lazy(() =>
-  import('../appointments/InsurerReportScreen').then((module) => module.InsurerReportScreen),
-);
+const reportsScreen = lazy(() => import('../appointments/ReportsScreen').then((module) => module.ReportsScreen));
+
+// "Caja", loaded the first time it is opened.
+const cashScreen = lazy(() => import('../appointments/CashScreen').then((module) => module.CashScreen));
+
+function CashTab({ session }: { session: Session }) {
+  const Screen = useLazyComponent(cashScreen);
+  return Screen ? <Screen session={session} /> : <p class="muted">Cargando…</p>;
+}
 
 function ReportsScreen({ session }: { session: Session }) {
   const Screen = useLazyComponent(reportsScreen);

@@ -1,7 +1,10 @@
-// The insurer report on paper: a page per insurer, headed by the practice's name, the insurer and
-// the month, with its visits and its totals below. Like the day's sheet it is its own render root
-// at the end of the page's body, hidden on screen, and it carries the day sheet's class so that
-// one print style sheet lays out whichever of the two is drawn.
+// The month's close on paper: each insurer's visits on pages of their own, every page headed by
+// the practice's name, the insurer and the page ("OSDE — hoja 2 de 3") and the month, the totals
+// on the insurer's last page, and a line for the patient's signature on each visit when the
+// insurer wants one. Rows are one line high (a longer text is cut to its column), so the pages
+// are counted before printing. Like the day's sheet it is its own render root at the end of the
+// page's body, hidden on screen, and it carries the day sheet's class so that one print style
+// sheet lays out whichever of the two is drawn.
 
 import './daySheet.css';
 
@@ -9,7 +12,8 @@ import { render } from 'preact';
 import { useEffect } from 'preact/hooks';
 
 import type { InsurerReportData } from '../store';
-import { REPORT_COLUMNS, blockFoot, money, monthHeading } from './insurerReport';
+import { gapLines } from './coverage';
+import { COVERAGE_TITLES, blockFoot, coverageColumns, money, monthHeading, pageTitle, sheetPages, type SheetPage } from './insurerReport';
 import { usePrintRoot } from './printRoot';
 
 interface ReportSheetProps {
@@ -35,47 +39,99 @@ export function ReportSheet({ practiceName, report }: ReportSheetProps) {
             <p class="sheet-empty">Sin prestaciones.</p>
           </section>
         )}
-        {report.insurers.map((block) => (
-          <section key={block.insurerId ?? ''} class="sheet-page">
-            <header class="sheet-head">
-              <p class="sheet-practice">{practiceName}</p>
-              <div class="sheet-title">
-                <h1>{block.name}</h1>
-                <p class="sheet-date">{month}</p>
-              </div>
-              <p class="sheet-specialties">Prestaciones por obra social</p>
-            </header>
-            <table class="sheet-table">
-              <thead>
-                <tr>
-                  {REPORT_COLUMNS.map((column) => (
-                    <th key={column}>{column}</th>
-                  ))}
-                </tr>
-              </thead>
-              <tbody>
-                {block.rows.map((row) => (
-                  <tr key={row.id}>
-                    <td class="col-fixed">{row.date}</td>
-                    <td class="col-fixed">{row.time}</td>
-                    <td class="col-patient">{row.patient}</td>
-                    <td class="col-fixed">{row.dni}</td>
-                    <td>{row.plan}</td>
-                    <td>{row.memberNumber}</td>
-                    <td>{row.type}</td>
-                    <td>{row.professional}</td>
-                    <td class="col-fixed">{row.status}</td>
-                    <td class="col-fixed">{money(row.copay)}</td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-            <footer class="sheet-foot">Total: {blockFoot(block)}</footer>
-          </section>
+        {sheetPages(report).map((page) => (
+          <SheetPageView key={`${page.block.insurerId ?? ''}-${page.page}`} page={page} practiceName={practiceName} month={month} withStatus={report.includeAbsent} />
         ))}
       </>,
       host,
     );
   }, [host, report, practiceName]);
   return null;
+}
+
+function SheetPageView({ page, practiceName, month, withStatus }: { page: SheetPage; practiceName: string; month: string; withStatus: boolean }) {
+  const { block } = page;
+  const coverage = coverageColumns(block);
+  const signed = block.needs.signature;
+  const last = page.page === page.pages;
+  const gaps = gapLines(block);
+  return (
+    <section class="sheet-page close-page" data-insurer={block.insurerId ?? ''}>
+      <header class="sheet-head">
+        <p class="sheet-practice">{practiceName}</p>
+        <div class="sheet-title">
+          <h1>{pageTitle(page)}</h1>
+          <p class="sheet-date">{month}</p>
+        </div>
+        <p class="sheet-specialties">Prestaciones por obra social</p>
+      </header>
+      <table class={`sheet-table close-table${signed ? ' signed' : ''}`}>
+        <colgroup>
+          <col class="c-date" />
+          <col class="c-time" />
+          <col class="c-patient" />
+          <col class="c-dni" />
+          <col class="c-member" />
+          <col class="c-plan" />
+          {coverage.map((key) => (
+            <col key={key} class="c-code" />
+          ))}
+          <col class="c-professional" />
+          {withStatus && <col class="c-status" />}
+          <col class="c-copay" />
+          {signed && <col class="c-signature" />}
+        </colgroup>
+        <thead>
+          <tr>
+            <th>Fecha</th>
+            <th>Hora</th>
+            <th>Paciente</th>
+            <th>DNI</th>
+            <th>Afiliado</th>
+            <th>Plan</th>
+            {coverage.map((key) => (
+              <th key={key}>{COVERAGE_TITLES[key]}</th>
+            ))}
+            <th>Profesional</th>
+            {withStatus && <th>Estado</th>}
+            <th class="num">Copago</th>
+            {signed && <th>Firma del paciente</th>}
+          </tr>
+        </thead>
+        <tbody>
+          {page.rows.map((row) => (
+            <tr key={row.id}>
+              <td>{row.date}</td>
+              <td>{row.time}</td>
+              <td class="col-patient">{row.patient}</td>
+              <td>{row.dni}</td>
+              <td>{row.memberNumber}</td>
+              <td>{row.plan}</td>
+              {coverage.map((key) => (
+                <td key={key}>{row[key]}</td>
+              ))}
+              <td>{row.professional}</td>
+              {withStatus && <td>{row.status}</td>}
+              <td class="num">{money(row.copay)}</td>
+              {signed && (
+                <td class="signature-cell">
+                  <span class="signature-line" />
+                </td>
+              )}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      <footer class="sheet-foot">
+        {last ? (
+          <>
+            Total {block.name}: {blockFoot(block)}
+            {gaps.length > 0 && <span class="sheet-gaps"> · Faltan datos: {gaps.join(' · ')}</span>}
+          </>
+        ) : (
+          `Sigue en la hoja ${page.page + 1}`
+        )}
+      </footer>
+    </section>
+  );
 }
