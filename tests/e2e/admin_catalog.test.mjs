@@ -60,7 +60,7 @@ test('the insurers list active ones first, by name, with their plans', async () 
     rows.map((row) => row.cells[0]),
     ['Galeno', 'IOMA', 'Medifé', 'OMINT', 'OSDE', 'PAMI', 'Swiss Medical'],
   );
-  assert.deepEqual(rows.find((row) => row.cells[0] === 'PAMI').cells.slice(0, 4), ['PAMI', '—', 'Sí', 'Activa']);
+  assert.deepEqual(rows.find((row) => row.cells[0] === 'PAMI').cells.slice(0, 5), ['PAMI', '—', 'Sí', '—', 'Activa']);
   assert.deepEqual(rows.find((row) => row.cells[0] === 'OSDE').cells.slice(1, 2), ['210, 310, 410, 450']);
 });
 
@@ -79,15 +79,27 @@ test('a new insurer is refused with its messages, then saved', async () => {
   await fill(app, 'Nombre', 'Sancor Salud');
   await fill(app, 'Planes (separados por coma)', ' 1000, ,2000 ');
   await checkBox(app, 'Requiere autorización previa', true);
+  // what else it pays a visit only with
+  await checkBox(app, 'Orden o bono', true);
+  await checkBox(app, 'Firma del paciente en la planilla', true);
   await clickButton(app, 'Guardar');
   await waitForGone(app, 'Planes (separados por coma)');
   const [saved] = await insurersNamed('Sancor Salud');
-  assert.deepEqual(saved.data, { name: 'Sancor Salud', plans: ['1000', '2000'], requiresAuthorization: true, active: true });
+  assert.deepEqual(saved.data, {
+    name: 'Sancor Salud',
+    plans: ['1000', '2000'],
+    requiresAuthorization: true,
+    requiresOrder: true,
+    requiresToken: false,
+    requiresSignature: true,
+    active: true,
+  });
   const rows = await rowsOnScreen(before + 1);
-  assert.deepEqual(rows.find((row) => row.cells[0] === 'Sancor Salud').cells.slice(0, 4), [
+  assert.deepEqual(rows.find((row) => row.cells[0] === 'Sancor Salud').cells.slice(0, 5), [
     'Sancor Salud',
     '1000, 2000',
     'Sí',
+    'Orden o bono, firma',
     'Activa',
   ]);
 });
@@ -100,11 +112,19 @@ test('editing OSDE keeps its id; unticking "Activa" dims it and sends it to the 
   await clickButton(app, 'Guardar');
   await waitForGone(app, 'Planes (separados por coma)');
   const osde = await documentAt(app, 'orgs/local/insurers/osde');
-  assert.deepEqual(osde.data, { name: 'OSDE', plans: [], requiresAuthorization: false, active: false });
+  assert.deepEqual(osde.data, {
+    name: 'OSDE',
+    plans: [],
+    requiresAuthorization: false,
+    requiresOrder: false,
+    requiresToken: false,
+    requiresSignature: false,
+    active: false,
+  });
   assert.equal((await insurersNamed('OSDE')).length, 1);
   await app.page.waitForFunction(() => document.querySelector('.admin-body tbody tr:last-child.inactive'), { timeout: 15_000 });
   const last = (await tableRows(app)).at(-1);
-  assert.deepEqual(last.cells.slice(0, 4), ['OSDE', '—', 'No', 'Inactiva']);
+  assert.deepEqual(last.cells.slice(0, 5), ['OSDE', '—', 'No', '—', 'Inactiva']);
 
   // an edited insurer keeps its id too
   const [sancor] = await insurersNamed('Sancor Salud');

@@ -75,14 +75,35 @@ async function openReports(person) {
   await app.page.waitForSelector('.report-screen .report-total, .report-screen .report-empty', { timeout: 30_000 });
 }
 
-// Each block as shown: its name, its rows' cells and its foot.
+// The columns every block shows, in the spreadsheet's order after its "Obra social"; a block
+// also shows the coverage its insurer asks for, and what its visits lack.
+const COLUMNS = ['Fecha', 'Hora', 'Paciente', 'DNI', 'Plan', 'N.º de afiliado', 'Tipo', 'Profesional', 'Estado', 'Copago'];
+const COVERAGE = ['N.º de orden', 'Token', 'Autorización', 'Falta'];
+
+// Each block as shown: its name, its rows' cells in COLUMNS order, the same with the coverage
+// columns (empty where the block does not show one; "Falta" without its button), and its foot.
 function shownBlocks() {
-  return app.page.$$eval('.report-block', (blocks) =>
-    blocks.map((block) => ({
-      name: block.querySelector('h3').textContent,
-      rows: [...block.querySelectorAll('tbody tr')].map((row) => [...row.cells].map((cell) => cell.textContent)),
-      foot: block.querySelector('.report-foot').textContent,
-    })),
+  return app.page.$$eval(
+    '.report-block',
+    (blocks, columns, coverage) =>
+      blocks.map((block) => {
+        const titles = [...block.querySelectorAll('thead th')].map((th) => th.textContent);
+        const cellsOf = (row, names) =>
+          names.map((name) => {
+            const cell = row.cells[titles.indexOf(name)];
+            if (!cell) return '';
+            return name === 'Falta' ? (cell.querySelector('.warn')?.textContent ?? '') : cell.textContent;
+          });
+        const rows = [...block.querySelectorAll('tbody tr')];
+        return {
+          name: block.querySelector('h3').textContent,
+          rows: rows.map((row) => cellsOf(row, columns)),
+          coverage: rows.map((row) => cellsOf(row, coverage)),
+          foot: block.querySelector('.report-foot').textContent,
+        };
+      }),
+    COLUMNS,
+    COVERAGE,
   );
 }
 
@@ -109,7 +130,7 @@ function asSpreadsheet(cell, column) {
 
 test('the front desk sees the month per insurer, saves it as a spreadsheet and prints it', async () => {
   await openReports(DESK);
-  assert.deepEqual((await topBar(app)).tabs, ['Agenda', 'Pacientes', 'Informes']);
+  assert.deepEqual((await topBar(app)).tabs, ['Agenda', 'Pacientes', 'Informes', 'Caja']);
   assert.equal(await app.page.$eval('.report-controls .month-field', (input) => input.value), MONTH.split('-').reverse().join('/'));
   const blocks = await shownBlocks();
   assert.deepEqual(
@@ -134,20 +155,26 @@ test('the front desk sees the month per insurer, saves it as a spreadsheet and p
   const withAbsent = await shownBlocks();
   assert.deepEqual(withAbsent[2].rows.map((row) => row[8]), ['Atendido', 'Ausente']);
 
-  // Exportar…: the system's save dialog, then the file read back by a real CSV reader
+  // IOMA asks for an authorization beforehand: its visit says it lacks one
+  assert.deepEqual(withAbsent[0].coverage, [['', '', '', 'autorización']]);
+  assert.match(await app.text('.report-block[data-insurer="ioma"] .report-gaps'), /^1 prestación sin autorización$/);
+
+  // Exportar CSV…: the system's save dialog, then the file read back by a real CSV reader
   const saved = join(scratch, 'prestaciones.csv');
   const dialog = answerFileDialog('Guardar como', saved);
-  await pressForDialog(app, 'Exportar…');
+  await pressForDialog(app, 'Exportar CSV…');
   await dialog;
   await waitForFile(saved);
   const bytes = readFileSync(saved);
   assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf], 'UTF-8 con marca de orden de bytes');
   const records = JSON.parse(execFileSync('python3', ['-c', READ_CSV, saved], { encoding: 'utf8' }));
-  assert.deepEqual(records[0], [
-    'Obra social', 'Fecha', 'Hora', 'Paciente', 'DNI', 'Plan', 'N.º de afiliado', 'Tipo', 'Profesional', 'Estado', 'Copago',
-  ]);
+  assert.deepEqual(records[0], ['Obra social', ...COLUMNS, ...COVERAGE]);
   const expected = withAbsent.flatMap((block) =>
-    block.rows.map((row) => [block.name, ...row.map((cell, column) => asSpreadsheet(cell, column))]),
+    block.rows.map((row, index) => [
+      block.name,
+      ...row.map((cell, column) => asSpreadsheet(cell, column)),
+      ...block.coverage[index],
+    ]),
   );
   assert.deepEqual(records.slice(1), expected);
   // the formula-like patient and member number come back as text

@@ -125,7 +125,7 @@ function SheetPageView({ page, practiceName, month, withStatus }: { page: SheetP
       <footer class="sheet-foot">
         {last ? (
           <>
-            Total {block.name}: {blockFoot(block)}
+            Total: {blockFoot(block)}
             {gaps.length > 0 && <span class="sheet-gaps"> · Faltan datos: {gaps.join(' · ')}</span>}
           </>
         ) : (
