@@ -153,7 +153,7 @@ export function InsurerReportScreen({ session }: { session: Session }) {
         {report !== null && report.incomplete > 0 && (
           <label class="check">
             <input type="checkbox" checked={onlyIncomplete} onChange={(event) => setOnlyIncomplete(event.currentTarget.checked)} />
-            Solo las que les falta algo ({report.incomplete})
+            Solo las incompletas ({report.incomplete})
           </label>
         )}
         <span class="report-actions">

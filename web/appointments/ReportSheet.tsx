@@ -13,8 +13,11 @@ import { useEffect } from 'preact/hooks';
 
 import type { InsurerReportData } from '../store';
 import { gapLines } from './coverage';
-import { COVERAGE_TITLES, blockFoot, coverageColumns, money, monthHeading, pageTitle, sheetPages, type SheetPage } from './insurerReport';
+import { blockFoot, coverageColumns, money, monthHeading, pageTitle, sheetPages, type SheetPage } from './insurerReport';
 import { usePrintRoot } from './printRoot';
+
+// The coverage columns' titles, short enough for their column on paper.
+const PAPER_TITLES = { orderNumber: 'Orden', token: 'Token', authorization: 'Autoriz.' } as const;
 
 interface ReportSheetProps {
   practiceName: string;
@@ -55,6 +58,8 @@ function SheetPageView({ page, practiceName, month, withStatus }: { page: SheetP
   const signed = block.needs.signature;
   const last = page.page === page.pages;
   const gaps = gapLines(block);
+  // A plan column only where some visit has one: the patient's name needs the room.
+  const plans = block.rows.some((row) => row.plan !== '');
   return (
     <section class="sheet-page close-page" data-insurer={block.insurerId ?? ''}>
       <header class="sheet-head">
@@ -72,7 +77,7 @@ function SheetPageView({ page, practiceName, month, withStatus }: { page: SheetP
           <col class="c-patient" />
           <col class="c-dni" />
           <col class="c-member" />
-          <col class="c-plan" />
+          {plans && <col class="c-plan" />}
           {coverage.map((key) => (
             <col key={key} class="c-code" />
           ))}
@@ -88,14 +93,14 @@ function SheetPageView({ page, practiceName, month, withStatus }: { page: SheetP
             <th>Paciente</th>
             <th>DNI</th>
             <th>Afiliado</th>
-            <th>Plan</th>
+            {plans && <th>Plan</th>}
             {coverage.map((key) => (
-              <th key={key}>{COVERAGE_TITLES[key]}</th>
+              <th key={key}>{PAPER_TITLES[key]}</th>
             ))}
             <th>Profesional</th>
             {withStatus && <th>Estado</th>}
             <th class="num">Copago</th>
-            {signed && <th>Firma del paciente</th>}
+            {signed && <th>Firma</th>}
           </tr>
         </thead>
         <tbody>
@@ -103,10 +108,12 @@ function SheetPageView({ page, practiceName, month, withStatus }: { page: SheetP
             <tr key={row.id}>
               <td>{row.date}</td>
               <td>{row.time}</td>
-              <td class="col-patient">{row.patient}</td>
+              <td class="col-patient">
+                <span class="patient-lines">{row.patient}</span>
+              </td>
               <td>{row.dni}</td>
               <td>{row.memberNumber}</td>
-              <td>{row.plan}</td>
+              {plans && <td>{row.plan}</td>}
               {coverage.map((key) => (
                 <td key={key}>{row[key]}</td>
               ))}
