@@ -103,7 +103,10 @@ export function CashScreen({ session }: { session: Session }) {
         <h2>Caja del día</h2>
       </div>
       <div class="report-controls">
-        <DateField label="Día" class="cash-date" value={date} max={today} onValue={setDate} />
+        <label class="field">
+          <span class="field-label">Día</span>
+          <DateField class="date-field" value={date} max={today} onValue={setDate} />
+        </label>
         {admin && (
           <label class="field">
             <span class="field-label">Persona</span>

@@ -72,9 +72,9 @@ export function CashSheet({ practiceName, report, whose }: { practiceName: strin
                   {paymentConcept(payment)}
                   {payment.voided && ` — ANULADO: ${payment.voidReason ?? ''}`}
                 </td>
-                <td>{payment.professionalName ?? ''}</td>
-                <td>{payment.methodLabel}</td>
-                <td>{payment.memberName}</td>
+                <td class="col-fixed">{payment.professionalName ?? ''}</td>
+                <td class="col-fixed">{payment.methodLabel}</td>
+                <td class="col-fixed">{payment.memberName}</td>
                 <td class="num col-fixed">{moneyFromCents(payment.amountCents)}</td>
               </tr>
             ))}

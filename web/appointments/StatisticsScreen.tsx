@@ -96,8 +96,14 @@ export function StatisticsScreen({ session }: { session: Session }) {
         <h2>Estadísticas</h2>
       </div>
       <div class="report-controls">
-        <DateField label="Desde" value={range.from} onValue={(from) => setRange((current) => ({ ...current, from }))} />
-        <DateField label="Hasta" value={range.to} onValue={(to) => setRange((current) => ({ ...current, to }))} />
+        <label class="field">
+          <span class="field-label">Desde</span>
+          <DateField class="date-field" value={range.from} onValue={(from) => setRange((current) => ({ ...current, from }))} />
+        </label>
+        <label class="field">
+          <span class="field-label">Hasta</span>
+          <DateField class="date-field" value={range.to} onValue={(to) => setRange((current) => ({ ...current, to }))} />
+        </label>
         <span class="range-choices" role="group" aria-label="Períodos">
           {RANGE_CHOICES.map((choice) => (
             <button
