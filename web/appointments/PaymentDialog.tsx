@@ -81,7 +81,10 @@ export function PaymentDialog({ appointment, professionals = [], onClose, onPaid
                   role="radio"
                   aria-checked={method === each.method}
                   class={method === each.method ? 'chosen' : undefined}
-                  onClick={() => setMethod(each.method)}
+                  onClick={() => {
+                    setMethod(each.method);
+                    setError('');
+                  }}
                 >
                   {each.label}
                 </button>
