@@ -246,9 +246,10 @@ PracticeStatistics practiceStatistics(const ServerDb& db, const identity::Caller
 
     ServerQuery query = db.collection(kAppointments).where("localDate", "==", day);
     if (only) query = query.where("professionalId", "==", *only);
-    const QueryResult found = query.get();
-    for (const DocSnapshot& snapshot : found.docs) {
-      const Map& appointment = *snapshot.data;
+    // The store's own listing: a year is some twenty thousand documents, read without copying
+    // each into a snapshot.
+    for (const ListedDoc& listed : db.store().query(query.spec())) {
+      const Map& appointment = *listed.data;
       const std::string status = storedText(appointment, "status");
       const bool moved = !storedText(appointment, "movedTo").empty();
       const std::string professionalId = storedText(appointment, "professionalId");
