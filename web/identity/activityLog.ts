@@ -22,6 +22,12 @@ const ACTIONS: Record<string, string> = {
   'appointment.cancel': 'Canceló un turno',
   'appointment.status': 'Cambió el estado de un turno',
   'appointment.update': 'Cambió un turno',
+  'appointment.coverage': 'Cargó la cobertura de un turno',
+  'payment.create': 'Cobró',
+  'payment.void': 'Anuló un cobro',
+  'payment.update': 'Cambió un cobro',
+  'payment.delete': 'Borró un cobro',
+  'cash.close': 'Cerró la caja',
   'appointment.delete': 'Borró un turno',
   'member.create': 'Agregó una persona',
   'member.role': 'Cambió el rol de una persona',
@@ -59,6 +65,8 @@ export const ACTIVITY_KINDS: readonly { value: string; label: string }[] = [
   { value: 'practice', label: 'Datos del consultorio' },
   { value: 'catalog', label: 'Profesionales, obras sociales y tipos' },
   { value: 'calendar', label: 'Feriados y días cerrados' },
+  { value: 'payment', label: 'Cobros' },
+  { value: 'cash', label: 'Cierres de caja' },
   { value: 'report', label: 'Informes' },
   { value: 'data', label: 'Copias y restauraciones' },
 ];
@@ -88,6 +96,11 @@ const FIELD_NAMES: Record<string, string> = {
   status: 'estado',
   startsAt: 'horario',
   name: 'nombre',
+  orderNumber: 'orden',
+  token: 'token',
+  authorization: 'autorización',
+  voided: 'anulado',
+  voidReason: 'motivo',
 };
 
 function shown(value: unknown): string {

@@ -14,6 +14,8 @@ constexpr std::string_view kPractice = kPracticeRecord;
 constexpr std::string_view kMembers = kMemberRecords;
 constexpr std::string_view kPatients = kPatientRecords;
 constexpr std::string_view kAppointments = kAppointmentRecords;
+constexpr std::string_view kPayments = kPaymentRecords;
+constexpr std::string_view kCashCloses = kCashCloseRecords;
 struct Catalog {
   std::string_view collection;
   std::string_view kind;
@@ -27,6 +29,8 @@ constexpr Catalog kCatalogs[] = {{kProfessionalRecords, "professional"},
 bool isDerivedField(std::string_view collection, std::string_view field) {
   if (field == "updatedAt" || field == "updatedBy") return true;
   if (collection == kPatients) return field == "searchTokens" || field == "noShowCount";
+  // An appointment's lines of its payments repeat the payments, which are recorded themselves.
+  if (collection == kAppointments) return field == "payments";
   return false;
 }
 
@@ -84,6 +88,9 @@ std::string appointmentAction(const Map& fields) {
                                                            : "appointment.status";
   }
   if (changed(fields, "startsAt") || changed(fields, "professionalId")) return "appointment.move";
+  for (const char* field : {"orderNumber", "token", "authorization", "memberNumber", "plan"}) {
+    if (changed(fields, field)) return "appointment.coverage";
+  }
   return "appointment.update";
 }
 
@@ -126,6 +133,27 @@ std::optional<Activity> activityOf(const Change& change) {
       }
     } else {
       activity.action = removed ? "appointment.delete" : appointmentAction(fields);
+    }
+  } else if (collection == kPayments) {
+    const DocumentPtr& payment = change.after ? change.after : change.before;
+    activity.patientDni = textField(payment, "patientDni");
+    if (created) {
+      activity.action = "payment.create";
+      for (const char* field : {"appointmentId", "amountCents", "method", "note", "localDate"}) {
+        if (const Value* value = change.after->find(field)) fields.set(field, *value);
+      }
+    } else {
+      const Value voided = afterValue(fields, "voided");
+      activity.action = removed                                       ? "payment.delete"
+                        : voided.isBool() && voided.asBool()          ? "payment.void"
+                                                                      : "payment.update";
+    }
+  } else if (collection == kCashCloses) {
+    activity.action = created ? "cash.close" : removed ? "cash.delete" : "cash.update";
+    if (created) {
+      for (const char* field : {"date", "countedCents", "expectedCents", "differenceCents"}) {
+        if (const Value* value = change.after->find(field)) fields.set(field, *value);
+      }
     }
   } else if (collection == kMembers) {
     if (created) {

@@ -1,6 +1,7 @@
 // ActivityRecorder: writes the activity record in the same commit as what it records. Installed
 // on a store as its commit hook, it turns each commit's changes to the records people keep
-// (patients, appointments, members, the practice and its catalogs) into entries, adds the notes
+// (patients, appointments, members, the practice and its catalogs, the payments taken at the desk
+// and the closes of the day's cash) into entries, adds the notes
 // the core left for it (a sign-in, a patient's card opened, a copy), chains them after the
 // newest entry and writes them with the head in that commit. Entries are only ever added.
 //
@@ -32,6 +33,8 @@ inline constexpr std::string_view kAppointmentRecords = "orgs/local/appointments
 inline constexpr std::string_view kProfessionalRecords = "orgs/local/professionals";
 inline constexpr std::string_view kInsurerRecords = "orgs/local/insurers";
 inline constexpr std::string_view kAppointmentTypeRecords = "orgs/local/appointmentTypes";
+inline constexpr std::string_view kPaymentRecords = "orgs/local/payments";
+inline constexpr std::string_view kCashCloseRecords = "orgs/local/cashCloses";
 
 class ActivityRecorder final : public CommitHook {
  public:

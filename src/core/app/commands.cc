@@ -1,6 +1,8 @@
 #include "core/app/commands.h"
 
 #include "core/activity/activity_recorder.h"
+#include "core/appointments/cash_desk.h"
+#include "core/appointments/payments.h"
 #include "core/appointments/records.h"
 #include "core/identity/member.h"
 #include "core/identity/reach.h"
@@ -19,6 +21,8 @@ static_assert(activity::kAppointmentRecords == appointments::kAppointments);
 static_assert(activity::kProfessionalRecords == practice::kProfessionals);
 static_assert(activity::kInsurerRecords == practice::kInsurers);
 static_assert(activity::kAppointmentTypeRecords == practice::kAppointmentTypes);
+static_assert(activity::kPaymentRecords == appointments::kPayments);
+static_assert(activity::kCashCloseRecords == appointments::kCashCloses);
 // The same for what identity's table of reads names.
 static_assert(identity::kPracticeDocument == practice::kPracticePath);
 static_assert(identity::kAppointmentsCollection == appointments::kAppointments);

@@ -6,7 +6,8 @@
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
 #include "core/locale/typed_text.h"
-#include "core/practice/working_alone.h"
+#include "core/identity/member.h"
+#include "core/identity/reach.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::appointments {
@@ -61,14 +62,16 @@ Value checkedPlan(const Value& typed, const Map* insurer, std::string_view insur
   throw StoreError("invalid-argument", "Ese plan no es de " + std::string(insurerName) + ".");
 }
 
+// Who changes the appointment (identity's reach) records its coverage; a past visit's, only the
+// front desk and Administración, or a professional of a practice that works alone.
 void checkWhoRecords(const Store& store, const identity::Caller& caller, const Map& appointment,
                      std::string_view today) {
-  if (caller.role == "ADMIN" || caller.role == "SECRETARIA") return;
-  const bool own = caller.role == "MEDICO" && caller.professionalId &&
-                   *caller.professionalId == storedText(appointment, "professionalId");
-  if (!own) throw StoreError("permission-denied", kCoverageNotAllowedMessage);
+  if (!identity::changesAppointmentsOf(caller, storedText(appointment, "professionalId"))) {
+    throw StoreError("permission-denied", kCoverageNotAllowedMessage);
+  }
+  if (caller.role != identity::kRoleProfessional) return;
   // ISO dates compare as text.
-  if (storedText(appointment, "localDate") < today && !practice::worksAlone(store)) {
+  if (storedText(appointment, "localDate") < today && !identity::practiceWorksAlone(store)) {
     throw StoreError("permission-denied", kPastCoverageMessage);
   }
 }

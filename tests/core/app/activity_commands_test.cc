@@ -288,3 +288,70 @@ TEST(ActivityRestoreTest, ARestoredCopyKeepsItsOwnRecordAndSaysItWasRestored) {
 
 }  // namespace
 }  // namespace quelvo::app
+
+namespace quelvo::app {
+namespace {
+
+TEST_F(ActivityCommandsTest, TheDesksMoneyAndCoverageAreRecorded) {
+  const std::string dni = testing::kPatientDni;
+  page_.memberId = "u-desk";
+  call("bookAppointment", R"({"professionalId":"p1","patientDni":")" + dni +
+                              R"(","startsAt":"2026-03-02T09:00:00-03:00","typeId":"control"})");
+  const std::string appointment = appointmentId();
+  struct Step {
+    const char* who;
+    std::string command;
+    std::string args;
+    std::string entries;
+  };
+  const std::vector<Step> steps = {
+      {"u-desk", "recordCoverage",
+       R"({"appointmentId":")" + appointment + R"(","orderNumber":"OR-1","token":"123456"})",
+       "appointment.coverage by u-desk about " + dni},
+      // the appointment's line of the payment is the payment's own act
+      {"u-desk", "recordPayment",
+       R"({"appointmentId":")" + appointment + R"(","amount":"1.500","method":"EFECTIVO"})",
+       "payment.create by u-desk about " + dni},
+      {"u-desk", "recordPayment", R"({"amount":"5.000","method":"DEBITO","note":"Seña"})",
+       "payment.create by u-desk"},
+      {"u-desk", "voidPayment", "void", "payment.void by u-desk"},
+      {"u-desk", "cashReport", R"({"date":"2026-02-27"})", ""},
+      {"u-desk", "closeCash", R"({"date":"2026-02-27","counted":"1.400"})", "cash.close by u-desk"},
+      {"u-admin", "exportInsurerReport",
+       R"({"month":"2026-03","format":"xlsx","dest":")" +
+           chosen("i.xlsx", FileUse::kSaveSpreadsheet) + R"("})",
+       "report.export by u-admin"},
+      {"u-admin", "exportPracticeStatistics",
+       R"({"from":"2026-03-01","to":"2026-03-31","dest":")" +
+           chosen("e.xlsx", FileUse::kSaveSpreadsheet) + R"("})",
+       "report.export by u-admin"},
+      // a spreadsheet's token is no CSV's
+      {"u-admin", "exportInsurerReport",
+       R"({"month":"2026-03","dest":")" + chosen("j.xlsx", FileUse::kSaveSpreadsheet) + R"("})",
+       ""},
+  };
+  for (const Step& step : steps) {
+    std::string args = step.args;
+    if (args == "void") {
+      std::string seña;
+      for (const ListedDoc& doc : store.list("orgs/local/payments")) {
+        if (doc.data->find("method")->asString() == "DEBITO") seña = doc.id;
+      }
+      args = R"({"paymentId":")" + seña + R"(","reason":"Era de otro día"})";
+    }
+    SCOPED_TRACE(step.command + " " + args);
+    page_.memberId = step.who;
+    const int64_t before = newest();
+    call(step.command, args);
+    EXPECT_EQ(entriesAfter(before), step.entries);
+  }
+  const Value closes = activity::listActivity(store, {.action = "cash"});
+  const Map& close = closes.asMap().find("entries")->asArray()[0].asMap();
+  EXPECT_EQ(encodeValue(*close.find("details")->asMap().find("differenceCents")), "-10000");
+  const Value voids = activity::listActivity(store, {.action = "payment.void"});
+  const Map& voided = voids.asMap().find("entries")->asArray()[0].asMap().find("details")->asMap();
+  EXPECT_EQ(encodeValue(*voided.find("after")->asMap().find("voidReason")), R"("Era de otro día")");
+}
+
+}  // namespace
+}  // namespace quelvo::app
