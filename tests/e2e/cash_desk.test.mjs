@@ -13,7 +13,7 @@ import { after, before, test } from 'node:test';
 
 import { appointment, appointmentDoc, patient, professional, seededPractice, selectCard, signInTo, signOut, waitForCard } from './agenda_steps.mjs';
 import { artifactsDir } from './harness.mjs';
-import { clickButton, collectionAt, fill, screenshots } from './shell_steps.mjs';
+import { clickButton, fill, screenshots } from './shell_steps.mjs';
 import { DESK, OWNER } from './cast.mjs';
 import { practiceDate } from './clock.mjs';
 
@@ -53,6 +53,19 @@ after(async () => {
   await app?.stop();
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
+
+// Payments and closes are no page's to read: the test reads them from the database file.
+function stored(collection) {
+  const rows = execFileSync(
+    'sqlite3',
+    [join(app.dataDir, 'quelvo.db'), `SELECT data FROM docs WHERE path LIKE 'orgs/local/${collection}/%' ORDER BY path`],
+    { encoding: 'utf8' },
+  );
+  return rows
+    .split('\n')
+    .filter(Boolean)
+    .map((data) => ({ data: JSON.parse(data) }));
+}
 
 async function waitForFile(path, timeout = 30_000) {
   const deadline = Date.now() + timeout;
@@ -98,8 +111,10 @@ test('the detail offers the copay, takes it in one press and says who took it an
   await app.page.waitForFunction(() => !document.querySelector('.payment-form'), { timeout: 15_000 });
   await app.page.waitForFunction(() => document.querySelector('.paid-line'), { timeout: 15_000 });
   assert.match(await detailRow('Cobro'), /^Cobrado \$ 3\.000 en efectivo · \d\d:\d\d · Sofía Ruiz ?Cobrar otro importe…$/);
-  const [payment] = await collectionAt(app, 'orgs/local/payments');
+  const [payment] = stored('payments');
   assert.equal(payment.data.amountCents, 300000);
+  // the payments are read through the cash desk's commands only
+  assert.equal((await app.call('store.query', { spec: { collection: 'orgs/local/payments' } })).error?.code, 'permission-denied');
   assert.equal(payment.data.appointmentId, 'a1');
   await screenshots(app, 'cash-paid-detail');
 });
@@ -155,7 +170,7 @@ test('"Caja": a payment without an appointment, a void with its reason, and the 
   await pressIn('.payment-form', 'Cobrar');
   await app.waitForText('El importe no es válido: escribilo como 3.000 o 3.000,50.');
   await pressIn('.payment-form', 'Cancelar');
-  assert.equal((await collectionAt(app, 'orgs/local/payments')).length, 2);
+  assert.equal((stored('payments')).length, 2);
 
   // the transfer was a mistake: voided, it stays listed with who and why, out of the total
   await app.page.evaluate(() => [...document.querySelectorAll('.cash-payments tbody tr')][1].querySelector('.row-actions button').click());
@@ -173,7 +188,7 @@ test('"Caja": a payment without an appointment, a void with its reason, and the 
   await pressIn('.cash-close', 'Cerrar la caja');
   await app.page.waitForSelector('.cash-closed', { timeout: 15_000 });
   assert.match(await app.text('.cash-closed'), /^Cerrada a las \d\d:\d\d: contaste \$ 2\.900 · esperado \$ 3\.000 · faltan \$ 100$/);
-  const [close] = await collectionAt(app, 'orgs/local/cashCloses');
+  const [close] = stored('cashCloses');
   assert.deepEqual([close.data.countedCents, close.data.expectedCents, close.data.differenceCents], [290000, 300000, -10000]);
   // once closed, the front desk voids no more of that day's payments
   assert.equal(await app.page.$$eval('.cash-payments .row-actions button', (buttons) => buttons.length), 0);
