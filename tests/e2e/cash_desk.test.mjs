@@ -134,14 +134,20 @@ test('"Llegó" on a visit whose insurer wants an order asks for it, then marks t
   assert.equal(await detailRow('Para facturar'), 'Orden OR-77 · Autorización AU-9Corregir…');
 });
 
+// "Informes" → "Caja del día".
+async function openCash() {
+  await clickButton(app, 'Informes');
+  await clickButton(app, 'Caja del día');
+  await app.page.waitForSelector('.cash-screen .cash-big', { timeout: 15_000 });
+}
+
 const paymentRows = () =>
   app.page.$$eval('.cash-payments tbody tr', (rows) =>
     rows.map((row) => ({ cells: [...row.cells].slice(0, 6).map((cell) => cell.innerText.trim()), voided: row.classList.contains('voided') })),
   );
 
 test('"Caja": a payment without an appointment, a void with its reason, and the close with its difference', async () => {
-  await clickButton(app, 'Caja');
-  await app.page.waitForSelector('.cash-screen .cash-big', { timeout: 15_000 });
+  await openCash();
   assert.equal(await app.text('.cash-big'), '$ 3.000');
   assert.equal(await app.text('.cash-expected'), '$ 3.000');
   assert.match(await app.text('.cash-close'), /Todavía no la cerraste\./);
@@ -209,8 +215,7 @@ test('"Caja": a payment without an appointment, a void with its reason, and the 
 
 test('Administración sees everyone\'s cash, with each person\'s close', async () => {
   await signInTo(app, OWNER);
-  await clickButton(app, 'Caja');
-  await app.page.waitForSelector('.cash-screen .cash-big', { timeout: 15_000 });
+  await openCash();
   assert.equal(await app.text('.cash-big'), '$ 3.000');
   const persons = await app.page.evaluate(() => {
     const block = [...document.querySelectorAll('.report-block')].find((each) => each.querySelector('h3').textContent === 'Por persona');

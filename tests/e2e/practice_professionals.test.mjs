@@ -389,7 +389,7 @@ test('"+ Crear usuario" gives the professional a sign-in that sees only its own 
   await clickButton(app, 'Cambiar de persona');
   await signIn('Laura Gómez', LAURA_PIN);
   const bar = await topBar(app);
-  assert.deepEqual(bar.tabs, ['Agenda', 'Informes', 'Caja']);
+  assert.deepEqual(bar.tabs, ['Agenda', 'Informes']);
   assert.equal(bar.person, 'Laura Gómez · Profesional');
   await app.page.waitForSelector('.col-head .col-name', { timeout: 30_000 });
   assert.deepEqual(await columnNames(), ['Laura Gómez']);

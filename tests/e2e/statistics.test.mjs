@@ -161,7 +161,10 @@ test('a professional sees only their own figures; the front desk has none', asyn
   await signInTo(app, DESK);
   await clickButton(app, 'Informes');
   await app.page.waitForSelector('.report-screen', { timeout: 15_000 });
-  assert.equal(await app.page.$('.reports .subtabs'), null);
-  assert.deepEqual((await topBar(app)).tabs, ['Agenda', 'Pacientes', 'Informes', 'Caja']);
+  assert.deepEqual(
+    await app.page.$$eval('.reports .subtabs button', (buttons) => buttons.map((button) => button.textContent)),
+    ['Prestaciones por obra social', 'Caja del día'],
+  );
+  assert.deepEqual((await topBar(app)).tabs, ['Agenda', 'Pacientes', 'Informes']);
   await signOut(app);
 });

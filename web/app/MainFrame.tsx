@@ -46,14 +46,13 @@ const TABS: readonly TabItem<FrameTab>[] = [
   { key: 'equipo', label: 'Este equipo' },
   { key: 'pacientes', label: 'Pacientes' },
   { key: 'informes', label: 'Informes' },
-  { key: 'caja', label: 'Caja' },
 ];
 
-// The tabs each role sees: Administration all of them; the front desk the agenda, the patients,
-// the reports and the day's cash; a professional the agenda, the reports (its own visits and
-// figures only) and the cash they take themselves.
-const FRONT_DESK_TABS: readonly FrameTab[] = ['agenda', 'pacientes', 'informes', 'caja'];
-const PROFESSIONAL_TABS: readonly FrameTab[] = ['agenda', 'informes', 'caja'];
+// The tabs each role sees: Administration all of them; the front desk the agenda, the patients
+// and the reports (the day's cash among them); a professional the agenda and the reports (its
+// own visits, figures and cash only).
+const FRONT_DESK_TABS: readonly FrameTab[] = ['agenda', 'pacientes', 'informes'];
+const PROFESSIONAL_TABS: readonly FrameTab[] = ['agenda', 'informes'];
 
 function tabsFor(role: Session['role']): readonly TabItem<FrameTab>[] {
   if (role === 'ADMIN') return TABS;
@@ -111,11 +110,6 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
         {shownTab === 'informes' && (
           <div class="frame-scroll">
             <ReportsScreen session={session} />
-          </div>
-        )}
-        {shownTab === 'caja' && (
-          <div class="frame-scroll">
-            <CashTab session={session} />
           </div>
         )}
         {shownTab === 'agenda' && (
@@ -226,14 +220,6 @@ function AgendaScreen({ session, initial }: { session: Session; initial: ShownAp
 
 // "Informes", loaded the first time it is opened.
 const reportsScreen = lazy(() => import('../appointments/ReportsScreen').then((module) => module.ReportsScreen));
-
-// "Caja", loaded the first time it is opened.
-const cashScreen = lazy(() => import('../appointments/CashScreen').then((module) => module.CashScreen));
-
-function CashTab({ session }: { session: Session }) {
-  const Screen = useLazyComponent(cashScreen);
-  return Screen ? <Screen session={session} /> : <p class="muted">Cargando…</p>;
-}
 
 function ReportsScreen({ session }: { session: Session }) {
   const Screen = useLazyComponent(reportsScreen);

@@ -6,6 +6,7 @@
 // everything; the screen asks again after each change and every few seconds, since other
 // computers take payments too. "🖨 Imprimir" prints the day's cash.
 
+import './insurerReport.css';
 import './cashDesk.css';
 
 import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';

@@ -5,6 +5,7 @@
 // absences by weekday and hour as a heat map, and the same figures as tables by professional,
 // insurer, weekday, hour and month. "Exportar Excel…" writes them all as a spreadsheet.
 
+import './insurerReport.css';
 import './statistics.css';
 
 import type { ComponentChildren } from 'preact';
