@@ -332,6 +332,21 @@ TEST_F(PatientCardTest, FutureAppointmentsTakeTheNewCoverageWithEachProfessional
   EXPECT_EQ(json("orgs/local/appointments/pasado"), untouched[1]);
 }
 
+TEST_F(PatientCardTest, AnOrderOrTokenRecordedForTheOldInsurerDoesNotFollowANewOne) {
+  commit({Write::set("orgs/local/insurers/galeno", Map{{"name", "Galeno"}, {"active", true}})});
+  seedAppointment("futuro", "p1", baMillis(2026, 3, 2, 9), "RESERVADO");
+  commit({Write::updateFields("orgs/local/appointments/futuro",
+                              Map{{"orderNumber", "OR-1"}, {"token", "123456"}, {"plan", "210"}})});
+  // The same insurer: what was recorded for it stays.
+  EXPECT_TRUE(update(cardForm({{"memberNumber", "99"}})).messages.empty());
+  EXPECT_EQ(encodeValue(*appointment("futuro")->find("orderNumber")), R"("OR-1")");
+  EXPECT_TRUE(update(cardForm({{"insurerId", "galeno"}})).messages.empty());
+  const DocumentPtr moved = appointment("futuro");
+  EXPECT_TRUE(moved->find("orderNumber")->isNull());
+  EXPECT_TRUE(moved->find("token")->isNull());
+  EXPECT_EQ(moved->find("authorization"), nullptr);
+}
+
 TEST_F(PatientCardTest, AppointmentsNewestFirstWithTheNextOneMarked) {
   const int64_t monday = baMillis(2026, 3, 2, 9);
   seedAppointment("b-lunes", "p1", monday, "RESERVADO");
