@@ -127,10 +127,10 @@ TEST_F(PracticeStatisticsTest, TheRangeIsChecked) {
       {{"", "2026-03-02", {}}, kBadRangeMessage},
       {{"2023-01-01", "2026-03-02", {}}, kLongRangeMessage},
   };
-  for (const auto& [request, message] : cases) {
-    EXPECT_EQ(outcome([&] { practiceStatistics(db, admin, request); }),
-              std::string("invalid-argument ") + message)
-        << request.from;
+  for (const auto& c : cases) {
+    EXPECT_EQ(outcome([&] { practiceStatistics(db, admin, c.first); }),
+              std::string("invalid-argument ") + c.second)
+        << c.first.from;
   }
   EXPECT_EQ(outcome([&] {
               practiceStatistics(db, admin, {"2024-01-01", "2026-12-31", {}});
