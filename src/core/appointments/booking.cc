@@ -228,7 +228,8 @@ struct CheckedBooking {
   std::string token;
 };
 
-// Every check of a booking that runs before the transaction, in their fixed order.
+// Every check of a booking before its patient and cells, in their fixed order; run inside the
+// booking's transaction.
 CheckedBooking checkBooking(const ServerDb& db, const identity::Caller& caller,
                             const BookingRequest& booking, int64_t nowMillis) {
   if (booking.professionalId.empty() || booking.patientDni.empty() || booking.startsAt.empty()) {
@@ -307,11 +308,11 @@ void queueBooking(const ServerDb& db, Transaction& transaction, const identity::
                               auditRecord(caller.uid, "appointment.create", fresh.id));
 }
 
-// Runs `body` as one transaction; a cell taken between our read and the commit shows up as a
-// create of an existing lock.
-void runBookingTransaction(const ServerDb& db, const std::function<void(Transaction&)>& body) {
+// Runs `body` as one transaction and answers what it answers; a cell taken by a commit the
+// reads did not see shows up as a create of an existing lock.
+Value runBookingTransaction(const ServerDb& db, const std::function<Value(Transaction&)>& body) {
   try {
-    db.runTransaction(body);
+    return db.runTransaction(body);
   } catch (const StoreError& error) {
     if (error.hasCode(StoreError::kAlreadyExistsOnCreate)) refuse("already-exists", kTaken);
     throw;
@@ -372,15 +373,18 @@ double storedLengthMinutes(const Map& appointment) {
 
 }  // namespace
 
+// Every rule of a booking (hours, holidays, blocks, extra hours, the overbook quota, the cells)
+// is checked inside the one section that writes it, on the state that section sees: a block or
+// another desk's booking committed meanwhile makes the section run again, checks and all.
 Value bookAppointment(const ServerDb& db, const identity::Caller& caller,
                       const BookingRequest& booking, int64_t nowMillis) {
-  const CheckedBooking checked = checkBooking(db, caller, booking, nowMillis);
-  runBookingTransaction(db, [&](Transaction& transaction) {
+  return runBookingTransaction(db, [&](Transaction& transaction) -> Value {
+    const CheckedBooking checked = checkBooking(db, caller, booking, nowMillis);
     const std::vector<DocRef> reads = bookingReads(db, booking, checked);
     const std::vector<DocSnapshot> found = transaction.getAll(reads);
     queueBooking(db, transaction, caller, booking, checked, reads, found, {}, nowMillis);
+    return Map{{"appointmentId", checked.fresh.id}, {"publicToken", checked.token}};
   });
-  return Map{{"appointmentId", checked.fresh.id}, {"publicToken", checked.token}};
 }
 
 Value cancelAppointment(const ServerDb& db, const identity::Caller& caller,
@@ -408,54 +412,50 @@ Value moveAppointment(const ServerDb& db, const identity::Caller& caller,
   if (appointmentId.empty()) refuse("invalid-argument", kNoAppointmentMessage);
   if (!isDocumentId(appointmentId)) refuse("not-found", "Turno inexistente");
   const DocRef ref = db.doc(documentPath(kAppointments, appointmentId));
-  const DocSnapshot before = ref.get();
-  if (!before.exists()) refuse("not-found", "Turno inexistente");
-  checkCancellable(caller, *before.data);
 
-  // The same patient, and unless the request says otherwise the same professional and type
-  // (or, without a type, the same length), booked as a regular appointment.
-  const Map& old = *before.data;
-  BookingRequest booking;
-  booking.professionalId = request.professionalId.read(kBadField).value_or("");
-  if (booking.professionalId.empty()) booking.professionalId = storedText(old, "professionalId");
-  booking.patientDni = storedText(old, "patientDni");
-  booking.startsAt = request.startsAt;
-  std::string typeId = request.typeId.read(kBadField).value_or("");
-  if (typeId.empty()) typeId = storedText(old, "typeId");
-  if (!typeId.empty()) booking.typeId = typeId;
-  booking.durationMin = storedLengthMinutes(old);
-  if (const Value* reason = old.find("reason"); reason != nullptr && reason->isString()) {
-    booking.reason = reason->asString();
-  }
-  const bool byPatient = request.byPatient.read(kBadField).value_or(false);
-  const CheckedBooking checked = checkBooking(db, caller, booking, nowMillis);
-  const std::string cancelReason =
-      "Reprogramado al " + locale::formatInPractice(checked.fresh.start, kMovedToPattern);
+  // The old appointment, the new time's rules and both appointments' cells, all on the state the
+  // one section that writes them sees.
+  return runBookingTransaction(db, [&](Transaction& transaction) -> Value {
+    const DocSnapshot before = transaction.get(ref);
+    if (!before.exists()) refuse("not-found", "Turno inexistente");
+    checkCancellable(caller, *before.data);
 
-  runBookingTransaction(db, [&](Transaction& transaction) {
-    std::vector<DocRef> reads = bookingReads(db, booking, checked);
-    reads.push_back(ref);
+    // The same patient, and unless the request says otherwise the same professional and type
+    // (or, without a type, the same length), booked as a regular appointment.
+    const Map& old = *before.data;
+    BookingRequest booking;
+    booking.professionalId = request.professionalId.read(kBadField).value_or("");
+    if (booking.professionalId.empty()) booking.professionalId = storedText(old, "professionalId");
+    booking.patientDni = storedText(old, "patientDni");
+    booking.startsAt = request.startsAt;
+    std::string typeId = request.typeId.read(kBadField).value_or("");
+    if (typeId.empty()) typeId = storedText(old, "typeId");
+    if (!typeId.empty()) booking.typeId = typeId;
+    booking.durationMin = storedLengthMinutes(old);
+    if (const Value* reason = old.find("reason"); reason != nullptr && reason->isString()) {
+      booking.reason = reason->asString();
+    }
+    const bool byPatient = request.byPatient.read(kBadField).value_or(false);
+    const CheckedBooking checked = checkBooking(db, caller, booking, nowMillis);
+    const std::string cancelReason =
+        "Reprogramado al " + locale::formatInPractice(checked.fresh.start, kMovedToPattern);
+
+    const std::vector<DocRef> reads = bookingReads(db, booking, checked);
     const std::vector<DocSnapshot> found = transaction.getAll(reads);
-    const DocSnapshot& current = found.back();
-    if (!current.exists()) refuse("not-found", "Turno inexistente");
-    checkCancellable(caller, *current.data);
-    reads.pop_back();
-    const std::vector<DocSnapshot> bookingFound(found.begin(), found.end() - 1);
     // Cells the old appointment holds and the new one needs change hands instead of being
     // deleted and created again.
-    const std::vector<std::string> released = storedLockIds(*current.data);
+    const std::vector<std::string> released = storedLockIds(old);
     std::vector<std::string> kept;
     for (const std::string& lockId : checked.fresh.lockIds) {
       if (std::find(released.begin(), released.end(), lockId) != released.end()) {
         kept.push_back(lockId);
       }
     }
-    queueCancellation(db, transaction, caller, ref, appointmentId, *current.data, cancelReason,
-                      byPatient, kept, checked.fresh.id);
-    queueBooking(db, transaction, caller, booking, checked, reads, bookingFound, released,
-                 nowMillis);
+    queueCancellation(db, transaction, caller, ref, appointmentId, old, cancelReason, byPatient,
+                      kept, checked.fresh.id);
+    queueBooking(db, transaction, caller, booking, checked, reads, found, released, nowMillis);
+    return Map{{"appointmentId", checked.fresh.id}, {"publicToken", checked.token}};
   });
-  return Map{{"appointmentId", checked.fresh.id}, {"publicToken", checked.token}};
 }
 
 }  // namespace quelvo::appointments

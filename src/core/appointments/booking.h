@@ -1,9 +1,10 @@
 // Booking and cancellation: the only ways an appointment comes into being or is cancelled.
 // Booking checks the request in a fixed order (data, permission, time, the professional and
-// type, length, holiday, hours and blocks, overbook quota), then in one transaction checks the
-// patient and the 5-minute slot locks and creates the appointment, its locks, its public link
-// and an audit entry, all or nothing. Cancellation releases the locks in its own transaction.
-// Single-threaded, like the Store.
+// type, length, holiday, hours and blocks, overbook quota, the patient and the 5-minute slot
+// locks) and creates the appointment, its locks, its public link and an audit entry, all in one
+// transaction: every check reads the state the commit writes on, also with other computers on
+// one server. Cancellation releases the locks in its own transaction. Single-threaded, like the
+// Store.
 #ifndef QUELVO_CORE_APPOINTMENTS_BOOKING_H_
 #define QUELVO_CORE_APPOINTMENTS_BOOKING_H_
 

@@ -1,7 +1,6 @@
 #include "core/appointments/change_trigger.h"
 
-#include <exception>
-#include <iostream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,13 +39,14 @@ Map eventRecord(const Map* before, const Map& after) {
   return event;
 }
 
-// The absence count follows the appointment in and out of "AUSENTE", for a patient on file.
-void countAbsence(const Store& store, const Map* before, const Map& after,
-                  std::vector<Write>& writes) {
+// The absence count follows the appointment in and out of "AUSENTE", for a patient on file as
+// the commit leaves it.
+void countAbsence(const std::function<DocumentPtr(const std::string&)>& current, const Map* before,
+                  const Map& after, std::vector<Write>& writes) {
   const std::string dni = storedText(after, "patientDni");
   if (!isDocumentId(dni)) return;
   const std::string patientPath = documentPath(kPatients, dni);
-  if (store.get(patientPath) == nullptr) return;
+  if (current(patientPath) == nullptr) return;
   const auto bump = [&](double by) {
     writes.push_back(
         Write::update(patientPath, {FieldUpdate{{"noShowCount"}, FieldTransform::increment(by)}}));
@@ -55,33 +55,26 @@ void countAbsence(const Store& store, const Map* before, const Map& after,
   if (before != nullptr && storedText(*before, "status") == kAusente) bump(-1);
 }
 
-void onCommit(Store& store, const std::vector<Change>& changes) {
+std::vector<Write> followStatusChanges(
+    const std::vector<Change>& changes,
+    const std::function<DocumentPtr(const std::string&)>& current) {
   std::vector<Write> writes;
   for (const Change& change : changes) {
     const std::string_view appointmentId = appointmentIdOf(change.path);
-    // Another computer's commit had its own trigger run there.
-    if (change.remote || appointmentId.empty() || change.after == nullptr) continue;
+    if (appointmentId.empty() || change.after == nullptr) continue;
     const Map* before = change.before.get();
     if (before != nullptr && sameStatus(*before, *change.after)) continue;
     writes.push_back(
         Write::set(change.path + "/events/" + autoId(), eventRecord(before, *change.after)));
-    countAbsence(store, before, *change.after, writes);
+    countAbsence(current, before, *change.after, writes);
   }
-  if (writes.empty()) return;
-  store.defer([&store, writes = std::move(writes)] {
-    try {
-      store.commit(writes);
-    } catch (const std::exception& error) {
-      std::cerr << "trigger turnos: " << error.what() << '\n';
-    }
-  });
+  return writes;
 }
 
 }  // namespace
 
 std::function<void()> startAppointmentChangeTrigger(Store& store) {
-  return store.subscribe(
-      [&store](const std::vector<Change>& changes) { onCommit(store, changes); });
+  return store.addCompanion(followStatusChanges);
 }
 
 }  // namespace quelvo::appointments

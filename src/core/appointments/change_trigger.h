@@ -1,10 +1,9 @@
-// The appointment change trigger: a store listener that answers every change of an
-// appointment's status (its creation included) with an event record under the appointment,
-// and keeps the patient's count of absences as appointments enter and leave "AUSENTE". Its
-// writes go in one commit queued behind the commit that caused them, so they follow closely but
-// not atomically; a failure of that commit is written to standard error and otherwise ignored.
-// The trigger's own writes (events, patients) do not wake it again. Single-threaded, like the
-// Store.
+// The appointment change trigger: every change of an appointment's status (its creation
+// included) gets an event record under the appointment, and the patient's count of absences
+// follows appointments in and out of "AUSENTE". Both are written in the very commit that changes
+// the status (a companion of the store), so a status is never stored without its event and its
+// count, nor they without it. The trigger's own writes (events, patients) do not wake it again.
+// Single-threaded, like the Store.
 #ifndef QUELVO_CORE_APPOINTMENTS_CHANGE_TRIGGER_H_
 #define QUELVO_CORE_APPOINTMENTS_CHANGE_TRIGGER_H_
 
@@ -14,7 +13,7 @@
 
 namespace quelvo::appointments {
 
-// Starts listening to `store`; call the answer to stop (safe more than once and after the
+// Starts following `store`'s commits; call the answer to stop (safe more than once and after the
 // store is gone).
 std::function<void()> startAppointmentChangeTrigger(Store& store);
 

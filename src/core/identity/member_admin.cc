@@ -40,8 +40,6 @@ std::string inviteMember(Store& store, const Invitation& invitation) {
   if (invitation.role == kRoleProfessional) {
     professionalId = givenText(invitation.professionalId);
     if (!professionalId) refuse("invalid-argument", kChooseProfessionalMessage);
-    checkProfessionalExists(store, *professionalId);
-    checkProfessionalFree(store, *professionalId, {});
   }
 
   std::string id = newMemberId();
@@ -52,60 +50,81 @@ std::string inviteMember(Store& store, const Invitation& invitation) {
   if (professionalId) member.appendUnique("professionalId", Value(*professionalId));
   member.appendUnique("createdAt", Value(Timestamp::now(store.clock())));
   const std::string hash = pinRecordHash(id, invitation.pin);
-  store.commit({Write::set(memberPath(id), std::move(member)),
-                Write::set(pinRecordPath(id), Map{{"hash", Value(hash)}})});
+  // The professional is checked free in the section that links it, so two computers cannot
+  // give one professional two users.
+  store.exclusive([&] {
+    if (professionalId) {
+      checkProfessionalExists(store, *professionalId);
+      checkProfessionalFree(store, *professionalId, {});
+    }
+    store.applyLocked({Write::set(memberPath(id), member),
+                       Write::set(pinRecordPath(id), Map{{"hash", Value(hash)}})});
+  });
   return id;
 }
 
 void updateMember(Store& store, PinLockout& lockout, PageSession& page,
                   const MemberChange& change) {
-  std::optional<Member> member = memberById(store, change.uid);
-  if (!member) refuse("not-found", kNoSuchMemberMessage);
+  const std::optional<std::string> pin = givenText(change.pin);
+  std::optional<std::string> pinHashed;
+  // Every check and every change of the person in one section and one commit, on the state it
+  // writes on: a new PIN and a new role are stored together or not at all.
+  const std::string memberId = store.exclusive([&] {
+    std::optional<Member> member = memberById(store, change.uid);
+    if (!member) refuse("not-found", kNoSuchMemberMessage);
 
-  std::optional<std::string> role = givenText(change.role);
-  if (member->dueno && (change.active == false || (role && *role != kRoleAdmin))) {
-    refuse("failed-precondition", "Al dueño no se lo puede desactivar ni cambiar de rol.");
-  }
-  if (role && !isRole(*role)) refuse("invalid-argument", kInvalidRoleMessage);
+    std::optional<std::string> role = givenText(change.role);
+    if (member->dueno && (change.active == false || (role && *role != kRoleAdmin))) {
+      refuse("failed-precondition", "Al dueño no se lo puede desactivar ni cambiar de rol.");
+    }
+    if (role && !isRole(*role)) refuse("invalid-argument", kInvalidRoleMessage);
 
-  const std::string& effectiveRole = role ? *role : member->role;
-  // Field names without dots: each is a single-name field path.
-  Map changes;
-  if (role) changes.appendUnique("role", Value(*role));
-  if (change.fullName) {
-    checkFullName(*change.fullName);
-    changes.appendUnique("fullName", Value(locale::trimText(*change.fullName)));
-  }
-  if (change.active) changes.appendUnique("active", Value(*change.active));
+    const std::string& effectiveRole = role ? *role : member->role;
+    // Field names without dots: each is a single-name field path.
+    Map changes;
+    if (role) changes.appendUnique("role", Value(*role));
+    if (change.fullName) {
+      checkFullName(*change.fullName);
+      changes.appendUnique("fullName", Value(locale::trimText(*change.fullName)));
+    }
+    if (change.active) changes.appendUnique("active", Value(*change.active));
 
-  std::optional<std::string> givenProfessional =
-      change.professionalId ? givenText(*change.professionalId) : std::nullopt;
-  if (effectiveRole == kRoleProfessional) {
-    std::optional<std::string> professionalId =
-        givenProfessional ? givenProfessional : member->professionalId;
-    if (!professionalId) refuse("invalid-argument", kChooseProfessionalMessage);
-    if (givenProfessional) checkProfessionalExists(store, *givenProfessional);
-    // Also refuses to reactivate a professional's user whose professional has meanwhile been
-    // linked to someone else.
-    checkProfessionalFree(store, *professionalId, member->id);
-    changes.appendUnique("professionalId", Value(*professionalId));
-  } else if (!member->dueno && role) {
-    changes.appendUnique("professionalId", Value(nullptr));  // leaving "MEDICO" unlinks
-  } else if (member->dueno && change.professionalId) {
-    if (givenProfessional) checkProfessionalExists(store, *givenProfessional);
-    changes.appendUnique("professionalId",
-                         givenProfessional ? Value(*givenProfessional) : Value(nullptr));
-  }
+    std::optional<std::string> givenProfessional =
+        change.professionalId ? givenText(*change.professionalId) : std::nullopt;
+    if (effectiveRole == kRoleProfessional) {
+      std::optional<std::string> professionalId =
+          givenProfessional ? givenProfessional : member->professionalId;
+      if (!professionalId) refuse("invalid-argument", kChooseProfessionalMessage);
+      if (givenProfessional) checkProfessionalExists(store, *givenProfessional);
+      // Also refuses to reactivate a professional's user whose professional has meanwhile been
+      // linked to someone else.
+      checkProfessionalFree(store, *professionalId, member->id);
+      changes.appendUnique("professionalId", Value(*professionalId));
+    } else if (!member->dueno && role) {
+      changes.appendUnique("professionalId", Value(nullptr));  // leaving "MEDICO" unlinks
+    } else if (member->dueno && change.professionalId) {
+      if (givenProfessional) checkProfessionalExists(store, *givenProfessional);
+      changes.appendUnique("professionalId",
+                           givenProfessional ? Value(*givenProfessional) : Value(nullptr));
+    }
 
-  std::optional<std::string> pin = givenText(change.pin);
-  if (pin) checkPinFormat(*pin);
+    if (pin) checkPinFormat(*pin);
 
-  // Every check has passed: from here on only writes.
-  if (pin) setMemberPin(store, lockout, member->id, *pin);
-  if (!changes.empty()) store.commit({Write::updateFields(memberPath(member->id), changes)});
+    // Every check has passed: from here on only writes. A new PIN also ends any sign-in lock.
+    // Its hash takes a while: made once, even when the section runs again.
+    std::vector<Write> writes;
+    if (pin) {
+      if (!pinHashed) pinHashed = pinRecordHash(member->id, *pin);
+      writes.push_back(memberPinReset(store, member->id, *pinHashed));
+    }
+    if (!changes.empty()) writes.push_back(Write::updateFields(memberPath(member->id), changes));
+    store.applyLocked(writes);
+    return member->id;
+  });
+  if (pin) lockout.clear(memberId);
 
-  if (page.memberId == member->id) {
-    std::optional<Member> now = memberById(store, member->id);
+  if (page.memberId == memberId) {
+    std::optional<Member> now = memberById(store, memberId);
     setCurrentMember(page, change.active == false || !now ? nullptr : &*now);
   }
 }

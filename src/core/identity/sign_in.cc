@@ -202,8 +202,6 @@ std::string createOwner(Store& store, PageSession& page, std::string_view fullNa
                         std::string_view pin, const std::optional<std::string>& professionalId) {
   checkFullName(fullName);
   checkPinFormat(pin);
-  if (hasOwner(store)) throw StoreError("failed-precondition", "Este equipo ya tiene dueño.");
-  if (professionalId) checkProfessionalExists(store, *professionalId);
 
   std::string id = newMemberId();
   Map member{{"email", Value("")},
@@ -214,7 +212,13 @@ std::string createOwner(Store& store, PageSession& page, std::string_view fullNa
   if (professionalId) member.appendUnique("professionalId", Value(*professionalId));
   member.appendUnique("createdAt", Value(Timestamp::now(store.clock())));
   const std::string hash = pinRecordHash(id, pin);
-  store.commit({Write::set(memberPath(id), std::move(member)), pinRecordWrite(id, hash)});
+  // Checked in the section that writes: two computers setting up one empty server at once make
+  // one owner, and the second is told there is one.
+  store.exclusive([&] {
+    if (hasOwner(store)) throw StoreError("failed-precondition", "Este equipo ya tiene dueño.");
+    if (professionalId) checkProfessionalExists(store, *professionalId);
+    store.applyLocked({Write::set(memberPath(id), member), pinRecordWrite(id, hash)});
+  });
 
   std::optional<Member> created = memberById(store, id);
   setCurrentMember(page, created ? &*created : nullptr);
@@ -278,17 +282,19 @@ void changeMyPin(Store& store, const PageSession& page, std::string_view current
   if (refusal) throw *refusal;
 }
 
+Write memberPinReset(Store& store, std::string_view memberId, const std::string& hash) {
+  activity::Activity reset = pinActivity("member.pinReset", memberId);
+  reset.memberId.clear();  // who reset it: the scope's member
+  activity::recordWithCommit(store, {std::move(reset)});
+  return pinRecordWrite(memberId, hash);
+}
+
 void setMemberPin(Store& store, PinLockout& lockout, std::string_view memberId,
                   std::string_view pin) {
   checkPinFormat(pin);
   if (!memberById(store, memberId)) throw StoreError("not-found", "Esa persona no existe.");
   const std::string hash = pinRecordHash(memberId, pin);
-  store.exclusive([&] {
-    activity::Activity reset = pinActivity("member.pinReset", memberId);
-    reset.memberId.clear();  // who reset it: the scope's member
-    activity::recordWithCommit(store, {std::move(reset)});
-    store.applyLocked({pinRecordWrite(memberId, hash)});
-  });
+  store.exclusive([&] { store.applyLocked({memberPinReset(store, memberId, hash)}); });
   lockout.clear(std::string(memberId));
 }
 

@@ -50,6 +50,10 @@ void changeMyPin(Store& store, const PageSession& page, std::string_view current
 // Sets the member's PIN (an administrator's reset) and ends any count or lock on it.
 void setMemberPin(Store& store, PinLockout& lockout, std::string_view memberId,
                   std::string_view pin);
+// The same inside a section that writes more: answers the write of the member's new PIN record
+// (`hash` from pinRecordHash, made before the section) and notes the reset for the section's
+// commit in the activity record. The caller clears the member's lockout once it is stored.
+Write memberPinReset(Store& store, std::string_view memberId, const std::string& hash);
 
 // Ends the member's count and any lock (an administrator's doing, recorded).
 void unlockMember(Store& store, PinLockout& lockout, std::string_view memberId);

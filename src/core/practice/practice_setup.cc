@@ -81,10 +81,6 @@ std::optional<std::string> createPractice(Store& store, const SetupRequest& requ
   if (locale::textLength(locale::trimText(request.practice.name)) < 2) {
     throw StoreError("invalid-argument", kPracticeNameMessage);
   }
-  if (practiceExists(store)) {
-    throw StoreError("failed-precondition", "El consultorio ya está configurado.");
-  }
-
   std::vector<Write> writes;
   writes.push_back(Write::set(std::string(kPracticePath),
                               practiceDocument(request.practice, request.workingAlone)));
@@ -105,7 +101,14 @@ std::optional<std::string> createPractice(Store& store, const SetupRequest& requ
         Write::set(documentPath(kProfessionals, kSoloProfessionalId),
                    soloProfessional(request.professional, locale::computerIsoDate(now))));
   }
-  store.commit(writes);
+  // Checked in the section that writes: two computers setting up one empty server at once do
+  // not both write a practice; the second is told it exists.
+  store.exclusive([&] {
+    if (practiceExists(store)) {
+      throw StoreError("failed-precondition", "El consultorio ya está configurado.");
+    }
+    store.applyLocked(writes);
+  });
   if (!writesProfessional) return std::nullopt;
   return std::string(kSoloProfessionalId);
 }

@@ -10,10 +10,15 @@ DocSnapshot read(const Store& store, const DocRef& ref) {
   return {ref.path(), store.get(ref.path())};
 }
 
+// What memory does not hold is read in one go.
 std::vector<DocSnapshot> readAll(const Store& store, const std::vector<DocRef>& refs) {
+  std::vector<std::string> paths;
+  paths.reserve(refs.size());
+  for (const DocRef& ref : refs) paths.push_back(ref.path());
+  std::vector<DocumentPtr> documents = store.getMany(paths);
   std::vector<DocSnapshot> out;
   out.reserve(refs.size());
-  for (const DocRef& ref : refs) out.push_back(read(store, ref));
+  for (size_t i = 0; i < refs.size(); ++i) out.push_back({paths[i], std::move(documents[i])});
   return out;
 }
 

@@ -1,9 +1,13 @@
 #include "core/store/store.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <span>
 #include <stdexcept>
+#include <thread>
 
+#include "core/store/ids.h"
 #include "core/store/json.h"
 #include "core/store/store_error.h"
 #include "core/store/write_apply.h"
@@ -137,32 +141,32 @@ class Store::Overlay {
     std::string path;
     DocumentPtr before;
     DocumentPtr after;
+    Op::Held held = Op::Held::kUnknown;  // what memory held there, for the backend to check
   };
 
-  // `capacity` bounds the entries, so they never move and the index can point into them.
+  // Room for `capacity` entries to begin with (a companion's writes may add more).
   explicit Overlay(size_t capacity) { entries_.reserve(capacity); }
-  // Makes room for more entries; only before any entry is looked up by index.
-  void reserve(size_t capacity) {
-    if (capacity > entries_.capacity()) {
-      entries_.reserve(capacity);
-      index_.clear();
-    }
-  }
-
-  // `knownNew`: the path cannot hold a committed document, which is then not read.
-  Entry& entryFor(const std::string& path, const Store& store, bool knownNew = false) {
+  // The path's entry, made from the committed document when it is new. `unread` makes a new
+  // entry without reading the path: nothing before, and `held` as given.
+  Entry& entryFor(const std::string& path, const Store& store,
+                  std::optional<Op::Held> unread = std::nullopt) {
     if (Entry* entry = find(path)) return *entry;
-    DocumentPtr committed = knownNew ? nullptr : store.get(path);
-    entries_.push_back({path, committed, committed});
-    if (!index_.empty()) index_.emplace(entries_.back().path, entries_.size() - 1);
+    // The index points into the entries' paths: it is made again when they move.
+    const bool moves = entries_.size() == entries_.capacity();
+    if (unread) {
+      entries_.push_back({path, nullptr, nullptr, *unread});
+    } else {
+      DocumentPtr committed = store.get(path);
+      entries_.push_back(
+          {path, committed, committed, committed ? Op::Held::kDocument : Op::Held::kNothing});
+    }
+    if (moves) {
+      index_.clear();
+    } else if (!index_.empty()) {
+      index_.emplace(entries_.back().path, entries_.size() - 1);
+    }
     return entries_.back();
   }
-  std::vector<Entry>& entries() { return entries_; }
-
- private:
-  // Most lists are short, and a linear search beats hashing there; long ones get an index.
-  static constexpr size_t kLinearSearchLimit = 16;
-
   Entry* find(const std::string& path) {
     if (entries_.size() <= kLinearSearchLimit) {
       for (Entry& entry : entries_) {
@@ -176,6 +180,11 @@ class Store::Overlay {
     auto it = index_.find(path);
     return it == index_.end() ? nullptr : &entries_[it->second];
   }
+  std::vector<Entry>& entries() { return entries_; }
+
+ private:
+  // Most lists are short, and a linear search beats hashing there; long ones get an index.
+  static constexpr size_t kLinearSearchLimit = 16;
 
   std::vector<Entry> entries_;
   std::unordered_map<std::string_view, size_t> index_;
@@ -224,34 +233,70 @@ DocumentPtr Store::readStored(std::string_view path) const {
   return document;
 }
 
-DocumentPtr Store::get(std::string_view path) const {
+bool Store::knows(std::string_view path, DocumentPtr& out) const {
   auto [collectionPath, id] = splitDocumentPath(path);
   if (isOnDemand(collectionPath)) {
-    if (!inSection_) return readStored(path);
+    if (!inSection_) return false;
     // Within a section nothing but the section writes, so what it read stays true until it
     // ends: a transaction's read of a slot lock is not repeated by its commit.
-    auto kept = sectionReads_.find(path);
-    if (kept != sectionReads_.end()) return kept->second;
-    DocumentPtr document = readStored(path);
-    sectionReads_.emplace(std::string(path), document);
-    return document;
+    auto it = sectionReads_.find(path);
+    if (it == sectionReads_.end()) return false;
+    out = it->second;
+    return true;
   }
   auto it = collections_.find(collectionPath);
-  if (it != collections_.end()) {
-    if (it->second->holds(id) || it->second->isResident()) return it->second->find(id);
+  if (it == collections_.end() || !(it->second->holds(id) || it->second->isResident())) {
+    return false;
   }
-  DocumentPtr document = readStored(path);
+  out = it->second->find(id);
+  return true;
+}
+
+void Store::keepRead(std::string_view path, const DocumentPtr& document) const {
+  auto [collectionPath, id] = splitDocumentPath(path);
+  if (isOnDemand(collectionPath)) {
+    if (inSection_) sectionReads_[std::string(path)] = document;
+    return;
+  }
   // Kept so the next read of it is a lookup; a collection that is not resident only caches.
-  if (document) {
-    if (it == collections_.end()) {
-      it = collections_
-               .emplace(std::string(collectionPath),
-                        std::make_unique<Collection>(std::string(collectionPath)))
-               .first;
-    }
-    it->second->put(id, document);
+  if (!document) return;
+  auto it = collections_.find(collectionPath);
+  if (it == collections_.end()) {
+    it = collections_
+             .emplace(std::string(collectionPath),
+                      std::make_unique<Collection>(std::string(collectionPath)))
+             .first;
   }
+  it->second->put(id, document);
+}
+
+DocumentPtr Store::get(std::string_view path) const {
+  DocumentPtr document;
+  if (knows(path, document)) return document;
+  document = readStored(path);
+  keepRead(path, document);
   return document;
+}
+
+std::vector<DocumentPtr> Store::getMany(const std::vector<std::string>& paths) const {
+  std::vector<DocumentPtr> out(paths.size());
+  std::vector<std::string> wanted;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!knows(paths[i], out[i])) wanted.push_back(paths[i]);
+  }
+  if (wanted.empty()) return out;
+  std::unordered_map<std::string, DocumentPtr> found;
+  backend_->readMany(wanted, [&](std::string_view path, std::string_view data) {
+    found[std::string(path)] = parseStored(path, data);
+  });
+  for (const std::string& path : wanted) {
+    auto it = found.find(path);
+    keepRead(path, it != found.end() ? it->second : nullptr);
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (auto it = found.find(paths[i]); it != found.end()) out[i] = it->second;
+  }
+  return out;
 }
 
 std::vector<std::string> Store::indexedFieldsOf(std::string_view collectionPath) const {
@@ -545,6 +590,7 @@ Store::SectionScope::SectionScope(Store& store, bool mayGuess) : store_(store) {
   }
   store.runDeferred();  // work queued earlier keeps its place in line
   store.inSection_ = true;
+  store.sectionReads_.clear();
   // A shared backend's section first brings memory up to what the other computers wrote, so
   // the section's reads and checks see it.
   try {
@@ -560,6 +606,14 @@ Store::SectionScope::~SectionScope() {
   store_.sectionReads_.clear();
   store_.backend_->endCommit();
   store_.inSection_ = false;
+}
+
+void Store::pauseBeforeRunning(int run) {
+  if (run < 3) return;
+  uint8_t byte = 0;
+  secureRandomBytes(std::span<uint8_t>(&byte, 1));
+  const int most = 1 << std::min(run - 2, 5);  // up to 2, 4, … 32 ms
+  std::this_thread::sleep_for(std::chrono::milliseconds(1 + byte % most));
 }
 
 std::vector<Change> Store::commit(const std::vector<Write>& writes) {
@@ -614,6 +668,21 @@ void Store::applyRemote(const std::vector<Op>& ops) {
   notify(changes);
 }
 
+std::optional<Op::Held> Store::leftUnread(const Write& write) const {
+  // Only a backend that refuses a create of a path it holds is spared the read; memory answers
+  // at no cost where it knows.
+  if (!backend_->checksCreates()) return std::nullopt;
+  DocumentPtr known;
+  if (knows(write.path, known)) return std::nullopt;
+  if (write.kind == Write::Kind::kCreate) return Op::Held::kNew;
+  // A whole document set where nobody keeps what was there: its change has no `before`.
+  if (write.kind == Write::Kind::kSet && !write.merge &&
+      isOnDemand(splitDocumentPath(write.path).first)) {
+    return Op::Held::kUnknown;
+  }
+  return std::nullopt;
+}
+
 std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
   if (!inSection_) return commit(writes);
 
@@ -621,14 +690,42 @@ std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
   // through the overlay; any failure ends the commit before the backend is touched.
   const Timestamp now = this->now();
   Overlay overlay(writes.size());
-  for (const Write& write : writes) {
+  const auto resolve = [&](const Write& write) {
     if (!isNormalizedPath(write.path) || !isDocumentPath(write.path)) {
       throw StoreError("invalid-argument", "Ruta de documento inválida: " + write.path);
     }
-    Overlay::Entry& entry = overlay.entryFor(write.path, *this, write.knownNew);
+    // A create at a path made for it alone (knownNew) is never read; the backend still checks.
+    const std::optional<Op::Held> unread =
+        write.knownNew ? std::optional<Op::Held>(Op::Held::kNew) : leftUnread(write);
+    Overlay::Entry& entry = overlay.entryFor(write.path, *this, unread);
     entry.after = resolveWrite(write, entry.after, now);
+  };
+  const auto pending = [&] {
+    std::vector<Change> changes;
+    changes.reserve(overlay.entries().size());
+    for (const Overlay::Entry& entry : overlay.entries()) {
+      changes.push_back({entry.path, entry.before, entry.after});
+    }
+    return changes;
+  };
+  for (const Write& write : writes) resolve(write);
+  // The companions' writes follow from the commit's own; the hook's (the activity record) take
+  // note of all of them. All join the same commit, and the hook hears afterwards whether it was
+  // stored.
+  if (!companions_.empty() && !overlay.entries().empty()) {
+    const std::vector<Change> tentative = pending();
+    const std::function<DocumentPtr(const std::string&)> current =
+        [&](const std::string& path) -> DocumentPtr {
+      if (Overlay::Entry* entry = overlay.find(path)) return entry->after;
+      return get(path);
+    };
+    std::vector<Write> added;
+    const auto companions = companions_;
+    for (const auto& [id, companion] : companions) {
+      for (Write& write : (*companion)(tentative, current)) added.push_back(std::move(write));
+    }
+    for (const Write& write : added) resolve(write);
   }
-  // The hook's writes join the same commit; it hears afterwards whether they were stored.
   CommitHook* hook = commitHook_.get();
   struct HookOutcome {
     CommitHook* hook;
@@ -637,19 +734,8 @@ std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
       if (hook != nullptr) hook->finished(stored);
     }
   } outcome{hook};
-  std::vector<Write> extra;
   if (hook != nullptr) {
-    std::vector<Change> pending;
-    pending.reserve(overlay.entries().size());
-    for (const Overlay::Entry& entry : overlay.entries()) {
-      pending.push_back({entry.path, entry.before, entry.after});
-    }
-    extra = hook->extraWrites(*this, pending);
-  }
-  overlay.reserve(writes.size() + extra.size());
-  for (const Write& write : extra) {
-    Overlay::Entry& entry = overlay.entryFor(write.path, *this, write.knownNew);
-    entry.after = resolveWrite(write, entry.after, now);
+    for (const Write& write : hook->extraWrites(*this, pending())) resolve(write);
   }
   std::vector<Overlay::Entry>& entries = overlay.entries();
   if (entries.empty()) return {};
@@ -663,7 +749,7 @@ std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
   std::vector<Op> ops;
   ops.reserve(entries.size());
   for (Overlay::Entry& entry : entries) {
-    ops.push_back({std::move(entry.path), std::nullopt});
+    ops.push_back({entry.path, std::nullopt, entry.held});
     if (entry.after) ops.back().data = encodeDocument(*entry.after);
   }
   backend_->commit(ops);
@@ -682,6 +768,16 @@ std::vector<Change> Store::applyLocked(const std::vector<Write>& writes) {
   }
   notify(changes);
   return changes;
+}
+
+std::function<void()> Store::addCompanion(Companion companion) {
+  uint64_t id = nextCompanionId_++;
+  companions_.emplace_back(id, std::make_shared<const Companion>(std::move(companion)));
+  return [weak = std::weak_ptr<Store*>(self_), id] {
+    if (auto self = weak.lock()) {
+      std::erase_if((*self)->companions_, [id](const auto& entry) { return entry.first == id; });
+    }
+  };
 }
 
 // ---- listeners and the deferred queue ----

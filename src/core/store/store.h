@@ -54,6 +54,7 @@
 #include "core/store/collection.h"
 #include "core/store/collection_load.h"
 #include "core/store/commit_hook.h"
+#include "core/store/host_error.h"
 #include "core/store/memory_backend.h"
 #include "core/store/paths.h"
 #include "core/store/query.h"
@@ -93,13 +94,15 @@ struct Write {
   static Write remove(std::string path);
 };
 
-// What a commit did to one path. `before`/`after` are null where there was/is no document.
+// What a commit did to one path. `before`/`after` are null where there was/is no document. On a
+// shared backend a whole document set on a collection served on demand is not read first, and
+// its `before` is null.
 struct Change {
   std::string path;
   DocumentPtr before;
   DocumentPtr after;
-  // Written by another computer sharing the backend: its own listeners already did what follows
-  // from it (the change trigger's writes), so this one's only show it.
+  // Written by another computer sharing the backend: what follows from it (the change trigger's
+  // writes) went into that computer's own commit, so this one only shows it.
   bool remote = false;
 };
 
@@ -134,6 +137,9 @@ class Store {
 
   // The document at `path`, or null.
   DocumentPtr get(std::string_view path) const;
+  // The documents at `paths` (null where there is none), in their order; what memory does not
+  // hold is read from the backend in one go.
+  std::vector<DocumentPtr> getMany(const std::vector<std::string>& paths) const;
   // The documents directly inside `collectionPath`, in the order their ids first appeared
   // (an id deleted and created again goes to the end). Empty for a collection never seen.
   std::vector<ListedDoc> list(std::string_view collectionPath) const;
@@ -188,20 +194,28 @@ class Store {
 
   // ---- writes ----
 
-  // Runs `section` as a section (see the top of this file) and answers its result.
-  // A section begun without the shared lock that turns out outdated (SectionOutdated: another
-  // computer committed after it read memory, or it had to read from the server) has written
-  // nothing and runs once more, holding the lock from its start; so `section` must be safe to
-  // run again, which it is when its only effects are its reads and its writes here.
+  // Runs `section` as a section (see the top of this file) and answers its result. A section
+  // on a shared backend that turns out outdated (SectionOutdated: another computer committed
+  // after it read memory, or it read from the server while memory was behind) has written
+  // nothing and runs again once what the others wrote is in memory; so `section` must be safe to
+  // run again, which it is when its only effects are its reads and its writes here. After
+  // kSectionRuns runs that all turned out outdated (others committing without a pause), it fails
+  // with kSectionBusyMessage instead.
+  static constexpr int kSectionRuns = 20;
+  static constexpr const char* kSectionBusyMessage =
+      "Las otras computadoras del consultorio están guardando mucho a la vez; no se guardó nada. "
+      "Probá de nuevo en un momento.";
   template <typename Section>
   auto exclusive(Section&& section) -> std::invoke_result_t<Section&> {
-    try {
-      SectionScope scope(*this, /*mayGuess=*/true);
-      return section();
-    } catch (const SectionOutdated&) {
+    for (int run = 1;; ++run) {
+      try {
+        SectionScope scope(*this, /*mayGuess=*/run == 1);
+        return section();
+      } catch (const SectionOutdated&) {
+        if (run >= kSectionRuns) throw HostError(kSectionBusyMessage);
+        pauseBeforeRunning(run);
+      }
     }
-    SectionScope scope(*this, /*mayGuess=*/false);
-    return section();
   }
   // The commit algorithm, for code already running inside a section (a transaction). Answers
   // one Change per path written, in the order the paths were first written.
@@ -230,6 +244,17 @@ class Store {
   // valid only during the call; the visitor answers false to stop.
   void scanStored(std::string_view collectionPath, std::string_view after,
                   const RowVisitor& visit) const;
+  // A companion adds writes to every commit this store makes (never to what other computers
+  // wrote, whose own store added them there): it is called with the commit's changes as they
+  // will be, before the backend sees them, and with a lookup of any path as the commit leaves it,
+  // and the writes it answers go into the same commit, all or nothing. They are resolved after
+  // the commit's own writes; companions do not see each other's writes, nor run again on them.
+  using Companion = std::function<std::vector<Write>(
+      const std::vector<Change>& changes,
+      const std::function<DocumentPtr(const std::string& path)>& current)>;
+  // Adds a companion; answers the function that removes it (safe to call more than once, and
+  // after the store is gone).
+  std::function<void()> addCompanion(Companion companion);
 
   // ---- listeners and the deferred queue ----
 
@@ -311,6 +336,18 @@ class Store {
   DocumentPtr readStored(std::string_view path) const;
   // What memory holds at `path`, without asking the backend (null when it holds nothing).
   DocumentPtr held(std::string_view path) const;
+  // Whether memory knows what is at `path` (then `out` is it, maybe null) without the backend:
+  // a resident collection, a document it keeps, or an on-demand one this section read already.
+  bool knows(std::string_view path, DocumentPtr& out) const;
+  // Keeps what was read from the backend at `path`, as far as memory keeps it.
+  void keepRead(std::string_view path, const DocumentPtr& document) const;
+  // A short, random pause before a section runs again after `run` outdated runs, so computers
+  // that keep colliding fall out of step.
+  static void pauseBeforeRunning(int run);
+  // For a write of a path memory does not know: how the commit may go without reading it
+  // (Op::Held::kNew for a create the backend checks itself, kUnknown for a whole document set on
+  // a collection served on demand), or nothing when it must be read.
+  std::optional<Op::Held> leftUnread(const Write& write) const;
   // Puts rows another computer wrote in memory and tells the listeners.
   void applyRemote(const std::vector<Op>& ops);
   void removeListener(uint64_t id);
@@ -336,6 +373,8 @@ class Store {
 
   uint64_t nextListenerId_ = 0;
   std::vector<std::pair<uint64_t, std::shared_ptr<const Listener>>> listeners_;
+  uint64_t nextCompanionId_ = 0;
+  std::vector<std::pair<uint64_t, std::shared_ptr<const Companion>>> companions_;
   // Lets remove functions and watch end functions outlive the store safely.
   std::shared_ptr<Store*> self_;
 

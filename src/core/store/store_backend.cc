@@ -23,6 +23,14 @@ void StoreBackend::scanEqual(std::string_view collectionPath, std::string_view f
        });
 }
 
+void StoreBackend::readMany(
+    const std::vector<std::string>& paths,
+    const std::function<void(std::string_view path, std::string_view data)>& visit) {
+  for (const std::string& path : paths) {
+    read(path, [&](std::string_view data) { visit(path, data); });
+  }
+}
+
 void StoreBackend::keepLookup(std::string_view, std::string_view) {}
 
 void StoreBackend::scanContains(std::string_view collectionPath, std::string_view field,

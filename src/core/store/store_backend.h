@@ -16,13 +16,14 @@
 // search word.
 //
 // A backend shared with other computers (ServerBackend) also hands the store what the others
-// wrote: each commit section starts with beginCommit, which takes the shared commit lock and
-// answers every path others changed since the last one it answered, and ends with endCommit;
-// pull answers the same outside a commit. The store applies those rows to memory before it reads.
-// When it has heard of no change by others, beginCommit may instead let the section read memory
-// at once and have its commit check, under the lock, that nobody committed since: the common
-// commit then costs one round trip instead of two. If somebody did, the commit writes nothing and
-// throws SectionOutdated, and the store runs the section again with the lock taken first.
+// wrote: each commit section starts with beginCommit, which answers every path others changed
+// since the last one it answered (or, when it has heard of no change by others, may answer
+// nothing and let the section read memory at once), and ends with endCommit; pull answers the
+// same outside a commit. The store applies those rows to memory before the section reads. The
+// commit then checks, in the shared database and in the same step as its writes, that nobody
+// committed since what memory held: if somebody did, it writes nothing and throws
+// SectionOutdated, and the store runs the section again once the changes are in memory. No lock
+// is held between the section's reads and its commit.
 //
 // Implementations: LocalDb (the SQLite file), ServerBackend (PostgreSQL) and MemoryBackend
 // (tests). Failures are thrown as
@@ -52,6 +53,11 @@ struct DocRow {
 struct Op {
   std::string path;
   std::optional<std::string> data;  // absent: delete the row
+  // What the writer's memory held at the path before the commit, for a shared backend to check
+  // against what it holds (a backend of its own needs no such check).
+  // kNew: a create of a path the writer did not read, to be refused (code 6) where it exists.
+  enum class Held { kUnknown, kDocument, kNothing, kNew };
+  Held held = Held::kUnknown;
 };
 
 // One stored row: its sequence, path and JSON text. Answers false to stop the scan.
@@ -68,6 +74,14 @@ class StoreBackend {
   // is no such row.
   virtual bool read(std::string_view path,
                     const std::function<void(std::string_view data)>& visit) = 0;
+  // Calls `visit` with the path and stored text of each of `paths` that has a row, in no
+  // particular order; this default reads them one by one, a shared backend all in one go.
+  virtual void readMany(
+      const std::vector<std::string>& paths,
+      const std::function<void(std::string_view path, std::string_view data)>& visit);
+  // Whether commit itself refuses a create (an op held kNew) of a path it holds, so the store
+  // need not read a path it is about to create. This default does not.
+  virtual bool checksCreates() const { return false; }
   // Visits the rows directly inside `collectionPath` whose path sorts after `after` (every row
   // when it is empty), in path order (bytewise), until `visit` answers false.
   virtual void scan(std::string_view collectionPath, std::string_view after,
@@ -96,9 +110,8 @@ class StoreBackend {
 
   // Starts a commit section: answers what other computers changed since the last answer (an op
   // per path, with its current text or none). Throws, and starts nothing, when the write cannot
-  // happen. With `mayGuess` a shared backend may answer nothing without taking the lock (see the
-  // top of this file); without it, its commit never throws SectionOutdated. A backend of its own
-  // answers nothing.
+  // happen. With `mayGuess` a shared backend may answer nothing when it has heard of no change
+  // (see the top of this file). A backend of its own answers nothing.
   virtual std::vector<Op> beginCommit(bool /*mayGuess*/) { return {}; }
   // Ends the section beginCommit started, whether or not commit ran; never throws.
   virtual void endCommit() {}

@@ -65,11 +65,12 @@ TEST_F(ChangeTriggerTest, BookingRecordsTheCreationEventAtItsOwnCommit) {
   EXPECT_EQ(listed[0].data->find("at")->asTimestamp().toMillis(), clock.nowMillis());
 }
 
-TEST_F(ChangeTriggerTest, TheTriggerCommitsAfterTheChangeNotInsideIt) {
+TEST_F(ChangeTriggerTest, TheEventIsWrittenInTheVeryCommitOfTheChange) {
+  const int commitsBefore = backend.commitCount();
   const std::string id = book(bookingAt(9, 0));
-  EXPECT_TRUE(events(id).empty());
-  store.runDeferred();
+  // Nothing is left queued for later: the booking's one commit holds its event.
   EXPECT_EQ(events(id).size(), 1u);
+  EXPECT_EQ(backend.commitCount(), commitsBefore + 1);
 }
 
 TEST_F(ChangeTriggerTest, AbsenceRaisesTheCountAndArrivalLowersIt) {
@@ -141,24 +142,22 @@ TEST_F(ChangeTriggerTest, AChangeWithoutUpdatedByIsTheSystems) {
   EXPECT_EQ(noShows(testing::kPrivateDni), 1);
 }
 
-TEST_F(ChangeTriggerTest, OneCommitPerNotificationAndFailuresAreOnlyLogged) {
+TEST_F(ChangeTriggerTest, TheEventAndTheCountAreStoredWithTheChangeOrNotAtAll) {
   const int commitsBefore = backend.commitCount();
   commit({Write::set("orgs/local/appointments/a1",
                      Map{{"status", "AUSENTE"}, {"patientDni", testing::kPatientDni}}),
           Write::set("orgs/local/appointments/a2",
                      Map{{"status", "AUSENTE"}, {"patientDni", testing::kPatientDni}})});
-  store.runDeferred();
-  EXPECT_EQ(backend.commitCount(), commitsBefore + 2);
+  EXPECT_EQ(backend.commitCount(), commitsBefore + 1);
   EXPECT_EQ(noShows(), 2);
+  EXPECT_EQ(events("a1").size(), 1u);
 
-  commit(
-      {Write::update("orgs/local/appointments/a1", {FieldUpdate{{"status"}, Value("EN_SALA")}})});
+  // A change the database refuses leaves no event and no count behind it.
   backend.failNextCommit("disco lleno");
-  ::testing::internal::CaptureStderr();
-  store.runDeferred();
-  const std::string logged = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(logged.find("trigger turnos"), std::string::npos);
-  EXPECT_NE(logged.find("disco lleno"), std::string::npos);
+  EXPECT_THROW(commit({Write::update("orgs/local/appointments/a1",
+                                     {FieldUpdate{{"status"}, Value("EN_SALA")}})}),
+               HostError);
+  EXPECT_EQ(store.get("orgs/local/appointments/a1")->find("status")->asString(), "AUSENTE");
   EXPECT_EQ(noShows(), 2);
   EXPECT_EQ(events("a1").size(), 1u);
 }

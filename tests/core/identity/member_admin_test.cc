@@ -142,17 +142,21 @@ TEST_F(MemberAdminTest, ANewPinIsSetAndEndsALock) {
   EXPECT_EQ(memberField("u-doc", "role")->asString(), "MEDICO");  // an empty role is not given
 }
 
-TEST_F(MemberAdminTest, ThePinIsCommittedBeforeTheFields) {
-  // The database fails right after the PIN commit: the new PIN stays, the fields do not change.
-  auto stop = store.subscribe([&](const std::vector<Change>& changes) {
-    if (changes.front().path == pinRecordPath("u-doc")) backend.failNextCommit("disco lleno");
-  });
+TEST_F(MemberAdminTest, ANewPinAndTheOtherChangesAreOneCommit) {
+  // The database refuses the commit: neither the new PIN nor the new name is stored.
+  const std::string pinBefore = *storedPinHash(store, "u-doc");
+  backend.failNextCommit("disco lleno");
   EXPECT_THROW(
       updateMember(store, lockout, page, {.uid = "u-doc", .fullName = "Otra", .pin = "2222"}),
       HostError);
-  stop();
-  EXPECT_TRUE(pinMatches(*storedPinHash(store, "u-doc"), "u-doc", "2222"));
+  EXPECT_EQ(*storedPinHash(store, "u-doc"), pinBefore);
   EXPECT_EQ(memberField("u-doc", "fullName")->asString(), "Dra. Paz");
+
+  const int commitsBefore = backend.commitCount();
+  EXPECT_EQ(update({.uid = "u-doc", .fullName = "Otra", .pin = "2222"}), "ok");
+  EXPECT_EQ(backend.commitCount(), commitsBefore + 1);
+  EXPECT_TRUE(pinMatches(*storedPinHash(store, "u-doc"), "u-doc", "2222"));
+  EXPECT_EQ(memberField("u-doc", "fullName")->asString(), "Otra");
 }
 
 TEST_F(MemberAdminTest, ChangingYourselfRefreshesOrSignsYouOut) {
