@@ -267,11 +267,12 @@ TEST_F(TwoComputers, ASectionThatReadBeforeAnotherComputersCommitRunsAgainAndSee
   EXPECT_EQ(json(b, "c/once"), "{}");
 }
 
-TEST_F(TwoComputers, AChangeNumberAFailedCommitTookCostsOneSectionOneRunMore) {
+TEST_F(TwoComputers, AChangeNumberAFailedCommitTookCostsNoSectionARunMore) {
   a.commit({Write::set("c/start", {})});
   a.list("c");
+  // A number taken and never committed (a commit the server refused half way) is no change.
   testing::runSql(params.front().second, "SELECT nextval('quelvo_changes_seq_seq')");
-  for (int expectedRuns : {2, 1, 1}) {
+  for (int expectedRuns : {1, 1, 1}) {
     int runs = 0;
     a.exclusive([&] {
       ++runs;

@@ -56,6 +56,21 @@ inline void runSql(const std::string& dbname, const std::string& sql) {
   PQfinish(conn);
 }
 
+// The first value `sql` answers on `dbname` ("" when it answers no row); fails the test on an
+// error.
+inline std::string querySql(const std::string& dbname, const std::string& sql) {
+  const char* keywords[] = {"dbname", nullptr};
+  const char* values[] = {dbname.c_str(), nullptr};
+  PGconn* conn = PQconnectdbParams(keywords, values, 0);
+  EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+  PGresult* result = PQexec(conn, sql.c_str());
+  EXPECT_EQ(PQresultStatus(result), PGRES_TUPLES_OK) << sql << ": " << PQerrorMessage(conn);
+  std::string value = PQntuples(result) > 0 ? PQgetvalue(result, 0, 0) : "";
+  PQclear(result);
+  PQfinish(conn);
+  return value;
+}
+
 // A new empty database named after the running test, and the parameters that reach it.
 inline ServerParams freshDatabase() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();

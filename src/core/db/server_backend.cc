@@ -1,121 +1,110 @@
 #include "core/db/server_backend.h"
 
 #include <libpq-fe.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <poll.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
 #include "core/db/lookup_field.h"
+#include "core/db/server_schema.h"
+#include "core/store/ids.h"
 #include "core/store/store_error.h"
 
 namespace quelvo {
 namespace {
 
-// The practice's one commit queue, shared by every computer: the key of its advisory lock.
-constexpr const char* kCommitLockKey = "7513920461";
-// The lock computers starting together take to decide which one writes the day's copy.
-constexpr const char* kDailyCopyLockKey = "7513920462";
+using std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+using server_schema::kCommitLockKey;
+
+// How long an answer is awaited: a few seconds for the statements of every day, whose answer
+// takes a round trip or two on any network a practice has (the connection's TCP settings give
+// up on a dead link about as soon); longer for what reads or writes a whole practice.
+constexpr milliseconds kAnswerWithin{4000};
+constexpr milliseconds kLongAnswerWithin{120000};
+// An attempt to connect that has not finished in this long is given up, so the next one starts
+// afresh as soon as a link that came back can carry it.
+constexpr milliseconds kAttemptWithin{2000};
+// A connection that closed under a statement is made again for it within this long.
+constexpr milliseconds kRetryConnectWait{1000};
+// check() waits at least this long: the store opens at start, maybe while the host's first
+// attempt is still under way.
+constexpr milliseconds kCheckWait{1500};
+// The heartbeat: the server is asked after this long without an answer from it, and the
+// connection is dropped when its answer has not come this long after.
+constexpr milliseconds kHeartbeatEvery{1000};
+constexpr milliseconds kHeartbeatWithin{2000};
 // Rows read per round trip while a collection streams in.
 constexpr int kScanPage = 2000;
-// Statements sent before their answers are read. A commit of any size is a few round trips,
-// and the answers waiting to be read stay far below what a socket's buffers hold.
+// Statements sent before their answers are read. A batch of any size is a few round trips, and
+// the answers waiting to be read stay far below what a socket's buffers hold.
 constexpr size_t kPipelineDepth = 100;
+// Rows per statement while a whole practice is written.
+constexpr size_t kRowsPerStatement = 500;
 
-// Created under the lock, so computers starting together do not race to create them. `parent`
-// is the collection a row lies directly in, so a scan reads its rows and nothing below them.
-constexpr const char* kCreateTablesSql =
-    "CREATE TABLE IF NOT EXISTS quelvo_docs ("
-    " path text COLLATE \"C\" PRIMARY KEY,"
-    " parent text COLLATE \"C\" NOT NULL,"
-    " seq bigint NOT NULL,"
-    " data text NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS quelvo_docs_parent ON quelvo_docs (parent, path);"
-    "CREATE SEQUENCE IF NOT EXISTS quelvo_doc_seq;"
-    "CREATE TABLE IF NOT EXISTS quelvo_changes ("
-    " seq bigserial PRIMARY KEY,"
-    " path text COLLATE \"C\" NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS quelvo_daily_copies (day text PRIMARY KEY);"
-    "ALTER TABLE quelvo_changes ADD COLUMN IF NOT EXISTS at timestamptz NOT NULL DEFAULT now();"
-    // One row: how many times the documents were replaced by a restore, and the last change
-    // row trimmed away (restores trim them all). A computer behind either cannot catch up.
-    "CREATE TABLE IF NOT EXISTS quelvo_meta ("
-    " one boolean PRIMARY KEY DEFAULT true CHECK (one),"
-    " generation bigint NOT NULL DEFAULT 0,"
-    " trimmed_through bigint NOT NULL DEFAULT 0);"
-    "INSERT INTO quelvo_meta DEFAULT VALUES ON CONFLICT DO NOTHING;"
-    // A value of this type must be true: a commit whose section read memory without the lock
-    // casts "nobody committed since" to it, so the server itself refuses the commit otherwise.
-    "DO $$BEGIN CREATE DOMAIN quelvo_current AS boolean CONSTRAINT quelvo_current CHECK (VALUE); "
-    "EXCEPTION WHEN duplicate_object THEN NULL; END$$";
-// The constraint the check below breaks when others committed first.
-constexpr const char* kOutdatedConstraint = "quelvo_current";
+// The connection went under a statement, or stayed silent past its time.
+struct LinkLost {
+  bool silent;
+};
 
-constexpr const char* kUpsertSql =
-    "INSERT INTO quelvo_docs (path, parent, seq, data) "
-    "VALUES ($1, $2, nextval('quelvo_doc_seq'), $3) "
-    "ON CONFLICT (path) DO UPDATE SET data = EXCLUDED.data";
-// A write and its change row in one round trip; answers the change's sequence.
-constexpr const char* kWriteSql =
-    "WITH written AS (INSERT INTO quelvo_docs (path, parent, seq, data) "
-    "VALUES ($1, $2, nextval('quelvo_doc_seq'), $3) "
-    "ON CONFLICT (path) DO UPDATE SET data = EXCLUDED.data) "
-    "INSERT INTO quelvo_changes (path) VALUES ($1) RETURNING seq";
-constexpr const char* kRemoveSql =
-    "WITH removed AS (DELETE FROM quelvo_docs WHERE path = $1) "
-    "INSERT INTO quelvo_changes (path) VALUES ($1) RETURNING seq";
-// Fixed text, so it may go as one round trip.
-constexpr const char* kNotifyCommitSql = "SELECT pg_notify('quelvo_changes', ''); COMMIT";
-// The latest text of every path changed after a sequence, in the order of its last change;
-// first a row of sequence 0 when those changes cannot bring the caller, at generation $2, up to
-// the server (a restore since, or rows after $1 trimmed away).
-constexpr const char* kChangesSql =
-    "SELECT c.seq, c.path, d.data FROM "
-    "(SELECT path, max(seq) AS seq FROM quelvo_changes WHERE seq > $1::bigint GROUP BY path) c "
-    "LEFT JOIN quelvo_docs d ON d.path = c.path "
-    "UNION ALL SELECT 0, NULL, NULL FROM quelvo_meta "
-    "WHERE generation <> $2::bigint OR trimmed_through > $1::bigint ORDER BY seq";
-// Where a computer that loads every document now starts following the changes.
-constexpr const char* kHorizonSql =
-    "SELECT generation, greatest(trimmed_through, "
-    "(SELECT coalesce(max(seq), 0) FROM quelvo_changes)) FROM quelvo_meta";
-// The statements of a commit, parsed and planned by the server once per connection: planning
-// them costs it more than running them.
+// A statement the server refused, with its SQLSTATE.
+class Refusal : public HostError {
+ public:
+  Refusal(const std::string& reason, std::string state)
+      : HostError("Error del servidor del consultorio: " + reason), state_(std::move(state)) {}
+  const std::string& state() const { return state_; }
+
+ private:
+  std::string state_;
+};
+
+// What PostgreSQL answers for a lock not had within lock_timeout.
+constexpr std::string_view kLockNotAvailable = "55P03";
+// What the move raises on a server that already holds documents.
+constexpr std::string_view kNotEmptyState = "QV001";
+
 struct Prepared {
   const char* name;
   const char* sql;
 };
-constexpr Prepared kBegin{nullptr, "BEGIN"};
-constexpr Prepared kCommit{nullptr, "COMMIT"};
-constexpr Prepared kLock{"quelvo_lock", "SELECT pg_advisory_xact_lock($1::bigint)"};
-constexpr Prepared kChanges{"quelvo_changes_after", kChangesSql};
-constexpr Prepared kWrite{"quelvo_write", kWriteSql};
-constexpr Prepared kRemove{"quelvo_remove", kRemoveSql};
-constexpr Prepared kUpsert{"quelvo_upsert", kUpsertSql};
-// A write to a collection memory does not hold reads what the path held first.
+// Planned by the server once per connection: planning costs it more than running them.
 constexpr Prepared kRead{"quelvo_read", "SELECT data FROM quelvo_docs WHERE path = $1"};
-constexpr Prepared kNotify{"quelvo_notify", "SELECT pg_notify('quelvo_changes', '')"};
-// Run after kLock, so it sees every commit that ended while the lock was awaited: fails when a
-// change row was numbered after the last one memory holds ($1), else sends the commit's NOTIFY.
-// Every change row is numbered under the lock and a restore takes a number too, so the
-// sequence's last number tells without reading a table. A number a failed commit took makes the
-// check fail once: the section then runs holding the lock, and its commit takes a newer one.
-constexpr Prepared kCheckCurrent{
-    "quelvo_check_current",
-    "SELECT (coalesce(pg_sequence_last_value('quelvo_changes_seq_seq'), 0) <= "
-    "$1::bigint)::quelvo_current, pg_notify('quelvo_changes', '')"};
+constexpr Prepared kChanges{"quelvo_changes_after", server_schema::kChangesSql};
+constexpr Prepared kCommit{"quelvo_commit_call", server_schema::kCommitSql};
+constexpr Prepared kBehind{"quelvo_behind", server_schema::kBehindSql};
+constexpr const char* kReadManySql =
+    "SELECT path, data FROM quelvo_docs WHERE path = ANY($1::text[])";
 constexpr const char* kScanSql =
     "SELECT seq, path, data FROM quelvo_docs WHERE parent = $1 AND path > $2 "
     "ORDER BY path LIMIT $3::int";
 
-// A document's text at a field path, or nothing when the row is not JSON or lacks the field: a
-// damaged row fails neither a write nor the lookup's index. Immutable, so an index may keep it.
-constexpr const char* kFieldFunctionSql =
-    "CREATE OR REPLACE FUNCTION quelvo_field(data text, field text[]) RETURNS text "
-    "LANGUAGE plpgsql IMMUTABLE AS "
-    "$$BEGIN RETURN data::jsonb #>> field; EXCEPTION WHEN others THEN RETURN NULL; END$$";
+// The rows a move or a restore writes go first into this table of the session, so the commit
+// lock is held only while the server puts them in place.
+constexpr const char* kStageTableSql =
+    "DROP TABLE IF EXISTS pg_temp.quelvo_staged; "
+    "CREATE TEMP TABLE quelvo_staged (ord bigint NOT NULL, path text COLLATE \"C\" NOT NULL, "
+    "parent text COLLATE \"C\" NOT NULL, data text NOT NULL)";
+// The staged rows, after every document there was (none, for a move), numbered in their order.
+constexpr const char* kPutStagedSql =
+    "INSERT INTO quelvo_docs (path, parent, seq, data) "
+    "SELECT path, parent, (SELECT nextval('quelvo_doc_seq')) + ord, data "
+    "FROM pg_temp.quelvo_staged; "
+    "SELECT setval('quelvo_doc_seq', coalesce((SELECT max(seq) FROM quelvo_docs), "
+    "nextval('quelvo_doc_seq'))); "
+    "DROP TABLE pg_temp.quelvo_staged;";
+
+std::string lockSql() {
+  return "SELECT pg_advisory_xact_lock(" + std::string(kCommitLockKey) + ");";
+}
 
 // The lookup's names, from a field and a collection isLookupField and isLookupCollection passed.
 std::string lookupName(std::string_view collectionPath, std::string_view field) {
@@ -138,6 +127,54 @@ std::string parentOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
+// A text[] value as PostgreSQL reads it: each element quoted, with its backslashes and quotes
+// escaped; a missing one NULL. A parameter's value, never statement text.
+std::string arrayLiteral(const std::vector<const std::string*>& elements) {
+  std::string out = "{";
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0) out += ',';
+    if (elements[i] == nullptr) {
+      out += "NULL";
+      continue;
+    }
+    out += '"';
+    for (char c : *elements[i]) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  }
+  out += '}';
+  return out;
+}
+
+int64_t systemMillis() {
+  return std::chrono::duration_cast<milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Waits until `socket` is readable (or writable, with `write`) or `deadline` has passed; false
+// then. A failed wait answers true, so libpq itself reports what happened.
+bool waitOn(int socket, bool write, SteadyClock::time_point deadline) {
+  if (socket < 0) return true;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<milliseconds>(deadline - SteadyClock::now()).count();
+#ifdef _WIN32
+    WSAPOLLFD fd{static_cast<SOCKET>(socket),
+                 static_cast<SHORT>(POLLRDNORM | (write ? POLLWRNORM : 0)), 0};
+    const int ready = WSAPoll(&fd, 1, static_cast<INT>(std::max<int64_t>(left, 0)));
+#else
+    pollfd fd{socket, static_cast<short>(POLLIN | (write ? POLLOUT : 0)), 0};
+    const int ready = ::poll(&fd, 1, static_cast<int>(std::max<int64_t>(left, 0)));
+#endif
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return true;
+    if (ready == 0 && left <= 0) return false;
+  }
+}
+
 }  // namespace
 
 // Owns one PGresult.
@@ -146,6 +183,13 @@ class ServerBackend::Result {
   explicit Result(PGresult* result) : result_(result) {}
   ~Result() { PQclear(result_); }
   Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
+  Result& operator=(Result&& other) noexcept {
+    if (this != &other) {
+      PQclear(result_);
+      result_ = std::exchange(other.result_, nullptr);
+    }
+    return *this;
+  }
   Result(const Result&) = delete;
   Result& operator=(const Result&) = delete;
 
@@ -162,29 +206,39 @@ class ServerBackend::Result {
   ExecStatusType status() const {
     return result_ != nullptr ? PQresultStatus(result_) : PGRES_FATAL_ERROR;
   }
-  // The constraint a failure broke, or empty.
-  std::string_view brokenConstraint() const {
-    const char* name =
-        result_ != nullptr ? PQresultErrorField(result_, PG_DIAG_CONSTRAINT_NAME) : nullptr;
-    return name != nullptr ? std::string_view(name) : std::string_view();
-  }
-  // The server's reason, on one line.
-  std::string error() const {
+  bool succeeded() const { return status() == PGRES_COMMAND_OK || status() == PGRES_TUPLES_OK; }
+  // The server's reason, on one line, as a Refusal.
+  Refusal refusal() const {
     std::string message = result_ != nullptr ? PQresultErrorMessage(result_) : "";
     while (!message.empty() && message.back() == '\n') message.pop_back();
-    return message;
+    const char* state =
+        result_ != nullptr ? PQresultErrorField(result_, PG_DIAG_SQLSTATE) : nullptr;
+    return Refusal(message, state != nullptr ? state : "");
   }
 
  private:
   PGresult* result_;
 };
 
-ServerBackend::ServerBackend(ServerParams params) : params_(std::move(params)) { connect(); }
+// What one call of quelvo_commit answered.
+struct ServerBackend::CommitAnswer {
+  std::string outcome;
+  int64_t last = 0;
+  std::string path;  // the path that already exists, for kExists
+};
+
+ServerBackend::ServerBackend(ServerParams params, ServerConnecting connecting)
+    : params_(std::move(params)), connectWait_(connecting.wait) {
+  if (connecting.atOnce) connectWithin(connectWait_);
+}
 
 ServerBackend::~ServerBackend() {
   kept_.reset();
   disconnect();
+  if (pending_ != nullptr) PQfinish(pending_);
 }
+
+// ---- the connection ----
 
 bool ServerBackend::connected() const {
   return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK;
@@ -193,34 +247,45 @@ bool ServerBackend::connected() const {
 void ServerBackend::disconnect() {
   if (conn_ != nullptr) PQfinish(conn_);
   conn_ = nullptr;
+  heartbeatSent_.reset();
   inTransaction_ = false;
-  if (pending_ != nullptr) PQfinish(pending_);
-  pending_ = nullptr;
 }
 
-pg_conn* ServerBackend::startConnection(bool wait) {
+pg_conn* ServerBackend::startConnection() {
+  // The person's own settings come first; a link that stops answering is given up within a few
+  // seconds either way (keepalives on an idle connection, the user timeout on one that sends),
+  // and the session's own waits are ours whatever the person added.
+  std::vector<std::pair<std::string, std::string>> settings;
+  std::string options = server_schema::sessionOptions();
+  for (const auto& [keyword, value] : params_) {
+    if (keyword == "options") {
+      options = value + " " + options;
+    } else {
+      settings.emplace_back(keyword, value);
+    }
+  }
+  const std::pair<const char*, const char*> defaults[] = {
+      {"connect_timeout", "3"},     {"keepalives", "1"},       {"keepalives_idle", "2"},
+      {"keepalives_interval", "1"}, {"keepalives_count", "2"}, {"tcp_user_timeout", "3000"},
+  };
+  for (const auto& [keyword, value] : defaults) {
+    const bool given = std::any_of(settings.begin(), settings.end(),
+                                   [&](const auto& setting) { return setting.first == keyword; });
+    if (!given) settings.emplace_back(keyword, value);
+  }
+  settings.emplace_back("options", options);
+  settings.emplace_back("client_encoding", "UTF8");
+  settings.emplace_back("application_name", "quelvo");
   std::vector<const char*> keywords;
   std::vector<const char*> values;
-  bool hasTimeout = false;
-  for (const auto& [keyword, value] : params_) {
+  for (const auto& [keyword, value] : settings) {
     keywords.push_back(keyword.c_str());
     values.push_back(value.c_str());
-    hasTimeout = hasTimeout || keyword == "connect_timeout";
   }
-  // A server that does not answer must not hold the window for long.
-  if (!hasTimeout) {
-    keywords.push_back("connect_timeout");
-    values.push_back("3");
-  }
-  keywords.push_back("client_encoding");
-  values.push_back("UTF8");
-  keywords.push_back("application_name");
-  values.push_back("quelvo");
   keywords.push_back(nullptr);
   values.push_back(nullptr);
   // expand_dbname: a "dbname" holding a postgresql:// address is read as one.
-  return wait ? PQconnectdbParams(keywords.data(), values.data(), 1)
-              : PQconnectStartParams(keywords.data(), values.data(), 1);
+  return PQconnectStartParams(keywords.data(), values.data(), 1);
 }
 
 void ServerBackend::noteConnectFailure(pg_conn* conn) {
@@ -239,224 +304,327 @@ void ServerBackend::noteConnectFailure(pg_conn* conn) {
   if (conn != nullptr) PQfinish(conn);
 }
 
-bool ServerBackend::connect() {
-  disconnect();
-  pg_conn* conn = startConnection(/*wait=*/true);
-  if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
-    noteConnectFailure(conn);
-    return false;
-  }
-  conn_ = conn;
-  return setUp();
-}
-
-bool ServerBackend::reconnectWithoutWaiting() {
+bool ServerBackend::advanceAttempt() {
   if (connected()) return true;
   if (pending_ == nullptr) {
-    pending_ = startConnection(/*wait=*/false);
-    pendingSince_ = std::chrono::steady_clock::now();
+    pending_ = startConnection();
+    pendingSince_ = SteadyClock::now();
+    pendingWantsWrite_ = true;  // libpq first waits for the socket to connect
     if (pending_ == nullptr || PQstatus(pending_) == CONNECTION_BAD) {
       noteConnectFailure(std::exchange(pending_, nullptr));
+      return false;
     }
-    return false;
   }
-  switch (PQconnectPoll(pending_)) {
-    case PGRES_POLLING_OK:
-      if (conn_ != nullptr) PQfinish(conn_);
-      conn_ = std::exchange(pending_, nullptr);
-      return setUp();
-    case PGRES_POLLING_FAILED:
-      noteConnectFailure(std::exchange(pending_, nullptr));
+  // libpq is advanced only when its socket is ready, as far as it goes without waiting.
+  while (waitOn(PQsocket(pending_), pendingWantsWrite_, SteadyClock::now())) {
+    switch (PQconnectPoll(pending_)) {
+      case PGRES_POLLING_OK:
+        disconnect();
+        conn_ = std::exchange(pending_, nullptr);
+        return setUp();
+      case PGRES_POLLING_FAILED:
+        noteConnectFailure(std::exchange(pending_, nullptr));
+        return false;
+      case PGRES_POLLING_READING:
+        pendingWantsWrite_ = false;
+        break;
+      default:
+        pendingWantsWrite_ = true;
+        break;
+    }
+  }
+  if (SteadyClock::now() - pendingSince_ > kAttemptWithin) {
+    lastConnectError_ = "el servidor no respondió";
+    PQfinish(std::exchange(pending_, nullptr));
+  }
+  return false;
+}
+
+bool ServerBackend::connectWithin(milliseconds wait) {
+  const TimePoint deadline = SteadyClock::now() + wait;
+  for (;;) {
+    if (advanceAttempt()) return true;
+    if (pending_ == nullptr || SteadyClock::now() >= deadline) {
+      if (pending_ != nullptr) lastConnectError_ = "el servidor no respondió";
       return false;
-    default:
-      // libpq leaves the time limit to whoever polls.
-      if (std::chrono::steady_clock::now() - pendingSince_ > std::chrono::seconds(10)) {
-        lastConnectError_ = "el servidor no respondió";
-        PQfinish(std::exchange(pending_, nullptr));
-      }
-      return false;
+    }
+    waitOn(PQsocket(pending_), pendingWantsWrite_,
+           std::min(deadline, pendingSince_ + kAttemptWithin));
   }
 }
 
 bool ServerBackend::setUp() {
-  inTransaction_ = false;
   prepared_.clear();
   lastConnectError_.clear();
+  heartbeatSent_.reset();
   // The server's notices ("already exists, skipping") are nobody's business here.
   PQsetNoticeProcessor(
       conn_, [](void*, const char*) {}, nullptr);
-  connecting_ = true;
+  settingUp_ = true;
   try {
-    createTables();
-    Result listen(PQexec(conn_, "LISTEN quelvo_changes"));
-    if (lastApplied_ < 0) followFromNow();
+    if (PQsetnonblocking(conn_, 1) != 0) throw LinkLost{false};
+    Result horizon = runScriptOnce(
+        server_schema::setUpScript() + "LISTEN quelvo_changes; " + server_schema::kHorizonSql,
+        kAnswerWithin);
+    if (lastApplied_ < 0) {
+      identity_ = std::string(horizon.text(0, 0));
+      lastApplied_ = horizon.number(0, 1);
+      anchor_ = std::string(horizon.text(0, 2));
+    }
+  } catch (const LinkLost&) {
+    settingUp_ = false;
+    lastConnectError_ = "se cortó la conexión al prepararla";
+    disconnect();
+    return false;
   } catch (const std::exception& e) {
-    connecting_ = false;
+    settingUp_ = false;
     lastConnectError_ = e.what();
     disconnect();
     return false;
   }
-  connecting_ = false;
+  settingUp_ = false;
+  lastHeard_ = SteadyClock::now();
   // What others wrote while this one was away is pulled next.
   news_ = true;
   return true;
 }
 
-bool ServerBackend::reconnect() { return connected() || connect(); }
+bool ServerBackend::reconnect() { return connected() || connectWithin(connectWait_); }
 
-void ServerBackend::createTables() {
-  run("BEGIN", {}, true);
-  try {
-    run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
-    run(kCreateTablesSql, {}, true);
-    run("COMMIT", {}, true);
-  } catch (...) {
-    if (connected()) PQclear(PQexec(conn_, "ROLLBACK"));
-    throw;
+bool ServerBackend::reconnectWithoutWaiting() { return advanceAttempt(); }
+
+void ServerBackend::heartbeat() {
+  if (!connected()) return;
+  const TimePoint now = SteadyClock::now();
+  if (heartbeatSent_) {
+    if (PQflush(conn_) < 0 || PQconsumeInput(conn_) == 0) {
+      disconnect();
+      return;
+    }
+    while (PQisBusy(conn_) == 0) {
+      PGresult* result = PQgetResult(conn_);
+      if (result == nullptr) {
+        heartbeatSent_.reset();
+        lastHeard_ = now;
+        return;
+      }
+      PQclear(result);
+    }
+    if (now - *heartbeatSent_ > kHeartbeatWithin) disconnect();
+    return;
+  }
+  if (now - lastHeard_ < kHeartbeatEvery) return;
+  if (PQsendQuery(conn_, "SELECT 1") != 1 || PQflush(conn_) < 0) {
+    disconnect();
+    return;
+  }
+  heartbeatSent_ = now;
+}
+
+// ---- waiting for the server, never long ----
+
+bool ServerBackend::waitSocket(bool write, TimePoint deadline) const {
+  return waitOn(PQsocket(conn_), write, deadline);
+}
+
+void ServerBackend::flushOut(TimePoint deadline) {
+  for (;;) {
+    const int state = PQflush(conn_);
+    if (state == 0) return;
+    if (state < 0) throw LinkLost{false};
+    if (!waitSocket(true, deadline)) throw LinkLost{true};
+    // The server may be answering what it already has: reading keeps both sides moving.
+    if (PQconsumeInput(conn_) == 0) throw LinkLost{false};
   }
 }
+
+pg_result* ServerBackend::nextResult(TimePoint deadline) {
+  while (PQisBusy(conn_) != 0) {
+    if (!waitSocket(false, deadline)) throw LinkLost{true};
+    if (PQconsumeInput(conn_) == 0) throw LinkLost{false};
+  }
+  if (PQstatus(conn_) != CONNECTION_OK) throw LinkLost{false};
+  return PQgetResult(conn_);
+}
+
+void ServerBackend::settleHeartbeat(TimePoint deadline) {
+  if (!heartbeatSent_) return;
+  const TimePoint due = std::min(deadline, *heartbeatSent_ + kHeartbeatWithin);
+  flushOut(due);
+  while (PGresult* result = nextResult(due)) PQclear(result);
+  heartbeatSent_.reset();
+  lastHeard_ = SteadyClock::now();
+}
+
+// ---- statements ----
 
 ServerBackend::Result ServerBackend::run(const char* sql, const std::vector<std::string>& params,
-                                         bool writing) {
-  // A connection found broken outside a transaction (the server restarted since the last
-  // statement) is made again once: nothing was under way that could be lost.
-  if (!inTransaction_ && !connecting_) {
-    try {
-      return runOnce(sql, params, writing);
-    } catch (const HostError&) {
-      if (connected() || !connect()) throw;
-    }
-  }
-  return runOnce(sql, params, writing);
-}
-
-ServerBackend::Result ServerBackend::runOnce(const char* sql,
-                                             const std::vector<std::string>& params, bool writing) {
-  const char* noServer = writing ? kNoServerMessage : kNoServerReadMessage;
-  if (!connected()) throw HostError(noServer);
-  std::vector<const char*> values;
-  values.reserve(params.size());
-  for (const std::string& param : params) values.push_back(param.c_str());
-  PGresult* raw = params.empty() ? PQexec(conn_, sql)
-                                 : PQexecParams(conn_, sql, static_cast<int>(values.size()),
-                                                nullptr, values.data(), nullptr, nullptr, 0);
-  Result result(raw);
-  ExecStatusType status = raw != nullptr ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
-  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
-  if (!connected()) {
-    disconnect();
-    throw HostError(noServer);
-  }
-  std::string message = PQerrorMessage(conn_);
-  while (!message.empty() && message.back() == '\n') message.pop_back();
-  throw HostError("Error del servidor del consultorio: " + message);
+                                         bool writing, milliseconds within) {
+  std::vector<Result> results = runTogether({{nullptr, sql, params}}, writing, within);
+  return std::move(results.front());
 }
 
 std::vector<ServerBackend::Result> ServerBackend::runTogether(
-    const std::vector<Statement>& statements, bool writing) {
-  // As run: outside a transaction a broken connection is made again once.
-  if (!inTransaction_ && !connecting_) {
-    try {
-      return runTogetherOnce(statements, writing);
-    } catch (const HostError&) {
-      if (connected() || !connect()) throw;
+    const std::vector<Statement>& statements, bool writing, milliseconds within) {
+  const char* noServer = writing ? kNoServerMessage : kNoServerReadMessage;
+  if (!connected() && !connectWithin(connectWait_)) throw HostError(noServer);
+  try {
+    return runTogetherOnce(statements, within);
+  } catch (const LinkLost& lost) {
+    disconnect();
+    // Only a connection that closed is made again: a silent one would only keep the caller
+    // waiting again. Never inside an explicit transaction, which went with the connection.
+    if (lost.silent || inTransaction_ || settingUp_ || !connectWithin(kRetryConnectWait)) {
+      throw HostError(noServer);
     }
   }
-  return runTogetherOnce(statements, writing);
+  try {
+    return runTogetherOnce(statements, within);
+  } catch (const LinkLost&) {
+    disconnect();
+    throw HostError(noServer);
+  }
 }
 
 std::vector<ServerBackend::Result> ServerBackend::runTogetherOnce(
-    const std::vector<Statement>& statements, bool writing) {
-  const char* noServer = writing ? kNoServerMessage : kNoServerReadMessage;
+    const std::vector<Statement>& statements, milliseconds within) {
+  if (!connected()) throw LinkLost{false};
+  const TimePoint deadline = SteadyClock::now() + within;
+  settleHeartbeat(deadline);
+  prepare(statements, deadline);
   std::vector<Result> results;
   results.reserve(statements.size());
-  std::optional<std::string> failure;
-  bool outdated = false;
-  prepare(statements, noServer);
+  std::optional<Refusal> failure;
   for (size_t first = 0; first < statements.size(); first += kPipelineDepth) {
     const size_t end = std::min(statements.size(), first + kPipelineDepth);
-    bool sent = connected() && PQenterPipelineMode(conn_) == 1;
-    for (size_t i = first; sent && i < end; ++i) {
+    if (PQenterPipelineMode(conn_) != 1) throw LinkLost{false};
+    for (size_t i = first; i < end; ++i) {
       std::vector<const char*> values;
       values.reserve(statements[i].params.size());
       for (const std::string& param : statements[i].params) values.push_back(param.c_str());
       const int count = static_cast<int>(values.size());
-      sent = (statements[i].name != nullptr
-                  ? PQsendQueryPrepared(conn_, statements[i].name, count, values.data(), nullptr,
-                                        nullptr, 0)
-                  : PQsendQueryParams(conn_, statements[i].sql, count, nullptr, values.data(),
-                                      nullptr, nullptr, 0)) == 1;
+      const int sent = statements[i].name != nullptr
+                           ? PQsendQueryPrepared(conn_, statements[i].name, count, values.data(),
+                                                 nullptr, nullptr, 0)
+                           : PQsendQueryParams(conn_, statements[i].sql, count, nullptr,
+                                               values.data(), nullptr, nullptr, 0);
+      if (sent != 1) throw LinkLost{false};
     }
-    if (!sent || PQpipelineSync(conn_) != 1) {
-      disconnect();
-      throw HostError(noServer);
-    }
+    if (PQpipelineSync(conn_) != 1) throw LinkLost{false};
+    flushOut(deadline);
     // Each statement answers one result and then nothing; after the first failure the rest
     // answer "aborted" and the server runs none of them. The sync's result closes the batch.
     for (size_t i = first; i <= end; ++i) {
-      Result result(PQgetResult(conn_));
-      const ExecStatusType status = result.status();
+      Result result(nextResult(deadline));
       // No result at all means the answers went out of step: nothing on it can be trusted.
-      if (!connected() || !result.exists()) {
-        disconnect();
-        throw HostError(noServer);
-      }
+      if (!result.exists()) throw LinkLost{false};
       if (i == end) break;  // the sync
-      if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+      if (result.succeeded()) {
         results.push_back(std::move(result));
       } else if (!failure) {
-        failure = result.error();
-        outdated = result.brokenConstraint() == kOutdatedConstraint;
+        failure = result.refusal();
       }
-      PQclear(PQgetResult(conn_));
+      PQclear(nextResult(deadline));
     }
     PQexitPipelineMode(conn_);
-    if (outdated) throw SectionOutdated{};
-    if (failure) throw HostError("Error del servidor del consultorio: " + *failure);
+    if (failure) break;
   }
+  lastHeard_ = SteadyClock::now();
+  if (failure) throw *failure;
   return results;
 }
 
-void ServerBackend::prepare(const std::vector<Statement>& statements, const char* noServer) {
+ServerBackend::Result ServerBackend::runScript(const std::string& script, bool writing,
+                                               milliseconds within) {
+  const char* noServer = writing ? kNoServerMessage : kNoServerReadMessage;
+  if (!connected() && !connectWithin(connectWait_)) throw HostError(noServer);
+  try {
+    return runScriptOnce(script, within);
+  } catch (const LinkLost&) {
+    // A script may have been run whole: it is never sent twice.
+    disconnect();
+    throw HostError(noServer);
+  }
+}
+
+ServerBackend::Result ServerBackend::runScriptOnce(const std::string& script, milliseconds within) {
+  if (!connected()) throw LinkLost{false};
+  const TimePoint deadline = SteadyClock::now() + within;
+  settleHeartbeat(deadline);
+  if (PQsendQuery(conn_, script.c_str()) != 1) throw LinkLost{false};
+  flushOut(deadline);
+  Result last(nullptr);
+  std::optional<Refusal> failure;
+  while (PGresult* raw = nextResult(deadline)) {
+    Result result(raw);
+    if (result.status() == PGRES_TUPLES_OK) {
+      last = std::move(result);
+    } else if (!result.succeeded() && !failure) {
+      failure = result.refusal();
+    }
+  }
+  lastHeard_ = SteadyClock::now();
+  if (failure) throw *failure;
+  return last;
+}
+
+void ServerBackend::prepare(const std::vector<Statement>& statements, TimePoint deadline) {
   for (const Statement& statement : statements) {
     if (statement.name == nullptr ||
         std::find(prepared_.begin(), prepared_.end(), statement.name) != prepared_.end()) {
       continue;
     }
-    if (!connected()) throw HostError(noServer);
-    Result result(PQprepare(conn_, statement.name, statement.sql, 0, nullptr));
-    if (!connected() || !result.exists()) {
-      disconnect();
-      throw HostError(noServer);
+    if (PQsendPrepare(conn_, statement.name, statement.sql, 0, nullptr) != 1) {
+      throw LinkLost{false};
     }
-    if (result.status() != PGRES_COMMAND_OK) {
-      throw HostError("Error del servidor del consultorio: " + result.error());
+    flushOut(deadline);
+    std::optional<Refusal> failure;
+    while (PGresult* raw = nextResult(deadline)) {
+      Result result(raw);
+      if (!result.succeeded() && !failure) failure = result.refusal();
     }
+    if (failure) throw *failure;
     prepared_.emplace_back(statement.name);
   }
 }
 
 void ServerBackend::check() {
   kept_.reset();  // a store opening afresh reads afresh
-  if (!reconnect()) throw HostError(std::string(kNoServerReadMessage) + " " + lastConnectError_);
+  if (!connected() && !connectWithin(std::max(connectWait_, kCheckWait))) {
+    throw HostError(std::string(kNoServerReadMessage) + " " + lastConnectError_);
+  }
 }
 
-void ServerBackend::readingFromServer() const {
-  // A section begun without the lock may read memory only: the server may already hold what
-  // memory does not, and a refusal decided on it would leave memory, and so the screens, behind
-  // the answer. Such a section runs again holding the lock, with memory brought up to date.
-  if (guessing_) throw SectionOutdated{};
+ServerBackend::Result ServerBackend::readRows(Statement statement, milliseconds within) {
+  if (!inSection_) return std::move(runTogether({std::move(statement)}, false, within).front());
+  // A section decides on memory and on what it reads here together: when others committed
+  // since what memory holds, the server's rows may be newer than memory's, and a refusal decided
+  // on them would leave memory, and so the screens, behind the answer. Asked after the read, in
+  // the same round trip: a commit between the two counts as one before the read.
+  std::vector<Result> results =
+      runTogether({std::move(statement),
+                   {kBehind.name, kBehind.sql, {std::to_string(lastApplied_), anchor_, identity_}}},
+                  true, within);
+  if (results[1].text(0, 0) == "t") throw SectionOutdated{};
+  return std::move(results[0]);
 }
 
 bool ServerBackend::read(std::string_view path,
                          const std::function<void(std::string_view data)>& visit) {
-  readingFromServer();
-  std::vector<Result> results =
-      runTogether({{kRead.name, kRead.sql, {std::string(path)}}}, inTransaction_);
-  const Result& result = results.front();
+  Result result = readRows({kRead.name, kRead.sql, {std::string(path)}}, kAnswerWithin);
   if (result.rows() == 0) return false;
   visit(result.text(0, 0));
   return true;
+}
+
+void ServerBackend::readMany(
+    const std::vector<std::string>& paths,
+    const std::function<void(std::string_view path, std::string_view data)>& visit) {
+  std::vector<const std::string*> elements;
+  elements.reserve(paths.size());
+  for (const std::string& path : paths) elements.push_back(&path);
+  Result rows = readRows({nullptr, kReadManySql, {arrayLiteral(elements)}}, kAnswerWithin);
+  for (int i = 0; i < rows.rows(); ++i) visit(rows.text(i, 0), rows.text(i, 1));
 }
 
 // The rest of the page the last scan read: a load that stops at its time budget and goes on
@@ -475,13 +643,13 @@ struct ServerBackend::KeptPage {
 
 void ServerBackend::scan(std::string_view collectionPath, std::string_view after,
                          const RowVisitor& visit) {
-  readingFromServer();
   std::string from(after);
   for (;;) {
     if (!kept_ || kept_->collectionPath != collectionPath || kept_->goesOnAfter() != from) {
       kept_.reset();
-      Result rows = run(kScanSql, {std::string(collectionPath), from, std::to_string(kScanPage)},
-                        inTransaction_);
+      Result rows = readRows(
+          {nullptr, kScanSql, {std::string(collectionPath), from, std::to_string(kScanPage)}},
+          kAnswerWithin);
       kept_ = std::make_unique<KeptPage>(
           KeptPage{std::string(collectionPath), from, std::move(rows), 0});
     }
@@ -501,32 +669,21 @@ void ServerBackend::keepLookup(std::string_view collectionPath, std::string_view
   if (!isLookupField(field) || !isLookupCollection(collectionPath)) return;
   const std::string name = lookupName(collectionPath, field);
   if (std::find(lookups_.begin(), lookups_.end(), name) != lookups_.end()) return;
-  if (run("SELECT 1 FROM pg_indexes WHERE indexname = $1", {name}, false).rows() == 0) {
-    // Under the commit lock, so computers starting together do not race to make it. Only the
-    // collection's rows are in it: writes elsewhere never compute the field.
-    const std::string create = "CREATE INDEX IF NOT EXISTS \"" + name + "\" ON quelvo_docs (" +
-                               lookupExpression(field) + ") WHERE parent = '" +
-                               std::string(collectionPath) + "'";
-    if (!reconnect()) throw HostError(kNoServerReadMessage);
-    run("BEGIN", {}, true);
-    inTransaction_ = true;
-    try {
-      run(kLock.sql, {kCommitLockKey}, true);
-      run(kFieldFunctionSql, {}, true);
-      run(create.c_str(), {}, true);
-      run("COMMIT", {}, true);
-      inTransaction_ = false;
-    } catch (...) {
-      endCommit();
-      throw;
-    }
+  if (run("SELECT 1 FROM pg_indexes WHERE indexname = $1", {name}, false, kAnswerWithin).rows() ==
+      0) {
+    // Under the commit lock, so computers starting together do not race to make it; in one
+    // message, so the lock is held only while the server makes it. Only the collection's rows
+    // are in it: writes elsewhere never compute the field.
+    runScript(lockSql() + "CREATE INDEX IF NOT EXISTS \"" + name + "\" ON quelvo_docs (" +
+                  lookupExpression(field) + ") WHERE parent = '" + std::string(collectionPath) +
+                  "'",
+              true, kLongAnswerWithin);
   }
   lookups_.push_back(name);
 }
 
 void ServerBackend::scanEqual(std::string_view collectionPath, std::string_view field,
                               std::string_view text, const RowVisitor& visit) {
-  readingFromServer();
   const bool kept = isLookupField(field) && isLookupCollection(collectionPath) &&
                     std::find(lookups_.begin(), lookups_.end(),
                               lookupName(collectionPath, field)) != lookups_.end();
@@ -539,7 +696,7 @@ void ServerBackend::scanEqual(std::string_view collectionPath, std::string_view 
   const std::string sql = "SELECT seq, path, data FROM quelvo_docs WHERE parent = '" +
                           std::string(collectionPath) + "' AND " + lookupExpression(field) +
                           " = $1";
-  Result rows = run(sql.c_str(), {std::string(text)}, inTransaction_);
+  Result rows = readRows({nullptr, sql.c_str(), {std::string(text)}}, kAnswerWithin);
   for (int i = 0; i < rows.rows(); ++i) {
     if (!visit(rows.number(i, 0), rows.text(i, 1), rows.text(i, 2))) return;
   }
@@ -547,26 +704,28 @@ void ServerBackend::scanEqual(std::string_view collectionPath, std::string_view 
 
 std::optional<int64_t> ServerBackend::keeperClockMillis() {
   // The clock's reading is not data: it does not make a section's guess about memory stale.
-  Result now =
-      run("SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint", {}, inTransaction_);
+  Result now = run("SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint", {},
+                   inSection_, kAnswerWithin);
   if (now.rows() != 1 || now.isNull(0, 0)) throw HostError(kNoServerReadMessage);
   return now.number(0, 0);
 }
 
 std::vector<std::string> ServerBackend::pathsUnder(std::string_view prefix) {
-  readingFromServer();
-  Result result = run("SELECT path FROM quelvo_docs WHERE starts_with(path, $1)",
-                      {std::string(prefix)}, inTransaction_);
+  Result result = readRows(
+      {nullptr, "SELECT path FROM quelvo_docs WHERE starts_with(path, $1)", {std::string(prefix)}},
+      kAnswerWithin);
   std::vector<std::string> paths;
   paths.reserve(static_cast<size_t>(result.rows()));
   for (int i = 0; i < result.rows(); ++i) paths.emplace_back(result.text(i, 0));
   return paths;
 }
 
+// ---- following the others ----
+
 std::vector<Op> ServerBackend::changesSinceLast() {
   std::vector<Result> results = runTogether(
-      {{kChanges.name, kChanges.sql, {std::to_string(lastApplied_), std::to_string(generation_)}}},
-      inTransaction_);
+      {{kChanges.name, kChanges.sql, {std::to_string(lastApplied_), anchor_, identity_}}},
+      inSection_, kAnswerWithin);
   return takeChanges(results.front());
 }
 
@@ -575,7 +734,6 @@ std::vector<Op> ServerBackend::takeChanges(const Result& result) {
     // Change rows cannot bring this computer's memory up to the server: it loads again, and
     // nothing may be written from what it holds.
     mustReload_ = true;
-    if (inTransaction_) throw HostError(kReloadMessage);
     return {};
   }
   std::vector<Op> ops;
@@ -585,107 +743,161 @@ std::vector<Op> ServerBackend::takeChanges(const Result& result) {
     if (!result.isNull(i, 2)) op.data = std::string(result.text(i, 2));
     ops.push_back(std::move(op));
   }
-  if (result.rows() > 0) lastApplied_ = result.number(result.rows() - 1, 0);
+  if (result.rows() > 0) {
+    const int last = result.rows() - 1;
+    lastApplied_ = result.number(last, 0);
+    anchor_ = std::string(result.text(last, 3));
+  }
   return ops;
+}
+
+bool ServerBackend::landed(const std::string& commitId) {
+  std::vector<Result> results =
+      runTogetherOnce({{nullptr, server_schema::kLandedSql, {commitId}}}, kAnswerWithin);
+  return results.front().text(0, 0) == "t";
+}
+
+bool ServerBackend::settleLostCommits() {
+  bool anyLanded = false;
+  while (!lost_.empty()) {
+    bool saved = false;
+    try {
+      saved = landed(lost_.front().id);
+    } catch (const LinkLost&) {
+      disconnect();
+      throw HostError(kNoServerMessage);
+    }
+    settled_.push_back({saved, lost_.front().atMillis});
+    lost_.pop_front();
+    anyLanded = anyLanded || saved;
+  }
+  return anyLanded;
+}
+
+std::optional<LostCommitOutcome> ServerBackend::settleLostCommit() {
+  if (settled_.empty() && !lost_.empty() && connected()) {
+    try {
+      settleLostCommits();
+    } catch (const HostError&) {
+      // asked again once the server answers
+    }
+  }
+  if (settled_.empty()) return std::nullopt;
+  LostCommitOutcome outcome = settled_.front();
+  settled_.pop_front();
+  return outcome;
 }
 
 std::vector<Op> ServerBackend::beginCommit(bool mayGuess) {
   kept_.reset();  // what others wrote since it was read comes with the pull
-  if (!reconnect()) throw HostError(kNoServerMessage);
+  if (!connected() && !connectWithin(connectWait_)) throw HostError(kNoServerMessage);
+  if (mustReload_) throw HostError(kReloadMessage);
+  // A commit whose answer was lost is settled before anything else is written: one that landed
+  // after all may be what the person is about to do again.
+  if (!lost_.empty() && settleLostCommits()) {
+    throw HostError(
+        "Lo que había quedado sin respuesta del servidor del consultorio sí se guardó; esto no "
+        "se guardó. Fijate si todavía hace falta.");
+  }
   // Nothing heard from the others (their NOTIFY reaches this connection within a millisecond of
   // their commit): memory is most likely what the server holds, and the commit checks it.
-  if (mayGuess && !mustReload_ && !hasNews() && connected()) {
-    guessing_ = true;
-    return {};
+  const bool pull = !mayGuess || hasNews();
+  std::vector<Op> ops;
+  if (pull) {
+    news_ = false;  // the pull answers every change heard of so far
+    ops = changesSinceLast();
+    if (mustReload_) throw HostError(kReloadMessage);
   }
-  // One round trip: the pull runs once the lock is held, so it sees every earlier commit.
-  std::vector<Result> results;
-  try {
-    results = runTogether({{kBegin.name, kBegin.sql, {}},
-                           {kLock.name, kLock.sql, {kCommitLockKey}},
-                           {kChanges.name,
-                            kChanges.sql,
-                            {std::to_string(lastApplied_), std::to_string(generation_)}}},
-                          true);
-  } catch (...) {
-    if (connected()) PQclear(PQexec(conn_, "ROLLBACK"));
-    throw;
-  }
-  // From here a lost connection ends the commit: its transaction went with it.
-  inTransaction_ = true;
-  pulledInTransaction_ = true;
-  news_ = false;  // the pull answered every change heard of so far
-  return takeChanges(results[2]);
+  inSection_ = true;
+  return ops;
 }
 
-void ServerBackend::endCommit() {
-  if (inTransaction_ && connected()) PQclear(PQexec(conn_, "ROLLBACK"));
-  inTransaction_ = false;
-  pulledInTransaction_ = false;
-  guessing_ = false;
+void ServerBackend::endCommit() { inSection_ = false; }
+
+ServerBackend::CommitAnswer ServerBackend::sendCommit(const std::string& commitId,
+                                                      const std::vector<Op>& ops, bool checked) {
+  std::vector<std::string> parents;
+  parents.reserve(ops.size());
+  std::vector<const std::string*> paths;
+  std::vector<const std::string*> parentsOf;
+  std::vector<const std::string*> datas;
+  std::string expects;
+  for (const Op& op : ops) parents.push_back(parentOf(op.path));
+  for (size_t i = 0; i < ops.size(); ++i) {
+    paths.push_back(&ops[i].path);
+    parentsOf.push_back(&parents[i]);
+    datas.push_back(ops[i].data ? &*ops[i].data : nullptr);
+    switch (ops[i].held) {
+      case Op::Held::kNew:
+        expects += 'n';
+        break;
+      case Op::Held::kDocument:
+        expects += checked ? 'p' : '.';
+        break;
+      case Op::Held::kNothing:
+        expects += checked ? 'a' : '.';
+        break;
+      case Op::Held::kUnknown:
+        expects += '.';
+        break;
+    }
+  }
+  std::vector<Result> results = runTogetherOnce(
+      {{kCommit.name,
+        kCommit.sql,
+        {commitId, checked ? std::to_string(lastApplied_) : std::string("-1"), anchor_, identity_,
+         arrayLiteral(paths), arrayLiteral(parentsOf), arrayLiteral(datas), expects}}},
+      kAnswerWithin);
+  return CommitAnswer{std::string(results.front().text(0, 0)), results.front().number(0, 1),
+                      std::string(results.front().text(0, 2))};
 }
 
 void ServerBackend::commit(const std::vector<Op>& ops) {
   kept_.reset();
-  const bool guessed = std::exchange(guessing_, false);
-  const bool own = !inTransaction_ && !guessed;
-  if (own) {
-    if (!reconnect()) throw HostError(kNoServerMessage);
+  if (ops.empty()) return;
+  const bool checked = inSection_;
+  if (!connected() && !connectWithin(connectWait_)) throw HostError(kNoServerMessage);
+  const std::string id = autoId();
+  const int64_t sentAt = systemMillis();
+  CommitAnswer answer;
+  for (int attempt = 0;; ++attempt) {
     try {
-      runTogether({{kBegin.name, kBegin.sql, {}}, {kLock.name, kLock.sql, {kCommitLockKey}}}, true);
-    } catch (...) {
-      if (connected()) PQclear(PQexec(conn_, "ROLLBACK"));
+      answer = sendCommit(id, ops, checked);
+      break;
+    } catch (const LinkLost& lost) {
+      disconnect();
+      // The call may have reached the server and committed there: the same id sent again is
+      // answered with where it landed, never applied twice. Only a connection that closed is
+      // made again at once; a silent one would only keep the person waiting.
+      if (attempt == 0 && !lost.silent && connectWithin(kRetryConnectWait)) continue;
+      lost_.push_back({id, sentAt});
+      throw HostError(kUnknownOutcomeMessage);
+    } catch (const Refusal& refusal) {
+      if (refusal.state() == kLockNotAvailable) throw HostError(kBusyMessage);
       throw;
     }
-    inTransaction_ = true;
   }
-  // Every write with its change row, the NOTIFY and the COMMIT go together: one round trip for a
-  // commit of up to a hundred paths. The server runs nothing after a failed statement. A section
-  // begun without the lock sends the lock and its check first, in the same round trip; when all
-  // of it fits one batch, the batch is its own transaction (the server commits it at the batch's
-  // end and rolls all of it back on a failure), which spares a BEGIN and a COMMIT.
-  const bool oneBatch = guessed && ops.size() + 2 <= kPipelineDepth;
-  std::vector<Statement> statements;
-  statements.reserve(ops.size() + 4);
-  if (guessed) {
-    if (!oneBatch) statements.push_back({kBegin.name, kBegin.sql, {}});
-    statements.push_back({kLock.name, kLock.sql, {kCommitLockKey}});
-    statements.push_back({kCheckCurrent.name, kCheckCurrent.sql, {std::to_string(lastApplied_)}});
+  if (answer.outcome == server_schema::kOutdated) throw SectionOutdated{};
+  if (answer.outcome == server_schema::kExists) {
+    throw StoreError(StoreError::kAlreadyExistsOnCreate, "El documento ya existe: " + answer.path);
   }
-  const size_t firstWrite = statements.size();
-  for (const Op& op : ops) {
-    if (op.data) {
-      statements.push_back({kWrite.name, kWrite.sql, {op.path, parentOf(op.path), *op.data}});
-    } else {
-      statements.push_back({kRemove.name, kRemove.sql, {op.path}});
-    }
+  if (answer.outcome == server_schema::kReload || answer.outcome == server_schema::kDiverged) {
+    mustReload_ = true;
+    throw HostError(kReloadMessage);
   }
-  if (!guessed) statements.push_back({kNotify.name, kNotify.sql, {}});
-  if (!oneBatch) statements.push_back({kCommit.name, kCommit.sql, {}});
-  try {
-    // A connection lost half way is not made again for a second try: the first may have
-    // committed.
-    inTransaction_ = true;
-    std::vector<Result> results = runTogether(statements, true);
-    inTransaction_ = false;
-    const int64_t last = ops.empty() ? 0 : results[firstWrite + ops.size() - 1].number(0, 0);
-    // Every change before this commit's was pulled, or checked absent, under the same lock: the
-    // last applied row is now this commit's own last one. A commit run alone pulled nothing, so
-    // it moves nothing.
-    if ((pulledInTransaction_ || guessed) && last > 0) lastApplied_ = last;
-  } catch (...) {
-    // A batch of its own was rolled back by the server already.
-    if (oneBatch) inTransaction_ = false;
-    endCommit();
-    throw;
+  // Applied now or before: every change up to its last one is in memory once the store applies
+  // it, since nobody committed between what memory held and it. A commit outside a section moves
+  // nothing: memory did not see what came before it.
+  if (checked) {
+    lastApplied_ = answer.last;
+    anchor_ = id;
   }
-  if (own) pulledInTransaction_ = false;
 }
 
 std::vector<Op> ServerBackend::pull() {
   kept_.reset();
   news_ = false;
-  if (!connected()) return {};
+  if (!connected() || mustReload_) return {};
   return changesSinceLast();
 }
 
@@ -703,32 +915,52 @@ bool ServerBackend::hasNews() {
   return news_;
 }
 
+// ---- whole practices ----
+
 bool ServerBackend::empty() {
-  return run("SELECT 1 FROM quelvo_docs LIMIT 1", {}, inTransaction_).rows() == 0;
+  return run("SELECT 1 FROM quelvo_docs LIMIT 1", {}, inSection_, kAnswerWithin).rows() == 0;
+}
+
+void ServerBackend::stageRows(const std::vector<DocRow>& rows) {
+  runScript(kStageTableSql, true, kAnswerWithin);
+  // A few hundred rows per statement, sent without waiting for each answer: a practice of years
+  // reaches the server in seconds instead of a round trip per document.
+  std::vector<Statement> statements;
+  std::vector<std::string> sqls;
+  sqls.reserve(rows.size() / kRowsPerStatement + 1);
+  for (size_t start = 0; start < rows.size(); start += kRowsPerStatement) {
+    const size_t end = std::min(rows.size(), start + kRowsPerStatement);
+    std::string sql = "INSERT INTO pg_temp.quelvo_staged (ord, path, parent, data) VALUES ";
+    std::vector<std::string> params;
+    params.reserve((end - start) * 4);
+    for (size_t i = start; i < end; ++i) {
+      const size_t n = params.size();
+      sql += (i == start ? "($" : ", ($") + std::to_string(n + 1) + "::bigint, $" +
+             std::to_string(n + 2) + ", $" + std::to_string(n + 3) + ", $" + std::to_string(n + 4) +
+             ")";
+      params.push_back(std::to_string(i));
+      params.push_back(rows[i].path);
+      params.push_back(parentOf(rows[i].path));
+      params.push_back(rows[i].data);
+    }
+    sqls.push_back(std::move(sql));
+    statements.push_back({nullptr, nullptr, std::move(params)});
+  }
+  for (size_t i = 0; i < statements.size(); ++i) statements[i].sql = sqls[i].c_str();
+  if (!statements.empty()) runTogether(statements, true, kLongAnswerWithin);
 }
 
 void ServerBackend::moveInto(const std::vector<DocRow>& rows) {
-  if (!reconnect()) throw HostError(kNoServerMessage);
-  run("BEGIN", {}, true);
-  inTransaction_ = true;
+  if (!connected() && !connectWithin(connectWait_)) throw HostError(kNoServerMessage);
+  stageRows(rows);
   try {
-    run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
-    if (!empty()) throw HostError(kNotEmptyMessage);
-    // Sent a batch at a time without waiting for each answer: a practice of years is moved in
-    // seconds instead of a round trip per document.
-    constexpr size_t kBatch = 1000;
-    for (size_t first = 0; first < rows.size(); first += kBatch) {
-      std::vector<Statement> statements;
-      for (size_t i = first; i < std::min(rows.size(), first + kBatch); ++i) {
-        statements.push_back(
-            {kUpsert.name, kUpsert.sql, {rows[i].path, parentOf(rows[i].path), rows[i].data}});
-      }
-      runTogether(statements, true);
-    }
-    run("COMMIT", {}, true);
-    inTransaction_ = false;
-  } catch (...) {
-    endCommit();
+    runScript(lockSql() +
+                  "DO $f$BEGIN IF EXISTS (SELECT 1 FROM quelvo_docs) THEN "
+                  "RAISE EXCEPTION 'not empty' USING ERRCODE = '" +
+                  std::string(kNotEmptyState) + "'; END IF; END$f$; " + kPutStagedSql,
+              true, kLongAnswerWithin);
+  } catch (const Refusal& refusal) {
+    if (refusal.state() == kNotEmptyState) throw HostError(kNotEmptyMessage);
     throw;
   }
   analyzeDocuments();
@@ -740,13 +972,14 @@ void ServerBackend::analyzeDocuments() {
   // a collection by sorting all of it. The rows are committed by then, so a failure here only
   // leaves that to the server's own analysis.
   try {
-    run("ANALYZE quelvo_docs", {}, true);
+    run("ANALYZE quelvo_docs", {}, true, kLongAnswerWithin);
   } catch (const std::exception&) {
   }
 }
 
 std::vector<DocRow> ServerBackend::loadAll() {
-  Result result = run("SELECT path, data FROM quelvo_docs ORDER BY seq", {}, inTransaction_);
+  Result result =
+      run("SELECT path, data FROM quelvo_docs ORDER BY seq", {}, inSection_, kLongAnswerWithin);
   std::vector<DocRow> rows;
   rows.reserve(static_cast<size_t>(result.rows()));
   for (int i = 0; i < result.rows(); ++i) {
@@ -757,99 +990,83 @@ std::vector<DocRow> ServerBackend::loadAll() {
 
 bool ServerBackend::writeOnceForDay(const std::string& day,
                                     const std::function<void(const std::vector<DocRow>&)>& write) {
-  if (!reconnect()) throw HostError(kNoServerReadMessage);
-  run("BEGIN", {}, true);
+  if (!connected() && !connectWithin(connectWait_)) throw HostError(kNoServerReadMessage);
+  run("BEGIN", {}, true, kAnswerWithin);
   inTransaction_ = true;
   try {
-    run("SELECT pg_advisory_xact_lock($1::bigint)", {kDailyCopyLockKey}, true);
+    // Writing the copy takes a while, and holds nothing the others' commits wait for.
+    run("SET LOCAL idle_in_transaction_session_timeout = 0", {}, true, kAnswerWithin);
+    run("SELECT pg_advisory_xact_lock($1::bigint)", {server_schema::kDailyCopyLockKey}, true,
+        kAnswerWithin);
     bool wrote = false;
-    if (run("SELECT 1 FROM quelvo_daily_copies WHERE day = $1", {day}, true).rows() == 0) {
+    if (run("SELECT 1 FROM quelvo_daily_copies WHERE day = $1", {day}, true, kAnswerWithin)
+            .rows() == 0) {
       std::vector<DocRow> rows = loadAll();
       if (!rows.empty()) {
         write(rows);
-        run("INSERT INTO quelvo_daily_copies (day) VALUES ($1)", {day}, true);
+        run("INSERT INTO quelvo_daily_copies (day) VALUES ($1)", {day}, true, kAnswerWithin);
         wrote = true;
       }
     }
-    run("COMMIT", {}, true);
+    run("COMMIT", {}, true, kAnswerWithin);
     inTransaction_ = false;
     return wrote;
   } catch (...) {
-    endCommit();
+    if (connected()) {
+      try {
+        runScriptOnce("ROLLBACK", kAnswerWithin);
+      } catch (...) {
+        disconnect();
+      }
+    }
+    inTransaction_ = false;
     throw;
   }
 }
 
 void ServerBackend::followFromNow() {
-  Result horizon = run(kHorizonSql, {}, false);
-  generation_ = horizon.number(0, 0);
+  Result horizon = run(server_schema::kHorizonSql, {}, false, kAnswerWithin);
+  identity_ = std::string(horizon.text(0, 0));
   lastApplied_ = horizon.number(0, 1);
+  anchor_ = std::string(horizon.text(0, 2));
   mustReload_ = false;
 }
 
 void ServerBackend::replaceAll(const std::vector<DocRow>& rows) {
-  if (!reconnect()) throw HostError(kNoServerMessage);
-  run("BEGIN", {}, true);
-  inTransaction_ = true;
-  try {
-    run("SELECT pg_advisory_xact_lock($1::bigint)", {kCommitLockKey}, true);
-    run("DELETE FROM quelvo_docs", {}, true);
-    insertInOrder(rows);
-    // The change rows describe the data replaced: they go, and the new generation sends every
-    // other computer to load again. The restore takes a change number of its own, past every
-    // row, so a commit checked against the last number cannot pass on a memory from before it.
-    Result marked =
-        run("UPDATE quelvo_meta SET generation = generation + 1, trimmed_through = "
-            "nextval('quelvo_changes_seq_seq') RETURNING generation, trimmed_through",
-            {}, true);
-    run("DELETE FROM quelvo_changes", {}, true);
-    run(kNotifyCommitSql, {}, true);
-    inTransaction_ = false;
-    generation_ = marked.number(0, 0);
-    lastApplied_ = marked.number(0, 1);
-    mustReload_ = false;
-  } catch (...) {
-    endCommit();
-    throw;
-  }
+  if (!connected() && !connectWithin(connectWait_)) throw HostError(kNoServerMessage);
+  stageRows(rows);
+  // The change rows describe the data replaced: they go, and the data's new identity sends every
+  // other computer to load again. The restore takes a change number of its own, past every row,
+  // and an anchor of its own, where this computer goes on from.
+  Result horizon = runScript(
+      lockSql() + "DELETE FROM quelvo_docs; " + kPutStagedSql +
+          "UPDATE quelvo_meta SET generation = generation + 1, identity = gen_random_uuid()::text,"
+          " trimmed_through = nextval('quelvo_changes_seq_seq'),"
+          " trimmed_commit = gen_random_uuid()::text; "
+          "DELETE FROM quelvo_changes; SELECT pg_notify('quelvo_changes', ''); " +
+          server_schema::kHorizonSql,
+      true, kLongAnswerWithin);
+  identity_ = std::string(horizon.text(0, 0));
+  lastApplied_ = horizon.number(0, 1);
+  anchor_ = std::string(horizon.text(0, 2));
+  mustReload_ = false;
   analyzeDocuments();
-}
-
-void ServerBackend::insertInOrder(const std::vector<DocRow>& rows) {
-  // A whole practice is many rows: a few hundred per statement instead of a round trip each.
-  // Their document sequences are numbered here, in their order, from one taken under the lock
-  // every writer of documents holds.
-  constexpr size_t kRowsPerStatement = 500;
-  const int64_t first = run("SELECT nextval('quelvo_doc_seq')", {}, true).number(0, 0);
-  for (size_t start = 0; start < rows.size(); start += kRowsPerStatement) {
-    const size_t end = std::min(rows.size(), start + kRowsPerStatement);
-    std::string sql = "INSERT INTO quelvo_docs (path, parent, seq, data) VALUES ";
-    std::vector<std::string> params;
-    params.reserve((end - start) * 4);
-    for (size_t i = start; i < end; ++i) {
-      const size_t n = params.size();
-      sql += (i == start ? "($" : ", ($") + std::to_string(n + 1) + ", $" + std::to_string(n + 2) +
-             ", $" + std::to_string(n + 3) + "::bigint, $" + std::to_string(n + 4) + ")";
-      params.push_back(rows[i].path);
-      params.push_back(parentOf(rows[i].path));
-      params.push_back(std::to_string(first + static_cast<int64_t>(i)));
-      params.push_back(rows[i].data);
-    }
-    run(sql.c_str(), params, true);
-  }
-  run("SELECT setval('quelvo_doc_seq', $1::bigint)",
-      {std::to_string(first + static_cast<int64_t>(rows.size()))}, true);
 }
 
 void ServerBackend::trimChanges(std::chrono::seconds maxAge, int64_t keepNewest) {
   // One statement, so it needs no lock: every reader of the change rows reads them together
-  // with trimmed_through in one statement too, and sees either both before or both after.
+  // with the trimmed mark in one statement too, and sees either both before or both after. The
+  // last row trimmed keeps its commit id, so a computer that applied exactly up to it still
+  // follows.
   run("WITH bound AS (SELECT coalesce(max(seq), 0) AS seq FROM quelvo_changes "
       " WHERE at < now() - $1::bigint * interval '1 second'"
       " OR seq <= (SELECT max(seq) FROM quelvo_changes) - $2::bigint),"
       " gone AS (DELETE FROM quelvo_changes WHERE seq <= (SELECT seq FROM bound)) "
-      "UPDATE quelvo_meta SET trimmed_through = greatest(trimmed_through, (SELECT seq FROM bound))",
-      {std::to_string(maxAge.count()), std::to_string(keepNewest)}, true);
+      "UPDATE quelvo_meta SET trimmed_commit = CASE WHEN (SELECT seq FROM bound) > "
+      " trimmed_through THEN (SELECT commit_id FROM quelvo_changes WHERE seq = "
+      " (SELECT seq FROM bound)) ELSE trimmed_commit END,"
+      " trimmed_through = greatest(trimmed_through, (SELECT seq FROM bound))",
+      {std::to_string(maxAge.count()), std::to_string(keepNewest)}, true, kAnswerWithin);
 }
 
 std::string ServerBackend::place(std::string_view keyword) const {
