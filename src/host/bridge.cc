@@ -1,12 +1,15 @@
 #include "host/bridge.h"
 
 #include <QFile>
+#include <QPromise>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <memory>
 
 #include "core/store/store_error.h"
+#include "host/core_thread.h"
 
 namespace quelvo::host {
 namespace {
@@ -21,29 +24,41 @@ QString readResource(const QString& path) {
 
 }  // namespace
 
-Bridge::Bridge(app::CommandTable& table, identity::PageSession& page, QObject* parent)
-    : QObject(parent), table_(table), page_(page) {
+Bridge::Bridge(CoreThread& core, app::CommandTable& table, identity::PageSession& page,
+               QObject* parent)
+    : QObject(parent), core_(core), table_(table), page_(page) {
+  // Queued on the window's thread in the order sent, so a push sent while a command runs is
+  // delivered before the command's reply, which is queued after it.
   page_.push = [this](const std::string& json) {
-    if (attached_) emit pushed(QString::fromStdString(json));
+    QMetaObject::invokeMethod(
+        this,
+        [this, text = QString::fromStdString(json)] {
+          if (attached_) emit pushed(text);
+        },
+        Qt::QueuedConnection);
   };
 }
 
 Bridge::~Bridge() { detach(); }
 
-QString Bridge::call(const QString& name, const QString& argsJson) {
-  if (!attached_) return {};
-  QString reply =
-      QString::fromStdString(table_.call(page_, name.toStdString(), argsJson.toStdString()));
-  emit answered();
-  return reply;
+QFuture<QString> Bridge::call(const QString& name, const QString& argsJson) {
+  auto reply = std::make_shared<QPromise<QString>>();
+  QFuture<QString> future = reply->future();
+  reply->start();
+  if (!attached_) {
+    reply->addResult(QString());
+    reply->finish();
+    return future;
+  }
+  core_.post([this, reply, name = name.toStdString(), args = argsJson.toStdString()] {
+    reply->addResult(QString::fromStdString(table_.call(page_, name, args)));
+    reply->finish();
+    emit answered();
+  });
+  return future;
 }
 
-void Bridge::detach() {
-  if (!attached_) return;
-  attached_ = false;
-  page_.push = nullptr;
-  page_.pageReloaded();
-}
+void Bridge::detach() { attached_ = false; }
 
 void installBridge(QWebEnginePage& page, Bridge& bridge) {
   QWebEngineScript script;

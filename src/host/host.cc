@@ -22,7 +22,8 @@ namespace {
 
 // Long enough for the window, the page and the sign-in screen to come up first.
 constexpr std::chrono::milliseconds kDailyCopyDelay{3000};
-// Often enough that another computer's commit shows within a fraction of a second.
+// Often enough that another computer's commit shows within a fraction of a second, and a
+// silent link is noticed within seconds.
 constexpr std::chrono::milliseconds kServerTick{100};
 
 }  // namespace
@@ -35,13 +36,30 @@ Host::Host(QString dataFolderOverride, UpdateSettings updateSettings, bool demo,
       serverUrl_(std::move(serverUrl)),
       platform_(std::move(updateSettings)) {
   services_.clock = &clock_;
-  services_.platform = &platform_;
+  services_.platform = &corePlatform_;
   table_ = app::buildCommandTable(services_);
 }
 
 Host::~Host() {
-  if (window_) services_.pages.erase(&window_->session());
-  // The window goes first; a daily copy still being written is then finished, so closing the
+  // The core's thread ends first, once the work under way is done (a platform call it waits for
+  // gives up): nothing then touches the table, the store or the page's session while the window
+  // goes.
+  corePlatform_.closing();
+  inputWatch_.reset();
+  core_.runAndWait([this] {
+    serverTimer_.reset();
+    idleSignOut_.reset();
+    idleWork_.reset();
+    if (window_) {
+      identity::PageSession& page = window_->session();
+      services_.pages.erase(&page);
+      page.push = nullptr;
+      page.endWatches();
+    }
+    services_.store.reset();
+  });
+  core_.stop();
+  // The window goes next; a daily copy still being written is then finished, so closing the
   // program right after opening it does not cost the day its copy.
   window_.reset();
   if (db_) db_->waitForDailyCopy();
@@ -53,13 +71,28 @@ void Host::start() {
   createDataFolder(dataFolder_);
   if (demo_) demo::prepareDemoFolder(dataFolder_.toStdU16String());
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/web/icon.svg")));
-  window_ = std::make_unique<MainWindow>(*table_, dataFolder_, testPrintPdf_);
-  services_.pages.insert(&window_->session());
-  QObject::connect(window_.get(), &MainWindow::commandAnswered, &idleWork_, &IdleWork::nudge);
-  idleWork_.watchInput();
-  idleSignOut_.start();
+  window_ = std::make_unique<MainWindow>(core_, *table_, dataFolder_, testPrintPdf_);
   platform_.setDialogParent(window_.get());
   openDatabase();
+  // From here on the core's objects belong to its thread.
+  core_.runAndWait([this] {
+    services_.pages.insert(&window_->session());
+    idleWork_ = std::make_unique<IdleWork>(services_);
+    idleSignOut_ = std::make_unique<IdleSignOut>(services_);
+    idleSignOut_->start();
+    if (services_.server != nullptr) {
+      serverTimer_ = std::make_unique<QTimer>();
+      QObject::connect(serverTimer_.get(), &QTimer::timeout,
+                       [this] { app::followServer(services_); });
+      serverTimer_->start(kServerTick);
+    }
+  });
+  QObject::connect(window_.get(), &MainWindow::commandAnswered, idleWork_.get(), &IdleWork::nudge,
+                   Qt::QueuedConnection);
+  inputWatch_ = std::make_unique<InputWatch>(core_, [this](bool wheel) {
+    idleWork_->nudge();
+    if (!wheel) idleSignOut_->noteUse();
+  });
   window_->show();
   window_->activateWindow();
 }
@@ -73,13 +106,13 @@ bool Host::openServer() {
     settings = readServerSettings(db_->dataDir());
   }
   if (!settings) return false;
-  // Not reachable now is no reason not to start: it is tried again while the window is open.
-  server_ = std::make_unique<ServerBackend>(settings->params());
+  // Not reachable now is no reason not to start, nor to wait: the core's timer connects, and
+  // the page's boot waits a moment for it.
+  server_ = std::make_unique<ServerBackend>(
+      settings->params(), ServerConnecting{.atOnce = false, .wait = std::chrono::milliseconds(0)});
   services_.db = db_.get();
   services_.server = server_.get();
   services_.storeBackend = server_.get();
-  QObject::connect(&serverTimer_, &QTimer::timeout, [this] { app::followServer(services_); });
-  serverTimer_.start(kServerTick);
   // The day's copy, once start-up has settled, on its own thread and connection so the window
   // never waits for it; only the first computer of the day writes it.
   dailyServerCopy_ =

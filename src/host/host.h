@@ -2,11 +2,14 @@
 // start-up order: first the application (services, platform, command table), then the data
 // folder and the window, whose page starts loading, then "quelvo.db" and the daily copy, which
 // is written in the background. All of it is done before the event loop answers the page's
-// first command. With the practice on a server (servidor.json, or --server), the store reads and
-// commits there, a timer follows the other computers' commits, and the day's copy is of the
-// server's documents, written by the first computer of the day on a thread of its own. Every
-// failure is thrown; nothing is shown, and the window appears only once everything is in place.
-// Main thread only.
+// first command. From then on the core (the command table, the store, the databases) lives on a
+// thread of its own (CoreThread), so the window never waits for it. With the practice on a
+// server (servidor.json, or --server), the store reads and commits there, a timer on the core's
+// thread connects without waiting, follows the other computers' commits and listens for a silent
+// link, and the day's copy is of the server's documents, written by the first computer of the
+// day on a thread of its own; nothing waits for the server to start. Every failure is thrown;
+// nothing is shown, and the window appears only once everything is in place. Made and destroyed
+// on the main thread.
 #ifndef QUELVO_HOST_HOST_H_
 #define QUELVO_HOST_HOST_H_
 
@@ -20,9 +23,11 @@
 #include "core/db/local_db.h"
 #include "core/db/server_backend.h"
 #include "core/store/clock.h"
+#include "host/core_thread.h"
 #include "host/idle_sign_out.h"
 #include "host/idle_work.h"
 #include "host/qt_platform.h"
+#include "host/window_thread_platform.h"
 
 namespace quelvo::host {
 
@@ -56,15 +61,21 @@ class Host {
   QString serverUrl_;
   SystemClock clock_;
   QtPlatform platform_;
+  // What the core calls: each call handed to the window's thread.
+  WindowThreadPlatform corePlatform_{platform_};
   std::unique_ptr<LocalDb> db_;
   std::unique_ptr<ServerBackend> server_;
-  // Follows the practice's server (core/app/background_work.h) while there is one.
-  QTimer serverTimer_;
   std::jthread dailyServerCopy_;  // the day's copy of the server's documents
   app::Services services_;
   std::unique_ptr<app::CommandTable> table_;
-  IdleWork idleWork_{services_};
-  IdleSignOut idleSignOut_{services_};
+  // After everything its work uses; stopped first when the program ends.
+  CoreThread core_;
+  // On the core's thread: the background work, signing out sessions left unused, and following
+  // the practice's server while there is one.
+  std::unique_ptr<IdleWork> idleWork_;
+  std::unique_ptr<IdleSignOut> idleSignOut_;
+  std::unique_ptr<QTimer> serverTimer_;
+  std::unique_ptr<InputWatch> inputWatch_;
   std::unique_ptr<MainWindow> window_;  // last: it goes first, while the table still exists
 };
 

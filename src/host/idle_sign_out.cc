@@ -1,7 +1,5 @@
 #include "host/idle_sign_out.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <chrono>
 
 #include "core/app/session_timeout.h"
@@ -12,17 +10,6 @@ namespace {
 // Often enough that a session closes within seconds of its time.
 constexpr std::chrono::milliseconds kCheckEvery{5000};
 
-bool isUse(const QEvent& event) {
-  switch (event.type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-    case QEvent::TouchBegin:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 IdleSignOut::IdleSignOut(app::Services& services, QObject* parent)
@@ -32,14 +19,10 @@ IdleSignOut::IdleSignOut(app::Services& services, QObject* parent)
 }
 
 void IdleSignOut::start() {
-  app::noteInput(services_, services_.clock->nowMillis());
-  QCoreApplication::instance()->installEventFilter(this);
+  noteUse();
   timer_.start(kCheckEvery);
 }
 
-bool IdleSignOut::eventFilter(QObject* watched, QEvent* event) {
-  if (event != nullptr && isUse(*event)) app::noteInput(services_, services_.clock->nowMillis());
-  return QObject::eventFilter(watched, event);
-}
+void IdleSignOut::noteUse() { app::noteInput(services_, services_.clock->nowMillis()); }
 
 }  // namespace quelvo::host

@@ -1,6 +1,7 @@
-// IdleSignOut: tells the core of every key pressed and click made in the program's windows
-// (watched application-wide), and asks it every few seconds to sign out the sessions left
-// unused for the practice's time (core/app/session_timeout.h). Main thread only.
+// IdleSignOut: asks the core every few seconds to sign out the sessions left unused for the
+// practice's time (core/app/session_timeout.h), and tells it of each key pressed and click made
+// in the program's windows (an InputWatch on the window's thread reports them). Made, used and
+// destroyed on the core's thread.
 #ifndef QUELVO_HOST_IDLE_SIGN_OUT_H_
 #define QUELVO_HOST_IDLE_SIGN_OUT_H_
 
@@ -9,8 +10,6 @@
 
 #include "core/app/services.h"
 
-class QEvent;
-
 namespace quelvo::host {
 
 class IdleSignOut final : public QObject {
@@ -18,11 +17,10 @@ class IdleSignOut final : public QObject {
   // `services` must outlive this object.
   explicit IdleSignOut(app::Services& services, QObject* parent = nullptr);
 
-  // Call once the application object exists.
+  // Counts from now on.
   void start();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // A key or a click, just now.
+  void noteUse();
 
  private:
   app::Services& services_;

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <chrono>
+#include <utility>
 
 #include "core/app/background_work.h"
+#include "host/core_thread.h"
 
 namespace quelvo::host {
 namespace {
@@ -13,14 +15,11 @@ using namespace std::chrono_literals;
 
 // Long enough for the burst of calls a screen makes when it appears.
 constexpr auto kQuietBeforeWork = 150ms;
-// Short enough that a click waiting behind a slice is not felt. Slices of 1 ms with 3 ms breaths
-// were tried: the load then took more of the machine, and the first screens were no faster.
+// Short enough that a command waiting behind a slice is not felt.
 constexpr auto kSlice = 4ms;
-// Between slices the main thread is left to the window: the web view's own work (input,
-// painting, the page's calls) runs on it too, and back-to-back slices would starve it. No
-// screen waits for a load to end (a day's appointments are looked up while it runs), so it may
-// take longer.
-constexpr auto kBreath = 12ms;
+// Between slices the core's thread first answers what the page sent meanwhile; the window's
+// thread is not touched by the work at all.
+constexpr auto kBreath = 1ms;
 
 bool isInput(const QEvent& event) {
   switch (event.type()) {
@@ -46,17 +45,28 @@ void IdleWork::nudge() {
   if (app::hasBackgroundWork(services_)) timer_.start(kQuietBeforeWork);
 }
 
-void IdleWork::watchInput() { QCoreApplication::instance()->installEventFilter(this); }
-
-bool IdleWork::eventFilter(QObject* watched, QEvent* event) {
-  // The click reaches the window before the page sends its first command: pausing here keeps
-  // the slices out of the whole round trip it starts.
-  if (event != nullptr && isInput(*event)) nudge();
-  return QObject::eventFilter(watched, event);
-}
-
 void IdleWork::runSlice() {
   if (app::runBackgroundWork(services_, kSlice)) timer_.start(kBreath);
+}
+
+InputWatch::InputWatch(CoreThread& core, std::function<void(bool wheel)> onInput)
+    : core_(core), onInput_(std::move(onInput)) {
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+InputWatch::~InputWatch() {
+  if (QCoreApplication::instance() != nullptr) {
+    QCoreApplication::instance()->removeEventFilter(this);
+  }
+}
+
+bool InputWatch::eventFilter(QObject* watched, QEvent* event) {
+  // The click reaches the window before the page sends its first command: telling the core now
+  // keeps the background slices out of the whole round trip it starts.
+  if (event != nullptr && isInput(*event)) {
+    core_.post([onInput = onInput_, wheel = event->type() == QEvent::Wheel] { onInput(wheel); });
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace quelvo::host

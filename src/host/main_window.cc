@@ -13,6 +13,7 @@
 #include "host/app_page.h"
 #include "host/app_scheme.h"
 #include "host/bridge.h"
+#include "host/core_thread.h"
 #include "host/page_printer.h"
 
 namespace quelvo::host {
@@ -41,9 +42,10 @@ void configureSettings(QWebEngineSettings& settings) {
 
 }  // namespace
 
-MainWindow::MainWindow(app::CommandTable& table, const QString& dataFolder,
+MainWindow::MainWindow(CoreThread& core, app::CommandTable& table, const QString& dataFolder,
                        const QString& testPrintPdf)
-    : profile_(std::make_unique<QWebEngineProfile>(QString::fromLatin1(kAppIdentifier))),
+    : core_(core),
+      profile_(std::make_unique<QWebEngineProfile>(QString::fromLatin1(kAppIdentifier))),
       schemeHandler_(std::make_unique<AppSchemeHandler>()) {
   setObjectName(QStringLiteral("main"));
   setWindowTitle(QString::fromLatin1(kProductName));
@@ -53,16 +55,15 @@ MainWindow::MainWindow(app::CommandTable& table, const QString& dataFolder,
 
   page_ = std::make_unique<AppPage>(profile_.get());
   configureSettings(*page_->settings());
-  bridge_ = std::make_unique<Bridge>(table, session_);
+  bridge_ = std::make_unique<Bridge>(core_, table, session_);
   installBridge(*page_, *bridge_);
   connect(bridge_.get(), &Bridge::answered, this, &MainWindow::commandAnswered);
 
-  // A new page replaces the old one: its subscriptions end and nobody is signed in on it.
-  connect(page_.get(), &QWebEnginePage::loadStarted, this, [this] { session_.pageReloaded(); });
+  connect(page_.get(), &QWebEnginePage::loadStarted, this, &MainWindow::pageGone);
   connect(page_.get(), &QWebEnginePage::renderProcessTerminated, this,
           [this](QWebEnginePage::RenderProcessTerminationStatus, int exitCode) {
             std::cerr << "quelvo: el proceso de la página terminó (código " << exitCode << ")\n";
-            session_.pageReloaded();
+            pageGone();
           });
 
   view_ = new QWebEngineView(this);
@@ -87,6 +88,10 @@ MainWindow::~MainWindow() {
   page_.reset();
   bridge_.reset();
   profile_.reset();
+}
+
+void MainWindow::pageGone() {
+  core_.post([this] { session_.pageReloaded(); });
 }
 
 void MainWindow::placeCentred() {

@@ -1,8 +1,8 @@
 // MainWindow: the program's single window, "main". It holds one web view showing the embedded
 // interface, the persistent web profile whose storage lives in the data folder, and the page's
 // bridge to the command table, and the printer that answers the page's print requests. The
-// page's session lives as long as the window; every new page load ends the previous page's
-// subscriptions and sign-in. Main thread only.
+// page's session lives as long as the window (the core's thread uses it); every new page load
+// ends the previous page's subscriptions and sign-in there. Main thread only.
 #ifndef QUELVO_HOST_MAIN_WINDOW_H_
 #define QUELVO_HOST_MAIN_WINDOW_H_
 
@@ -21,6 +21,7 @@ namespace quelvo::host {
 class AppPage;
 class AppSchemeHandler;
 class Bridge;
+class CoreThread;
 class PagePrinter;
 
 class MainWindow final : public QMainWindow {
@@ -30,7 +31,8 @@ class MainWindow final : public QMainWindow {
   // Starts loading the entry page; the page's commands are answered only once the event loop
   // runs. `table` must outlive the window. A non-empty `testPrintPdf` sends the page's prints
   // to that PDF file instead of the print dialog (for tests).
-  MainWindow(app::CommandTable& table, const QString& dataFolder, const QString& testPrintPdf);
+  MainWindow(CoreThread& core, app::CommandTable& table, const QString& dataFolder,
+             const QString& testPrintPdf);
   ~MainWindow() override;
 
   // The page shown in this window, for as long as the window lives.
@@ -42,7 +44,10 @@ class MainWindow final : public QMainWindow {
 
  private:
   void placeCentred();
+  // A new page replaces the old one: its subscriptions end and nobody is signed in on it.
+  void pageGone();
 
+  CoreThread& core_;
   identity::PageSession session_;
   std::unique_ptr<QWebEngineProfile> profile_;
   std::unique_ptr<AppSchemeHandler> schemeHandler_;

@@ -19,6 +19,7 @@ import { ServerWaitCard } from './ServerWaitCard';
 import { CHOSEN_KEEP_MS, readFirstScreen, SignedInFrame } from './SignedInFrame';
 import { SUPPORT_EMAIL, SUPPORT_MAIL_URL, SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from '../ui/support';
 import { ToastHost } from '../ui/ToastHost';
+import { CommitOutcomeNotice } from '../thiscomputer/CommitOutcomeNotice';
 import { ServerBanner } from '../thiscomputer/ServerBanner';
 import { UpdateBanner } from '../thiscomputer/UpdateBanner';
 import { type PendingUpdate, scheduleUpdateCheck } from '../thiscomputer/updates';
@@ -163,6 +164,7 @@ export function DesktopApp() {
   return (
     <>
       {stage !== 'sin-servidor' && <ServerBanner />}
+      <CommitOutcomeNotice />
       {stage === 'cargando' && <p class="qv-loading">Abriendo Quelvo…</p>}
       {stage === 'error' && <BootErrorCard message={bootError} />}
       {stage === 'sin-servidor' && (

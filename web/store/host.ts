@@ -23,6 +23,10 @@ export interface Pushes {
   updateProgress: { type: 'updateProgress'; percent: number };
   // The data changed under the page as a whole (a copy restored on another computer): it boots again.
   reload: { type: 'reload' };
+  // The practice's server stopped or started answering.
+  server: { type: 'server'; connected: boolean };
+  // What became of a change whose answer from the server was lost, in the words to show.
+  commitOutcome: { type: 'commitOutcome'; saved: boolean; message: string };
 }
 
 export type PushType = keyof Pushes;

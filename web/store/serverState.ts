@@ -1,9 +1,10 @@
-// The practice's server as `db_info` tells it, asked again every two seconds: the host pushes
-// nothing when its connection drops or comes back. On this computer's own file (no server) it
-// answers once, since that never changes while the program runs. A failed ask is tried again.
+// The practice's server as `db_info` tells it: asked at once whenever the host says the
+// connection dropped or came back, and again every two seconds besides. On this computer's own
+// file (no server) it answers once, since that never changes while the program runs. A failed
+// ask is tried again.
 
 import type { DbServer } from './commands';
-import { hostCall } from './host';
+import { hostCall, isInHost, onHostPush } from './host';
 
 export const SERVER_STATE_EVERY_MS = 2000;
 
@@ -27,10 +28,18 @@ export function followServerState(
       })
       .catch(again);
   };
+  const stopHearing = isInHost()
+    ? onHostPush('server', () => {
+        if (!following) return;
+        window.clearTimeout(timer);
+        ask();
+      })
+    : () => undefined;
   if (waitFirst) again();
   else ask();
   return () => {
     following = false;
     window.clearTimeout(timer);
+    stopHearing();
   };
 }

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { StoreError } from '../store';
 import { type HostAnswer, installHost, removeHost, StandInHost } from '../store/standInHost';
+import { CommitOutcomeNotice } from './CommitOutcomeNotice';
 import { DatabaseCard } from './DatabaseCard';
 import { ServerBanner } from './ServerBanner';
 
@@ -106,5 +107,44 @@ describe('ServerBanner', () => {
       expect(root.querySelector('.server-banner') !== null).toBe(shown);
       act(() => render(null, root));
     }
+  });
+});
+
+describe('ServerBanner, told by the host', () => {
+  it('shows as soon as the host says the connection dropped, without waiting for its next ask', async () => {
+    let connected = true;
+    const host = answeringHost({ db_info: () => server(connected) });
+    act(() => render(<ServerBanner />, root));
+    await settle();
+    expect(root.querySelector('.server-banner')).toBeNull();
+    connected = false;
+    host.push({ type: 'server', connected: false });
+    await settle();
+    expect(root.querySelector('.server-banner')).not.toBeNull();
+    connected = true;
+    host.push({ type: 'server', connected: true });
+    await settle();
+    expect(root.querySelector('.server-banner')).toBeNull();
+    act(() => render(null, root));
+  });
+});
+
+describe('CommitOutcomeNotice', () => {
+  it('keeps what became of each lost answer until the person closes it', () => {
+    const host = answeringHost({});
+    act(() => render(<CommitOutcomeNotice />, root));
+    expect(root.querySelector('.commit-outcome')).toBeNull();
+    host.push({ type: 'commitOutcome', saved: true, message: 'Se guardó lo que quedó sin respuesta a las 10:42.' });
+    host.push({ type: 'commitOutcome', saved: false, message: 'No se guardó lo de las 10:43.' });
+    const shown = [...root.querySelectorAll('.commit-outcome')];
+    expect(shown.map((notice) => [notice.className, notice.querySelector('span')?.textContent])).toEqual([
+      ['commit-outcome saved', 'Se guardó lo que quedó sin respuesta a las 10:42.'],
+      ['commit-outcome lost', 'No se guardó lo de las 10:43.'],
+    ]);
+    act(() => button('Entendido')!.click());
+    expect([...root.querySelectorAll('.commit-outcome span')].map((span) => span.textContent)).toEqual([
+      'No se guardó lo de las 10:43.',
+    ]);
+    act(() => render(null, root));
   });
 });

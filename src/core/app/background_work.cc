@@ -1,12 +1,14 @@
 #include "core/app/background_work.h"
 
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "core/db/server_backend.h"
 #include "core/identity/page_session.h"
 #include "core/identity/session.h"
+#include "core/locale/practice_time.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
 
@@ -34,24 +36,63 @@ void reloadFromServer(Services& services) {
   services.store.reset();
 }
 
+namespace {
+
+// Every page hears whether the server answers now, as soon as that changes.
+void tellConnection(Services& services, bool connected) {
+  if (services.serverConnectedTold == connected) return;
+  services.serverConnectedTold = connected;
+  const std::string push =
+      encodeValue(Value(Map{{"type", Value("server")}, {"connected", Value(connected)}}));
+  for (identity::PageSession* page : services.pages) page->send(push);
+}
+
+// What became of a commit whose answer was lost, in the words every page shows.
+void tellLostCommit(Services& services, const LostCommitOutcome& outcome) {
+  const std::string at = locale::clockText(outcome.atMillis);
+  const std::string message =
+      outcome.saved
+          ? "Se guardó lo que quedó sin respuesta del servidor del consultorio a las " + at + "."
+          : "No se guardó lo que quedó sin respuesta del servidor del consultorio a las " + at +
+                ": no llegó al servidor. Si todavía hace falta, hacelo de nuevo.";
+  const std::string push = encodeValue(Value(Map{{"type", Value("commitOutcome")},
+                                                 {"saved", Value(outcome.saved)},
+                                                 {"message", Value(message)}}));
+  for (identity::PageSession* page : services.pages) page->send(push);
+}
+
+}  // namespace
+
 void followServer(Services& services) {
   if (services.server == nullptr) return;
-  // A server that does not answer costs a connection attempt, so not on every tick.
-  constexpr auto kRetryEvery = std::chrono::seconds(3);
+  // A server that does not answer costs a connection attempt, so not on every tick; an attempt
+  // gives up within two seconds, so one that started while the link was down does not hold up
+  // the one that finds it back.
+  constexpr auto kRetryEvery = std::chrono::seconds(1);
   ServerBackend& server = *services.server;
   try {
     if (!server.connected()) {
-      // An attempt under way is advanced on every tick; a new one starts every few seconds.
+      // An attempt under way is advanced on every tick; a new one starts every second.
       const auto now = std::chrono::steady_clock::now();
-      if (!server.connecting() && now - services.lastServerAttempt < kRetryEvery) return;
-      if (!server.connecting()) services.lastServerAttempt = now;
-      if (!server.reconnectWithoutWaiting()) return;
+      if (server.connecting() || now - services.lastServerAttempt >= kRetryEvery) {
+        if (!server.connecting()) services.lastServerAttempt = now;
+        server.reconnectWithoutWaiting();
+      }
     }
-    if (server.hasNews() && services.store != nullptr) services.store->catchUp();
-    if (server.mustReload()) reloadFromServer(services);
+    if (server.connected()) {
+      // The fate of a commit whose answer was lost is asked for first, and told, before the
+      // changes it may be among are shown.
+      while (std::optional<LostCommitOutcome> outcome = server.settleLostCommit()) {
+        tellLostCommit(services, *outcome);
+      }
+      server.heartbeat();
+      if (server.hasNews() && services.store != nullptr) services.store->catchUp();
+      if (server.mustReload()) reloadFromServer(services);
+    }
   } catch (const std::exception& e) {
     std::cerr << "quelvo: seguir al servidor: " << e.what() << '\n';
   }
+  tellConnection(services, server.connected());
 }
 
 }  // namespace quelvo::app

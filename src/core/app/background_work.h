@@ -2,7 +2,7 @@
 // large collections into memory, so the first agenda does not wait for them; a command that needs
 // one of them before its load has ended reads what it asks for through the database's lookups
 // where it can (a day's appointments), and the rest of the collection at once otherwise. The host
-// runs this work in short slices between commands. Single-threaded: the host's main thread, between
+// runs this work in short slices between commands. Single-threaded: the core's thread, between
 // commands.
 #ifndef QUELVO_CORE_APP_BACKGROUND_WORK_H_
 #define QUELVO_CORE_APP_BACKGROUND_WORK_H_
@@ -19,9 +19,12 @@ bool hasBackgroundWork(const Services& services);
 // written to standard error and dropped.
 bool runBackgroundWork(Services& services, std::chrono::microseconds budget);
 
-// With the practice on a server: reconnects when the connection was lost (at most every few
-// seconds) and applies what other computers committed, so the open screens update. Called
-// often by the host's timer. Never throws: a failure is written to standard error.
+// With the practice on a server: reconnects without waiting when the connection was lost (an
+// attempt at most every second), listens for a silent link (ServerBackend::heartbeat), tells
+// every page what became of a commit whose answer was lost ({"type": "commitOutcome", "saved",
+// "message"}) and applies what other computers committed, so the open screens update; every
+// page hears when the server stops or starts answering ({"type": "server", "connected"}).
+// Called often by the host's timer. Never throws: a failure is written to standard error.
 void followServer(Services& services);
 
 // When the server's data were replaced (a restore on another computer) or the change rows this

@@ -1,7 +1,7 @@
 // Services: the process-wide state the commands work on. The host builds one at start-up and
 // keeps it for the whole run; the page's `boot` command (re)opens the store in it. Subsystems
 // that keep in-memory state (the PIN lockout table, the sign-in registry) hang it here.
-// Single-threaded.
+// Single-threaded: the core's thread.
 #ifndef QUELVO_CORE_APP_SERVICES_H_
 #define QUELVO_CORE_APP_SERVICES_H_
 
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -44,8 +45,10 @@ struct Services {
   ServerBackend* server = nullptr;
   // The server was named for this run only (quelvo --server): nothing about it is written.
   bool serverForThisRunOnly = false;
-  // When followServer last tried to connect again.
+  // When followServer last tried to connect again, and what it last told the pages of the
+  // connection (nothing yet).
   std::chrono::steady_clock::time_point lastServerAttempt;
+  std::optional<bool> serverConnectedTold;
   // Wrong PINs per member, for the whole run: a reload of the page must not reset them.
   identity::PinLockout pinLockout;
   // The last key pressed or click made in the program's windows (milliseconds since the epoch):

@@ -3,7 +3,7 @@
 // set) since the later of their sign-in and the last key pressed or click made in the program's
 // windows, the page is signed out and told it was for being idle (identity::endIdleSession), so
 // it can keep an open dialog's typing for the same person. The host reports the keys and clicks
-// and asks for the check every few seconds. Single-threaded: the host's main thread.
+// and asks for the check every few seconds. Single-threaded: the core's thread.
 #ifndef QUELVO_CORE_APP_SESSION_TIMEOUT_H_
 #define QUELVO_CORE_APP_SESSION_TIMEOUT_H_
 
