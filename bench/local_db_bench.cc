@@ -1,13 +1,17 @@
 // Commit cost through LocalDb against the same statements on a bare sqlite3 connection with the
 // same settings: one transaction of 1, 10 and 100 upserts of document-sized rows. LocalDb adds
 // only its lock and the kept statements' lookup, so it should stay within 1.2× of the bare
-// connection. Prints the median times and their ratios.
+// connection. Also what surviving a power cut costs: a commit of a changed document through
+// LocalDb (synchronous=FULL: the log is flushed at every commit) against the same on a bare
+// connection with synchronous=NORMAL (a killed process loses nothing, a power cut may lose the
+// last commits). Prints the median times and their ratios.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,7 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSettings =
     "PRAGMA journal_mode=WAL;"
-    "PRAGMA synchronous=NORMAL;"
+    "PRAGMA synchronous=FULL;"
     "PRAGMA foreign_keys=ON;"
     "CREATE TABLE IF NOT EXISTS docs (path TEXT PRIMARY KEY NOT NULL, data TEXT NOT NULL, "
     "updated INTEGER NOT NULL DEFAULT (strftime('%s','now')));"
@@ -50,13 +54,15 @@ class TempDir {
 // The commit path written directly against the library, as a baseline.
 class RawDb {
  public:
-  explicit RawDb(const fs::path& file) {
+  // `flushEachCommit` false: synchronous=NORMAL instead of the program's FULL.
+  explicit RawDb(const fs::path& file, bool flushEachCommit = true) {
     sqlite3_open_v2(
         file.c_str(), &db_,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
         nullptr);
     sqlite3_busy_timeout(db_, 5000);
     sqlite3_exec(db_, kSettings, nullptr, nullptr, nullptr);
+    if (!flushEachCommit) sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
   }
   ~RawDb() {
@@ -108,8 +114,33 @@ void BM_RawCommit(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Repeated, with the repetitions of both sides shuffled together (see main), so drift on a
-// shared machine touches both alike; the ratios compare medians.
+// A commit that changes its document every time, as the practice's commits do (a row written
+// again unchanged leaves the file as it was, and nothing is flushed): through LocalDb, whose
+// commits are flushed, and on the bare connection with synchronous=NORMAL, whose are not.
+void changingCommits(benchmark::State& state,
+                     const std::function<void(const quelvo::Op&)>& commit) {
+  int64_t version = 0;
+  for (auto _ : state) {
+    commit(quelvo::Op{"orgs/local/appointments/a0", "{\"version\":" + std::to_string(++version) +
+                                                        ",\"notes\":\"" + std::string(640, 'n') +
+                                                        "\"}"});
+  }
+}
+
+void BM_FlushedCommit(benchmark::State& state) {
+  TempDir dir;
+  auto db = quelvo::LocalDb::open(dir.path());
+  changingCommits(state, [&](const quelvo::Op& op) { db->commit({op}); });
+}
+
+void BM_UnflushedCommit(benchmark::State& state) {
+  TempDir dir;
+  RawDb db(dir.path() / "quelvo.db", /*flushEachCommit=*/false);
+  changingCommits(state, [&](const quelvo::Op& op) { db.commit({op}); });
+}
+
+// Repeated, with the repetitions of every side shuffled together (see main), so drift on a
+// shared machine touches them alike; the ratios compare medians.
 constexpr int kRepetitions = 9;
 BENCHMARK(BM_RawCommit)
     ->Arg(1)
@@ -125,6 +156,8 @@ BENCHMARK(BM_LocalDbCommit)
     ->MinTime(0.1)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FlushedCommit)->MinTime(0.1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UnflushedCommit)->MinTime(0.1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 // Keeps the median of each benchmark while printing as usual.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -167,5 +200,15 @@ int main(int argc, char** argv) {
   std::printf("\nLocalDb commit / raw sqlite3 commit, target <= 1.20\n");
   printRatios("median real time:", reporter.realMedians);
   printRatios("median CPU time:", reporter.cpuMedians);
+  // Reported, not a target: the price of the disk's own flush, which this machine's disk sets.
+  const double flushed = reporter.realMedians["BM_FlushedCommit"][""];
+  const double unflushed = reporter.realMedians["BM_UnflushedCommit"][""];
+  if (flushed > 0 && unflushed > 0) {
+    std::printf(
+        "\nSurviving a power cut: a commit of a changed document through LocalDb "
+        "(synchronous=FULL, flushed) %.1f us, on a bare connection with synchronous=NORMAL "
+        "(lost in a power cut) %.1f us: %.1fx, median real time\n",
+        flushed / 1000, unflushed / 1000, flushed / unflushed);
+  }
   return 0;
 }

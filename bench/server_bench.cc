@@ -10,8 +10,8 @@
 //   flush        one write and fdatasync of a small file beside the local file: the floor of a
 //                commit that survives a power cut. The server waits for one at every commit
 //                (synchronous_commit stays on; pg_virtualenv's own clusters run with fsync
-//                off, so run it with -o fsync=on to see a real server); the local file in WAL
-//                mode with synchronous=NORMAL does not flush at commit
+//                off, so run it with -o fsync=on to see a real server); so does the local file
+//                (WAL mode with synchronous=FULL)
 //   propagation  from one store's commit returning to another store's listener hearing it,
 //                the other polling its connection as the host's timer does (targets: median
 //                ≤ 50 ms, p99 ≤ 250 ms)
@@ -269,13 +269,9 @@ int main(int argc, char** argv) {
   const double flush = reporter.get("BM_DiskFlush").wall;
   const std::string fsync = quelvo::serverSetting("fsync");
   std::printf(
-      "one flush of this disk: %.1f us wall; with fsync on the server flushes at every commit, "
-      "the local file does not (this server: fsync=%s, synchronous_commit=%s)\n",
+      "one flush of this disk: %.1f us wall; the local file flushes at every commit, and so "
+      "does the server with fsync on (this server: fsync=%s, synchronous_commit=%s)\n",
       flush, fsync.c_str(), quelvo::serverSetting("synchronous_commit").c_str());
-  if (fsync == "on" && local.wall > 0) {
-    std::printf("the server's commit less one flush vs the local file: %.2fx\n",
-                (server.wall - flush) / local.wall);
-  }
 
   std::vector<double> millis = quelvo::propagation(300);
   std::sort(millis.begin(), millis.end());

@@ -102,6 +102,10 @@ test('two windows on one server', { skip: !PGHOST && 'sin servidor PostgreSQL (P
     await first.waitForText('¿Quién atiende?', 30_000);
     const kept = readdirSync(join(first.dataDir, 'copias')).filter((name) => name.startsWith('antes-de-restaurar-'));
     assert.equal(kept.length, 1, kept.join());
+    // The window that restored comes back to a working sign-in too, on the restored people.
+    await first.waitForText('Pedro Gómez', 20_000);
+    assert.doesNotMatch(await first.text(), /Los datos todavía no están abiertos|Marta Sol/);
+    await screenshots(first, 'server-restauro-aca');
 
     // The second window goes back to its sign-in by itself, with the restored people.
     // (a page that reloaded has lost the mark set on it before)
@@ -115,6 +119,7 @@ test('two windows on one server', { skip: !PGHOST && 'sin servidor PostgreSQL (P
     assert.equal((await ok(second, 'boot', { uid: 'cualquiera' })).user, null);
     await screenshots(second, 'server-restaurada');
     await signIn(second, OWNER.name, OWNER.pin);
+    await signIn(first, OWNER.name, OWNER.pin);
   } finally {
     await second?.stop();
     await first.stop();

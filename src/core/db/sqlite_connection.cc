@@ -10,9 +10,12 @@ namespace {
 constexpr int kBusyTimeoutMillis = 5000;
 
 // Run in this order at every opening; on an existing file only the connection's settings change.
+// synchronous=FULL flushes the log at every commit, so a commit that was answered survives a
+// power cut, not only a killed process (with NORMAL the last commits may be gone after one); the
+// commit benchmark (bench/local_db_bench.cc) prints what that costs.
 constexpr const char* kStartupBatch =
     "PRAGMA journal_mode=WAL;"
-    "PRAGMA synchronous=NORMAL;"
+    "PRAGMA synchronous=FULL;"
     "PRAGMA foreign_keys=ON;"
     "CREATE TABLE IF NOT EXISTS docs ("
     "path TEXT PRIMARY KEY NOT NULL, "

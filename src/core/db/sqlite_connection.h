@@ -83,7 +83,7 @@ class StatementReset {
 // Opens `file` for reading and writing (created when absent; URI file names accepted), sets the
 // 5-second busy wait, adds the SQL function quelvo_no_slash_from(text, start) (1 when the text
 // holds no "/" from byte `start`, 1-based, on) and runs the start-up batch: WAL journal,
-// synchronous NORMAL, foreign keys, the `docs` and `meta` tables and the two `meta` rows, each
+// synchronous FULL (an answered commit survives a power cut), foreign keys, the `docs` and `meta` tables and the two `meta` rows, each
 // created only when missing. On failure answers null and puts the library's description in `error`.
 std::unique_ptr<Connection> openDatabase(const std::filesystem::path& file, std::string& error);
 

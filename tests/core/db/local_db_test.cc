@@ -80,6 +80,17 @@ TEST(LocalDbOpenTest, TriggersAndViewsItDidNotWriteAreDroppedAtOpen) {
   EXPECT_EQ(queryOn(file, "SELECT count(*) FROM \"docs_items:b:t\" WHERE item = 'x'"), "1");
 }
 
+TEST_F(LocalDbTest, ACommitIsFlushedToTheDiskBeforeItIsAnswered) {
+  // synchronous=FULL (2) on the program's own connection: what a commit answered survives a
+  // power cut, not only a killed process.
+  const int64_t synchronous = db_->slot().withConnection([](Connection& connection) {
+    Statement statement(connection, "PRAGMA synchronous");
+    sqlite3_step(statement.get());
+    return static_cast<int64_t>(sqlite3_column_int64(statement.get(), 0));
+  });
+  EXPECT_EQ(synchronous, 2);
+}
+
 TEST(LocalDbOpenTest, ExistingFileKeepsItsMetaValues) {
   testing::TempDir dir;
   execOn(dir.path() / "quelvo.db",
