@@ -24,6 +24,9 @@ packages=(
   # several computers: the PostgreSQL client library, and the server the tests start in a
   # temporary cluster (pg_virtualenv)
   libpq-dev postgresql
+  # the practice network test: packet drops inside network namespaces, and a delaying link
+  # (vde switches joined by a wirefilter; this kernel has no netem)
+  nftables vde2 iproute2
   # The sanitizer build and the fuzzers: clang with its sanitizer and libFuzzer runtimes.
   clang libclang-rt-14-dev
   # the tests' runs on another day of the calendar (faketime around a stage)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the core's unit tests (also once under
 # the sanitizers, in build-sanitize/), the tests on a temporary PostgreSQL server, the
-# end-to-end tests on the real window, and the
+# end-to-end tests on the real window, the practice's network in namespaces with its faults, and the
 # measurements: the benchmarks' ratios, the real window's measurement scripts (which print their
 # timings), the crash-safety figures and a short fuzzing run.
 #
@@ -86,6 +86,9 @@ stage "Pruebas de punta a punta" 45 scripts/on_day.sh bash tests/e2e/run.sh
 # The windows on one server need one: their own temporary cluster (skipped above without it).
 stage "Punta a punta con un servidor PostgreSQL" 15 pg_virtualenv -t scripts/on_day.sh bash tests/e2e/run.sh \
   server.test.mjs server_front_desk.test.mjs
+# A practice's network in namespaces of its own, with windows, a server and the faults of a real
+# network (drops by nftables, delay by a wirefilter); it cleans up all it made.
+stage "Red del consultorio con cortes y demoras" 10 bash tests/e2e/net/run.sh
 echo "-- (una corrida larga de cortes: scripts/crash_test.sh)"
 stage "Cortes con SIGKILL mientras se escribe" 10 scripts/on_day.sh build/tests/safety/crash_check --kills 300
 echo "-- (una corrida larga de fuzzing: scripts/fuzz.sh)"

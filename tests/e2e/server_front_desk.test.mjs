@@ -22,9 +22,10 @@ import {
   waitForCard,
 } from './agenda_steps.mjs';
 import { DESK } from './cast.mjs';
+import { appointmentsOn, cardIds, dialog, fillNew, outcome, pressGive, waitForCards } from './desk_steps.mjs';
 import { nextDateOn, practiceDate } from './clock.mjs';
 import { launch, runToExit } from './harness.mjs';
-import { clickButton, errorLine, ok, screenshots } from './shell_steps.mjs';
+import { clickButton, ok, screenshots } from './shell_steps.mjs';
 
 const { PGHOST, PGPORT = '5432', PGUSER = '', PGPASSWORD = '' } = process.env;
 const SKIP = !PGHOST && 'sin servidor PostgreSQL (PGHOST no está definido)';
@@ -87,65 +88,6 @@ before(async () => {
 after(async () => {
   for (const desk of desks) await desk.stop();
 });
-
-const dialog = '.modal';
-
-async function slotTexts(app) {
-  await app.page.waitForSelector(`${dialog} .slots .slot`, { timeout: 15_000 });
-  return app.page.$$eval(`${dialog} .slots .slot`, (buttons) => buttons.map((b) => b.textContent));
-}
-
-// "+ Nuevo turno" on the day shown, the start `hhmm` (by default the first free one) chosen and
-// the patient found by DNI; answers the start.
-async function fillNew(app, dni, hhmm = null) {
-  await clickButton(app, '+ Nuevo turno');
-  await app.page.waitForSelector(`${dialog} .patient-search`);
-  const free = await slotTexts(app);
-  hhmm ??= free[0];
-  assert.ok(free.includes(hhmm), `${hhmm} libre`);
-  await app.page.$$eval(`${dialog} .slots .slot`, (buttons, time) => buttons.find((b) => b.textContent === time).click(), hhmm);
-  await app.page.type('.patient-search', dni);
-  await app.page.keyboard.press('Enter');
-  await app.page.waitForSelector(`${dialog} .patient-band`);
-  await app.page.waitForFunction((time) => document.querySelector('.modal .slot.chosen')?.textContent === time, {}, hhmm);
-  return hhmm;
-}
-
-// Presses the dialog's "Dar turno" at once, without waiting for anything on screen first.
-function pressGive(app) {
-  return app.page.evaluate(() =>
-    [...document.querySelectorAll('.modal button')].find((b) => b.textContent.trim() === 'Dar turno').click(),
-  );
-}
-
-// What the dialog ended in: 'booked' (closed) or the text of its error line.
-async function outcome(app) {
-  await app.page.waitForFunction(
-    () => !document.querySelector('.modal') || document.querySelector('.modal .form-error')?.textContent.trim(),
-    { timeout: 15_000 },
-  );
-  if (!(await app.page.$(dialog))) return 'booked';
-  return errorLine(app);
-}
-
-async function appointmentsOn(app, date) {
-  const { docs } = await ok(app, 'store.query', {
-    spec: { collection: 'orgs/local/appointments', filters: [{ field: 'localDate', op: '==', value: date }], orders: [] },
-  });
-  return docs.filter((row) => !row.data.status.startsWith('CANCELADO'));
-}
-
-async function cardIds(app) {
-  return app.page.$$eval('.appt', (cards) => cards.map((card) => card.dataset.id).sort());
-}
-
-async function waitForCards(app, ids) {
-  await app.page.waitForFunction(
-    (wanted) => [...document.querySelectorAll('.appt')].map((card) => card.dataset.id).sort().join() === wanted.join(),
-    { timeout: 15_000 },
-    [...ids].sort(),
-  );
-}
 
 test('a booking given at one desk shows in the other desk\'s agenda', { skip: SKIP }, async () => {
   const [first, second] = desks;

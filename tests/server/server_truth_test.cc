@@ -417,11 +417,24 @@ TEST_F(ServerTruthTest, AComputerCutOffHoldingTheLockFreesTheOthersWithinFiveSec
     if (answers.back() == "ok" || Clock::now() - cut > std::chrono::seconds(10)) break;
   }
   const auto freed = Clock::now() - cut;
-  EXPECT_EQ(answers.back(), "ok");
-  EXPECT_LT(freed, std::chrono::seconds(5)) << answers.size() << " intentos";
-  EXPECT_EQ(answers.front() == "ok" ? ServerBackend::kBusyMessage : answers.front(),
-            ServerBackend::kBusyMessage);
+  // One commit, which waited for the lock and then asked again once the server ended the
+  // transaction that held it.
+  EXPECT_EQ(answers, std::vector<std::string>{"ok"});
+  EXPECT_LT(freed, std::chrono::seconds(5));
+  EXPECT_GT(freed, std::chrono::seconds(3));
   PQfinish(gone);
+
+  // A session that keeps the lock longer than that (here one that turned the server's limit
+  // off) makes the commit give up, saying so, with nothing written.
+  PGconn* holding = PQconnectdbParams(keywords, values, 0);
+  ASSERT_EQ(PQstatus(holding), CONNECTION_OK);
+  PQclear(PQexec(holding, "SET idle_in_transaction_session_timeout = 0"));
+  PQclear(PQexec(holding, "BEGIN"));
+  PQclear(PQexec(holding, "SELECT pg_advisory_xact_lock(7513920461)"));
+  EXPECT_EQ(outcomeOf([&] { desk.store.commit({Write::set("c/y", {})}); }),
+            ServerBackend::kBusyMessage);
+  EXPECT_EQ(count("SELECT count(*) FROM quelvo_docs WHERE path = 'c/y'"), "0");
+  PQfinish(holding);
 }
 
 TEST_F(ServerTruthTest, SetupOnOneEmptyServerFromTwoComputersAtOnceMakesOnePracticeAndOwner) {

@@ -28,8 +28,12 @@ using server_schema::kCommitLockKey;
 
 // How long an answer is awaited: a few seconds for the statements of every day, whose answer
 // takes a round trip or two on any network a practice has (the connection's TCP settings give
-// up on a dead link about as soon); longer for what reads or writes a whole practice.
-constexpr milliseconds kAnswerWithin{4000};
+// up on a dead link about as soon, or a little later); a second more than the server's own wait
+// for a lock for what takes the commit lock, so the server's refusal arrives first; longer for
+// what reads or writes a whole practice.
+constexpr milliseconds kAnswerWithin{3000};
+constexpr milliseconds kLockingAnswerWithin =
+    std::chrono::duration_cast<milliseconds>(server_schema::kLockWait) + milliseconds(1000);
 constexpr milliseconds kLongAnswerWithin{120000};
 // An attempt to connect that has not finished in this long is given up, so the next one starts
 // afresh as soon as a link that came back can carry it.
@@ -365,7 +369,7 @@ bool ServerBackend::setUp() {
     if (PQsetnonblocking(conn_, 1) != 0) throw LinkLost{false};
     Result horizon = runScriptOnce(
         server_schema::setUpScript() + "LISTEN quelvo_changes; " + server_schema::kHorizonSql,
-        kAnswerWithin);
+        kLockingAnswerWithin);
     if (lastApplied_ < 0) {
       identity_ = std::string(horizon.text(0, 0));
       lastApplied_ = horizon.number(0, 1);
@@ -847,7 +851,7 @@ ServerBackend::CommitAnswer ServerBackend::sendCommit(const std::string& commitI
         kCommit.sql,
         {commitId, checked ? std::to_string(lastApplied_) : std::string("-1"), anchor_, identity_,
          arrayLiteral(paths), arrayLiteral(parentsOf), arrayLiteral(datas), expects}}},
-      kAnswerWithin);
+      kLockingAnswerWithin);
   return CommitAnswer{std::string(results.front().text(0, 0)), results.front().number(0, 1),
                       std::string(results.front().text(0, 2))};
 }
@@ -873,6 +877,9 @@ void ServerBackend::commit(const std::vector<Op>& ops) {
       lost_.push_back({id, sentAt});
       throw HostError(kUnknownOutcomeMessage);
     } catch (const Refusal& refusal) {
+      // The lock held past the server's wait: by a computer gone silent in the middle of a
+      // transaction, which the server ends within seconds. Asked once more before giving up.
+      if (refusal.state() == kLockNotAvailable && attempt == 0) continue;
       if (refusal.state() == kLockNotAvailable) throw HostError(kBusyMessage);
       throw;
     }
