@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "appointments/practice_fixture.h"
+#include "core/app/background_work.h"
+#include "core/app/services.h"
 #include "core/appointments/booking_context.h"
 #include "core/appointments/change_trigger.h"
 #include "core/appointments/records.h"
@@ -463,6 +465,52 @@ TEST_F(ServerTruthTest, SetupOnOneEmptyServerFromTwoComputersAtOnceMakesOnePract
                               "SELECT count(*) FROM quelvo_docs WHERE parent = "
                               "'orgs/local/members' AND (data::jsonb->>'dueno')::boolean"),
             "1");
+}
+
+// As the host's timer follows the server: the pages hear when it stops and starts answering, and
+// what became of a commit whose answer was lost, once it answers.
+TEST_F(ServerTruthTest, EveryPageHearsOfTheConnectionAndOfALostAnswerOnceTheServerTells) {
+  LinkProxy link;
+  ServerBackend server(link.params(params), ServerConnecting{.atOnce = true, .wait = {}});
+  Store store(clock);
+  store.open(server);
+  identity::PageSession page;
+  std::vector<std::string> pushes;
+  page.push = [&](const std::string& json) { pushes.push_back(json); };
+  app::Services services;
+  services.clock = &clock;
+  services.server = &server;
+  services.storeBackend = &server;
+  services.store = std::shared_ptr<Store>(&store, [](Store*) {});
+  services.pages = {&page};
+  const auto follow = [&](std::chrono::milliseconds time, const std::string& until) {
+    const auto end = Clock::now() + time;
+    while (Clock::now() < end) {
+      app::followServer(services);
+      if (!until.empty() && !pushes.empty() && pushes.back().find(until) != std::string::npos)
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  follow(std::chrono::milliseconds(300), "");
+  EXPECT_TRUE(pushes.empty());  // what it is at first, a page asks for itself
+
+  store.commit({Write::set("c/antes", {})});
+  store.list("c");
+  link.setMode(LinkProxy::Mode::kHoldAnswers);
+  EXPECT_EQ(outcomeOf([&] { store.commit({Write::set("c/x", {})}); }),
+            ServerBackend::kUnknownOutcomeMessage);
+  follow(std::chrono::milliseconds(300), "");
+  link.setMode(LinkProxy::Mode::kPass);
+  follow(std::chrono::seconds(8), "commitOutcome");
+  ASSERT_EQ(pushes.size(), 3u);
+  EXPECT_EQ(pushes[0], R"({"type":"server","connected":false})");
+  EXPECT_EQ(pushes[1], R"({"type":"server","connected":true})");
+  EXPECT_TRUE(pushes[2].starts_with(
+      R"({"type":"commitOutcome","saved":true,"message":"Se guardó lo que quedó sin respuesta )"
+      R"(del servidor del consultorio a las )"))
+      << pushes[2];
+  EXPECT_EQ(textAt(store, "c/x"), "{}");  // and the change came in with the others
 }
 
 TEST_F(ServerTruthTest, ASilentLinkIsNoticedWithinSecondsAndNothingWaitsForIt) {

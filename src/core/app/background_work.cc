@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "core/db/server_backend.h"
 #include "core/identity/page_session.h"
@@ -38,10 +39,11 @@ void reloadFromServer(Services& services) {
 
 namespace {
 
-// Every page hears whether the server answers now, as soon as that changes.
+// Every page hears whether the server answers now, as soon as that changes (what it was at the
+// first look, every page asks db_info for).
 void tellConnection(Services& services, bool connected) {
-  if (services.serverConnectedTold == connected) return;
-  services.serverConnectedTold = connected;
+  const std::optional<bool> was = std::exchange(services.serverConnectedTold, connected);
+  if (!was || *was == connected) return;
   const std::string push =
       encodeValue(Value(Map{{"type", Value("server")}, {"connected", Value(connected)}}));
   for (identity::PageSession* page : services.pages) page->send(push);
@@ -79,6 +81,7 @@ void followServer(Services& services) {
         server.reconnectWithoutWaiting();
       }
     }
+    tellConnection(services, server.connected());
     if (server.connected()) {
       // The fate of a commit whose answer was lost is asked for first, and told, before the
       // changes it may be among are shown.

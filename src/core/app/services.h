@@ -45,8 +45,8 @@ struct Services {
   ServerBackend* server = nullptr;
   // The server was named for this run only (quelvo --server): nothing about it is written.
   bool serverForThisRunOnly = false;
-  // When followServer last tried to connect again, and what it last told the pages of the
-  // connection (nothing yet).
+  // When followServer last tried to connect again, and what it last saw of the connection
+  // (nothing yet).
   std::chrono::steady_clock::time_point lastServerAttempt;
   std::optional<bool> serverConnectedTold;
   // Wrong PINs per member, for the whole run: a reload of the page must not reset them.
