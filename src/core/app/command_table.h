@@ -5,8 +5,8 @@
 // For every call the table, in this order: finds the row ("unavailable" when there is none),
 // reads the argument object, refuses a text in it longer than its bound, checks the row's access
 // (reading the calling member from the store each time), decodes the arguments into the row's
-// struct, and runs the handler. It never throws. Single-threaded: call it from the host's main
-// thread only.
+// struct, and runs the handler. It never throws. Single-threaded: call it from the core's thread
+// only.
 //
 // Adding a command is adding a row, in its subsystem's add…Commands (app/*_commands.cc):
 //   struct BackupArgs { std::string dest; };

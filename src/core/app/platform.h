@@ -1,7 +1,8 @@
 // Platform: what the desktop around the core offers the page — file dialogs, opening a link in
 // the system's own application, showing a file in the file manager, the program's version,
 // relaunching and updating itself. The host implements it with Qt; tests use a fake, so the command
-// rows that check the page's arguments run without a window. Called on the host's main thread only.
+// rows that check the page's arguments run without a window. Called on the core's thread (the host
+// hands each call to its window's thread).
 #ifndef QUELVO_CORE_APP_PLATFORM_H_
 #define QUELVO_CORE_APP_PLATFORM_H_
 

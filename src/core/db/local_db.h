@@ -86,7 +86,8 @@ class LocalDb final : public StoreBackend {
   ConnectionSlot& slot() { return slot_; }
 
   // The day's copy while it is being written (startDailyBackup in core/db/backups.h), kept here
-  // so that it ends before this file is replaced or closed. Main thread only.
+  // so that it ends before this file is replaced or closed. One thread at a time: the host's at
+  // start-up, then the core's.
   void keepDailyCopy(std::unique_ptr<DailyCopy> copy);
   // Stops a copy still being written; nothing is left under its name.
   void stopDailyCopy();

@@ -272,10 +272,11 @@ pg_conn* ServerBackend::startConnection() {
       {"connect_timeout", "3"},     {"keepalives", "1"},       {"keepalives_idle", "2"},
       {"keepalives_interval", "1"}, {"keepalives_count", "2"}, {"tcp_user_timeout", "3000"},
   };
-  for (const auto& [keyword, value] : defaults) {
+  for (const auto& setting : defaults) {
+    const std::string_view keyword = setting.first;
     const bool given = std::any_of(settings.begin(), settings.end(),
-                                   [&](const auto& setting) { return setting.first == keyword; });
-    if (!given) settings.emplace_back(keyword, value);
+                                   [&](const auto& made) { return made.first == keyword; });
+    if (!given) settings.emplace_back(setting.first, setting.second);
   }
   settings.emplace_back("options", options);
   settings.emplace_back("client_encoding", "UTF8");
