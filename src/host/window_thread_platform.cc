@@ -50,8 +50,8 @@ std::optional<std::string> WindowThreadPlatform::openDialog(const app::FileFilte
   return onWindowThread([this, filter] { return inner_.openDialog(filter); });
 }
 
-void WindowThreadPlatform::openExternal(const std::string& url) {
-  onWindowThread([this, url] { inner_.openExternal(url); });
+bool WindowThreadPlatform::openExternal(const std::string& url) {
+  return onWindowThread([this, url] { return inner_.openExternal(url); });
 }
 
 void WindowThreadPlatform::revealInFolder(const std::string& path) {

@@ -26,7 +26,7 @@ class WindowThreadPlatform final : public app::Platform {
   std::optional<std::string> saveDialog(const std::string& suggestedName,
                                         const app::FileFilter& filter) override;
   std::optional<std::string> openDialog(const app::FileFilter& filter) override;
-  void openExternal(const std::string& url) override;
+  bool openExternal(const std::string& url) override;
   void revealInFolder(const std::string& path) override;
   std::string appVersion() const override { return inner_.appVersion(); }
   void relaunch() override;

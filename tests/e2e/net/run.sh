@@ -108,4 +108,6 @@ trap cleanup EXIT INT TERM  # start_xvfb set a trap of its own
 export QVNET_RUN=$run QVNET_WORK=$work QVNET_PGBIN=$pgbin
 # The node test needs the e2e tests' packages (puppeteer-core).
 [[ -d ../node_modules/puppeteer-core ]] || (cd .. && npm ci --no-audit --no-fund)
-node --test --test-concurrency=1 --test-timeout=480000 practice_network.netns.mjs
+# On another day when QUELVO_TEST_DAY says so; the server, started above, keeps the computer's.
+"$root/scripts/on_day.sh" node --test --test-concurrency=1 --test-timeout=480000 \
+  practice_network.netns.mjs
