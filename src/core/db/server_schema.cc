@@ -19,7 +19,9 @@ CREATE TABLE IF NOT EXISTS quelvo_changes (
   path text COLLATE "C" NOT NULL);
 ALTER TABLE quelvo_changes ADD COLUMN IF NOT EXISTS at timestamptz NOT NULL DEFAULT now();
 ALTER TABLE quelvo_changes ADD COLUMN IF NOT EXISTS commit_id text;
-CREATE INDEX IF NOT EXISTS quelvo_changes_commit ON quelvo_changes (commit_id);
+-- By commit and change, so the change where a commit landed is one step away, never a walk back
+-- through every change row.
+CREATE INDEX IF NOT EXISTS quelvo_changes_by_commit ON quelvo_changes (commit_id, seq);
 CREATE TABLE IF NOT EXISTS quelvo_daily_copies (day text PRIMARY KEY);
 -- One row: the random half of the data's identity, how many times a restore replaced the
 -- documents, and the last change row trimmed away (restores trim them all) with its commit id.
@@ -42,18 +44,26 @@ BEGIN RETURN data::jsonb #>> field; EXCEPTION WHEN others THEN RETURN NULL; END 
 )sql";
 
 // The data's identity, whether a computer's place in the change rows still leads to the server,
-// and where a computer loading everything now starts.
+// and where a computer loading everything now starts. The first two run at every commit and
+// catch-up: in PL/pgSQL, whose plans a session keeps, where a plain SQL function is planned at
+// every call.
 constexpr const char* kFollowFunctionsSql = R"sql(
-CREATE OR REPLACE FUNCTION quelvo_identity() RETURNS text LANGUAGE sql STABLE AS $f$
-  SELECT 'quelvo_docs'::regclass::oid::text || '.' || 'quelvo_meta'::regclass::oid::text
-         || '.' || m.identity FROM quelvo_meta m $f$;
+CREATE OR REPLACE FUNCTION quelvo_identity() RETURNS text LANGUAGE plpgsql STABLE AS $f$
+BEGIN
+  RETURN (SELECT 'quelvo_docs'::regclass::oid::text || '.' || 'quelvo_meta'::regclass::oid::text
+                 || '.' || m.identity FROM quelvo_meta m);
+END $f$;
 CREATE OR REPLACE FUNCTION quelvo_follows(since bigint, anchor text, seen text) RETURNS boolean
-LANGUAGE sql STABLE AS $f$
-  SELECT quelvo_identity() = seen AND m.trimmed_through <= since AND (
+LANGUAGE plpgsql STABLE AS $f$
+DECLARE
+  m quelvo_meta;
+BEGIN
+  SELECT * INTO m FROM quelvo_meta;
+  RETURN quelvo_identity() = seen AND m.trimmed_through <= since AND (
     (since = m.trimmed_through AND m.trimmed_commit IS NOT DISTINCT FROM anchor)
     OR EXISTS (SELECT 1 FROM quelvo_changes c
-               WHERE c.seq = since AND c.commit_id IS NOT DISTINCT FROM anchor))
-  FROM quelvo_meta m $f$;
+               WHERE c.seq = since AND c.commit_id IS NOT DISTINCT FROM anchor));
+END $f$;
 CREATE OR REPLACE FUNCTION quelvo_horizon(OUT data_identity text, OUT last_seq bigint,
                                           OUT last_commit text)
 LANGUAGE sql STABLE AS $f$
@@ -77,39 +87,43 @@ CREATE OR REPLACE FUNCTION quelvo_commit(commit_key text, since bigint, anchor t
     OUT outcome text, OUT last_seq bigint, OUT at_path text)
 LANGUAGE plpgsql AS $f$
 DECLARE
-  i integer;
+  follows boolean;
+  newest bigint;
+  diverged boolean;
 BEGIN
   PERFORM pg_advisory_xact_lock(7513920461);
-  SELECT max(c.seq) INTO last_seq FROM quelvo_changes c WHERE c.commit_id = commit_key;
+  -- Where this id landed, if it did; whether memory at `since` still follows the server; the
+  -- newest change, one step down the key whatever the table holds.
+  SELECT (SELECT max(c.seq) FROM quelvo_changes c WHERE c.commit_id = commit_key),
+         since < 0 OR coalesce(quelvo_follows(since, anchor, seen), false),
+         coalesce((SELECT max(c.seq) FROM quelvo_changes c), 0)
+    INTO last_seq, follows, newest;
   IF last_seq IS NOT NULL THEN outcome := 'landed'; RETURN; END IF;
   last_seq := 0;
-  IF since >= 0 THEN
-    IF NOT coalesce(quelvo_follows(since, anchor, seen), false) THEN
-      outcome := 'reload'; RETURN;
-    END IF;
-    IF EXISTS (SELECT 1 FROM quelvo_changes c WHERE c.seq > since) THEN
-      outcome := 'outdated'; RETURN;
-    END IF;
-    IF EXISTS (SELECT 1 FROM unnest(paths, string_to_array(expects, NULL)) AS o(p, e)
-               WHERE o.e <> '.' AND
-                     (o.e = 'p') <> EXISTS (SELECT 1 FROM quelvo_docs d WHERE d.path = o.p)) THEN
-      outcome := 'diverged'; RETURN;
-    END IF;
-  END IF;
-  SELECT o.p INTO at_path FROM unnest(paths, string_to_array(expects, NULL)) AS o(p, e)
-   WHERE o.e = 'n' AND EXISTS (SELECT 1 FROM quelvo_docs d WHERE d.path = o.p) LIMIT 1;
+  IF NOT follows THEN outcome := 'reload'; RETURN; END IF;
+  IF since >= 0 AND newest > since THEN outcome := 'outdated'; RETURN; END IF;
+  -- Every path the commit has an expectation of, looked up once.
+  SELECT coalesce(bool_or(o.e IN ('p', 'a') AND (o.e = 'p') <> h.here), false),
+         min(o.p) FILTER (WHERE o.e = 'n' AND h.here)
+    INTO diverged, at_path
+    FROM unnest(paths, string_to_array(expects, NULL)) AS o(p, e),
+         LATERAL (SELECT EXISTS (SELECT 1 FROM quelvo_docs d WHERE d.path = o.p) AS here) h
+   WHERE o.e IN ('p', 'a', 'n');
+  IF since >= 0 AND diverged THEN outcome := 'diverged'; RETURN; END IF;
   IF at_path IS NOT NULL THEN outcome := 'exists'; RETURN; END IF;
-  FOR i IN 1 .. coalesce(array_length(paths, 1), 0) LOOP
-    IF datas[i] IS NULL THEN
-      DELETE FROM quelvo_docs WHERE path = paths[i];
-    ELSE
-      INSERT INTO quelvo_docs (path, parent, seq, data)
-        VALUES (paths[i], parents[i], nextval('quelvo_doc_seq'), datas[i])
-        ON CONFLICT (path) DO UPDATE SET data = EXCLUDED.data;
-    END IF;
-    INSERT INTO quelvo_changes (path, commit_id) VALUES (paths[i], commit_key)
-      RETURNING seq INTO last_seq;
-  END LOOP;
+  -- New documents and change rows numbered in the commit's order (sorted before numbered).
+  INSERT INTO quelvo_docs (path, parent, seq, data)
+    SELECT o.p, o.parent, nextval('quelvo_doc_seq'), o.d
+      FROM unnest(paths, parents, datas) WITH ORDINALITY AS o(p, parent, d, n)
+     WHERE o.d IS NOT NULL ORDER BY o.n
+    ON CONFLICT (path) DO UPDATE SET data = EXCLUDED.data;
+  DELETE FROM quelvo_docs
+   WHERE path IN (SELECT o.p FROM unnest(paths, datas) AS o(p, d) WHERE o.d IS NULL);
+  WITH added AS (
+    INSERT INTO quelvo_changes (path, commit_id)
+      SELECT o.p, commit_key FROM unnest(paths) WITH ORDINALITY AS o(p, n) ORDER BY o.n
+      RETURNING seq)
+  SELECT max(seq) INTO last_seq FROM added;
   PERFORM pg_notify('quelvo_changes', '');
   outcome := 'applied';
 END $f$;

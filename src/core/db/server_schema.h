@@ -62,7 +62,7 @@ inline constexpr const char* kCommitSql =
 // Asked beside every read a section makes: whether others committed after $1, or the data are
 // no longer those a computer at ($1, anchor $2, identity $3) follows.
 inline constexpr const char* kBehindSql =
-    "SELECT EXISTS (SELECT 1 FROM quelvo_changes WHERE seq > $1::bigint) OR "
+    "SELECT coalesce((SELECT max(seq) FROM quelvo_changes), 0) > $1::bigint OR "
     "NOT coalesce(quelvo_follows($1::bigint, nullif($2, ''), $3), false)";
 
 // Whether the commit id $1 is among the change rows: did a commit whose answer was lost land.
