@@ -222,6 +222,7 @@ test('a silent partition: the window answers, the banner shows within 5 s, write
   );
   assert.equal(appointmentsAt(day, '09:00') + appointmentsAt(day, '09:15'), 0, 'nada a medias');
   assert.ok(Math.max(...clicks) <= 200, `clics: ${clicks.join(', ')} ms`);
+  await clickRedraw(pc2);  // the help panel closed again
   console.log(
     `partición: cartel a los ${banner} ms; clics ${clicks.join(', ')} ms; escritura rechazada a los ` +
       `${Math.round(write.ms)} ms, la siguiente en ${Math.round(again.ms)} ms; la otra computadora reservó en ` +
