@@ -234,7 +234,7 @@ export async function signInTo(app, person) {
   await choosePerson(app, person.name);
   await app.page.keyboard.type(person.pin);
   await waitForFrame(app);
-  await app.page.waitForSelector('.agenda .agenda-toolbar', { timeout: 15_000 });
+  await app.page.waitForSelector('.agenda .agenda-toolbar', { visible: true, timeout: 15_000 });
 }
 
 export async function signOut(app) {

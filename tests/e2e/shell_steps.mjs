@@ -157,8 +157,10 @@ export async function attemptOutcome(app) {
   return pinError(app);
 }
 
+// The frame on screen: a frame put away for a person signed out for being idle is in the page
+// too, hidden, until someone else signs in.
 export async function waitForFrame(app) {
-  await app.page.waitForSelector('header.topbar', { timeout: 15_000 });
+  await app.page.waitForSelector('header.topbar', { visible: true, timeout: 15_000 });
 }
 
 export async function topBar(app) {
