@@ -119,6 +119,12 @@ async function setOverbookTime(value) {
   );
 }
 
+// Ticks or clears "Sobreturno" in one step: a mouse press split from its release by a drawing
+// of the dialog (the patient's appointments arriving) can miss the box.
+async function toggleOverbook() {
+  await app.page.$eval('.time-group input[type=checkbox]', (box) => box.click());
+}
+
 // With something typed the dialog asks before it closes; answers whether it asked.
 async function closeDialog() {
   await app.page.click('.modal-head button');
@@ -302,16 +308,16 @@ test('without a type the times wait and an overbook fails on its length; with on
   assert.equal(await app.page.$eval('.modal label select[disabled]', (select) => select.textContent), 'Sin tipos de turno');
   await search('33666777');
   await app.page.waitForSelector('.patient-band');
-  await app.page.click('.time-group input[type=checkbox]');
+  await toggleOverbook();
   await setOverbookTime('10:00');
   await clickButton(app, 'Dar turno');
   assert.equal(await errorLine(app), 'Duración inválida (5 a 240 minutos, múltiplo de 5)');
   // still waiting for times: nothing was ever loaded for Álvarez
-  await app.page.click('.time-group input[type=checkbox]');
+  await toggleOverbook();
   assert.equal(await app.text('.slots-note'), 'Buscando horarios…');
 
   await selectField('Profesional', 'gomez');
-  await app.page.click('.time-group input[type=checkbox]');
+  await toggleOverbook();
   await app.page.waitForSelector('.overbook-time input', { timeout: 15_000 });
   assert.equal(await app.page.$eval('.overbook-time input', (input) => input.value), '10:00');
   await clickButton(app, 'Dar turno');
