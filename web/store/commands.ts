@@ -27,7 +27,7 @@ const number = required<number>('number');
 const integer = required<number>('integer');
 const boolean = required<boolean>('boolean');
 const object = <T>(): Arg<T, true> => required<T>('object');
-// (A "list" argument gets a builder like `object` the day a row takes one.)
+const list = <T>(): Arg<T[], true> => required<T[]>('list');
 // Left out or null: the host reads it as not given.
 const optional = <T>(arg: Arg<T, true>): Arg<T, false> => ({
   kind: arg.kind,
@@ -192,6 +192,8 @@ export interface NoticeText {
   notes: string[];
   /** The name of the closed day the appointment falls on (its notice is then the cancellation). */
   closed: string | null;
+  /** "Agenda bloqueada: {reason}" when a block of the professional covers it (the same). */
+  blocked: string | null;
   sent: NoticeMark[];
 }
 
@@ -199,12 +201,19 @@ export interface NoticeText {
 export interface NoticeRow extends NoticeText {
   id: string;
   startsAt: Timestamp;
+  endsAt: Timestamp;
   time: string;
+  professionalId: string;
+  typeId: string | null;
   patientName: string;
   professionalName: string;
   phone: string | null;
   status: string;
   cancelled: boolean;
+  /** "Confirmó", "Canceló", or null when the patient has not answered. */
+  reply: string | null;
+  /** Unanswered past the practice's point for asking a confirmation. */
+  unconfirmed: boolean;
   note: string | null;
   missing: string | null;
   done: boolean;
@@ -214,9 +223,79 @@ export interface NoticeListResult {
   date: string;
   /** The day's name when the practice closed it. */
   closed: string | null;
+  /** The rows that owe a notice (a patient's own cancellation does not), and those sent. */
   total: number;
   done: number;
+  /** Rows still unanswered past the practice's point for asking a confirmation. */
+  unconfirmed: number;
+  /** "Pedir confirmación hasta … horas antes"; 0 when not asked for. */
+  confirmationHours: number;
   rows: NoticeRow[];
+}
+
+/** One entry of the waiting list, as the core lists it. */
+export interface WaitlistEntry {
+  id: string;
+  patientDni: string;
+  patientName: string;
+  professionalId: string | null;
+  professionalName: string | null;
+  typeId: string | null;
+  typeName: string | null;
+  durationMin: number | null;
+  fromDate: string | null;
+  toDate: string | null;
+  /** 1 Monday … 7 Sunday; empty: any day. */
+  weekdays: number[];
+  fromTime: string | null;
+  toTime: string | null;
+  note: string | null;
+  createdAt: Timestamp | null;
+  /** What suits the patient, in words. */
+  when: string;
+  /** Its last date has passed. */
+  expired: boolean;
+  /** The last time offered by WhatsApp. */
+  lastOffer: { at: Timestamp; startsAt: Timestamp; time: string; byUid: string } | null;
+}
+
+/** An entry a freed time fits, with the offer written for it. */
+export interface WaitlistMatch extends WaitlistEntry {
+  offer: { text: string; whatsapp: boolean; note: string | null };
+}
+
+/** An appointment a block or a closed day touches. */
+export interface TouchedAppointment {
+  id: string;
+  startsAt: Timestamp;
+  endsAt: Timestamp;
+  localDate: string;
+  time: string;
+  /** "lun 2/3" */
+  day: string;
+  patientName: string;
+  patientDni: string;
+  patientPhone: string | null;
+  professionalId: string;
+  professionalName: string;
+  typeId: string | null;
+  status: string;
+}
+
+/** One entry of a professional's absences and extra hours. */
+export interface ExceptionEntry {
+  id: string;
+  kind: 'EXTRA' | 'BLOQUEO' | string;
+  professionalId: string | null;
+  professionalName: string | null;
+  from: string;
+  to: string;
+  fromTime: string | null;
+  toTime: string | null;
+  reason: string | null;
+  /** Appointments not cancelled the block touches. */
+  touched: number;
+  startsAt: Timestamp;
 }
 
 export interface PatientSearch {
@@ -295,6 +374,10 @@ export interface HolidayCalendar {
 export interface CalendarChange {
   date: string;
   booked: number;
+  /** The last day closed, for a range. */
+  to?: string;
+  /** The appointments not cancelled on the days closed. */
+  appointments?: TouchedAppointment[];
 }
 
 // The insurers form as typed: the plans as one text, separated by commas; the flags say what
@@ -320,6 +403,8 @@ export interface PracticeSettingsForm {
   soloProfesional: boolean;
   /** "Cerrar la sesión tras … minutos sin uso"; left out, the time as read. */
   idleSignOutMinutes?: number;
+  /** "Pedir confirmación hasta … horas antes", as typed (blank: not asked for). */
+  confirmationHours?: string;
   settingsAsRead?: DocumentData | null;
 }
 
@@ -531,7 +616,7 @@ export const commandTable = {
   }).returns<{ subject: string; text: string; mapLink: string | null }>(),
   // The afternoon round: a day's notices (the next working day when no date is sent), and the
   // mark of one sent, which answers the appointment's marks.
-  noticeList: row('member', { date: optional(text) }).returns<NoticeListResult>(),
+  noticeList: row('member', { date: optional(text), appointmentIds: optional(list<string>()) }).returns<NoticeListResult>(),
   markNoticeSent: row('member', { appointmentId: text, kind: text, channel: text }).returns<NoticeMark[]>(),
   // "Quitar marca": the mark taken back (kept on record); answers the marks still standing.
   removeNoticeMark: row('member', { appointmentId: text, markId: text }).returns<NoticeMark[]>(),
@@ -564,9 +649,48 @@ export const commandTable = {
 
   // The holiday calendar of this year and the next two, and the practice's changes to it.
   listHolidayCalendar: row('admin', { year: integer }).returns<HolidayCalendar>(),
-  addClosedDay: row('admin', { date: optional(text), name: optional(text) }).returns<SaveReply<CalendarChange>>(),
+  addClosedDay: row('admin', { date: optional(text), to: optional(text), name: optional(text) }).returns<
+    SaveReply<CalendarChange>
+  >(),
   removeClosedDay: row('admin', { date: text }).returns<SaveReply<CalendarChange>>(),
   setHolidayOpen: row('admin', { date: text, open: boolean }).returns<SaveReply<CalendarChange>>(),
+  // The waiting list: entries oldest first; the entries a freed time fits, with the offer written;
+  // "Ofrecer por WhatsApp", which the core opens from the patient's stored phone.
+  waitlistAdd: row('member', {
+    patientDni: text,
+    professionalId: optional(text),
+    typeId: optional(text),
+    fromDate: optional(text),
+    toDate: optional(text),
+    weekdays: optional(list<number>()),
+    fromTime: optional(text),
+    toTime: optional(text),
+    note: optional(text),
+  }).returns<{ id: string }>(),
+  waitlistRemove: row('member', { id: text }).returns<null>(),
+  waitlistList: row('member', { professionalId: optional(text) }).returns<WaitlistEntry[]>(),
+  waitlistMatches: row('member', {
+    professionalId: text,
+    startsAt: text,
+    durationMin: optional(number),
+  }).returns<WaitlistMatch[]>(),
+  waitlistOffer: row('member', { id: text, professionalId: text, startsAt: text }).returns<null>(),
+  // A professional's (or everyone's) absences, blocks and extra hours over dates; a block answers
+  // the appointments it touches.
+  saveException: row('member', {
+    id: optional(text),
+    professionalId: optional(text),
+    from: text,
+    to: optional(text),
+    fromTime: optional(text),
+    toTime: optional(text),
+    kind: text,
+    reason: optional(text),
+  }).returns<{ id: string; appointments: TouchedAppointment[] }>(),
+  removeException: row('member', { id: text }).returns<null>(),
+  listExceptions: row('member', { from: text, to: text, professionalId: optional(text) }).returns<
+    ExceptionEntry[]
+  >(),
   // Reports.
   // What to bill each insurer for a month ("yyyy-MM"): the attended visits (and the absent ones
   // when asked), a block per insurer; a professional outside a practice that works alone gets

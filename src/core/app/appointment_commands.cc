@@ -52,6 +52,8 @@ struct DayArgs {
 
 struct RoundArgs {
   std::optional<std::string> date;  // the next working day when left out
+  // The appointments of a block or a closed day, whatever their days; `date` is then not read.
+  std::optional<Array> appointmentIds;
 };
 
 struct SearchArgs {
@@ -333,9 +335,16 @@ void addAppointmentCommands(CommandTable& table) {
       .access = Access::member(),
       .args = {Arg<RoundArgs>("date", &RoundArgs::date)
                    .optional()
-                   .refusal(appointments::kBadRoundDateMessage)},
+                   .refusal(appointments::kBadRoundDateMessage),
+               Arg<RoundArgs>("appointmentIds", &RoundArgs::appointmentIds)
+                   .optional()
+                   .refusal(appointments::kBadRoundAppointmentsMessage)},
       .run =
           [](CommandContext& call, const RoundArgs& args) {
+            if (args.appointmentIds) {
+              return appointments::noticeListFor(ServerDb(call.store()), call.caller(),
+                                                 *args.appointmentIds, call.now());
+            }
             return appointments::noticeList(ServerDb(call.store()), call.caller(), args.date,
                                             call.now());
           },

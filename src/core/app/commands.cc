@@ -44,6 +44,8 @@ std::unique_ptr<CommandTable> buildCommandTable(Services& services) {
   addReportCommands(*table);
   addActivityCommands(*table);
   addCashCommands(*table);
+  addWaitlistCommands(*table);
+  addExceptionCommands(*table);
   return table;
 }
 

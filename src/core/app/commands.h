@@ -20,6 +20,8 @@ void addHolidayCommands(CommandTable& table);
 void addReportCommands(CommandTable& table);
 void addCashCommands(CommandTable& table);
 void addActivityCommands(CommandTable& table);
+void addWaitlistCommands(CommandTable& table);
+void addExceptionCommands(CommandTable& table);
 
 // How many live reads (store.watch) one page may hold at once.
 inline constexpr size_t kMaxWatchesPerPage = 300;

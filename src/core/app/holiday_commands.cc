@@ -24,6 +24,7 @@ struct DayArgs {
 
 struct AddedDayArgs {
   std::string date;
+  std::string to;  // the last day of a range; empty for one day
   std::string name;
 };
 
@@ -59,11 +60,14 @@ void addHolidayCommands(CommandTable& table) {
       .name = "addClosedDay",
       .access = Access::admin(kCalendarAdminOnly),
       .args = {Arg<AddedDayArgs>("date", &AddedDayArgs::date).optional().refusal(kBadDay),
+               Arg<AddedDayArgs>("to", &AddedDayArgs::to).optional().refusal(kBadDay),
                Arg<AddedDayArgs>("name", &AddedDayArgs::name).optional().refusal(kBadDay)},
       .run =
           [](CommandContext& call, const AddedDayArgs& args) {
-            noteDay(call, "calendar.close", Map{{"date", Value(args.date)}, {"name", Value(args.name)}});
-            return appointments::addClosedDay(call.store(), args.date, args.name, call.now());
+            noteDay(call, "calendar.close",
+                    Map{{"date", Value(args.date)}, {"to", Value(args.to)}, {"name", Value(args.name)}});
+            return appointments::addClosedDay(call.store(), args.date, args.to, args.name,
+                                              call.now());
           },
   });
   table.add(Row<DayArgs>{

@@ -137,6 +137,8 @@ void addAdministrationCommands(CommandTable& table) {
           .refusal(kBadSettings),
       Arg<PracticeSettingsForm>("idleSignOutMinutes", &PracticeSettingsForm::idleSignOutMinutes)
           .refusal(kBadSettings),
+      Arg<PracticeSettingsForm>("confirmationHours", &PracticeSettingsForm::confirmationHours)
+          .refusal(kBadSettings),
       Arg<PracticeSettingsForm>("settingsAsRead", &PracticeSettingsForm::settingsAsRead)
           .refusal(kBadSettings)};
   table.add(Row<SettingsSave>{

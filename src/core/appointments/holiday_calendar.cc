@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "core/appointments/records.h"
+#include "core/appointments/schedule_exceptions.h"
 #include "core/appointments/status.h"
 #include "core/locale/practice_time.h"
 #include "core/locale/typed_text.h"
@@ -138,20 +140,60 @@ Value listHolidayCalendar(Store& store, int64_t year, int64_t nowMillis) {
              {"days", Value(std::move(listed))}};
 }
 
-Value addClosedDay(Store& store, std::string_view isoDate, std::string_view name,
-                   int64_t nowMillis) {
+Value addClosedDay(Store& store, std::string_view isoDate, std::string_view toDate,
+                   std::string_view name, int64_t nowMillis) {
   if (auto problem = dateProblem(isoDate, nowMillis)) return messages(*problem);
+  const std::string last = toDate.empty() ? std::string(isoDate) : std::string(toDate);
+  if (!toDate.empty()) {
+    if (auto problem = dateProblem(last, nowMillis)) return messages(*problem + " (hasta)");
+    if (last < isoDate) return messages("La fecha «hasta» es anterior a la «desde»");
+  }
   const std::string trimmed = locale::trimText(name);
   if (trimmed.empty()) return messages("Falta el nombre");
   if (trimmed.size() > kMaxDayNameBytes) return messages("El nombre es demasiado largo");
-  Map document = yearDocument(store, yearOfDate(isoDate));
-  std::optional<std::string> listed = textIn(fieldMap(document, "dates"), isoDate);
-  if (!listed) listed = textIn(fieldMap(document, kAddedDays), isoDate);
-  if (listed) return messages("Ese día ya está en la lista: " + *listed);
-  Map added = fieldMap(document, kAddedDays);
-  added.set(std::string(isoDate), Value(trimmed));
-  document.set(kAddedDays, Value(std::move(added)));
-  return written(store, isoDate, std::move(document));
+
+  // Each year's document once, with every day of the range it holds; days already listed keep
+  // what they are.
+  std::map<int, Map> documents;
+  int added = 0;
+  std::optional<std::string> firstListed;
+  for (std::string date(isoDate); date <= last; date = locale::addDays(date, 1)) {
+    const int year = yearOfDate(date);
+    auto [at, fresh] = documents.try_emplace(year);
+    if (fresh) at->second = yearDocument(store, year);
+    Map& document = at->second;
+    std::optional<std::string> listed = textIn(fieldMap(document, "dates"), date);
+    if (!listed) listed = textIn(fieldMap(document, kAddedDays), date);
+    if (listed) {
+      if (!firstListed) firstListed = *listed;
+      continue;
+    }
+    Map days = fieldMap(document, kAddedDays);
+    days.set(date, Value(trimmed));
+    document.set(kAddedDays, Value(std::move(days)));
+    ++added;
+  }
+  if (added == 0) {
+    if (last == isoDate) return messages("Ese día ya está en la lista: " + *firstListed);
+    return messages("Esos días ya están en la lista");
+  }
+  std::vector<Write> writes;
+  for (auto& [year, document] : documents) {
+    writes.push_back(Write::set(holidayYearPath(year), std::move(document)));
+  }
+  store.commit(std::move(writes));
+
+  int booked = 0;
+  for (std::string date(isoDate); date <= last; date = locale::addDays(date, 1)) {
+    booked += bookedOn(store, date);
+  }
+  const Array appointments = touchedAppointments(
+      ServerDb(store), "",
+      {{locale::practiceMidnight(isoDate), locale::practiceMidnight(locale::addDays(last, 1))}});
+  return Map{{"date", Value(isoDate)},
+             {"booked", Value(booked)},
+             {"to", Value(last)},
+             {"appointments", appointments}};
 }
 
 Value removeClosedDay(Store& store, std::string_view isoDate, int64_t nowMillis) {

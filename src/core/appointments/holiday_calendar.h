@@ -38,8 +38,16 @@ Value listHolidayCalendar(Store& store, int64_t year, int64_t nowMillis);
 
 // Each answers {"messages": [...]} (what to fix; nothing written) or {date, booked}, after one
 // commit of the year's document.
-Value addClosedDay(Store& store, std::string_view isoDate, std::string_view name,
-                   int64_t nowMillis);
+// Closes the days from `isoDate` to `toDate` (both included; only `isoDate` when `toDate` is
+// empty) under one name, in one commit; days already listed keep what they are. Answers also
+// `to` (the last day) and `appointments`: the appointments not cancelled on those days, as
+// touchedAppointments (schedule_exceptions.h) lists them.
+Value addClosedDay(Store& store, std::string_view isoDate, std::string_view toDate,
+                   std::string_view name, int64_t nowMillis);
+inline Value addClosedDay(Store& store, std::string_view isoDate, std::string_view name,
+                          int64_t nowMillis) {
+  return addClosedDay(store, isoDate, {}, name, nowMillis);
+}
 Value removeClosedDay(Store& store, std::string_view isoDate, int64_t nowMillis);
 // `open` true: the practice works on the national holiday; false: it closes again.
 Value setHolidayOpen(Store& store, std::string_view isoDate, bool open, int64_t nowMillis);

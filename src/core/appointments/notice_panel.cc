@@ -41,6 +41,20 @@ bool acceptedReminders(const DocumentPtr& patient) {
 
 }  // namespace
 
+std::optional<std::string> blockOver(const ServerDb& db, std::string_view professionalId,
+                                     const Map& appointment) {
+  const auto start = timestampField(appointment, "startsAt");
+  const auto end = timestampField(appointment, "endsAt");
+  if (!start || !end) return std::nullopt;
+  for (const ScheduleException& exception :
+       exceptionsOverlapping(db, professionalId, *start, *end)) {
+    if (exception.isExtra()) continue;
+    if (exception.reason.empty()) return std::string(kBlockedAgenda);
+    return std::string(kBlockedAgenda) + ": " + exception.reason;
+  }
+  return std::nullopt;
+}
+
 Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t nowMillis,
                          const identity::Caller* caller) {
   PatientNoticeValues values;
@@ -55,13 +69,18 @@ Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t now
   }
   if (DocumentPtr practice = db.doc(kPracticePath).get().data) fillPractice(values, *practice);
 
-  // A day the practice closed after the appointment was given: the patient must be told it
-  // will not happen, whatever the time.
+  // A day the practice closed, or a block of the professional's agenda entered, after the
+  // appointment was given: the patient must be told it will not happen, whatever the time.
   const std::string status = storedText(appointment, "status");
   std::optional<std::string> closed;
-  if (!isCancelled(status)) closed = holidayName(db, storedText(appointment, "localDate"));
-  const NoticeKind kind =
-      closed ? NoticeKind::kCancelacion : chooseNotice(status, values.startsAtMillis, nowMillis);
+  std::optional<std::string> blocked;
+  if (!isCancelled(status)) {
+    closed = holidayName(db, storedText(appointment, "localDate"));
+    if (!closed) blocked = blockOver(db, professionalId, appointment);
+  }
+  const NoticeKind kind = closed || blocked
+                              ? NoticeKind::kCancelacion
+                              : chooseNotice(status, values.startsAtMillis, nowMillis);
   const Notice notice = patientNotice(kind, values);
 
   Map links;
@@ -92,6 +111,7 @@ Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t now
              {"links", std::move(links)},
              {"notes", std::move(notes)},
              {"closed", closed ? Value(*closed) : Value()},
+             {"blocked", blocked ? Value(*blocked) : Value()},
              {"sent", labelledMarks(appointment, caller)}};
 }
 

@@ -8,6 +8,7 @@
 #include "core/appointments/notice_marks.h"
 #include "core/appointments/notice_panel.h"
 #include "core/appointments/records.h"
+#include "core/appointments/replies.h"
 #include "core/appointments/status.h"
 #include "core/identity/member.h"
 #include "core/identity/reach.h"
@@ -20,17 +21,22 @@ namespace {
 
 constexpr int kDaysLookedAhead = 366;
 
+// In start order, ties by id.
+void sortByStart(std::vector<DocSnapshot>& docs) {
+  std::stable_sort(docs.begin(), docs.end(), [](const DocSnapshot& a, const DocSnapshot& b) {
+    const int64_t aStart = timestampField(*a.data, "startsAt").value_or(0);
+    const int64_t bStart = timestampField(*b.data, "startsAt").value_or(0);
+    return aStart != bStart ? aStart < bStart : a.id() < b.id();
+  });
+}
+
 std::vector<DocSnapshot> appointmentsOn(const ServerDb& db, const std::optional<std::string>& reach,
                                         const std::string& isoDate) {
   if (reach && reach->empty()) return {};
   ServerQuery query = db.collection(kAppointments).where("localDate", "==", Value(isoDate));
   if (reach) query = query.where("professionalId", "==", Value(*reach));
   std::vector<DocSnapshot> docs = query.get().docs;
-  std::stable_sort(docs.begin(), docs.end(), [](const DocSnapshot& a, const DocSnapshot& b) {
-    const int64_t aStart = timestampField(*a.data, "startsAt").value_or(0);
-    const int64_t bStart = timestampField(*b.data, "startsAt").value_or(0);
-    return aStart != bStart ? aStart < bStart : a.id() < b.id();
-  });
+  sortByStart(docs);
   return docs;
 }
 
@@ -38,8 +44,19 @@ bool isDueNotice(const Map& appointment) { return !isCancelled(storedText(appoin
 
 // A cancelled appointment stays in the round once its patient was told anything else.
 bool needsCancellationNotice(const Map& appointment) {
-  if (!isCancelled(storedText(appointment, "status"))) return false;
+  if (storedText(appointment, "status") != kCanceladoConsultorio) return false;
   return hasMarkOfKind(appointment, "CONFIRMACION") || hasMarkOfKind(appointment, "RECORDATORIO");
+}
+
+// The patient's own cancellation is their answer: it stays in the round as "Canceló", with its
+// freed time, and owes no notice.
+bool isPatientsCancellation(const Map& appointment) {
+  return storedText(appointment, "status") == kCanceladoPaciente;
+}
+
+bool belongsInRound(const Map& appointment) {
+  return isDueNotice(appointment) || needsCancellationNotice(appointment) ||
+         isPatientsCancellation(appointment);
 }
 
 std::string nextWorkingDate(const ServerDb& db, const std::optional<std::string>& reach,
@@ -54,6 +71,11 @@ std::string nextWorkingDate(const ServerDb& db, const std::optional<std::string>
   return locale::addDays(today, 1);
 }
 
+Value textOrNull(const Map& document, std::string_view key) {
+  const std::string text = storedText(document, key);
+  return text.empty() ? Value() : Value(text);
+}
+
 Value missingContact(bool hasPhone, bool hasEmail) {
   if (!hasPhone && !hasEmail) return "Sin teléfono ni mail";
   if (!hasPhone) return "Sin teléfono";
@@ -61,23 +83,27 @@ Value missingContact(bool hasPhone, bool hasEmail) {
   return Value();
 }
 
-// What the row asks for until its notice is sent: a cancellation, or the practice closed.
-Value rowNote(bool cancelled, const Value& closed) {
+// What the row asks for until its notice is sent: a cancellation, because the practice
+// cancelled, closed the day or blocked the agenda.
+Value rowNote(bool cancelled, const Value& closed, const Value& blocked) {
   if (cancelled) return kCancelledRowNote;
   if (closed.isString()) return "Día cerrado (" + closed.asString() + ") — avisar cancelación";
+  if (blocked.isString()) return blocked.asString() + " — avisar cancelación";
   return Value();
 }
 
 Map row(const ServerDb& db, const identity::Caller& caller, const DocSnapshot& doc,
-        int64_t nowMillis) {
+        double confirmationHours, int64_t nowMillis) {
   const Map& appointment = *doc.data;
   Map notice = noticeForAppointment(db, appointment, nowMillis, &caller);
   const std::string kind = storedText(notice, "kind");
-  const bool done = hasMarkOfKind(appointment, kind);
-  const bool cancelled = isCancelled(storedText(appointment, "status"));
+  const std::string status = storedText(appointment, "status");
+  const bool done = hasMarkOfKind(appointment, kind) || isPatientsCancellation(appointment);
+  const bool cancelled = isCancelled(status);
   const std::string phone = storedText(appointment, "patientPhone");
   const Map& links = notice.find("links")->asMap();
   const int64_t startsAt = timestampField(appointment, "startsAt").value_or(0);
+  const int64_t endsAt = timestampField(appointment, "endsAt").value_or(startsAt);
 
   Map answer{{"id", std::string(doc.id())},
              {"startsAt", Timestamp::fromMillis(static_cast<double>(startsAt))},
@@ -85,9 +111,15 @@ Map row(const ServerDb& db, const identity::Caller& caller, const DocSnapshot& d
              {"patientName", storedText(appointment, "patientName")},
              {"professionalName", storedText(appointment, "professionalName")},
              {"phone", phone.empty() ? Value() : Value(phone)},
-             {"status", storedText(appointment, "status")},
+             {"endsAt", Timestamp::fromMillis(static_cast<double>(endsAt))},
+             {"professionalId", storedText(appointment, "professionalId")},
+             {"typeId", textOrNull(appointment, "typeId")},
+             {"status", status},
              {"cancelled", cancelled},
-             {"note", done ? Value() : rowNote(cancelled, *notice.find("closed"))},
+             {"reply", replyOf(status)},
+             {"unconfirmed", isUnconfirmed(status, startsAt, confirmationHours, nowMillis)},
+             {"note",
+              done ? Value() : rowNote(cancelled, *notice.find("closed"), *notice.find("blocked"))},
              {"missing", missingContact(!phone.empty(), links.find("mail") != nullptr)}};
   for (const auto& [key, value] : notice) answer.set(key, value);
   answer.set("done", done);
@@ -129,6 +161,36 @@ Value changeMarks(const ServerDb& db, const identity::Caller& caller,
   });
 }
 
+// The round over `docs` (in start order): a row per appointment that belongs in it, and the
+// counts. A patient's own cancellation is listed but owes no notice, so it is not counted.
+Value roundOf(const ServerDb& db, const identity::Caller& caller,
+              const std::vector<DocSnapshot>& docs, const std::string& date, Value closed,
+              int64_t nowMillis) {
+  DocumentPtr practice = db.doc(kPracticePath).get().data;
+  const double confirmationHours = practice ? confirmationHoursBefore(*practice) : 0;
+  Array rows;
+  int total = 0;
+  int done = 0;
+  int unconfirmed = 0;
+  for (const DocSnapshot& doc : docs) {
+    if (!belongsInRound(*doc.data)) continue;
+    Map next = row(db, caller, doc, confirmationHours, nowMillis);
+    if (!isPatientsCancellation(*doc.data)) {
+      ++total;
+      if (next.find("done")->asBool()) ++done;
+    }
+    if (next.find("unconfirmed")->asBool()) ++unconfirmed;
+    rows.push_back(std::move(next));
+  }
+  return Map{{"date", date},
+             {"closed", std::move(closed)},
+             {"total", total},
+             {"done", done},
+             {"unconfirmed", unconfirmed},
+             {"confirmationHours", confirmationHours},
+             {"rows", std::move(rows)}};
+}
+
 }  // namespace
 
 Value noticeList(const ServerDb& db, const identity::Caller& caller,
@@ -140,22 +202,37 @@ Value noticeList(const ServerDb& db, const identity::Caller& caller,
   // professional without a linked record has none, which the empty id gives.
   const std::optional<std::string> reach = identity::Reach::of(db.store(), caller).ownAgenda();
   const std::string date = isoDate ? *isoDate : nextWorkingDate(db, reach, nowMillis);
-
-  Array rows;
-  int done = 0;
-  for (const DocSnapshot& doc : appointmentsOn(db, reach, date)) {
-    if (!isDueNotice(*doc.data) && !needsCancellationNotice(*doc.data)) continue;
-    Map next = row(db, caller, doc, nowMillis);
-    if (next.find("done")->asBool()) ++done;
-    rows.push_back(std::move(next));
-  }
-  const int total = static_cast<int>(rows.size());
   const std::optional<std::string> closed = holidayName(db, date);
-  return Map{{"date", date},
-             {"closed", closed ? Value(*closed) : Value()},
-             {"total", total},
-             {"done", done},
-             {"rows", std::move(rows)}};
+  return roundOf(db, caller, appointmentsOn(db, reach, date), date,
+                 closed ? Value(*closed) : Value(), nowMillis);
+}
+
+Value noticeListFor(const ServerDb& db, const identity::Caller& caller, const Array& appointmentIds,
+                    int64_t nowMillis) {
+  if (appointmentIds.size() > kMaxRoundAppointments) {
+    throw StoreError("invalid-argument", kBadRoundAppointmentsMessage);
+  }
+  std::vector<DocRef> refs;
+  for (const Value& id : appointmentIds) {
+    if (!id.isString() || !isDocumentId(id.asString())) {
+      throw StoreError("invalid-argument", kBadRoundAppointmentsMessage);
+    }
+    refs.push_back(db.doc(documentPath(kAppointments, id.asString())));
+  }
+  const identity::Reach reach = identity::Reach::of(db.store(), caller);
+  std::vector<DocSnapshot> docs;
+  for (DocSnapshot& doc : db.getAll(refs)) {
+    if (!doc.exists() || !reach.seesAppointment(*doc.data)) continue;
+    if (std::any_of(docs.begin(), docs.end(),
+                    [&](const DocSnapshot& seen) { return seen.id() == doc.id(); })) {
+      continue;
+    }
+    docs.push_back(std::move(doc));
+  }
+  sortByStart(docs);
+  const std::string date = docs.empty() ? locale::todayInPractice(nowMillis)
+                                        : storedText(*docs.front().data, "localDate");
+  return roundOf(db, caller, docs, date, Value(), nowMillis);
 }
 
 Value markNoticeSent(const ServerDb& db, const identity::Caller& caller,

@@ -5,6 +5,7 @@
 #ifndef QUELVO_CORE_APPOINTMENTS_NOTICE_ROUND_H_
 #define QUELVO_CORE_APPOINTMENTS_NOTICE_ROUND_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@ namespace quelvo::appointments {
 
 inline constexpr char kBadRoundDateMessage[] = "La fecha no es válida.";
 inline constexpr char kBadNoticeMarkMessage[] = "El aviso no es válido.";
+inline constexpr char kBadRoundAppointmentsMessage[] =
+    "La lista de turnos para avisar no es válida.";
+// The most appointments one round over a list may name (a month's block of a busy professional).
+inline constexpr size_t kMaxRoundAppointments = 2000;
 inline constexpr char kNotYourAppointmentMessage[] = "No tenés permiso para ver ese turno.";
 inline constexpr char kCancelledRowNote[] = "Cancelado — avisar cancelación";
 inline constexpr char kNotYourMarkMessage[] =
@@ -24,21 +29,35 @@ inline constexpr char kNoSuchMarkMessage[] = "Esa marca ya no está.";
 
 // The day's rows for `caller`. Without `isoDate`, the next date after today (within a year) that
 // holds an appointment not cancelled, or tomorrow when there is none. Answers
-//   {date, closed, total, done, rows: [row…]}
+//   {date, closed, total, done, unconfirmed, confirmationHours, rows: [row…]}
 // `closed` names the day when the practice closed it (a holiday or a day it added), else null;
-// with one row per appointment not cancelled, in start order (ties by id), and per cancelled
-// one whose patient was already sent another notice (they must be told):
-//   {id, startsAt, time, patientName, professionalName, phone, status, cancelled, note,
-//    missing, kind, subject, text, links, sent, done}
-// `note` is kCancelledRowNote, or "Día cerrado ({name}) — avisar cancelación" on a closed day
-// (whose rows carry the cancellation), until the cancellation is sent (else null); `notes` say
-// why a phone's buttons are missing (noticeForAppointment); `missing` says which of
-// phone and e-mail the row lacks ("Sin teléfono", "Sin mail", "Sin teléfono ni mail", or null);
-// `done` is whether the row's current notice kind was already sent; `total` counts the rows and
+// with one row per appointment not cancelled, in start order (ties by id), per one cancelled by
+// the practice whose patient was already sent another notice (they must be told), and per one
+// the patient cancelled (their answer, which owes no notice):
+//   {id, startsAt, time, endsAt, professionalId, typeId, patientName, professionalName, phone,
+//    status, cancelled, reply, unconfirmed, note, missing, kind, subject, text, links, sent,
+//    done, …the rest of noticeForAppointment}
+// `reply` is replyOf the status ("Confirmó", "Canceló" or null); `unconfirmed` is isUnconfirmed
+// by the practice's confirmationHoursBefore (answered as `confirmationHours`, 0 when not asked
+// for), and `unconfirmed` at the top counts those rows. `note` is kCancelledRowNote, or
+// "Día cerrado ({name}) — avisar cancelación" on a closed day, or "{blocked} — avisar
+// cancelación" inside a block (those rows carry the cancellation), until the cancellation is
+// sent (else null); `notes` say why a phone's buttons are missing (noticeForAppointment);
+// `missing` says which of phone and e-mail the row lacks ("Sin teléfono", "Sin mail", "Sin
+// teléfono ni mail", or null); `done` is whether the row's current notice kind was already sent
+// (always, for a patient's own cancellation); `total` counts the rows that owe a notice and
 // `done` those done. A professional sees their own professional's appointments (none without a
 // linked record); administration and the front desk see all.
 Value noticeList(const ServerDb& db, const identity::Caller& caller,
                  const std::optional<std::string>& isoDate, int64_t nowMillis);
+
+// The round over the appointments `appointmentIds` names, whatever their days ("Avisar a los N"
+// of a block or a closed day): the same answer, `date` the first row's day (today without rows)
+// and `closed` null. Ids of appointments that are gone or out of the caller's reach are left
+// out; a list that is not of ids, or longer than kMaxRoundAppointments, is refused
+// ("invalid-argument" kBadRoundAppointmentsMessage).
+Value noticeListFor(const ServerDb& db, const identity::Caller& caller, const Array& appointmentIds,
+                    int64_t nowMillis);
 
 struct NoticeMarkRequest {
   std::string appointmentId;

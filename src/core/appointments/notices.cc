@@ -179,6 +179,26 @@ Notice patientNotice(NoticeKind kind, const PatientNoticeValues& values) {
   return confirmationOrReminder(kind, values);
 }
 
+Notice waitlistOfferNotice(const PatientNoticeValues& values) {
+  const std::string professional = firstLastName(values.professionalName);
+  Notice notice;
+  notice.subject = "Turno disponible: " + shortStart(values.startsAtMillis) +
+                   (professional.empty() ? std::string() : " con " + professional);
+  std::vector<std::string> lines = {
+      "Hola " + greetingName(values.patientName) + ":",
+      "",
+      professional.empty() ? "Se liberó un turno:" : "Se liberó un turno con " + professional + ":",
+      "",
+      "📅 " + locale::upperFirst(longStart(values.startsAtMillis)) + " hs",
+      "",
+      "Estabas en nuestra lista de espera. Si te sirve, respondé este mensaje y te lo reservamos.",
+      "",
+      values.practiceName,
+  };
+  notice.text = collapseBlankLines(joinLines(lines));
+  return notice;
+}
+
 Notice professionalNotice(const ProfessionalNoticeValues& values) {
   const std::string patient = firstLastName(values.patientName);
   Notice notice;

@@ -51,6 +51,11 @@ struct Notice {
 
 Notice patientNotice(NoticeKind kind, const PatientNoticeValues& values);
 
+// The offer of a freed time to a patient on the waiting list: the time, with whom, and how to
+// take it (answering the message). Uses the patient's and professional's names, the start and
+// the practice's name.
+Notice waitlistOfferNotice(const PatientNoticeValues& values);
+
 // What fills the notice to a professional about a new appointment. Empty texts count as "none".
 struct ProfessionalNoticeValues {
   std::string professionalName;  // as stored

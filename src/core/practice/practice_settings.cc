@@ -34,6 +34,16 @@ std::optional<double> hoursIn(const Map* map, std::string_view key, double fallb
 
 double roundHalfUp(double value) { return std::floor(value + 0.5); }
 
+// A whole number of hours as typed (blank is 0); nothing for anything else.
+std::optional<double> typedHours(const std::string& typed) {
+  const std::string trimmed = locale::trimText(typed);
+  if (trimmed.empty()) return 0;
+  if (trimmed.size() > 3 || trimmed.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stod(trimmed);
+}
+
 }  // namespace
 
 PracticeSettings settingsFromForm(const PracticeSettingsForm& form) {
@@ -57,6 +67,10 @@ PracticeSettings settingsFromForm(const PracticeSettingsForm& form) {
   settings.idleSignOutMinutes =
       form.idleSignOutMinutes ? form.idleSignOutMinutes
                               : hoursIn(read, "idleSignOutMinutes", kDefaultIdleSignOutMinutes);
+  settings.confirmationTyped = form.confirmationHours.has_value();
+  settings.confirmationHoursBefore = form.confirmationHours
+                                         ? typedHours(*form.confirmationHours)
+                                         : hoursIn(read, "confirmationHoursBefore", 0);
   return settings;
 }
 
@@ -87,6 +101,11 @@ std::vector<std::string> validatePracticeSettings(const PracticeSettings& settin
     messages.emplace_back(kDailyHourMessage);
   }
   if (!isIdleMinutes(settings.idleSignOutMinutes)) messages.emplace_back(kIdleMinutesMessage);
+  const std::optional<double>& confirmation = settings.confirmationHoursBefore;
+  if (settings.confirmationTyped && (!confirmation || *confirmation < 0 || *confirmation > 168 ||
+                                     std::floor(*confirmation) != *confirmation)) {
+    messages.emplace_back(kConfirmationHoursMessage);
+  }
   return messages;
 }
 
@@ -117,6 +136,9 @@ std::vector<std::string> savePracticeSettings(Store& store, const PracticeSettin
       form.settingsAsRead && form.settingsAsRead->contains("idleSignOutMinutes");
   if (storedBefore || *settings.idleSignOutMinutes != kDefaultIdleSignOutMinutes) {
     fields.set("settings.idleSignOutMinutes", Value(*settings.idleSignOutMinutes));
+  }
+  if (settings.confirmationTyped) {
+    fields.set("settings.confirmationHoursBefore", Value(*settings.confirmationHoursBefore));
   }
   store.commit({Write::updateFields(std::string(kPracticePath), fields)});
   return {};

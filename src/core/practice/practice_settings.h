@@ -21,6 +21,8 @@ inline constexpr char kBadEmailMessage[] = "El email no es válido";
 inline constexpr char kMapLinkMessage[] = "El link de Google Maps tiene que empezar con https://";
 inline constexpr char kReminderHoursMessage[] = "El recordatorio va entre 1 y 168 horas antes";
 inline constexpr char kDailyHourMessage[] = "La hora del resumen va de 0 a 23";
+inline constexpr char kConfirmationHoursMessage[] =
+    "La confirmación se pide entre 0 y 168 horas antes (0: no se pide)";
 inline constexpr char kNoPracticeMessage[] = "No se encontró el consultorio.";
 inline constexpr char kIdleMinutesMessage[] =
     "El cierre de la sesión va entre 1 y 480 minutos sin uso";
@@ -41,6 +43,9 @@ struct PracticeSettingsForm {
   bool soloProfesional = false;
   // Left out: the value as read (or the default).
   std::optional<double> idleSignOutMinutes;
+  // "Pedir confirmación hasta … horas antes" as typed; blank is 0 (not asked). Left out: the
+  // stored value is kept.
+  std::optional<std::string> confirmationHours;
   std::optional<Map> settingsAsRead;
 };
 
@@ -62,6 +67,11 @@ struct PracticeSettings {
   std::optional<double> dailySummaryHour = 7;
   bool soloProfesional = false;
   std::optional<double> idleSignOutMinutes = kDefaultIdleSignOutMinutes;
+  // Hours before the start after which an appointment still unanswered shows as unconfirmed;
+  // 0 never. Nothing when typed as something other than a whole number. Checked and written
+  // only when the form sent it.
+  bool confirmationTyped = false;
+  std::optional<double> confirmationHoursBefore = 0;
 };
 
 PracticeSettings settingsFromForm(const PracticeSettingsForm& form);
@@ -70,7 +80,8 @@ PracticeSettings settingsFromForm(const PracticeSettingsForm& form);
 // and, trimmed, is not "x@y.z" (each part one or more characters other than blanks and "@");
 // a map link that is not empty and, trimmed, does not begin with "https://"; reminder hours
 // outside 1 to 168; a daily summary hour that is not a whole number from 0 to 23; minutes without
-// use before the session closes that are not a whole number from 1 to 480.
+// use before the session closes that are not a whole number from 1 to 480; confirmation hours
+// typed that are not a whole number from 0 to 168.
 std::vector<std::string> validatePracticeSettings(const PracticeSettings& settings);
 
 // Validates and, without messages, writes one update of orgs/local: name, address, mapsUrl and

@@ -133,6 +133,19 @@ const std::map<std::string, std::string>& samples() {
       {"practiceStatistics", R"({"from":"2026-02-01","to":"2026-02-28","professionalId":"p1"})"},
       {"exportPracticeStatistics", R"({"from":"2026-02-01","to":"2026-02-28",)"
                                    R"("professionalId":"p1","dest":"{saveSheet}"})"},
+      {"waitlistAdd", R"({"patientDni":"30111222","professionalId":"p1","weekdays":[1,3],)"
+                      R"("fromTime":"14:00","toTime":"18:00","note":"Tarde"})"},
+      {"waitlistRemove", R"({"id":"w1"})"},
+      {"waitlistList", R"({"professionalId":"p1"})"},
+      {"waitlistMatches", R"({"professionalId":"p1","startsAt":"2026-03-02T10:00:00-03:00",)"
+                          R"("durationMin":15})"},
+      {"waitlistOffer", R"({"id":"w1","professionalId":"p1",)"
+                        R"("startsAt":"2026-03-02T10:00:00-03:00"})"},
+      {"saveException", R"({"professionalId":"p1","from":"2026-03-09","to":"2026-03-13",)"
+                        R"("fromTime":"09:00","toTime":"12:00","kind":"BLOQUEO",)"
+                        R"("reason":"Congreso"})"},
+      {"removeException", R"({"id":"x1"})"},
+      {"listExceptions", R"({"from":"2026-03-01","to":"2026-03-31","professionalId":"p1"})"},
   };
   return calls;
 }
@@ -149,6 +162,9 @@ const std::map<std::string, std::string>& expectedRefusals() {
       {"setHolidayOpen", "Ese día no es un feriado nacional."},
       {"recordCoverage", "Es un turno particular: no lleva datos de obra social."},
       {"voidPayment", "Ese cobro no existe."},
+      {"waitlistRemove", "Esa persona ya no está en la lista de espera."},
+      {"waitlistOffer", "Esa persona ya no está en la lista de espera."},
+      {"removeException", "Esa ausencia u horario ya no está."},
   };
   return refusals;
 }

@@ -5,6 +5,8 @@
 #include "appointments/practice_fixture.h"
 #include "core/appointments/booking.h"
 #include "core/appointments/records.h"
+#include "core/appointments/schedule_exceptions.h"
+#include "core/appointments/status_change.h"
 
 namespace quelvo::appointments {
 namespace {
@@ -254,6 +256,78 @@ TEST_F(NoticeRoundTest, WithoutADateTheNextWorkingDay) {
   EXPECT_EQ(list(desk, std::nullopt).find("date")->asString(), "2026-02-28");
   EXPECT_EQ(outcome([&] { list(desk, "2026-13-40"); }),
             std::string("invalid-argument ") + kBadRoundDateMessage);
+}
+
+
+// The replies the front desk records from the round: "Confirmó" is the status, "Canceló" the
+// patient's own cancellation, which stays listed (its time freed) but owes no notice; past the
+// practice's point an unanswered one is "Sin confirmar", and only marked so.
+TEST_F(NoticeRoundTest, RepliesAndTheUnconfirmedPastThePracticesPoint) {
+  commit({Write::update("orgs/local", {FieldUpdate{{"settings", "confirmationHoursBefore"},
+                                                   Value(48)}})});
+  // Friday 10:00 is 71 hours before Monday 09:00: nothing is late yet.
+  Map answer = list(desk);
+  EXPECT_EQ(answer.find("confirmationHours")->asNumber(), 48);
+  EXPECT_EQ(answer.find("unconfirmed")->asNumber(), 0);
+
+  clock.set(baMillis(2026, 2, 28, 9, 30));  // Saturday 09:30: 47.5 hours before 09:00
+  changeAppointmentStatus(db, desk.uid, first, "CONFIRMADO", "2026-02-28");
+  cancelAppointment(db, desk, cancelRequest(Map{{"appointmentId", other}, {"byPatient", true}}));
+  answer = list(desk);
+  EXPECT_EQ(ids(answer), (std::vector<std::string>{first, other, second}));
+  EXPECT_EQ(rowOf(answer, first).find("reply")->asString(), "Confirmó");
+  EXPECT_FALSE(rowOf(answer, first).find("unconfirmed")->asBool());
+  const Map& cancelled = rowOf(answer, other);
+  EXPECT_EQ(cancelled.find("reply")->asString(), "Canceló");
+  EXPECT_TRUE(cancelled.find("done")->asBool());
+  EXPECT_TRUE(cancelled.find("note")->isNull());
+  // 10:00 is 48.5 hours away: still in time.
+  EXPECT_FALSE(rowOf(answer, second).find("unconfirmed")->asBool());
+  EXPECT_TRUE(rowOf(answer, second).find("reply")->isNull());
+  EXPECT_EQ(answer.find("total")->asNumber(), 2);  // the patient's cancellation owes nothing
+
+  clock.set(baMillis(2026, 2, 28, 10, 0));
+  answer = list(desk);
+  EXPECT_TRUE(rowOf(answer, second).find("unconfirmed")->asBool());
+  EXPECT_EQ(answer.find("unconfirmed")->asNumber(), 1);
+  EXPECT_EQ(storedText(*appointment(second), "status"), "RESERVADO");  // nothing is cancelled
+
+  // 0 turns it off.
+  commit({Write::update("orgs/local", {FieldUpdate{{"settings", "confirmationHoursBefore"},
+                                                   Value(0)}})});
+  EXPECT_EQ(list(desk).find("unconfirmed")->asNumber(), 0);
+}
+
+// "Avisar a los N" of a block: the round over exactly those appointments, whatever their days,
+// each asking for its cancellation.
+TEST_F(NoticeRoundTest, TheRoundOfABlocksAppointmentsAsksEachCancellation) {
+  ExceptionSaveRequest block;
+  block.professionalId = "p1";
+  block.from = "2026-03-02";
+  block.kind = "BLOQUEO";
+  block.reason = "Congreso";
+  const Value saved = saveException(db, desk, block, clock.nowMillis());
+  Array touched;
+  std::vector<std::string> touchedIds;
+  for (const Value& each : saved.asMap().find("appointments")->asArray()) {
+    touched.push_back(each.asMap().find("id")->asString());
+    touchedIds.push_back(each.asMap().find("id")->asString());
+  }
+  ASSERT_EQ(touchedIds, (std::vector<std::string>{first, second}));
+  touched.emplace_back("gone");
+  const Map answer = noticeListFor(db, desk, touched, clock.nowMillis()).asMap();
+  EXPECT_EQ(ids(answer), (std::vector<std::string>{first, second}));
+  for (const Value& row : answer.find("rows")->asArray()) {
+    EXPECT_EQ(row.asMap().find("kind")->asString(), "CANCELACION");
+    EXPECT_EQ(row.asMap().find("blocked")->asString(), "Agenda bloqueada: Congreso");
+    EXPECT_EQ(row.asMap().find("note")->asString(),
+              "Agenda bloqueada: Congreso — avisar cancelación");
+  }
+  // A professional reaches only their own record's.
+  EXPECT_EQ(ids(noticeListFor(db, doctor, Array{first, other}, clock.nowMillis()).asMap()),
+            (std::vector<std::string>{first}));
+  EXPECT_EQ(outcome([&] { noticeListFor(db, desk, Array{Value(3)}, clock.nowMillis()); }),
+            "invalid-argument La lista de turnos para avisar no es válida.");
 }
 
 }  // namespace

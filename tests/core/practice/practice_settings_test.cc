@@ -67,6 +67,8 @@ const std::vector<std::string> kMapLink = {"El link de Google Maps tiene que emp
 const std::vector<std::string> kHours = {"El recordatorio va entre 1 y 168 horas antes"};
 const std::vector<std::string> kHour = {"La hora del resumen va de 0 a 23"};
 const std::vector<std::string> kIdle = {"El cierre de la sesión va entre 1 y 480 minutos sin uso"};
+const std::vector<std::string> kConfirmation = {
+    "La confirmación se pide entre 0 y 168 horas antes (0: no se pide)"};
 
 void setReminder(PracticeSettingsForm& form, Value hours) {
   form.settingsAsRead->set("reminderHoursBefore", std::move(hours));
@@ -109,6 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"daily hour 7.5", [](auto& f) { setDailyHour(f, Value(7.5)); }, kHour},
         SettingsCase{"daily hour as text", [](auto& f) { setDailyHour(f, Value("7")); }, kHour},
         SettingsCase{"daily hour 0", [](auto& f) { setDailyHour(f, Value(0)); }, kSaved},
+        SettingsCase{"confirmation 72 hours", [](auto& f) { f.confirmationHours = " 72 "; },
+                     kSaved},
+        SettingsCase{"confirmation blank (off)", [](auto& f) { f.confirmationHours = ""; },
+                     kSaved},
+        SettingsCase{"confirmation 169 hours", [](auto& f) { f.confirmationHours = "169"; },
+                     kConfirmation},
+        SettingsCase{"confirmation as words", [](auto& f) { f.confirmationHours = "dos"; },
+                     kConfirmation},
+        SettingsCase{"confirmation 1.5", [](auto& f) { f.confirmationHours = "1.5"; },
+                     kConfirmation},
         SettingsCase{"daily hour 23", [](auto& f) { setDailyHour(f, Value(23)); }, kSaved},
         SettingsCase{"a session of 1 minute", [](auto& f) { f.idleSignOutMinutes = 1; }, kSaved},
         SettingsCase{"a session of 480 minutes", [](auto& f) { f.idleSignOutMinutes = 480; },
@@ -224,6 +236,26 @@ TEST(PracticeSettingsMissingTest, AMissingPracticeIsRefused) {
     EXPECT_STREQ(e.what(), "No se encontró el consultorio.");
   }
   EXPECT_EQ(backend.commitCount(), 0);
+}
+
+TEST_F(PracticeSettingsTest, TheConfirmationPointIsWrittenOnlyWhenTyped) {
+  PracticeSettingsForm form = setupForm(store);
+  form.confirmationHours = "72";
+  ASSERT_TRUE(savePracticeSettings(store, form).empty());
+  EXPECT_EQ(encodeValue(*store.get("orgs/local")->find("settings")->asMap().find(
+                "confirmationHoursBefore")),
+            "72");
+  // A form that does not show it keeps it as stored.
+  form = setupForm(store);
+  ASSERT_TRUE(savePracticeSettings(store, form).empty());
+  EXPECT_EQ(encodeValue(*store.get("orgs/local")->find("settings")->asMap().find(
+                "confirmationHoursBefore")),
+            "72");
+  form.confirmationHours = " ";
+  ASSERT_TRUE(savePracticeSettings(store, form).empty());
+  EXPECT_EQ(encodeValue(*store.get("orgs/local")->find("settings")->asMap().find(
+                "confirmationHoursBefore")),
+            "0");
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// The rows of a professional's absences, blocks and extra hours, for a signed-in active member:
+// entering or changing one (which answers the appointments a block touches), taking one away,
+// and the entries of a range of days.
+#include <optional>
+#include <string>
+
+#include "core/app/commands.h"
+#include "core/appointments/schedule_exceptions.h"
+#include "core/store/server_db.h"
+
+namespace quelvo::app {
+namespace {
+
+struct EntryArgs {
+  std::string id;
+};
+
+struct RangeArgs {
+  std::string from;
+  std::string to;
+  std::optional<std::string> professionalId;
+};
+
+constexpr char kBadDates[] = "Las fechas no son válidas.";
+
+}  // namespace
+
+void addExceptionCommands(CommandTable& table) {
+  using appointments::ExceptionSaveRequest;
+  using appointments::kBadExceptionMessage;
+  table.add(Row<ExceptionSaveRequest>{
+      .name = "saveException",
+      .access = Access::member(),
+      .args = {Arg<ExceptionSaveRequest>("id", &ExceptionSaveRequest::id)
+                   .refusal("not-found", appointments::kNoExceptionMessage),
+               Arg<ExceptionSaveRequest>("professionalId", &ExceptionSaveRequest::professionalId)
+                   .refusal(kBadExceptionMessage),
+               Arg<ExceptionSaveRequest>("from", &ExceptionSaveRequest::from)
+                   .refusal("Falta la fecha «desde»."),
+               Arg<ExceptionSaveRequest>("to", &ExceptionSaveRequest::to)
+                   .refusal("La fecha «hasta» no es válida."),
+               Arg<ExceptionSaveRequest>("fromTime", &ExceptionSaveRequest::fromTime)
+                   .refusal("La hora «desde» no es válida."),
+               Arg<ExceptionSaveRequest>("toTime", &ExceptionSaveRequest::toTime)
+                   .refusal("La hora «hasta» no es válida."),
+               Arg<ExceptionSaveRequest>("kind", &ExceptionSaveRequest::kind)
+                   .refusal("Elegí si es una ausencia o un horario extra."),
+               Arg<ExceptionSaveRequest>("reason", &ExceptionSaveRequest::reason)
+                   .refusal(kBadExceptionMessage)},
+      .run =
+          [](CommandContext& call, const ExceptionSaveRequest& request) {
+            return appointments::saveException(ServerDb(call.store()), call.caller(), request,
+                                               call.now());
+          },
+  });
+  table.add(Row<EntryArgs>{
+      .name = "removeException",
+      .access = Access::member(),
+      .args = {Arg<EntryArgs>("id", &EntryArgs::id)
+                   .refusal("not-found", appointments::kNoExceptionMessage)},
+      .run =
+          [](CommandContext& call, const EntryArgs& args) {
+            return appointments::removeException(ServerDb(call.store()), call.caller(), args.id);
+          },
+  });
+  table.add(Row<RangeArgs>{
+      .name = "listExceptions",
+      .access = Access::member(),
+      .args = {Arg<RangeArgs>("from", &RangeArgs::from).refusal(kBadDates),
+               Arg<RangeArgs>("to", &RangeArgs::to).refusal(kBadDates),
+               Arg<RangeArgs>("professionalId", &RangeArgs::professionalId).refusal(kBadDates)},
+      .run =
+          [](CommandContext& call, const RangeArgs& args) {
+            return appointments::listExceptions(ServerDb(call.store()), call.caller(), args.from,
+                                                args.to, args.professionalId.value_or(""));
+          },
+  });
+}
+
+}  // namespace quelvo::app
