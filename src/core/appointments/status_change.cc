@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "core/appointments/calls.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
 #include "core/store/store_error.h"
@@ -80,6 +81,14 @@ Value changeAppointmentStatus(const ServerDb& db, std::string_view memberId,
         throw StoreError("failed-precondition", kWrongMoveMessage);
       }
       checkDay(status, storedText(appointment, "localDate"), today);
+      // Called in: the waiting room's screen shows it, in the same commit as the status.
+      if (status == kEnAtencion) {
+        const CollectionRef calls = db.collection(kCalls);
+        for (const std::string& path : callsToDrop(transaction.get(calls).docs)) {
+          transaction.remove(db.doc(path));
+        }
+        transaction.create(calls.doc(), callRecord(appointment));
+      }
     }
     transaction.update(ref, fields);
   });

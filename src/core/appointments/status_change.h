@@ -3,7 +3,8 @@
 // buttons offer from the appointment's current status are accepted, and the day's moves only on
 // the appointment's own day. One update writes the status, the status's stamp, who changed it and
 // when; the slot locks stay as they are, so the cancelled statuses go through cancellation
-// instead. Single-threaded, like the Store.
+// instead. Calling a patient in ("Hacer pasar") also leaves the call for the waiting room's
+// screen (calls.h) in the same commit. Single-threaded, like the Store.
 #ifndef QUELVO_CORE_APPOINTMENTS_STATUS_CHANGE_H_
 #define QUELVO_CORE_APPOINTMENTS_STATUS_CHANGE_H_
 

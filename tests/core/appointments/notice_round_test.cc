@@ -258,13 +258,12 @@ TEST_F(NoticeRoundTest, WithoutADateTheNextWorkingDay) {
             std::string("invalid-argument ") + kBadRoundDateMessage);
 }
 
-
 // The replies the front desk records from the round: "Confirmó" is the status, "Canceló" the
 // patient's own cancellation, which stays listed (its time freed) but owes no notice; past the
 // practice's point an unanswered one is "Sin confirmar", and only marked so.
 TEST_F(NoticeRoundTest, RepliesAndTheUnconfirmedPastThePracticesPoint) {
-  commit({Write::update("orgs/local", {FieldUpdate{{"settings", "confirmationHoursBefore"},
-                                                   Value(48)}})});
+  commit({Write::update("orgs/local",
+                        {FieldUpdate{{"settings", "confirmationHoursBefore"}, Value(48)}})});
   // Friday 10:00 is 71 hours before Monday 09:00: nothing is late yet.
   Map answer = list(desk);
   EXPECT_EQ(answer.find("confirmationHours")->asNumber(), 48);
@@ -293,8 +292,8 @@ TEST_F(NoticeRoundTest, RepliesAndTheUnconfirmedPastThePracticesPoint) {
   EXPECT_EQ(storedText(*appointment(second), "status"), "RESERVADO");  // nothing is cancelled
 
   // 0 turns it off.
-  commit({Write::update("orgs/local", {FieldUpdate{{"settings", "confirmationHoursBefore"},
-                                                   Value(0)}})});
+  commit({Write::update("orgs/local",
+                        {FieldUpdate{{"settings", "confirmationHoursBefore"}, Value(0)}})});
   EXPECT_EQ(list(desk).find("unconfirmed")->asNumber(), 0);
 }
 

@@ -80,7 +80,8 @@ TEST_F(ScheduleExceptionsTest, ABlockListsTheAppointmentsItTouches) {
   const Case cases[] = {
       {"the whole day", block("2026-03-02"), {nine, eleven}},
       {"two weeks", block("2026-03-02", "2026-03-13"), {nine, eleven, nextWeek}},
-      {"the mornings until 10", hours(block("2026-03-02", "2026-03-09"), "09:00", "10:00"),
+      {"the mornings until 10",
+       hours(block("2026-03-02", "2026-03-09"), "09:00", "10:00"),
        {nine, nextWeek}},
       {"touching only at its end", hours(block("2026-03-02"), "08:00", "09:00"), {}},
       {"the whole practice", block("2026-03-02", "", ""), {nine, other, eleven}},
@@ -111,9 +112,8 @@ TEST_F(ScheduleExceptionsTest, BookingAndAvailabilityHonourWhatIsEntered) {
   // One stretch per day of the range, each naming the entry.
   EXPECT_EQ(store.list(kExceptions).size(), 8u);
   EXPECT_EQ(json("orgs/local/exceptions/" + id + "_20260316"),
-            R"({"kind":"BLOQUEO","startsAt":{"__ts":)" +
-                std::to_string(baMillis(2026, 3, 16, 9)) + R"(},"endsAt":{"__ts":)" +
-                std::to_string(baMillis(2026, 3, 16, 11)) +
+            R"({"kind":"BLOQUEO","startsAt":{"__ts":)" + std::to_string(baMillis(2026, 3, 16, 9)) +
+                R"(},"endsAt":{"__ts":)" + std::to_string(baMillis(2026, 3, 16, 11)) +
                 R"(},"professionalId":"p1","reason":"Congreso","entryId":")" + id +
                 R"(","from":"2026-03-16","to":"2026-03-23","fromTime":"09:00",)"
                 R"("toTime":"11:00","updatedBy":"u-desk","updatedAt":{"__ts":)" +
@@ -222,8 +222,7 @@ TEST_F(ScheduleExceptionsTest, ClosingARangeOfDaysListsTheirAppointments) {
   // Days already listed keep their name; a range wholly listed says so.
   const Map again =
       addClosedDay(store, "2026-03-02", "2026-03-03", "Otro", clock.nowMillis()).asMap();
-  EXPECT_EQ(encodeValue(again),
-            R"({"messages":["Esos días ya están en la lista"]})");
+  EXPECT_EQ(encodeValue(again), R"({"messages":["Esos días ya están en la lista"]})");
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ TEST_F(WaitlistTest, AnEntryIsStoredWithWhatSuitsThePatientInWords) {
   EXPECT_EQ(entry.find("durationMin")->asNumber(), 30);
   EXPECT_EQ(encodeValue(*entry.find("weekdays")), "[1,3]");
   EXPECT_EQ(entry.find("note")->asString(), "Prefiere la tarde");
-  EXPECT_EQ(entry.find("when")->asString(), "Lunes y miércoles · de 14:00 a 18:00 · del 2/3 al 15/3");
+  EXPECT_EQ(entry.find("when")->asString(),
+            "Lunes y miércoles · de 14:00 a 18:00 · del 2/3 al 15/3");
   EXPECT_FALSE(entry.find("expired")->asBool());
   EXPECT_TRUE(entry.find("lastOffer")->isNull());
 
@@ -91,8 +92,7 @@ TEST_F(WaitlistTest, Refusals) {
        "invalid-argument Ese tipo de turno no corresponde al profesional"},
       {"bad date", with([](auto& r) { r.fromDate = "2026-02-30"; }),
        "invalid-argument La fecha «desde» no es válida."},
-      {"dates reversed",
-       with([](auto& r) {
+      {"dates reversed", with([](auto& r) {
          r.fromDate = "2026-03-10";
          r.toDate = "2026-03-05";
        }),
@@ -103,8 +103,7 @@ TEST_F(WaitlistTest, Refusals) {
        "invalid-argument Los días tienen que ser de 1 (lunes) a 7 (domingo)."},
       {"weekday text", with([](auto& r) { r.weekdays = Array{"lunes"}; }),
        "invalid-argument Los días tienen que ser de 1 (lunes) a 7 (domingo)."},
-      {"hours reversed",
-       with([](auto& r) {
+      {"hours reversed", with([](auto& r) {
          r.fromTime = "18:00";
          r.toTime = "14:00";
        }),
@@ -185,8 +184,7 @@ TEST_F(WaitlistTest, AFreedTimeFitsTheEntriesItSuitsOldestFirst) {
 
 TEST_F(WaitlistTest, TheOfferNamesTheTimeAndOpensFromTheStoredPhone) {
   const std::string id = add(forPatient(testing::kPatientDni));
-  const Value matches =
-      waitlistMatches(db, desk, {"p1", isoAt(10, 15), 15.0}, clock.nowMillis());
+  const Value matches = waitlistMatches(db, desk, {"p1", isoAt(10, 15), 15.0}, clock.nowMillis());
   ASSERT_EQ(matches.asArray().size(), 1u);
   const Map& offer = matches.asArray()[0].asMap().find("offer")->asMap();
   EXPECT_EQ(offer.find("text")->asString(),

@@ -242,20 +242,23 @@ TEST_F(PracticeSettingsTest, TheConfirmationPointIsWrittenOnlyWhenTyped) {
   PracticeSettingsForm form = setupForm(store);
   form.confirmationHours = "72";
   ASSERT_TRUE(savePracticeSettings(store, form).empty());
-  EXPECT_EQ(encodeValue(*store.get("orgs/local")->find("settings")->asMap().find(
-                "confirmationHoursBefore")),
-            "72");
+  EXPECT_EQ(
+      encodeValue(
+          *store.get("orgs/local")->find("settings")->asMap().find("confirmationHoursBefore")),
+      "72");
   // A form that does not show it keeps it as stored.
   form = setupForm(store);
   ASSERT_TRUE(savePracticeSettings(store, form).empty());
-  EXPECT_EQ(encodeValue(*store.get("orgs/local")->find("settings")->asMap().find(
-                "confirmationHoursBefore")),
-            "72");
+  EXPECT_EQ(
+      encodeValue(
+          *store.get("orgs/local")->find("settings")->asMap().find("confirmationHoursBefore")),
+      "72");
   form.confirmationHours = " ";
   ASSERT_TRUE(savePracticeSettings(store, form).empty());
-  EXPECT_EQ(encodeValue(*store.get("orgs/local")->find("settings")->asMap().find(
-                "confirmationHoursBefore")),
-            "0");
+  EXPECT_EQ(
+      encodeValue(
+          *store.get("orgs/local")->find("settings")->asMap().find("confirmationHoursBefore")),
+      "0");
 }
 
 }  // namespace
