@@ -64,8 +64,9 @@ void addHolidayCommands(CommandTable& table) {
                Arg<AddedDayArgs>("name", &AddedDayArgs::name).optional().refusal(kBadDay)},
       .run =
           [](CommandContext& call, const AddedDayArgs& args) {
-            noteDay(call, "calendar.close",
-                    Map{{"date", Value(args.date)}, {"to", Value(args.to)}, {"name", Value(args.name)}});
+            Map details{{"date", Value(args.date)}, {"name", Value(args.name)}};
+            if (!args.to.empty()) details.set("to", Value(args.to));
+            noteDay(call, "calendar.close", std::move(details));
             return appointments::addClosedDay(call.store(), args.date, args.to, args.name,
                                               call.now());
           },

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "core/activity/activity_recorder.h"
 #include "core/appointments/booking.h"
 #include "core/appointments/booking_context.h"
 #include "core/appointments/records.h"
@@ -328,6 +329,18 @@ Value saveException(const ServerDb& db, const identity::Caller& caller,
       transaction.set(db.doc(documentPath(kExceptions, docId)),
                       exceptionRecord(entry, entryId, stretch, caller));
     }
+    activity::Activity saved;
+    saved.action = entry.isBlock() ? "schedule.block" : "schedule.extra";
+    saved.record = documentPath(kExceptions, entryId);
+    saved.details = Map{
+        {"professionalId", entry.professionalId.empty() ? Value() : Value(entry.professionalId)},
+        {"from", entry.from},
+        {"to", entry.to},
+        {"fromTime", entry.fromMinute ? Value(locale::minutesClock(*entry.fromMinute)) : Value()},
+        {"toTime", entry.toMinute ? Value(locale::minutesClock(*entry.toMinute)) : Value()},
+        {"reason", entry.reason},
+        {"changed", !given.empty()}};
+    activity::recordWithCommit(db.store(), {std::move(saved)});
   });
 
   std::vector<Interval> intervals;
@@ -346,6 +359,13 @@ Value removeException(const ServerDb& db, const identity::Caller& caller, std::s
     if (documents.empty()) refuse("not-found", kNoExceptionMessage);
     checkMayChange(caller, documents);
     for (const DocSnapshot& doc : documents) transaction.remove(db.doc(doc.path));
+    activity::Activity removed;
+    removed.action = "schedule.remove";
+    removed.record = documentPath(kExceptions, id);
+    removed.details = Map{{"kind", storedText(*documents.front().data, "kind")},
+                          {"from", storedText(*documents.front().data, "from")},
+                          {"to", storedText(*documents.front().data, "to")}};
+    activity::recordWithCommit(db.store(), {std::move(removed)});
   });
   return Value();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/activity/activity_recorder.h"
 #include "core/appointments/booking.h"
 #include "core/appointments/booking_context.h"
 #include "core/appointments/notices.h"
@@ -286,6 +287,16 @@ DocSnapshot entryOf(const ServerDb& db, const identity::Caller& caller, std::str
 
 }  // namespace
 
+activity::Activity waitlistActivity(std::string action, const std::string& id, const Map& entry) {
+  activity::Activity done;
+  done.action = std::move(action);
+  done.record = documentPath(kWaitlist, id);
+  done.patientDni = storedText(entry, "patientDni");
+  const std::string professionalId = storedText(entry, "professionalId");
+  done.details = Map{{"professionalId", professionalId.empty() ? Value() : Value(professionalId)}};
+  return done;
+}
+
 Value waitlistAdd(const ServerDb& db, const identity::Caller& caller,
                   const WaitlistAddRequest& request, int64_t nowMillis) {
   const std::string professionalId = locale::trimText(request.professionalId.value_or(""));
@@ -358,6 +369,7 @@ Value waitlistAdd(const ServerDb& db, const identity::Caller& caller,
       }
     }
     transaction.create(db.doc(documentPath(kWaitlist, id)), entry);
+    activity::recordWithCommit(db.store(), {waitlistActivity("waitlist.add", id, entry)});
   });
   return Map{{"id", id}};
 }
@@ -370,6 +382,8 @@ Value waitlistRemove(const ServerDb& db, const identity::Caller& caller, std::st
     if (!entry.exists()) refuse("not-found", kNoWaitlistEntryMessage);
     checkReach(caller, storedText(*entry.data, "professionalId"));
     transaction.remove(ref);
+    activity::recordWithCommit(db.store(),
+                               {waitlistActivity("waitlist.remove", std::string(id), *entry.data)});
   });
   return Value();
 }
@@ -443,7 +457,11 @@ Value recordWaitlistOffer(const ServerDb& db, const identity::Caller& caller,
   if (!isDocumentId(request.id)) return Value();
   const DocRef ref = db.doc(documentPath(kWaitlist, request.id));
   db.runTransaction([&](Transaction& transaction) {
-    if (!transaction.get(ref).exists()) return;
+    const DocSnapshot entry = transaction.get(ref);
+    if (!entry.exists()) return;
+    activity::Activity offered = waitlistActivity("waitlist.offer", request.id, *entry.data);
+    offered.details.set("startsAt", Timestamp::fromMillis(static_cast<double>(start)));
+    activity::recordWithCommit(db.store(), {std::move(offered)});
     transaction.update(
         ref, Map{{"lastOffer", Map{{"at", Timestamp::fromMillis(static_cast<double>(nowMillis))},
                                    {"startsAt", Timestamp::fromMillis(static_cast<double>(start))},

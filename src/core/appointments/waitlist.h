@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/activity/activity_entry.h"
 #include "core/identity/caller.h"
 #include "core/store/server_db.h"
 
@@ -89,6 +90,10 @@ std::string waitlistOfferLink(const ServerDb& db, const identity::Caller& caller
 // commit; answers null. Nothing is written when the entry is gone.
 Value recordWaitlistOffer(const ServerDb& db, const identity::Caller& caller,
                           const WaitlistOfferRequest& request, int64_t nowMillis);
+
+// The activity record's line for a change of the entry `id` ("waitlist.add", "waitlist.remove",
+// "waitlist.offer", "waitlist.book"): its patient and professional.
+activity::Activity waitlistActivity(std::string action, const std::string& id, const Map& entry);
 
 }  // namespace quelvo::appointments
 
