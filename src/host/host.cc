@@ -1,7 +1,9 @@
 #include "host/host.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QScreen>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -29,8 +31,9 @@ constexpr std::chrono::milliseconds kServerTick{100};
 }  // namespace
 
 Host::Host(QString dataFolderOverride, UpdateSettings updateSettings, bool demo,
-           QString testPrintPdf, QString serverUrl)
+           QString testPrintPdf, QString serverUrl, bool callScreenOnly)
     : demo_(demo),
+      callScreenOnly_(callScreenOnly),
       dataFolder_(resolveDataFolder(dataFolderOverride, demo)),
       testPrintPdf_(std::move(testPrintPdf)),
       serverUrl_(std::move(serverUrl)),
@@ -50,8 +53,9 @@ Host::~Host() {
     serverTimer_.reset();
     idleSignOut_.reset();
     idleWork_.reset();
-    if (window_) {
-      identity::PageSession& page = window_->session();
+    for (MainWindow* window : {window_.get(), callWindow_.get()}) {
+      if (window == nullptr) continue;
+      identity::PageSession& page = window->session();
       services_.pages.erase(&page);
       page.push = nullptr;
       page.endWatches();
@@ -59,6 +63,7 @@ Host::~Host() {
     services_.store.reset();
   });
   core_.stop();
+  callWindow_.reset();
   // The window goes next; a daily copy still being written is then finished, so closing the
   // program right after opening it does not cost the day its copy.
   window_.reset();
@@ -71,8 +76,17 @@ void Host::start() {
   createDataFolder(dataFolder_);
   if (demo_) demo::prepareDemoFolder(dataFolder_.toStdU16String());
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/web/icon.svg")));
-  window_ = std::make_unique<MainWindow>(core_, *table_, dataFolder_, testPrintPdf_);
+  window_ = std::make_unique<MainWindow>(
+      core_, *table_, dataFolder_, testPrintPdf_,
+      callScreenOnly_ ? MainWindow::Kind::kCallScreen : MainWindow::Kind::kMain);
   platform_.setDialogParent(window_.get());
+  // Asked for on the core's thread; the window is made on the window's.
+  if (!callScreenOnly_) {
+    services_.openCallScreen = [this] {
+      QMetaObject::invokeMethod(
+          window_.get(), [this] { openCallScreen(); }, Qt::QueuedConnection);
+    };
+  }
   openDatabase();
   // From here on the core's objects belong to its thread.
   core_.runAndWait([this] {
@@ -93,8 +107,36 @@ void Host::start() {
     idleWork_->nudge();
     if (!wheel) idleSignOut_->noteUse();
   });
-  window_->show();
+  if (callScreenOnly_) {
+    window_->showFullScreen();
+  } else {
+    window_->show();
+  }
   window_->activateWindow();
+}
+
+void Host::openCallScreen() {
+  if (!callWindow_) {
+    callWindow_ = std::make_unique<MainWindow>(core_, *table_, dataFolder_, QString(),
+                                               MainWindow::Kind::kCallScreen);
+    // Closing the main window ends the program even with this one open.
+    callWindow_->setAttribute(Qt::WA_QuitOnClose, false);
+    identity::PageSession* page = &callWindow_->session();
+    core_.post([this, page] { services_.pages.insert(page); });
+    QObject::connect(callWindow_.get(), &MainWindow::commandAnswered, idleWork_.get(),
+                     &IdleWork::nudge, Qt::QueuedConnection);
+    // On a second screen (the one the waiting room sees) when there is one.
+    const QScreen* mainScreen = window_ ? window_->screen() : QGuiApplication::primaryScreen();
+    for (QScreen* screen : QGuiApplication::screens()) {
+      if (screen != mainScreen) {
+        callWindow_->setGeometry(screen->geometry());
+        break;
+      }
+    }
+  }
+  callWindow_->showFullScreen();
+  callWindow_->raise();
+  callWindow_->activateWindow();
 }
 
 bool Host::openServer() {

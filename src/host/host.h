@@ -39,8 +39,9 @@ class Host {
   // opens the demonstration practice (--demo) in its own folder instead of the practice's data;
   // `testPrintPdf` is --print-to-pdf (empty when not given); `serverUrl` is --server (empty
   // when not given: the data folder's servidor.json, if any, names the server).
+  // `callScreenOnly` (--sala) makes the one window the waiting room's screen.
   Host(QString dataFolderOverride, UpdateSettings updateSettings, bool demo = false,
-       QString testPrintPdf = {}, QString serverUrl = {});
+       QString testPrintPdf = {}, QString serverUrl = {}, bool callScreenOnly = false);
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -52,10 +53,14 @@ class Host {
 
  private:
   void openDatabase();
+  // Shows the waiting room's screen in a second window, full screen on another screen when the
+  // computer has one; brings it to the front when it is there already.
+  void openCallScreen();
   // Opens the practice's server when one is named; answers whether one was.
   bool openServer();
 
   bool demo_;
+  bool callScreenOnly_;
   QString dataFolder_;
   QString testPrintPdf_;
   QString serverUrl_;
@@ -76,7 +81,8 @@ class Host {
   std::unique_ptr<IdleSignOut> idleSignOut_;
   std::unique_ptr<QTimer> serverTimer_;
   std::unique_ptr<InputWatch> inputWatch_;
-  std::unique_ptr<MainWindow> window_;  // last: it goes first, while the table still exists
+  std::unique_ptr<MainWindow> window_;      // last: it goes first, while the table still exists
+  std::unique_ptr<MainWindow> callWindow_;  // the second window, once opened
 };
 
 }  // namespace quelvo::host

@@ -15,6 +15,9 @@
 //                             and the connection in DIR's servidor.json), prints a one-line
 //                             summary and exits 0; a refusal prints its reason on standard error
 //                             and exits with status 1. No window is opened
+//   quelvo --sala [--data-dir DIR | --server URL]
+//                             opens only the waiting room's screen, full screen: the patients
+//                             called in, as any computer of the practice calls them
 //   quelvo --list-commands    prints the command table, one row per line, and exits: the name,
 //                             who may call it (anyone, member, admin) and each argument as
 //                             name:kind, with "?" after an optional one; the page's command
@@ -84,6 +87,7 @@ struct Options {
   QString moveToServerUrl;
   bool listCommands = false;
   bool demo = false;
+  bool callScreen = false;
 };
 
 int failToStart(const std::string& description) {
@@ -123,6 +127,10 @@ std::optional<Options> parseOptions(int argc, char* argv[], std::string& problem
     }
     if (argument == "--demo") {
       options.demo = true;
+      continue;
+    }
+    if (argument == "--sala") {
+      options.callScreen = true;
       continue;
     }
     for (const auto& [name, field, missing] : valued) {
@@ -251,7 +259,7 @@ int main(int argc, char* argv[]) {
     Host host(
         options->dataFolder,
         quelvo::host::updateSettings(options->testManifestUrl, options->testCertificateAuthority),
-        options->demo, options->testPrintPdf, options->serverUrl);
+        options->demo, options->testPrintPdf, options->serverUrl, options->callScreen);
     host.start();
     status = QApplication::exec();
     relaunch = host.relaunchRequested();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -43,18 +44,27 @@ void configureSettings(QWebEngineSettings& settings) {
 }  // namespace
 
 MainWindow::MainWindow(CoreThread& core, app::CommandTable& table, const QString& dataFolder,
-                       const QString& testPrintPdf)
+                       const QString& testPrintPdf, Kind kind)
     : core_(core),
-      profile_(std::make_unique<QWebEngineProfile>(QString::fromLatin1(kAppIdentifier))),
+      profile_(kind == Kind::kMain
+                   ? std::make_unique<QWebEngineProfile>(QString::fromLatin1(kAppIdentifier))
+                   : std::make_unique<QWebEngineProfile>()),  // keeps nothing
       schemeHandler_(std::make_unique<AppSchemeHandler>()) {
-  setObjectName(QStringLiteral("main"));
-  setWindowTitle(QString::fromLatin1(kProductName));
+  const bool callScreen = kind == Kind::kCallScreen;
+  setObjectName(callScreen ? QStringLiteral("sala") : QStringLiteral("main"));
+  setWindowTitle(callScreen
+                     ? QStringLiteral("Sala de espera — %1").arg(QString::fromLatin1(kProductName))
+                     : QString::fromLatin1(kProductName));
 
-  configureProfile(*profile_, dataFolder);
+  if (!callScreen) configureProfile(*profile_, dataFolder);
   profile_->installUrlSchemeHandler(kAppScheme, schemeHandler_.get());
 
   page_ = std::make_unique<AppPage>(profile_.get());
   configureSettings(*page_->settings());
+  // Nobody clicks the waiting room's screen: its chime must sound all the same.
+  if (callScreen) {
+    page_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+  }
   bridge_ = std::make_unique<Bridge>(core_, table, session_);
   installBridge(*page_, *bridge_);
   connect(bridge_.get(), &Bridge::answered, this, &MainWindow::commandAnswered);
@@ -75,7 +85,17 @@ MainWindow::MainWindow(CoreThread& core, app::CommandTable& table, const QString
   setMinimumSize(kMinimumSize);
   placeCentred();
 
-  page_->load(QUrl(QString::fromLatin1(kEntryUrl)));
+  QUrl entry(QString::fromLatin1(kEntryUrl));
+  if (callScreen) {
+    entry.setFragment(QStringLiteral("sala"));
+    // Escape leaves full screen, F11 goes back to it: a computer may be set up by hand.
+    auto* leave = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(leave, &QShortcut::activated, this, &QWidget::showNormal);
+    auto* full = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(full, &QShortcut::activated, this,
+            [this] { isFullScreen() ? showNormal() : showFullScreen(); });
+  }
+  page_->load(entry);
 }
 
 MainWindow::~MainWindow() {

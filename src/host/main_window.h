@@ -1,8 +1,11 @@
-// MainWindow: the program's single window, "main". It holds one web view showing the embedded
+// MainWindow: the program's window, "main". It holds one web view showing the embedded
 // interface, the persistent web profile whose storage lives in the data folder, and the page's
 // bridge to the command table, and the printer that answers the page's print requests. The
 // page's session lives as long as the window (the core's thread uses it); every new page load
-// ends the previous page's subscriptions and sign-in there. Main thread only.
+// ends the previous page's subscriptions and sign-in there. The same window shows the waiting
+// room's screen ("sala": the page at "#sala", full screen, its chime allowed without a click, on a
+// profile that keeps nothing), as the program's one window (quelvo --sala) or as a second one
+// beside "main". Main thread only.
 #ifndef QUELVO_HOST_MAIN_WINDOW_H_
 #define QUELVO_HOST_MAIN_WINDOW_H_
 
@@ -31,8 +34,10 @@ class MainWindow final : public QMainWindow {
   // Starts loading the entry page; the page's commands are answered only once the event loop
   // runs. `table` must outlive the window. A non-empty `testPrintPdf` sends the page's prints
   // to that PDF file instead of the print dialog (for tests).
+  enum class Kind { kMain, kCallScreen };
+
   MainWindow(CoreThread& core, app::CommandTable& table, const QString& dataFolder,
-             const QString& testPrintPdf);
+             const QString& testPrintPdf, Kind kind = Kind::kMain);
   ~MainWindow() override;
 
   // The page shown in this window, for as long as the window lives.

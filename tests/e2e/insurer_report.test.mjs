@@ -130,7 +130,7 @@ function asSpreadsheet(cell, column) {
 
 test('the front desk sees the month per insurer, saves it as a spreadsheet and prints it', async () => {
   await openReports(DESK);
-  assert.deepEqual((await topBar(app)).tabs, ['Agenda', 'Pacientes', 'Informes']);
+  assert.deepEqual((await topBar(app)).tabs, ['Agenda', 'Pacientes', 'Lista de espera', 'Ausencias', 'Informes']);
   assert.equal(await app.page.$eval('.report-controls .month-field', (input) => input.value), MONTH.split('-').reverse().join('/'));
   const blocks = await shownBlocks();
   assert.deepEqual(

@@ -58,7 +58,7 @@ test('the owner signs in with the on-screen keys and "Cambiar de persona" leads 
   await waitForFrame(app);
   const bar = await topBar(app);
   assert.equal(bar.person, 'Marta Díaz · Administración');
-  assert.deepEqual(bar.tabs, ['Agenda', 'Administración', 'Este equipo', 'Pacientes', 'Informes']);
+  assert.deepEqual(bar.tabs, ['Agenda', 'Administración', 'Este equipo', 'Pacientes', 'Lista de espera', 'Ausencias', 'Informes']);
 
   await clickButton(app, 'Administración');
   await app.page.waitForSelector('.subtabs');
@@ -84,7 +84,7 @@ test('front desk signs in with the keyboard and sees the agenda, the patients an
   await app.page.keyboard.type(DESK.pin);
   await waitForFrame(app);
   const bar = await topBar(app);
-  assert.deepEqual(bar.tabs, ['Agenda', 'Pacientes', 'Informes']);
+  assert.deepEqual(bar.tabs, ['Agenda', 'Pacientes', 'Lista de espera', 'Ausencias', 'Informes']);
   assert.equal(bar.person, 'Sofía Ruiz · Secretaría');
   assert.match(bar.text, /Cambiar de persona/);
   await screenshots(app, 'shell-frame-desk');

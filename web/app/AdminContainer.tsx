@@ -3,6 +3,8 @@
 
 import { useState } from 'preact/hooks';
 
+import { TouchedAppointments } from '../appointments/TouchedAppointments';
+import type { TouchedAppointment } from '../store';
 import { lazy, type Lazy, useLazyComponent } from './lazy';
 import type { AdminScreenProps } from '../ui/adminScreen';
 import type { Session } from '../ui/session';
@@ -31,15 +33,29 @@ const SCREENS: Record<AdminTab, Lazy<AdminScreenProps>> = {
   activity: lazy(() => import('../identity/ActivityLogScreen').then((module) => module.ActivityLogScreen)),
 };
 
-export function AdminContainer({ session }: { session: Session }) {
+interface AdminContainerProps {
+  session: Session;
+  /** "Mover" of an appointment a closed day touches: the agenda with its move open. */
+  onMoveAppointment?: (appointmentId: string, date: string) => void;
+}
+
+export function AdminContainer({ session, onMoveAppointment }: AdminContainerProps) {
   const [tab, setTab] = useState<AdminTab>('profs');
+  const touched = (appointments: readonly TouchedAppointment[]) => (
+    <TouchedAppointments
+      appointments={appointments}
+      professionalId={null}
+      onMove={onMoveAppointment && ((appointment) => onMoveAppointment(appointment.id, appointment.localDate))}
+      lead="En esos días"
+    />
+  );
   return (
     <div class="admin">
       <div class="subtabs" role="tablist" aria-label="Administración">
         <TabButtons tabs={ADMIN_TABS} current={tab} onPick={setTab} />
       </div>
       <div class="admin-body" role="tabpanel">
-        <AdminScreen key={tab} tab={tab} orgId={session.orgId} uid={session.user.uid} />
+        <AdminScreen key={tab} tab={tab} orgId={session.orgId} uid={session.user.uid} touched={touched} />
       </div>
     </div>
   );

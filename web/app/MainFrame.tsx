@@ -45,13 +45,15 @@ const TABS: readonly TabItem<FrameTab>[] = [
   { key: 'admin', label: 'Administración' },
   { key: 'equipo', label: 'Este equipo' },
   { key: 'pacientes', label: 'Pacientes' },
+  { key: 'espera', label: 'Lista de espera' },
+  { key: 'ausencias', label: 'Ausencias' },
   { key: 'informes', label: 'Informes' },
 ];
 
-// The tabs each role sees: Administration all of them; the front desk the agenda, the patients
-// and the reports (the day's cash among them); a professional the agenda and the reports (its
-// own visits, figures and cash only).
-const FRONT_DESK_TABS: readonly FrameTab[] = ['agenda', 'pacientes', 'informes'];
+// The tabs each role sees: Administration all of them; the front desk the agenda, the patients,
+// the waiting list, the absences and the reports (the day's cash among them); a professional the
+// agenda and the reports (its own visits, figures and cash only).
+const FRONT_DESK_TABS: readonly FrameTab[] = ['agenda', 'pacientes', 'espera', 'ausencias', 'informes'];
 const PROFESSIONAL_TABS: readonly FrameTab[] = ['agenda', 'informes'];
 
 function tabsFor(role: Session['role']): readonly TabItem<FrameTab>[] {
@@ -68,8 +70,8 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
   const [tab, setTab] = useState<FrameTab>('agenda');
   // what another screen asked the agenda to show when it opens next
   const [shown, setShown] = useState<ShownAppointment | null>(null);
-  const showAppointment = (appointmentId: string, date: string) => {
-    setShown({ appointmentId, date });
+  const showAppointment = (appointmentId: string, date: string, move = false) => {
+    setShown({ appointmentId, date, move });
     setTab('agenda');
   };
   const pickTab = (next: FrameTab) => {
@@ -105,8 +107,20 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
             <ThisComputerScreen />
           </div>
         )}
-        {shownTab === 'admin' && <AdminContainer session={session} />}
+        {shownTab === 'admin' && (
+          <AdminContainer
+            session={session}
+            onMoveAppointment={(appointmentId, date) => showAppointment(appointmentId, date, true)}
+          />
+        )}
         {shownTab === 'pacientes' && <PatientsTab session={session} onShowAppointment={showAppointment} />}
+        {shownTab === 'espera' && <WaitlistTab session={session} />}
+        {shownTab === 'ausencias' && (
+          <AbsencesTab
+            session={session}
+            onMoveAppointment={(appointmentId, date) => showAppointment(appointmentId, date, true)}
+          />
+        )}
         {shownTab === 'informes' && (
           <div class="frame-scroll">
             <ReportsScreen session={session} />
@@ -147,6 +161,22 @@ function PatientsTab(props: {
 interface ShownAppointment {
   appointmentId: string;
   date: string;
+  /** The agenda opens with the appointment's move. */
+  move?: boolean;
+}
+
+// "Lista de espera" and "Ausencias", loaded the first time each is opened.
+const waitlistScreen = lazy(() => import('../appointments/WaitlistScreen').then((module) => module.WaitlistScreen));
+const absencesScreen = lazy(() => import('../appointments/AbsencesScreen').then((module) => module.AbsencesScreen));
+
+function WaitlistTab({ session }: { session: Session }) {
+  const Screen = useLazyComponent(waitlistScreen);
+  return Screen ? <Screen session={session} /> : <p class="muted">Cargando…</p>;
+}
+
+function AbsencesTab(props: { session: Session; onMoveAppointment: (appointmentId: string, date: string) => void }) {
+  const Screen = useLazyComponent(absencesScreen);
+  return Screen ? <Screen {...props} /> : <p class="muted">Cargando…</p>;
 }
 
 interface TopBarProps {

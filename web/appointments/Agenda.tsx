@@ -1,7 +1,9 @@
 // The agenda: one day of the practice, one column per professional, the day's figures, the
 // selected appointment's detail with its actions and notices, and the waiting room; the patient's
 // card, opened from the patient's name; the round of notices ("📨 Avisos"); and the day's sheet,
-// which "🖨 Imprimir" prints. It
+// which "🖨 Imprimir" prints. A time freed by a cancellation or a move is offered to the waiting
+// list; a booking for a patient on the list offers to take them off it. A professional's agenda
+// shows who waits for them, with "Hacer pasar". It
 // reads through live bindings only (the practice, the active professionals, the day's
 // appointments) and changes appointments only through the core's commands.
 
@@ -9,10 +11,12 @@ import './agenda.css';
 
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
+import { useConfirmDialog } from '../ui/ConfirmDialog';
 import { errorText } from '../ui/errorText';
 import { usePromptDialog } from '../ui/PromptDialog';
 import type { Session } from '../ui/session';
 import { hostCall, liveCollection, liveDocument } from '../store';
+import { counted } from '../ui/counted';
 import { ACTIVE_ONLY } from './agendaReads';
 import { AgendaActionsContext, type AgendaActions, type NewAppointmentDefaults } from './agendaActions';
 import { AgendaClock, AgendaClockContext } from './agendaClock';
@@ -23,6 +27,7 @@ import {
   dayRangeSpans,
   shownAppointments,
   sortProfessionals,
+  type ExceptionRecord,
 } from './agendaDay';
 import { AgendaToolbar } from './AgendaToolbar';
 import { ClosedDayBand } from './ClosedDayBand';
@@ -34,14 +39,17 @@ import { timeRange } from './dayGeometry';
 import { useDayAppointments, useTodaysAppointments } from './dayAppointments';
 import { DayGrid } from './DayGrid';
 import { DaySheet } from './DaySheet';
-import { DetailCard } from './DetailCard';
+import { appointmentTime, DetailCard } from './DetailCard';
+import { FreedTimeOffers, type FreedTime } from './FreedTimeOffers';
 import { NewAppointmentDialog } from './NewAppointmentDialog';
 import { NoticeRound } from './NoticeRound';
 import { PatientCard } from './PatientCard';
 import { drawWaitingSheets } from './printRoot';
-import { minutesClock, todayInPractice } from '../ui/practiceTime';
+import { dayHeading, minutesClock, todayInPractice } from '../ui/practiceTime';
+import { startText } from './appointmentText';
 import { needsAuthorization } from './bookingForm';
 import {
+  EXCEPTIONS,
   INSURERS,
   PRACTICE_PATH,
   PROFESSIONALS,
@@ -51,15 +59,22 @@ import {
   type Practice,
   type Professional,
 } from './records';
+import { confirmationHoursOf } from './replies';
 import type { StatusAction } from './status';
 import { WaitingRoom } from './WaitingRoom';
 
 export { warmUpDayGrid } from './gridWarmUp';
 
+// "lunes 2 de marzo, 10:00": the day and time an appointment had.
+function startLabel(appointment: Appointment): string {
+  const heading = dayHeading(textOf(appointment.localDate));
+  return `${heading.charAt(0).toLowerCase()}${heading.slice(1)}, ${startText(appointment)}`;
+}
+
 export interface AgendaProps {
   session: Session;
-  /** An appointment to show when the agenda opens (one booked from another screen). */
-  initial?: { appointmentId: string; date: string } | null;
+  /** An appointment to show when the agenda opens (one booked from another screen), moving it when asked. */
+  initial?: { appointmentId: string; date: string; move?: boolean } | null;
 }
 
 const MOVE_LABEL = 'Mover turno';
@@ -86,11 +101,16 @@ export function Agenda({ session, initial = null }: AgendaProps) {
   // The coverage form (on "Llegó" it also marks the arrival) and "Cobrar", for one appointment.
   const [coverage, setCoverage] = useState<{ appointment: Appointment; arriving: boolean } | null>(null);
   const [paying, setPaying] = useState<Appointment | null>(null);
+  // The time an appointment moved away from, offered to the waiting list until put away.
+  const [freedByMove, setFreedByMove] = useState<(FreedTime & { label: string }) | null>(null);
   const prompt = usePromptDialog();
+  const confirm = useConfirmDialog();
 
   const practice = liveDocument<Practice>(PRACTICE_PATH);
   const professionals = liveCollection<Professional>(PROFESSIONALS, ACTIVE_ONLY);
   const insurers = liveCollection<Insurer>(INSURERS, ACTIVE_ONLY);
+  const exceptions = liveCollection<ExceptionRecord>(EXCEPTIONS);
+  const confirmationHours = confirmationHoursOf(practice);
   const sorted = useMemo(() => sortProfessionals(professionals.data), [professionals.data]);
   const reach = agendaReach(session, sorted);
   const columns = useMemo(() => agendaColumns(sorted, reach), [sorted, reach.professionalId]);
@@ -111,7 +131,13 @@ export function Agenda({ session, initial = null }: AgendaProps) {
   );
   const today = todayInPractice();
   const otherDay = date !== today;
-  const todays = useTodaysAppointments(today, reach.professionalId, watching && otherDay && reach.sidePanels);
+  // A professional sees who waits for them, and calls them in from there.
+  const ownRoom = session.role === 'MEDICO' && !reach.noAppointments;
+  const todays = useTodaysAppointments(
+    today,
+    reach.professionalId,
+    watching && otherDay && (reach.sidePanels || ownRoom),
+  );
   const waitingDay = useMemo(
     () => (!otherDay ? day : todays.data.filter((appointment) => appointment.localDate === today)),
     [otherDay, day, todays.data, today],
@@ -120,6 +146,12 @@ export function Agenda({ session, initial = null }: AgendaProps) {
   const figures = useMemo(() => dayFigures(day), [day]);
   const range = useMemo(() => timeRange(dayRangeSpans(columns, date, shown)), [columns, date, shown]);
   const selected = selectedId !== null ? (day.find((appointment) => appointment.id === selectedId) ?? null) : null;
+
+  // The time of the appointment being moved, offered once the move went through.
+  const movingFrom = useRef<(FreedTime & { label: string }) | null>(null);
+  const setMovingFrom = (freed: (FreedTime & { label: string }) | null) => {
+    movingFrom.current = freed;
+  };
 
   const openNewAppointment = useCallback(
     (defaults: Partial<NewAppointmentDefaults> = {}) => {
@@ -175,6 +207,8 @@ export function Agenda({ session, initial = null }: AgendaProps) {
         return;
       }
       if (action.label === MOVE_LABEL) {
+        const freed = appointmentTime(appointment);
+        setMovingFrom(freed && { ...freed, label: `${textOf(appointment.patientName)}, ${startLabel(appointment)}` });
         setDialog({
           date,
           professionalId: textOf(appointment.professionalId),
@@ -205,6 +239,46 @@ export function Agenda({ session, initial = null }: AgendaProps) {
     }
   };
 
+  const callIn = async (appointmentId: string) => {
+    setError('');
+    setBusy(true);
+    try {
+      await hostCall('changeAppointmentStatus', { appointmentId, status: 'EN_ATENCION' });
+    } catch (failure) {
+      setError(errorText(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  // A patient on the waiting list who got a time is asked about: taken off the list, or kept.
+  const offerLeavingWaitlist = async (patientDni: string) => {
+    if (!patientDni) return;
+    const waiting = (await hostCall('waitlistList', {})).filter((entry) => entry.patientDni === patientDni);
+    if (waiting.length === 0) return;
+    const first = waiting[0]!;
+    const whom = waiting
+      .map((entry) => entry.professionalName ?? 'cualquier profesional')
+      .join(', ');
+    const leave = await confirm.ask({
+      title: 'Lista de espera',
+      text: `${first.patientName} está en la lista de espera (${whom}). ¿La sacamos de la lista?`,
+      note:
+        waiting.length > 1 ? `Está ${counted(waiting.length, 'vez', 'veces')} en la lista: se saca de todas.` : undefined,
+      ok: 'Sacar de la lista',
+    });
+    if (!leave) return;
+    for (const entry of waiting) await hostCall('waitlistRemove', { id: entry.id });
+  };
+
+  // Opened to move an appointment (from a block's list): its move starts once its day has it.
+  const moveAsked = useRef(initial?.move === true ? initial.appointmentId : null);
+  useEffect(() => {
+    if (moveAsked.current === null || selected === null || selected.id !== moveAsked.current) return;
+    moveAsked.current = null;
+    void runAction(selected, { label: MOVE_LABEL, style: 'normal', to: null, from: [] });
+  }, [selected]);
+
   const bindingError = professionals.error ?? appointments.error;
   const noColumns = !professionals.loading && columns.length === 0;
 
@@ -227,6 +301,11 @@ export function Agenda({ session, initial = null }: AgendaProps) {
               window.print();
             }}
             onNotices={reach.sidePanels ? () => setRound(true) : null}
+            onCallScreen={
+              reach.sidePanels
+                ? () => void hostCall('open_call_screen', {}).catch((failure: unknown) => setError(errorText(failure)))
+                : null
+            }
           />
           {bindingError && <p class="error agenda-error">{bindingError}</p>}
           <ClosedDayBand date={date} booked={figures.booked > 0} />
@@ -245,6 +324,8 @@ export function Agenda({ session, initial = null }: AgendaProps) {
                   selectedId={selectedId}
                   onSelect={setSelectedId}
                   onFreeClick={reach.canBook ? onFreeClick : null}
+                  exceptions={exceptions.data}
+                  confirmationHours={confirmationHours}
                 />
               )}
             </section>
@@ -262,13 +343,28 @@ export function Agenda({ session, initial = null }: AgendaProps) {
                 needs={selected !== null ? needsOf(selected, insurers.data) : NO_NEEDS}
                 onCoverage={selected !== null && canRecordCoverage(selected) ? (appointment) => setCoverage({ appointment, arriving: false }) : null}
                 onPay={selected !== null && ownsAppointment(selected) ? setPaying : null}
+                confirmationHours={confirmationHours}
+                onGiveFreed={null}
               />
-              {reach.sidePanels && (
+              {freedByMove && (
+                <section class="card freed-card" aria-label="Horario liberado">
+                  <div class="card-head">
+                    <h2>Horario liberado</h2>
+                    <button type="button" class="link" aria-label="Cerrar" onClick={() => setFreedByMove(null)}>
+                      ✕
+                    </button>
+                  </div>
+                  <FreedTimeOffers time={freedByMove} heading={`Se movió el turno de ${freedByMove.label}.`} />
+                </section>
+              )}
+              {(reach.sidePanels || ownRoom) && (
                 <WaitingRoom
                   day={waitingDay}
                   otherDay={otherDay}
                   singleColumn={columns.length === 1}
                   onSelect={(appointmentId) => showAppointment(appointmentId, today)}
+                  onCallIn={ownRoom ? (appointmentId) => void callIn(appointmentId) : undefined}
+                  busy={busy}
                 />
               )}
             </aside>
@@ -279,10 +375,17 @@ export function Agenda({ session, initial = null }: AgendaProps) {
               session={session}
               professionals={columns}
               defaults={dialog}
-              onClose={() => setDialog(null)}
-              onCreated={(appointmentId, isoDate) => {
+              onClose={() => {
+                movingFrom.current = null;
+                setDialog(null);
+              }}
+              onCreated={(appointmentId, isoDate, patientDni) => {
+                const moved = dialog.moving ? movingFrom.current : null;
+                movingFrom.current = null;
                 setDialog(null);
                 showAppointment(appointmentId, isoDate);
+                if (moved && moved.startsAt > Date.now()) setFreedByMove(moved);
+                offerLeavingWaitlist(patientDni).catch((failure: unknown) => setError(errorText(failure)));
               }}
             />
           )}
@@ -336,6 +439,7 @@ export function Agenda({ session, initial = null }: AgendaProps) {
             />
           )}
           {prompt.dialog}
+          {confirm.dialog}
           <DaySheet practiceName={textOf(practice?.name)} date={date} columns={columns} day={day} />
         </div>
       </AgendaActionsContext.Provider>

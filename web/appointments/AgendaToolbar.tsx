@@ -1,5 +1,6 @@
 // The agenda's toolbar: the day's navigation and heading, the day's figures, "Ver cancelados",
-// "🖨 Imprimir" (the day's sheet), "📨 Avisos" (the round of notices) and "+ Nuevo turno".
+// "🖨 Imprimir" (the day's sheet), "📨 Avisos" (the round of notices), "📺 Pantalla de sala" (the
+// waiting room's screen in a second window) and "+ Nuevo turno".
 
 import { useNow } from './agendaClock';
 import type { DayFigures } from './agendaDay';
@@ -21,6 +22,8 @@ interface AgendaToolbarProps {
   onPrint: () => void;
   /** Null where the person does not send notices. */
   onNotices: (() => void) | null;
+  /** Null where the person does not run the waiting room. */
+  onCallScreen?: (() => void) | null;
 }
 
 export function AgendaToolbar(props: AgendaToolbarProps) {
@@ -71,6 +74,17 @@ export function AgendaToolbar(props: AgendaToolbarProps) {
         {props.onNotices && (
           <button type="button" class="notices-button" onClick={props.onNotices}>
             📨 Avisos
+          </button>
+        )}
+        {props.onCallScreen && (
+          <button
+            type="button"
+            class="call-screen-button"
+            aria-label="Pantalla de sala"
+            title="Abre en otra ventana la pantalla que ven los pacientes en la sala: a quién se llama y a qué consultorio."
+            onClick={props.onCallScreen}
+          >
+            📺<span class="wide-only"> Pantalla de sala</span>
           </button>
         )}
         {props.canBook && (

@@ -17,11 +17,13 @@ interface AppointmentCardProps {
   selected: boolean;
   /** An overbook lies beside it: it keeps the column's left part. */
   beside?: boolean;
+  /** Past the practice's point for a confirmation without one. */
+  unconfirmed?: boolean;
   onSelect: (appointmentId: string) => void;
 }
 
 export const AppointmentCard = memo(function AppointmentCard(props: AppointmentCardProps) {
-  const { appointment, rangeStart, color, selected, beside = false, onSelect } = props;
+  const { appointment, rangeStart, color, selected, beside = false, unconfirmed = false, onSelect } = props;
   const span = appointmentSpan(appointment);
   if (span === null) return null;
   const box = cardBox(span, rangeStart);
@@ -36,6 +38,7 @@ export const AppointmentCard = memo(function AppointmentCard(props: AppointmentC
     beside && 'beside-overbook',
     box.short && 'short',
     selected && 'selected',
+    unconfirmed && 'unconfirmed',
   ]
     .filter(Boolean)
     .join(' ');
@@ -63,6 +66,7 @@ export const AppointmentCard = memo(function AppointmentCard(props: AppointmentC
         <span class="appt-name">{textOf(appointment.patientName)}</span>
         <span class="visually-hidden">{cardStatusWords(appointment)}</span>
         {overbook && <span class="tag appt-st">ST</span>}
+        {unconfirmed && <span class="tag unconfirmed-tag">Sin confirmar</span>}
       </div>
       {meta && <div class="appt-meta">{meta}</div>}
     </div>

@@ -1,13 +1,15 @@
 // The day grid: a time column and one column per professional, 2 pixels per minute, with the
 // header row kept on top while the body scrolls. A column shows the professional's open hours of
 // the weekday over a grey ground with dashed half-hour lines, the appointment cards and, on today,
-// the now line. A press on free space asks for a new appointment at that time.
+// the now line. The extra hours entered for the day open more of it, and its blocks and absences
+// are drawn striped with their reason. A press on free space asks for a new appointment at that
+// time. A card past the practice's point for a confirmation without one is marked.
 
 import { useMemo } from 'preact/hooks';
 
 import { memo } from './memo';
 import { useNow } from './agendaClock';
-import { besideOverbook, openBlocks } from './agendaDay';
+import { besideOverbook, exceptionSpans, openBlocks, type ExceptionRecord } from './agendaDay';
 import { AppointmentCard } from './AppointmentCard';
 import {
   clickMinute,
@@ -20,6 +22,7 @@ import {
 } from './dayGeometry';
 import { minuteOfDay, minutesClock, todayInPractice } from '../ui/practiceTime';
 import { colorOf, specialtiesOf, type Appointment, type Professional } from './records';
+import { isUnconfirmed } from './replies';
 
 interface DayGridProps {
   date: string;
@@ -30,9 +33,16 @@ interface DayGridProps {
   onSelect: (appointmentId: string) => void;
   /** Null when the person may not book. */
   onFreeClick: ((professionalId: string, minute: number) => void) | null;
+  /** The stored schedule exceptions (blocks and extra hours). */
+  exceptions?: readonly ExceptionRecord[];
+  /** "Pedir confirmación hasta … horas antes"; 0 when the practice does not ask. */
+  confirmationHours?: number;
 }
 
-export function DayGrid({ date, columns, appointments, range, selectedId, onSelect, onFreeClick }: DayGridProps) {
+export function DayGrid(props: DayGridProps) {
+  const { date, columns, appointments, range, selectedId, onSelect, onFreeClick } = props;
+  const exceptions = props.exceptions ?? NO_EXCEPTIONS;
+  const confirmationHours = props.confirmationHours ?? 0;
   const byProfessional = new Map<string, Appointment[]>();
   for (const appointment of appointments) {
     const id = appointment.professionalId ?? '';
@@ -63,6 +73,8 @@ export function DayGrid({ date, columns, appointments, range, selectedId, onSele
             selectedId={selectedId}
             onSelect={onSelect}
             onFreeClick={onFreeClick}
+            exceptions={exceptions}
+            confirmationHours={confirmationHours}
           />
         ))}
       </div>
@@ -71,6 +83,7 @@ export function DayGrid({ date, columns, appointments, range, selectedId, onSele
 }
 
 const NONE: readonly Appointment[] = [];
+const NO_EXCEPTIONS: readonly ExceptionRecord[] = [];
 
 function ColumnHead({ professional }: { professional: Professional }) {
   const specialties = specialtiesOf(professional).join(', ');
@@ -105,12 +118,15 @@ interface ProfessionalColumnProps {
   selectedId: string | null;
   onSelect: (appointmentId: string) => void;
   onFreeClick: ((professionalId: string, minute: number) => void) | null;
+  exceptions: readonly ExceptionRecord[];
+  confirmationHours: number;
 }
 
 function ProfessionalColumn(props: ProfessionalColumnProps) {
   const { professional, date, range, height, appointments, selectedId, onSelect, onFreeClick } = props;
   const color = colorOf(professional);
   const beside = useMemo(() => besideOverbook(appointments), [appointments]);
+  const now = useNow();
 
   // Only a press on the column itself is free space: cards catch their own, and the lines and
   // open blocks let presses through.
@@ -128,7 +144,7 @@ function ProfessionalColumn(props: ProfessionalColumnProps) {
       data-professional={professional.id}
       onClick={onClick}
     >
-      <ColumnGround professional={professional} date={date} range={range} />
+      <ColumnGround professional={professional} date={date} range={range} exceptions={props.exceptions} />
       {appointments.map((appointment) => (
         <AppointmentCard
           key={appointment.id}
@@ -137,6 +153,7 @@ function ProfessionalColumn(props: ProfessionalColumnProps) {
           color={color}
           selected={appointment.id === selectedId}
           beside={beside.has(appointment.id)}
+          unconfirmed={isUnconfirmed(appointment, props.confirmationHours, now)}
           onSelect={onSelect}
         />
       ))}
@@ -151,23 +168,35 @@ const ColumnGround = memo(function ColumnGround({
   professional,
   date,
   range,
+  exceptions,
 }: {
   professional: Professional;
   date: string;
   range: TimeRange;
+  exceptions: readonly ExceptionRecord[];
 }) {
+  const { blocks, extras } = exceptionSpans(exceptions, professional.id, date);
+  const place = (span: { start: number; end: number }) => ({
+    top: `${minuteOffsetPx(Math.max(span.start, range.start), range.start)}px`,
+    height: `${minuteOffsetPx(Math.min(span.end, range.end), Math.max(span.start, range.start))}px`,
+  });
   return (
     <>
-      {openBlocks(professional, date).map((block) => (
-        <div
-          key={`${block.start}-${block.end}`}
-          class="open-block"
-          style={{
-            top: `${minuteOffsetPx(Math.max(block.start, range.start), range.start)}px`,
-            height: `${minuteOffsetPx(Math.min(block.end, range.end), Math.max(block.start, range.start))}px`,
-          }}
-        />
+      {[...openBlocks(professional, date), ...extras].map((block) => (
+        <div key={`${block.start}-${block.end}`} class="open-block" style={place(block)} />
       ))}
+      {blocks
+        .filter((block) => block.end > range.start && block.start < range.end)
+        .map((block) => (
+          <div
+            key={`b${block.start}-${block.end}`}
+            class="blocked-block"
+            title={block.reason ? `Agenda bloqueada: ${block.reason}` : 'Agenda bloqueada'}
+            style={place(block)}
+          >
+            <span class="blocked-text small">{block.reason || 'Bloqueado'}</span>
+          </div>
+        ))}
     </>
   );
 });

@@ -6,8 +6,10 @@
 
 import type { ComponentChildren } from 'preact';
 
+import type { WaitlistMatch } from '../store';
 import { useNow } from './agendaClock';
 import { waitingMinutes } from './agendaDay';
+import { FreedTimeOffers, type FreedTime } from './FreedTimeOffers';
 import { coverageText, hoursText, identityLine } from './appointmentText';
 import { AUTHORIZATION_TEXT } from './bookingForm';
 import { missingLine, missingOf, recordedLine } from './coverage';
@@ -17,7 +19,8 @@ import type { CoverageNeeds } from '../store';
 import { NoticesPanel } from './NoticesPanel';
 import { todayInPractice } from '../ui/practiceTime';
 import { millisOf, textOf, type Appointment, type Practice, type Professional } from './records';
-import { actionsFor, statusLabel, type StatusAction } from './status';
+import { isUnconfirmed, replyOf, UNCONFIRMED } from './replies';
+import { actionsFor, isCancelled, statusLabel, type StatusAction } from './status';
 
 interface DetailCardProps {
   appointment: Appointment | null;
@@ -36,6 +39,10 @@ interface DetailCardProps {
   onCoverage: ((appointment: Appointment) => void) | null;
   /** Opens "Cobrar"; null when the person may not take this appointment's payments. */
   onPay: ((appointment: Appointment) => void) | null;
+  /** "Pedir confirmación hasta … horas antes"; 0 when the practice does not ask. */
+  confirmationHours: number;
+  /** "Dar el turno" of a freed time to an entry of the waiting list; null where not offered. */
+  onGiveFreed: ((time: FreedTime, entry: WaitlistMatch) => Promise<void>) | null;
 }
 
 const BUTTON_CLASS = { normal: undefined, primary: 'primary', danger: 'danger' } as const;
@@ -43,6 +50,7 @@ const BUTTON_CLASS = { normal: undefined, primary: 'primary', danger: 'danger' }
 export function DetailCard(props: DetailCardProps) {
   const { appointment, error, busy, onAction, showNotices, practice, professional, onOpenPatient, authorization } = props;
   const { needs, onCoverage, onPay } = props;
+  const freed = appointment ? freedTimeOf(appointment) : null;
   return (
     <section class="card turno-card" aria-label="Turno">
       <h2>Turno</h2>
@@ -56,7 +64,12 @@ export function DetailCard(props: DetailCardProps) {
           {/* the tour frames the detail and its buttons: the whole card with its notices is
               taller than a small window */}
           <div class="detail" data-tour="detalle">
-            <AppointmentDetail appointment={appointment} onOpenPatient={onOpenPatient} authorization={authorization}>
+            <AppointmentDetail
+              appointment={appointment}
+              onOpenPatient={onOpenPatient}
+              authorization={authorization}
+              confirmationHours={props.confirmationHours}
+            >
               <BillingRows appointment={appointment} needs={needs} onCoverage={onCoverage} onPay={onPay} busy={busy} />
             </AppointmentDetail>
             <div class="actions status-actions">
@@ -73,6 +86,7 @@ export function DetailCard(props: DetailCardProps) {
               ))}
             </div>
           </div>
+          {freed && <FreedIfAhead time={freed} onGive={props.onGiveFreed} />}
           {showNotices && <NoticesPanel appointment={appointment} practice={practice} professional={professional} />}
         </>
       ) : (
@@ -82,15 +96,38 @@ export function DetailCard(props: DetailCardProps) {
   );
 }
 
+/** The time a cancelled appointment gave back: its professional, start and length. */
+export function freedTimeOf(appointment: Appointment): FreedTime | null {
+  return isCancelled(textOf(appointment.status)) ? appointmentTime(appointment) : null;
+}
+
+/** An appointment's professional, start and length; null when they are not readable. */
+export function appointmentTime(appointment: Appointment): FreedTime | null {
+  const start = millisOf(appointment.startsAt);
+  const end = millisOf(appointment.endsAt);
+  const professionalId = textOf(appointment.professionalId);
+  if (start === null || end === null || !professionalId) return null;
+  return { professionalId, startsAt: start, durationMin: Math.round((end - start) / 60_000), typeId: appointment.typeId ?? null };
+}
+
+// Offered while the time is still ahead; the clock's tick takes the offer away once it begins.
+function FreedIfAhead({ time, onGive }: { time: FreedTime; onGive: DetailCardProps['onGiveFreed'] }) {
+  if (useNow() >= time.startsAt) return null;
+  return <FreedTimeOffers time={time} onGive={onGive ? (entry) => onGive(time, entry) : undefined} />;
+}
+
 interface AppointmentDetailProps {
   appointment: Appointment;
   onOpenPatient: (dni: string) => void;
   authorization: boolean;
+  confirmationHours: number;
   /** Rows after the appointment's own. */
   children?: ComponentChildren;
 }
 
-function AppointmentDetail({ appointment, onOpenPatient, authorization, children }: AppointmentDetailProps) {
+const ANSWERABLE = ['RESERVADO', 'CONFIRMADO', 'CANCELADO_PACIENTE'];
+
+function AppointmentDetail({ appointment, onOpenPatient, authorization, confirmationHours, children }: AppointmentDetailProps) {
   const dni = textOf(appointment.patientDni);
   const status = textOf(appointment.status);
   const typeName = textOf(appointment.typeName);
@@ -136,6 +173,14 @@ function AppointmentDetail({ appointment, onOpenPatient, authorization, children
           <span class={`badge tone-${status}`}>{statusLabel(status)}</span>
           {status === 'EN_SALA' && <WaitedFor arrivedAt={millisOf(appointment.arrivedAt)} />}
         </dd>
+        {ANSWERABLE.includes(status) && (
+          <>
+            <dt>Respuesta</dt>
+            <dd>
+              <Reply appointment={appointment} confirmationHours={confirmationHours} />
+            </dd>
+          </>
+        )}
         {cancelReason && (
           <>
             <dt>Motivo cancelación</dt>
@@ -146,6 +191,14 @@ function AppointmentDetail({ appointment, onOpenPatient, authorization, children
       </dl>
     </>
   );
+}
+
+function Reply({ appointment, confirmationHours }: { appointment: Appointment; confirmationHours: number }) {
+  const now = useNow();
+  const reply = replyOf(textOf(appointment.status));
+  if (reply) return <span class={`reply reply-${reply === 'Confirmó' ? 'yes' : 'no'}`}>{reply}</span>;
+  if (isUnconfirmed(appointment, confirmationHours, now)) return <span class="tag unconfirmed-tag">{UNCONFIRMED}</span>;
+  return <span class="muted">Todavía no respondió</span>;
 }
 
 function WaitedFor({ arrivedAt }: { arrivedAt: number | null }) {

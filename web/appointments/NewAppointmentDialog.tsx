@@ -47,8 +47,8 @@ export interface NewAppointmentDialogProps {
   professionals: readonly Professional[];
   defaults: NewAppointmentDefaults;
   onClose: () => void;
-  /** The booking went through: the new appointment's id and the dialog's date. */
-  onCreated: (appointmentId: string, isoDate: string) => void;
+  /** The booking went through: the new appointment's id, the dialog's date and the patient's DNI. */
+  onCreated: (appointmentId: string, isoDate: string, patientDni: string) => void;
 }
 
 const REASON_MAX = 140;
@@ -219,6 +219,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
         patient.choose(chosen);
       }
       const trimmedReason = reason.trim();
+      const patientDni = textOf(chosen?.dni) || (chosen?.id ?? '');
       const data = moving
         ? await hostCall('moveAppointment', {
             appointmentId: moving.appointmentId,
@@ -229,13 +230,13 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
           })
         : await hostCall('bookAppointment', {
             professionalId,
-            patientDni: textOf(chosen?.dni) || (chosen?.id ?? ''),
+            patientDni,
             startsAt: start,
             typeId,
             isOverbook: overbook,
             ...(trimmedReason !== '' ? { reason: trimmedReason } : {}),
           });
-      if (alive.current) onCreated(data.appointmentId, date);
+      if (alive.current) onCreated(data.appointmentId, date, patientDni);
     } catch (failure) {
       if (!alive.current) return;
       setError(errorText(failure));

@@ -5,26 +5,38 @@
 // row and marks nothing; while a row's notice is on its way its buttons wait, so one press makes
 // one mark. Arrows move between rows; Enter sends the row's first notice and moves to the next.
 // The list follows the day's appointments live, so a cancellation elsewhere asks here for its
-// notice; on a day the practice closed every row asks for its cancellation.
+// notice; on a day the practice closed every row asks for its cancellation. Each row shows the
+// patient's answer ("Confirmó", "Canceló", or "Sin confirmar" past the practice's point) and
+// records one read on WhatsApp with a press; "Sin confirmar" lists those still unanswered. A time
+// the patient gave back is offered to the waiting list from its row. Opened for the appointments
+// of a block or a closed day ("Avisar a los N"), it lists exactly those, whatever their days.
 
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { counted } from '../ui/counted';
 import { errorText } from '../ui/errorText';
 import { Modal } from '../ui/Modal';
+import { usePromptDialog } from '../ui/PromptDialog';
 import { ReasonButton } from '../ui/ReasonButton';
 import { hostCall, type NoticeListResult, type NoticeMark, type NoticeRow } from '../store';
 import { useDayAppointments } from './dayAppointments';
+import { FreedTimeOffers } from './FreedTimeOffers';
 import { NoticeMarks } from './NoticeMarks';
 import { noticeButtons, sendNotice, type NoticeButton } from './noticeSending';
 import { DateField } from '../ui/DateField';
-import { addDays, dayHeading, todayInPractice } from '../ui/practiceTime';
+import { addDays, dayHeading, PRACTICE_ZONE, todayInPractice } from '../ui/practiceTime';
 
 interface NoticeRoundProps {
   /** The one professional whose appointments the person reaches; null for all. */
   professionalId: string | null;
   onClose: () => void;
+  /** Exactly these appointments (a block's, a closed day's), instead of a day's. */
+  appointmentIds?: readonly string[];
+  /** The title of a round over `appointmentIds`. */
+  title?: string;
 }
+
+const CANCELLABLE = ['RESERVADO', 'CONFIRMADO', 'EN_SALA', 'AUSENTE'];
 
 /** The row after `marks` came back for it: its marks, and done once its own kind is among them. */
 function withMarks(row: NoticeRow, marks: NoticeMark[]): NoticeRow {
@@ -32,11 +44,15 @@ function withMarks(row: NoticeRow, marks: NoticeMark[]): NoticeRow {
   return { ...row, sent: marks, done, note: row.cancelled && !done ? row.note : null };
 }
 
-export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
+export function NoticeRound({ professionalId, onClose, appointmentIds, title }: NoticeRoundProps) {
+  const fixed = appointmentIds !== undefined;
   const [date, setDate] = useState<string | null>(null);
   const [list, setList] = useState<NoticeListResult | null>(null);
   const [error, setError] = useState('');
   const [onlyMissing, setOnlyMissing] = useState(false);
+  const [onlyUnanswered, setOnlyUnanswered] = useState(false);
+  const [answered, setAnswered] = useState(0);
+  const prompt = usePromptDialog();
   const [selectedId, setSelectedId] = useState<string | null>(null);
   // Rows whose notice is on its way, and what the last press of each row ran into.
   const [sending, setSending] = useState<ReadonlySet<string>>(new Set());
@@ -45,26 +61,32 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
   const listRef = useRef<HTMLOListElement>(null);
 
   // The day's appointments, followed live: each delivery asks the core for the rows again.
-  const day = useDayAppointments(date ?? todayInPractice(), professionalId, date !== null);
+  const day = useDayAppointments(date ?? todayInPractice(), professionalId, date !== null && !fixed);
   useEffect(() => {
     let alive = true;
-    hostCall('noticeList', date === null ? {} : { date })
+    const asked = fixed ? { appointmentIds: [...appointmentIds] } : date === null ? {} : { date };
+    hostCall('noticeList', asked)
       .then((answer) => {
         if (!alive) return;
         setError('');
         setList(answer);
-        if (date === null) setDate(answer.date);
+        if (date === null || fixed) setDate(answer.date);
       })
       .catch((failure: unknown) => alive && setError(errorText(failure)));
     return () => {
       alive = false;
     };
-  }, [date, day.data]);
+  }, [date, day.data, answered]);
 
-  const current = list !== null && list.date === date ? list : null;
+  const current = list !== null && (fixed || list.date === date) ? list : null;
   const rows = useMemo(
-    () => (current ? current.rows.filter((row) => !onlyMissing || !row.done) : []),
-    [current, onlyMissing],
+    () =>
+      current
+        ? current.rows.filter(
+            (row) => (!onlyMissing || !row.done) && (!onlyUnanswered || (row.reply === null && !row.cancelled)),
+          )
+        : [],
+    [current, onlyMissing, onlyUnanswered],
   );
   const selectedIndex = rows.findIndex((row) => row.id === selectedId);
 
@@ -100,6 +122,34 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
     }
   };
 
+  // An answer read on WhatsApp or heard on the phone, recorded with one press.
+  const reply = async (row: NoticeRow, confirmed: boolean) => {
+    setFailures(({ [row.id]: _gone, ...others }) => others);
+    try {
+      if (confirmed) {
+        await hostCall('changeAppointmentStatus', { appointmentId: row.id, status: 'CONFIRMADO' });
+      } else {
+        const reason = await prompt.ask({
+          title: 'Canceló el paciente',
+          text: `¿${row.patientName} canceló su turno de las ${row.time}? El horario queda libre. Motivo (opcional):`,
+          ok: 'Canceló',
+          dismiss: 'Volver',
+          danger: true,
+          maxLength: 140,
+        });
+        if (reason === null) return;
+        await hostCall('cancelAppointment', {
+          appointmentId: row.id,
+          byPatient: true,
+          ...(reason.trim() !== '' ? { reason: reason.trim() } : {}),
+        });
+      }
+      setAnswered((count) => count + 1);
+    } catch (failure) {
+      setFailures((shown) => ({ ...shown, [row.id]: errorText(failure) }));
+    }
+  };
+
   const onKeyDown = (event: KeyboardEvent) => {
     const target = event.target as HTMLElement;
     // The date field keeps its own arrows, and a focused button or box its own Enter.
@@ -128,42 +178,47 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
   };
 
   return (
-    <Modal title="Avisos" wide onClose={onClose}>
+    <Modal title={title ?? 'Avisos'} wide onClose={onClose}>
       <div class="notice-round" onKeyDown={onKeyDown}>
         <div class="round-head">
-          <div class="date-nav">
-            <button
-              type="button"
-              class="nav-arrow"
-              aria-label="Día anterior"
-              disabled={date === null}
-              onClick={() => date && setDate(addDays(date, -1))}
-            >
-              ‹
-            </button>
-            <button
-              type="button"
-              disabled={date === todayInPractice()}
-              onClick={() => setDate(todayInPractice())}
-            >
-              Hoy
-            </button>
-            <button
-              type="button"
-              class="nav-arrow"
-              aria-label="Día siguiente"
-              disabled={date === null}
-              onClick={() => date && setDate(addDays(date, 1))}
-            >
-              ›
-            </button>
-            <DateField class="date-field" label="Fecha" value={date ?? ''} onValue={setDate} />
-            {date && <h3 class="day-heading">{dayHeading(date)}</h3>}
-          </div>
+          {!fixed && (
+            <div class="date-nav">
+              <button
+                type="button"
+                class="nav-arrow"
+                aria-label="Día anterior"
+                disabled={date === null}
+                onClick={() => date && setDate(addDays(date, -1))}
+              >
+                ‹
+              </button>
+              <button
+                type="button"
+                disabled={date === todayInPractice()}
+                onClick={() => setDate(todayInPractice())}
+              >
+                Hoy
+              </button>
+              <button
+                type="button"
+                class="nav-arrow"
+                aria-label="Día siguiente"
+                disabled={date === null}
+                onClick={() => date && setDate(addDays(date, 1))}
+              >
+                ›
+              </button>
+              <DateField class="date-field" label="Fecha" value={date ?? ''} onValue={setDate} />
+              {date && <h3 class="day-heading">{dayHeading(date)}</h3>}
+            </div>
+          )}
           <div class="round-tools">
             {current && (
               <p class="round-counts">
                 {counted(current.total, 'turno', 'turnos')} · {counted(current.done, 'avisado', 'avisados')}
+                {current.confirmationHours > 0 && current.unconfirmed > 0 && (
+                  <span class="round-unconfirmed"> · {current.unconfirmed} sin confirmar</span>
+                )}
               </p>
             )}
             <label class="check">
@@ -173,6 +228,14 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
                 onChange={(event) => setOnlyMissing(event.currentTarget.checked)}
               />
               <span>Solo los que faltan</span>
+            </label>
+            <label class="check">
+              <input
+                type="checkbox"
+                checked={onlyUnanswered}
+                onChange={(event) => setOnlyUnanswered(event.currentTarget.checked)}
+              />
+              <span>Sin confirmar</span>
             </label>
           </div>
         </div>
@@ -190,7 +253,13 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
           !error && <p class="muted">Cargando los avisos…</p>
         ) : rows.length === 0 ? (
           <p class="muted round-empty">
-            {current.total === 0 ? 'No hay turnos para avisar este día.' : 'Ya se avisó a todos los turnos de este día.'}
+            {onlyUnanswered && current.rows.length > 0
+              ? 'Todos respondieron.'
+              : fixed
+                ? 'Esos turnos ya no están para avisar.'
+                : current.total === 0
+                  ? 'No hay turnos para avisar este día.'
+                  : 'Ya se avisó a todos los turnos de este día.'}
           </p>
         ) : (
           <ol class="round-list" ref={listRef} tabIndex={0} aria-label="Turnos para avisar">
@@ -204,6 +273,8 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
                 onSelect={() => setSelectedId(row.id)}
                 onSend={(button) => void send(row, button)}
                 onMarks={(marks) => showMarks(row.id, marks)}
+                onReply={(confirmed) => void reply(row, confirmed)}
+                showDay={fixed}
               />
             ))}
           </ol>
@@ -213,6 +284,7 @@ export function NoticeRound({ professionalId, onClose }: NoticeRoundProps) {
           el mensaje ya escrito: solo tocás Enviar.
         </p>
       </div>
+      {prompt.dialog}
     </Modal>
   );
 }
@@ -226,18 +298,26 @@ interface RoundRowProps {
   onSelect: () => void;
   onSend: (button: NoticeButton) => void;
   onMarks: (marks: NoticeMark[]) => void;
+  /** The patient's answer: confirmed, or cancelled by them. */
+  onReply: (confirmed: boolean) => void;
+  /** The row's day goes before its time (a round over several days). */
+  showDay: boolean;
 }
 
-function RoundRow({ row, selected, sending, failure, onSelect, onSend, onMarks }: RoundRowProps) {
+function RoundRow({ row, selected, sending, failure, onSelect, onSend, onMarks, onReply, showDay }: RoundRowProps) {
   const buttons = noticeButtons(row.links);
   const classes = ['round-row', selected && 'selected', row.done && 'done', row.cancelled && 'cancelled']
     .filter(Boolean)
     .join(' ');
   return (
     <li class={classes} data-id={row.id} data-notice={row.kind} aria-current={selected ? 'true' : undefined} onClick={onSelect}>
-      <span class="round-time">{row.time}</span>
+      <span class="round-time">
+        {showDay && <span class="small round-day">{shortDay(row.startsAt.toMillis())}</span>}
+        {row.time}
+      </span>
       <div class="round-who">
         <strong>{row.patientName}</strong>
+        <RowReply row={row} />
         <span class="muted small">
           {row.professionalName}
           {row.phone ? ` · ${row.phone}` : ''}
@@ -268,7 +348,50 @@ function RoundRow({ row, selected, sending, failure, onSelect, onSend, onMarks }
           </p>
         )}
         <NoticeMarks appointmentId={row.id} marks={row.sent} onMarks={onMarks} />
+        {(row.status === 'RESERVADO' || CANCELLABLE.includes(row.status)) && (
+          <div class="actions reply-actions">
+            {row.status === 'RESERVADO' && (
+              <button type="button" class="small-button" onClick={() => onReply(true)}>
+                Confirmó
+              </button>
+            )}
+            {CANCELLABLE.includes(row.status) && (
+              <button type="button" class="small-button danger-link" onClick={() => onReply(false)}>
+                Canceló
+              </button>
+            )}
+          </div>
+        )}
+        {row.reply === 'Canceló' && row.startsAt.toMillis() > Date.now() && (
+          <FreedTimeOffers
+            time={{
+              professionalId: row.professionalId,
+              startsAt: row.startsAt.toMillis(),
+              durationMin: Math.round((row.endsAt.toMillis() - row.startsAt.toMillis()) / 60_000),
+              typeId: row.typeId,
+            }}
+          />
+        )}
       </div>
     </li>
   );
+}
+
+function RowReply({ row }: { row: NoticeRow }) {
+  if (row.reply === 'Confirmó') return <span class="reply reply-yes small">Confirmó</span>;
+  if (row.reply === 'Canceló') return <span class="reply reply-no small">Canceló</span>;
+  if (row.unconfirmed) return <span class="tag unconfirmed-tag">Sin confirmar</span>;
+  return null;
+}
+
+// "lun 2/3"
+function shortDay(millis: number): string {
+  const parts = new Intl.DateTimeFormat('es-AR', {
+    timeZone: PRACTICE_ZONE,
+    weekday: 'short',
+    day: 'numeric',
+    month: 'numeric',
+  }).formatToParts(millis);
+  const part = (type: string) => parts.find((each) => each.type === type)?.value ?? '';
+  return `${part('weekday').replace('.', '')} ${part('day')}/${part('month')} `;
 }

@@ -1,6 +1,8 @@
 // "Sala de espera": who is waiting now, longest first, with the minutes waited coloured from 15
 // and 30 minutes on; always today's, marked "hoy" while the grid shows another day. A press
-// selects the appointment. The minutes follow the agenda's clock.
+// selects the appointment. The minutes follow the agenda's clock. A professional's own waiting
+// room has "Hacer pasar" beside each patient, which calls them in (and shows the call on the
+// waiting room's screen).
 
 import { useNow } from './agendaClock';
 import { waitClass, waitingMinutes, waitingRoom } from './agendaDay';
@@ -15,9 +17,13 @@ interface WaitingRoomProps {
   /** With one column the professional's name says nothing and is left out. */
   singleColumn: boolean;
   onSelect: (appointmentId: string) => void;
+  /** "Hacer pasar" beside each patient; left out where the list only selects. */
+  onCallIn?: (appointmentId: string) => void;
+  /** A call in on its way: its button waits. */
+  busy?: boolean;
 }
 
-export function WaitingRoom({ day, otherDay, singleColumn, onSelect }: WaitingRoomProps) {
+export function WaitingRoom({ day, otherDay, singleColumn, onSelect, onCallIn, busy = false }: WaitingRoomProps) {
   const now = useNow();
   const waiting = waitingRoom(day);
   return (
@@ -33,7 +39,7 @@ export function WaitingRoom({ day, otherDay, singleColumn, onSelect }: WaitingRo
             const minutes = waitingMinutes(millisOf(appointment.arrivedAt), now);
             const turn = `turno ${startText(appointment)}`;
             return (
-              <li key={appointment.id}>
+              <li key={appointment.id} class={onCallIn ? 'wait-row' : undefined}>
                 <button type="button" class="wait-entry" data-id={appointment.id} onClick={() => onSelect(appointment.id)}>
                   <span class="wait-who">
                     <strong>{textOf(appointment.patientName)}</strong>
@@ -43,6 +49,17 @@ export function WaitingRoom({ day, otherDay, singleColumn, onSelect }: WaitingRo
                   </span>
                   <span class={waitClass(minutes)}>{minutes} min</span>
                 </button>
+                {onCallIn && (
+                  <button
+                    type="button"
+                    class="primary call-in"
+                    disabled={busy}
+                    aria-label={`Hacer pasar a ${textOf(appointment.patientName)}`}
+                    onClick={() => onCallIn(appointment.id)}
+                  >
+                    Hacer pasar
+                  </button>
+                )}
               </li>
             );
           })}

@@ -4,8 +4,8 @@
 
 import type { Session } from '../ui/session';
 import { ruleSpan, type Span } from './dayGeometry';
-import { endMinuteOfDay, minuteOfDay, weekdayOf } from '../ui/practiceTime';
-import { millisOf, rulesOf, type Appointment, type Professional } from './records';
+import { endMinuteOfDay, minuteOfDay, practiceDate as practiceDateOf, weekdayOf } from '../ui/practiceTime';
+import { millisOf, rulesOf, textOf, type Appointment, type Professional } from './records';
 import { isCancelled } from './status';
 
 /** How far a person's agenda reaches, from their role, their link and the way of working. */
@@ -165,4 +165,49 @@ export function besideOverbook(cards: readonly Appointment[]): Set<string> {
     if (span && overbooks.some((overbook) => overbook.start < span.end && span.start < overbook.end)) beside.add(card.id);
   }
   return beside;
+}
+
+/** A stored schedule exception as the agenda reads it. */
+export interface ExceptionRecord {
+  id: string;
+  kind?: string;
+  startsAt?: unknown;
+  endsAt?: unknown;
+  professionalId?: string;
+  reason?: string;
+}
+
+/** A block drawn on a column, with what it says. */
+export interface BlockSpan extends Span {
+  reason: string;
+}
+
+/**
+ * The parts of `isoDate` that the stored exceptions block or open for the professional (theirs
+ * and everyone's), in minutes of that day, cut to the day.
+ */
+export function exceptionSpans(
+  exceptions: readonly ExceptionRecord[],
+  professionalId: string,
+  isoDate: string,
+): { blocks: BlockSpan[]; extras: Span[] } {
+  const blocks: BlockSpan[] = [];
+  const extras: Span[] = [];
+  for (const exception of exceptions) {
+    const own = textOf(exception.professionalId);
+    if (own !== '' && own !== professionalId) continue;
+    const start = millisOf(exception.startsAt);
+    const end = millisOf(exception.endsAt);
+    if (start === null || end === null || end <= start) continue;
+    const startDay = practiceDateOf(start);
+    const endDay = practiceDateOf(end - 1);
+    if (isoDate < startDay || isoDate > endDay) continue;
+    const span = {
+      start: startDay === isoDate ? minuteOfDay(start) : 0,
+      end: endDay === isoDate ? endMinuteOfDay(start, end) || 1440 : 1440,
+    };
+    if (textOf(exception.kind) === 'EXTRA') extras.push(span);
+    else blocks.push({ ...span, reason: textOf(exception.reason) });
+  }
+  return { blocks, extras };
 }

@@ -12,6 +12,9 @@ export const PROFESSIONALS = `${PRACTICE_PATH}/professionals`;
 export const PATIENTS = `${PRACTICE_PATH}/patients`;
 export const APPOINTMENT_TYPES = `${PRACTICE_PATH}/appointmentTypes`;
 export const INSURERS = `${PRACTICE_PATH}/insurers`;
+export const WAITLIST = `${PRACTICE_PATH}/waitlist`;
+export const EXCEPTIONS = `${PRACTICE_PATH}/exceptions`;
+export const CALLS = `${PRACTICE_PATH}/calls`;
 
 /** A row of a live binding: the document's fields with its id. */
 export interface Identified {
@@ -65,7 +68,10 @@ export interface Appointment extends Identified {
   status?: string;
   isOverbook?: boolean;
   arrivedAt?: Timestamp;
+  confirmedAt?: Timestamp;
   cancelReason?: string | null;
+  /** The appointment that took this one's place when it was moved. */
+  movedTo?: string;
   /** The notices sent by hand, as the core appends them. */
   noticesSent?: unknown[];
 }
@@ -105,6 +111,7 @@ export interface Practice {
   address?: string;
   phone?: string;
   mapsUrl?: string;
+  settings?: { confirmationHoursBefore?: unknown; soloProfesional?: unknown };
 }
 
 /** Milliseconds of a stored instant; null when the field holds no Timestamp. */

@@ -2,7 +2,8 @@
 // the law and can be worked ("Se atiende"); the practice adds its own closing days and takes
 // them away. The core checks and writes every change; the list is read again after each one.
 // Appointments already given on a closed day stay; the line says how many, so the front desk
-// can call the patients.
+// can call the patients. A closing may span days ("del 2 al 15 de enero"); once written, the
+// appointments on those days are listed with "Avisar a los N" and "Mover".
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 
@@ -13,16 +14,18 @@ import { FormFooter } from '../ui/FormFooter';
 import { errorText } from '../ui/errorText';
 import { showToast } from '../ui/toast';
 import { hostCall } from '../store';
-import type { CalendarDay, HolidayCalendar } from '../store/commands';
+import type { CalendarDay, HolidayCalendar, TouchedAppointment } from '../store/commands';
 import { messagesOf } from './catalog';
 import { bookedWarning, dayLine } from './holidayCalendar';
 
-export function HolidaysScreen(_props: AdminScreenProps) {
+export function HolidaysScreen({ touched }: AdminScreenProps) {
   const [year, setYear] = useState(0); // 0: this year, as the core reads it
   const [calendar, setCalendar] = useState<HolidayCalendar | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   const [adding, setAdding] = useState(false);
   const [busy, setBusy] = useState(false);
+  // The appointments on the days just closed, until put away.
+  const [closedOn, setClosedOn] = useState<readonly TouchedAppointment[] | null>(null);
   const shown = useRef(year);
 
   const load = (wanted: number) => {
@@ -85,13 +88,26 @@ export function HolidaysScreen(_props: AdminScreenProps) {
         <AddDayForm
           years={calendar.years}
           onCancel={() => setAdding(false)}
-          onAdded={(added) => {
+          onAdded={(added, appointments) => {
             setAdding(false);
+            setClosedOn(appointments.length > 0 ? appointments : null);
             const addedYear = Number(added.slice(0, 4));
             if (addedYear !== shown.current) setYear(addedYear);
             else load(shown.current);
           }}
         />
+      )}
+
+      {closedOn && touched && (
+        <div class="card stack closed-touched">
+          <div class="card-head">
+            <h3>Turnos dados en los días cerrados</h3>
+            <button type="button" class="link" aria-label="Cerrar" onClick={() => setClosedOn(null)}>
+              ✕
+            </button>
+          </div>
+          {touched(closedOn)}
+        </div>
       )}
 
       {failure && <p class="error">{failure}</p>}
@@ -156,11 +172,13 @@ function DayRow({ day, busy, change }: DayRowProps) {
 interface AddDayFormProps {
   years: number[];
   onCancel: () => void;
-  onAdded: (date: string) => void;
+  /** The first day closed, and the appointments given on the days closed. */
+  onAdded: (date: string, appointments: readonly TouchedAppointment[]) => void;
 }
 
 function AddDayForm({ years, onCancel, onAdded }: AddDayFormProps) {
   const [date, setDate] = useState('');
+  const [to, setTo] = useState('');
   const [name, setName] = useState('');
   const [errors, setErrors] = useState<string[]>([]);
   const [saving, setSaving] = useState(false);
@@ -173,14 +191,15 @@ function AddDayForm({ years, onCancel, onAdded }: AddDayFormProps) {
     if (saving) return;
     setSaving(true);
     try {
-      const reply = await hostCall('addClosedDay', { date, name });
+      const reply = await hostCall('addClosedDay', { date, name, ...(to ? { to } : {}) });
       const problems = messagesOf(reply);
       if (problems) setErrors(problems);
       else {
-        if ('booked' in reply && reply.booked > 0) {
+        const appointments = 'appointments' in reply ? (reply.appointments ?? []) : [];
+        if ('booked' in reply && reply.booked > 0 && appointments.length === 0) {
           showToast(`${bookedWarning({ booked: reply.booked, open: false })}: avisá a los pacientes.`);
         }
-        onAdded(date);
+        onAdded(date, appointments);
       }
     } catch (failure) {
       setErrors([errorText(failure)]);
@@ -200,6 +219,16 @@ function AddDayForm({ years, onCancel, onAdded }: AddDayFormProps) {
             max={`${years[years.length - 1]}-12-31`}
             value={date}
             onValue={setDate}
+          />
+        </label>
+        <label class="field">
+          <span class="field-label">Hasta (opcional, para varios días)</span>
+          <DateField
+            min={`${years[0]}-01-01`}
+            max={`${years[years.length - 1]}-12-31`}
+            value={to}
+            allowEmpty
+            onValue={setTo}
           />
         </label>
         <label class="field">

@@ -136,6 +136,25 @@ export function PracticeSettingsScreen({ orgId }: AdminScreenProps) {
           WhatsApp o el correo de esta computadora, sin costo. Los avisos automáticos (sin tocar nada) llegan con el
           módulo en la nube.
         </p>
+        <label class="field confirmation-hours">
+          <span class="field-label">Pedir confirmación hasta … horas antes</span>
+          <span class="hours-line">
+            <input
+              type="text"
+              inputMode="numeric"
+              class="hours-input"
+              placeholder="0"
+              maxLength={3}
+              value={form.confirmationHours ?? ''}
+              onInput={(event) => set({ confirmationHours: (event.currentTarget as HTMLInputElement).value })}
+            />
+            <span class="muted small">horas antes del turno (0 o vacío: no se pide)</span>
+          </span>
+        </label>
+        <p class="muted small">
+          Pasado ese momento, los turnos que el paciente todavía no confirmó se marcan «Sin confirmar» en la agenda y en
+          los avisos, para llamarlo o darle el horario a alguien de la lista de espera. Nunca se cancela nada solo.
+        </p>
         <details class="sample-notice">
           <summary>Ver ejemplo del mensaje</summary>
           <pre>{sample?.text ?? ''}</pre>

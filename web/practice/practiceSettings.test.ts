@@ -12,8 +12,15 @@ describe('the practice settings form', () => {
       phone: '11',
       email: 'a@b.ar',
       soloProfesional: true,
+      confirmationHours: '',
       settingsAsRead: settings,
     });
+  });
+
+  it('shows the confirmation point stored, blank when not asked for', () => {
+    expect(settingsFormFrom({ settings: { confirmationHoursBefore: 72 } }).confirmationHours).toBe('72');
+    expect(settingsFormFrom({ settings: { confirmationHoursBefore: 0 } }).confirmationHours).toBe('');
+    expect(settingsFormFrom({ settings: { confirmationHoursBefore: '72' } }).confirmationHours).toBe('');
   });
 
   it('works alone only when the document says true', () => {

@@ -15,6 +15,7 @@ export function settingsFormFrom(practice: DocumentData): PracticeSettingsForm {
     phone: textOf(practice.phone),
     email: textOf(practice.email),
     soloProfesional: settings?.soloProfesional === true,
+    confirmationHours: confirmationHoursText(settings?.confirmationHoursBefore),
     settingsAsRead: settings,
   };
 }
@@ -44,4 +45,9 @@ export function soloNote(workingAlone: boolean, activeProfessionals: number): st
     return ` Ojo: hay ${activeProfessionals} profesionales activos y se va a ver una sola agenda.`;
   }
   return null;
+}
+
+/** "Pedir confirmación hasta … horas antes" as the field shows it: blank when not asked for. */
+export function confirmationHoursText(stored: unknown): string {
+  return typeof stored === 'number' && Number.isFinite(stored) && stored > 0 ? String(stored) : '';
 }

@@ -293,8 +293,9 @@ export interface ExceptionEntry {
   fromTime: string | null;
   toTime: string | null;
   reason: string | null;
-  /** Appointments not cancelled the block touches. */
+  /** Appointments not cancelled the block touches, and those appointments. */
   touched: number;
+  appointments: TouchedAppointment[];
   startsAt: Timestamp;
 }
 
@@ -491,6 +492,8 @@ export const commandTable = {
   }).returns<null>(),
   reveal_in_folder: row('member', { path: text }).returns<null>(),
   app_version: row('anyone', {}).returns<string>(),
+  // The waiting room's screen in a second window of this program.
+  open_call_screen: row('member', {}).returns<null>(),
   relaunch: row('anyone', {}).returns<null>(),
   // The maker's newer version, or null; installing a version a check offered pushes
   // "updateProgress" while downloading.
@@ -499,6 +502,8 @@ export const commandTable = {
 
   // Boot, sign-in, the PIN and first-run setup.
   boot: row('anyone', { uid: optional(text) }).returns<BootResult>(),
+  // The waiting room's screen: the store already open (it opens it when it is the only window).
+  callScreenBoot: row('anyone', {}).returns<{ practiceName: string | null }>(),
   signInCandidates: row('anyone', {}).returns<SignInCandidate[]>(),
   signInWithPin: row('anyone', { uid: text, pin: text }).returns<boolean>(),
   lockoutSecondsLeft: row('anyone', { uid: text }).returns<number>(),

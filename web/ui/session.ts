@@ -40,12 +40,12 @@ export function frameIdentity(base: SessionBase): string {
   return `${base.user.uid}-${base.role}-${base.professionalId ?? ''}`;
 }
 
-export type FrameTab = 'agenda' | 'admin' | 'equipo' | 'pacientes' | 'informes';
+export type FrameTab = 'agenda' | 'admin' | 'equipo' | 'pacientes' | 'espera' | 'ausencias' | 'informes';
 export type TourViewKey = 'admin' | 'solo' | 'medico' | 'secretaria';
 
 /** Which guided tour fits the screen shown; none on "Este equipo" and "Informes". */
 export function tourViewKey(tab: FrameTab, session: Session): TourViewKey | null {
-  if (tab === 'equipo' || tab === 'pacientes' || tab === 'informes') return null;
+  if (tab === 'equipo' || tab === 'pacientes' || tab === 'espera' || tab === 'ausencias' || tab === 'informes') return null;
   if (tab === 'admin') return 'admin';
   if (session.solo) return 'solo';
   return session.role === 'MEDICO' ? 'medico' : 'secretaria';

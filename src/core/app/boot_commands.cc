@@ -18,6 +18,7 @@
 #include "core/identity/pin_upgrade.h"
 #include "core/identity/session.h"
 #include "core/practice/practice_setup.h"
+#include "core/store/json.h"
 #include "core/store/store.h"
 #include "core/store/store_error.h"
 
@@ -44,8 +45,16 @@ Value boot(CommandContext& context, const BootArgs& args) {
   Services& services = context.services;
 
   // The old page's subscriptions and the old store (with the trigger listening to it) go first:
-  // nothing may keep answering from data the file no longer holds.
+  // nothing may keep answering from data the file no longer holds. Another page of this program
+  // (the waiting room's screen in a second window) reads that store too: it starts again on the
+  // new one.
   context.page.endWatches();
+  const std::string reload = encodeValue(Value(Map{{"type", Value("reload")}}));
+  for (identity::PageSession* other : services.pages) {
+    if (other == &context.page || other->watches.empty()) continue;
+    other->endWatches();
+    other->send(reload);
+  }
   services.store.reset();
   auto store = std::make_shared<Store>(*services.clock);
   // Declared before the first read, so no collection is read in a way it must not be.
@@ -83,9 +92,22 @@ Value boot(CommandContext& context, const BootArgs& args) {
                    {"demo", Value(services.demo)}});
 }
 
+// The waiting room's screen: it reads the store the program already has open (the main window's,
+// when it shows in a second window), and opens it only when it is the program's one window.
+// Nobody signs in on it; it reads only the calls.
+Value callScreenBoot(CommandContext& context, const NoArgs&) {
+  if (context.services.store == nullptr) boot(context, BootArgs{});
+  return Value(Map{{"practiceName", practiceName(*context.services.store)}});
+}
+
 }  // namespace
 
 void addBootCommands(CommandTable& table) {
+  table.add(Row<NoArgs>{
+      .name = "callScreenBoot",
+      .access = Access::anyone(),
+      .run = callScreenBoot,
+  });
   table.add(Row<BootArgs>{
       .name = "boot",
       .access = Access::anyone(),

@@ -278,6 +278,15 @@ Value updateInstall(CommandContext& context, const VersionArgs& args) {
   return Value(nullptr);
 }
 
+// The waiting room's screen in a second window, for the computer whose screen the patients see.
+Value openCallScreen(CommandContext& context, const NoArgs&) {
+  if (!context.services.openCallScreen) {
+    throw StoreError("unavailable", "Esta computadora no puede abrir la pantalla de la sala.");
+  }
+  context.services.openCallScreen();
+  return Value();
+}
+
 }  // namespace
 
 void addPlatformCommands(CommandTable& table) {
@@ -311,6 +320,11 @@ void addPlatformCommands(CommandTable& table) {
       .access = Access::member(),
       .args = {Arg<PathArgs>("path", &PathArgs::path).nonEmpty()},
       .run = revealInFolder,
+  });
+  table.add(Row<NoArgs>{
+      .name = "open_call_screen",
+      .access = Access::member(),
+      .run = openCallScreen,
   });
   table.add(Row<NoArgs>{
       .name = "app_version",

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,6 +64,9 @@ struct Services {
   // shows each person's PIN from `demoPins` (member id to PIN). Never set on a practice's data.
   bool demo = false;
   std::map<std::string, std::string> demoPins;
+  // Opens (or brings to the front) the waiting room's screen in a second window of this
+  // program; empty where the host has none.
+  std::function<void()> openCallScreen;
 };
 
 }  // namespace quelvo::app

@@ -245,10 +245,8 @@ Map listedEntry(const ServerDb& db, const std::string& id, const std::vector<Doc
                                                               : locale::clockText(last));
   }
   const std::string reason = storedText(sample, "reason");
-  const int touched =
-      kind == kExtraKind
-          ? 0
-          : static_cast<int>(touchedAppointments(db, professionalId, intervals).size());
+  Array touched = kind == kExtraKind ? Array() : touchedAppointments(db, professionalId, intervals);
+  const int count = static_cast<int>(touched.size());
   return Map{{"id", id},
              {"kind", kind},
              {"professionalId", professionalId.empty() ? Value() : Value(professionalId)},
@@ -258,7 +256,8 @@ Map listedEntry(const ServerDb& db, const std::string& id, const std::vector<Doc
              {"fromTime", std::move(fromTime)},
              {"toTime", std::move(toTime)},
              {"reason", reason.empty() ? Value() : Value(reason)},
-             {"touched", touched},
+             {"touched", count},
+             {"appointments", std::move(touched)},
              {"startsAt", timestampOf(first)}};
 }
 

@@ -59,7 +59,8 @@ Value removeException(const ServerDb& db, const identity::Caller& caller, std::s
 // The entries that touch the days `from` to `to` (both included), of `professionalId` and of
 // every professional, or every entry when it is empty; in start order. Each {id, kind,
 // professionalId, professionalName, from, to, fromTime, toTime, reason, touched: how many
-// appointments not cancelled the block touches (0 for extra hours)}.
+// appointments not cancelled the block touches (0 for extra hours), appointments: those, as
+// touchedAppointments lists them, startsAt: its first instant}.
 Value listExceptions(const ServerDb& db, const identity::Caller& caller, std::string_view from,
                      std::string_view to, std::string_view professionalId);
 

@@ -184,15 +184,15 @@ std::optional<int64_t> entryLength(const Map& entry) {
   return static_cast<int64_t>(minutes->asNumber());
 }
 
-// Whether the patient has an appointment not cancelled that overlaps [start, end).
-bool patientBusy(const ServerDb& db, const std::string& dni, int64_t start, int64_t end) {
+// Whether the patient has an appointment that overlaps [start, end): one they keep, or the one
+// whose cancellation freed that very time.
+bool patientHasTime(const ServerDb& db, const std::string& dni, int64_t start, int64_t end) {
   if (!isDocumentId(dni)) return false;
   const QueryResult own = db.collection(kAppointments)
                               .where("patientDni", "==", Value(dni))
                               .where("localDate", "==", Value(locale::isoDateOf(start)))
                               .get();
   for (const DocSnapshot& doc : own.docs) {
-    if (isCancelled(storedText(*doc.data, "status"))) continue;
     const auto otherStart = timestampField(*doc.data, "startsAt");
     const auto otherEnd = timestampField(*doc.data, "endsAt");
     if (otherStart && otherEnd && *otherStart < end && start < *otherEnd) return true;
@@ -235,7 +235,7 @@ bool fits(const ServerDb& db, const Map& entry, const FreedTime& time) {
     const std::string owner = storedText(*type, "professionalId");
     if (!owner.empty() && owner != time.professionalId) return false;
   }
-  return !patientBusy(db, storedText(entry, "patientDni"), time.start,
+  return !patientHasTime(db, storedText(entry, "patientDni"), time.start,
                       time.start + std::max<int64_t>(length, 5) * kMinuteMillis);
 }
 

@@ -69,7 +69,8 @@ struct WaitlistMatchRequest {
 // note (why not, or null)}. A time fits an entry of that professional or of any, on a day within
 // its dates and weekdays, starting at or after its first hour and ending by its last (its
 // type's length, else `durationMin`), when its type is no longer than `durationMin` and fits the
-// professional, and when the patient has no other appointment at that time. A time already
+// professional, and when the patient has no appointment at that time (one they keep, or the one
+// they gave back). A time already
 // begun fits none. "invalid-argument" "Horario inválido" for a start that does not read.
 Value waitlistMatches(const ServerDb& db, const identity::Caller& caller,
                       const WaitlistMatchRequest& request, int64_t nowMillis);

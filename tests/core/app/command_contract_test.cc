@@ -145,6 +145,8 @@ const std::map<std::string, std::string>& samples() {
                         R"("fromTime":"09:00","toTime":"12:00","kind":"BLOQUEO",)"
                         R"("reason":"Congreso"})"},
       {"removeException", R"({"id":"x1"})"},
+      {"open_call_screen", "{}"},
+      {"callScreenBoot", "{}"},
       {"listExceptions", R"({"from":"2026-03-01","to":"2026-03-31","professionalId":"p1"})"},
   };
   return calls;
@@ -165,6 +167,7 @@ const std::map<std::string, std::string>& expectedRefusals() {
       {"waitlistRemove", "Esa persona ya no está en la lista de espera."},
       {"waitlistOffer", "Esa persona ya no está en la lista de espera."},
       {"removeException", "Esa ausencia u horario ya no está."},
+      {"open_call_screen", "Esta computadora no puede abrir la pantalla de la sala."},
   };
   return refusals;
 }

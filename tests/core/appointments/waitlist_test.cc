@@ -174,9 +174,13 @@ TEST_F(WaitlistTest, AFreedTimeFitsTheEntriesItSuitsOldestFirst) {
   // Another professional's time: only who takes anyone, and who waits for that one from then
   // on (not before its first date).
   EXPECT_EQ(matchesAt(9, 30, 15, "p2").size(), 2u);
-  // A patient with an appointment at that time is not offered it.
+  // A patient with an appointment at that time is not offered it, nor is the patient who just
+  // gave that very time back.
   book(with(bookingAt(9, 30), "patientDni", testing::kPrivateDni));
   EXPECT_EQ(matchesAt(9, 30, 15), (std::vector<std::string>{morning}));
+  const std::string given = book(bookingAt(9, 45));
+  cancelAppointment(db, desk, cancelRequest(Map{{"appointmentId", given}, {"byPatient", true}}));
+  EXPECT_EQ(matchesAt(9, 45, 15), (std::vector<std::string>{anyone}));
   // A time already begun fits nobody.
   clock.set(baMillis(2026, 3, 2, 9, 31));
   EXPECT_TRUE(matchesAt(9, 30, 15).empty());
