@@ -348,7 +348,8 @@ function RoundRow({ row, selected, sending, failure, onSelect, onSend, onMarks, 
           </p>
         )}
         <NoticeMarks appointmentId={row.id} marks={row.sent} onMarks={onMarks} />
-        {(row.status === 'RESERVADO' || CANCELLABLE.includes(row.status)) && (
+        {/* a closed day's or a block's appointment is the practice's to cancel, not an answer */}
+        {!row.closed && !row.blocked && CANCELLABLE.includes(row.status) && (
           <div class="actions reply-actions">
             {row.status === 'RESERVADO' && (
               <button type="button" class="small-button" onClick={() => onReply(true)}>

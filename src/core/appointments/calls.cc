@@ -5,6 +5,7 @@
 #include "core/appointments/booking_context.h"
 #include "core/appointments/notices.h"
 #include "core/appointments/records.h"
+#include "core/appointments/schedule.h"
 #include "core/locale/date_format.h"
 #include "core/locale/typed_text.h"
 
@@ -37,8 +38,14 @@ std::string calledName(std::string_view storedName) {
   return last + ", " + locale::upperFirst(firstCharacter(first)) + ".";
 }
 
-Map callRecord(const Map& appointment) {
+Map callRecord(const Map& appointment, const Map* professional) {
   std::string room = locale::trimText(storedText(appointment, "room"));
+  const auto start = timestampField(appointment, "startsAt");
+  const auto end = timestampField(appointment, "endsAt");
+  if (room.empty() && professional != nullptr && start && end) {
+    const auto rule = ruleCovering(readSchedule(professional->find("schedule")), *start, *end);
+    if (rule && rule->room) room = locale::trimText(*rule->room);
+  }
   if (room.empty()) room = firstLastName(storedText(appointment, "professionalName"));
   return Map{{"name", calledName(storedText(appointment, "patientName"))},
              {"room", room},

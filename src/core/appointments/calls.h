@@ -22,9 +22,10 @@ inline constexpr size_t kKeptCalls = 12;
 // "Pérez, J." of "Pérez, Juan Carlos"; a name without a comma is kept as it is.
 std::string calledName(std::string_view storedName);
 
-// {name, room, at: commit time} for the appointment called in: its room, or the professional's
-// name read first name first when the appointment has none.
-Map callRecord(const Map& appointment);
+// {name, room, at: commit time} for the appointment called in: its room; when it has none, the
+// room of the professional's working hours that hold it now; else the professional's name read
+// first name first. `professional` may be null (a record that is gone).
+Map callRecord(const Map& appointment, const Map* professional);
 
 // The calls to take away so that, with one more, kKeptCalls stay: all but the newest
 // kKeptCalls - 1, by `at` (ties by id).

@@ -87,7 +87,12 @@ Value changeAppointmentStatus(const ServerDb& db, std::string_view memberId,
         for (const std::string& path : callsToDrop(transaction.get(calls).docs)) {
           transaction.remove(db.doc(path));
         }
-        transaction.create(calls.doc(), callRecord(appointment));
+        const std::string professionalId = storedText(appointment, "professionalId");
+        DocumentPtr professional;
+        if (isDocumentId(professionalId)) {
+          professional = transaction.get(db.doc(documentPath(kProfessionals, professionalId))).data;
+        }
+        transaction.create(calls.doc(), callRecord(appointment, professional.get()));
       }
     }
     transaction.update(ref, fields);
