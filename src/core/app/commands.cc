@@ -46,6 +46,7 @@ std::unique_ptr<CommandTable> buildCommandTable(Services& services) {
   addCashCommands(*table);
   addWaitlistCommands(*table);
   addExceptionCommands(*table);
+  addSeriesCommands(*table);
   return table;
 }
 

@@ -22,6 +22,7 @@ void addCashCommands(CommandTable& table);
 void addActivityCommands(CommandTable& table);
 void addWaitlistCommands(CommandTable& table);
 void addExceptionCommands(CommandTable& table);
+void addSeriesCommands(CommandTable& table);
 
 // How many live reads (store.watch) one page may hold at once.
 inline constexpr size_t kMaxWatchesPerPage = 300;

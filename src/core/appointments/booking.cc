@@ -276,24 +276,34 @@ std::vector<DocRef> bookingReads(const ServerDb& db, const BookingRequest& booki
   return reads;
 }
 
+// Refuses a booking whose reads (the patient first, then every lock) show the patient missing or
+// a cell taken, unless `released` holds that cell (given up in the same commit).
+void checkBookingReads(const CheckedBooking& checked, const std::vector<DocSnapshot>& found,
+                       const std::vector<std::string>& released) {
+  if (!found[0].exists()) refuse("not-found", "Paciente inexistente");
+  const NewAppointment& fresh = checked.fresh;
+  for (size_t i = 1; i < found.size(); ++i) {
+    const bool isReleased =
+        std::find(released.begin(), released.end(), fresh.lockIds[i - 1]) != released.end();
+    if (found[i].exists() && !isReleased) refuse("already-exists", kTaken);
+  }
+}
+
 // Queues the appointment, its locks, its public link and its audit entry. `found` answers
 // `reads`; a lock already taken refuses the booking unless `released` holds it (the cells an
 // appointment being moved gives up in the same commit), in which case it is overwritten.
+// `extraFields` go into the appointment's record after its own.
 void queueBooking(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
                   const BookingRequest& booking, const CheckedBooking& checked,
                   const std::vector<DocRef>& reads, const std::vector<DocSnapshot>& found,
-                  const std::vector<std::string>& released, int64_t nowMillis) {
-  if (!found[0].exists()) refuse("not-found", "Paciente inexistente");
+                  const std::vector<std::string>& released, int64_t nowMillis,
+                  const Map& extraFields = {}) {
+  checkBookingReads(checked, found, released);
   const NewAppointment& fresh = checked.fresh;
-  auto isReleased = [&](size_t i) {
-    return std::find(released.begin(), released.end(), fresh.lockIds[i - 1]) != released.end();
-  };
-  for (size_t i = 1; i < found.size(); ++i) {
-    if (found[i].exists() && !isReleased(i)) refuse("already-exists", kTaken);
-  }
-  transaction.create(db.doc(documentPath(kAppointments, fresh.id)),
-                     appointmentRecord(fresh, booking, checked.details, checked.context, caller,
-                                       *found[0].data, nowMillis));
+  Map record = appointmentRecord(fresh, booking, checked.details, checked.context, caller,
+                                 *found[0].data, nowMillis);
+  for (const auto& [key, value] : extraFields) record.set(std::string(key), value);
+  transaction.create(db.doc(documentPath(kAppointments, fresh.id)), std::move(record));
   for (size_t i = 1; i < reads.size(); ++i) {
     if (found[i].exists()) {
       transaction.set(reads[i], slotLockRecord(fresh.id));
@@ -301,11 +311,10 @@ void queueBooking(const ServerDb& db, Transaction& transaction, const identity::
       transaction.create(reads[i], slotLockRecord(fresh.id));
     }
   }
-  // A token and an automatic id are random: no document can be at their paths yet.
-  transaction.createAtNewPath(db.doc(documentPath(kPublicLinks, checked.token)),
-                              publicLinkRecord(fresh.id, locale::plusPracticeDays(fresh.end, 1)));
-  transaction.createAtNewPath(db.collection(kAuditLog).doc(),
-                              auditRecord(caller.uid, "appointment.create", fresh.id));
+  transaction.create(db.doc(documentPath(kPublicLinks, checked.token)),
+                     publicLinkRecord(fresh.id, locale::plusPracticeDays(fresh.end, 1)));
+  transaction.create(db.collection(kAuditLog).doc(),
+                     auditRecord(caller.uid, "appointment.create", fresh.id));
 }
 
 // Runs `body` as one transaction and answers what it answers; a cell taken by a commit the
@@ -456,6 +465,46 @@ Value moveAppointment(const ServerDb& db, const identity::Caller& caller,
     queueBooking(db, transaction, caller, booking, checked, reads, found, released, nowMillis);
     return Map{{"appointmentId", checked.fresh.id}, {"publicToken", checked.token}};
   });
+}
+
+void checkBookingIn(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
+                    const BookingRequest& request, int64_t nowMillis,
+                    const std::vector<std::string>& released) {
+  const CheckedBooking checked = checkBooking(db, caller, request, nowMillis);
+  checkBookingReads(checked, transaction.getAll(bookingReads(db, request, checked)), released);
+}
+
+Value queueBookingIn(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
+                     const BookingRequest& request, int64_t nowMillis,
+                     const std::vector<std::string>& released, const Map& extraFields) {
+  const CheckedBooking checked = checkBooking(db, caller, request, nowMillis);
+  const std::vector<DocRef> reads = bookingReads(db, request, checked);
+  queueBooking(db, transaction, caller, request, checked, reads, transaction.getAll(reads),
+               released, nowMillis, extraFields);
+  return Map{{"appointmentId", checked.fresh.id},
+             {"publicToken", checked.token},
+             {"lockIds", Array(checked.fresh.lockIds.begin(), checked.fresh.lockIds.end())}};
+}
+
+std::vector<std::string> queueCancellationIn(const ServerDb& db, Transaction& transaction,
+                                             const identity::Caller& caller,
+                                             const std::string& appointmentId,
+                                             const std::optional<std::string>& reason,
+                                             bool byPatient, const std::vector<std::string>& kept,
+                                             const std::string& movedTo) {
+  if (!isDocumentId(appointmentId)) refuse("not-found", "Turno inexistente");
+  const DocRef ref = db.doc(documentPath(kAppointments, appointmentId));
+  const DocSnapshot snapshot = transaction.get(ref);
+  if (!snapshot.exists()) refuse("not-found", "Turno inexistente");
+  checkCancellable(caller, *snapshot.data);
+  queueCancellation(db, transaction, caller, ref, appointmentId, *snapshot.data, reason, byPatient,
+                    kept, movedTo);
+  return storedLockIds(*snapshot.data);
+}
+
+void rethrowBookingFailure(const StoreError& error) {
+  if (error.hasCode(StoreError::kAlreadyExistsOnCreate)) refuse("already-exists", kTaken);
+  throw error;
 }
 
 }  // namespace quelvo::appointments

@@ -9,8 +9,10 @@
 #define QUELVO_CORE_APPOINTMENTS_BOOKING_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/identity/caller.h"
 #include "core/store/deferred_arg.h"
@@ -74,6 +76,42 @@ Value cancelAppointment(const ServerDb& db, const identity::Caller& caller,
 // {appointmentId, publicToken} of the new appointment.
 Value moveAppointment(const ServerDb& db, const identity::Caller& caller,
                       const MoveRequest& request, int64_t nowMillis);
+
+// --- One booking's or cancellation's steps inside a caller's own transaction ---
+// A series, a move of a series and a time given from the waiting list write several appointments
+// (and more) in one commit; each appointment is checked by exactly the steps a single booking or
+// cancellation takes, on the state the transaction's section sees.
+
+// Every check of `request` as bookAppointment makes it — the request, who may book, the time,
+// the professional and type, length, holiday, hours and blocks, overbook quota, the patient and
+// the slot locks — without writing anything; throws the refusal bookAppointment would answer. A
+// lock in `released` (cells given up in the same commit) counts as free.
+void checkBookingIn(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
+                    const BookingRequest& request, int64_t nowMillis,
+                    const std::vector<std::string>& released = {});
+
+// The same checks, then queues the appointment (with `extraFields` added to its record), its
+// locks (overwriting those in `released`), its public link and its audit entry on
+// `transaction`. Answers {appointmentId, publicToken, lockIds}.
+Value queueBookingIn(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
+                     const BookingRequest& request, int64_t nowMillis,
+                     const std::vector<std::string>& released = {}, const Map& extraFields = {});
+
+// Checks the stored appointment `appointmentId` as cancellation does (it exists, who may cancel
+// it, its status) and queues its cancellation on `transaction`: its locks deleted except those
+// in `kept`, its reason, `movedTo` when it is the old half of a move, and the audit entry.
+// Answers the lock ids it held.
+std::vector<std::string> queueCancellationIn(const ServerDb& db, Transaction& transaction,
+                                             const identity::Caller& caller,
+                                             const std::string& appointmentId,
+                                             const std::optional<std::string>& reason,
+                                             bool byPatient, const std::vector<std::string>& kept,
+                                             const std::string& movedTo = {});
+
+// A commit of a booking that fails because a lock it creates exists already (another computer
+// took the cell after the reads) is "already-exists" "El horario ya está ocupado"; anything else
+// passes as it is.
+[[noreturn]] void rethrowBookingFailure(const StoreError& error);
 
 }  // namespace quelvo::appointments
 

@@ -236,7 +236,7 @@ bool fits(const ServerDb& db, const Map& entry, const FreedTime& time) {
     if (!owner.empty() && owner != time.professionalId) return false;
   }
   return !patientHasTime(db, storedText(entry, "patientDni"), time.start,
-                      time.start + std::max<int64_t>(length, 5) * kMinuteMillis);
+                         time.start + std::max<int64_t>(length, 5) * kMinuteMillis);
 }
 
 int64_t parsedStart(const std::string& text) {
@@ -468,6 +468,37 @@ Value recordWaitlistOffer(const ServerDb& db, const identity::Caller& caller,
                                    {"byUid", caller.uid}}}});
   });
   return Value();
+}
+
+Value waitlistBook(const ServerDb& db, const identity::Caller& caller,
+                   const WaitlistBookRequest& request, int64_t nowMillis) {
+  if (!isDocumentId(request.id)) refuse("not-found", kNoWaitlistEntryMessage);
+  const DocRef ref = db.doc(documentPath(kWaitlist, request.id));
+  try {
+    return db.runTransaction([&](Transaction& transaction) -> Value {
+      const DocSnapshot entry = transaction.get(ref);
+      if (!entry.exists()) refuse("not-found", kNoWaitlistEntryMessage);
+      checkReach(caller, storedText(*entry.data, "professionalId"));
+      BookingRequest booking;
+      booking.professionalId = request.professionalId;
+      booking.patientDni = storedText(*entry.data, "patientDni");
+      booking.startsAt = request.startsAt;
+      const std::string ownType = storedText(*entry.data, "typeId");
+      booking.typeId = ownType.empty() ? request.typeId : DeferredArg<std::string>(ownType);
+      booking.durationMin = request.durationMin;
+      booking.isOverbook = request.isOverbook;
+      Value booked = queueBookingIn(db, transaction, caller, booking, nowMillis);
+      transaction.remove(ref);
+      activity::Activity given = waitlistActivity("waitlist.book", request.id, *entry.data);
+      given.details.set("appointmentId", *booked.asMap().find("appointmentId"));
+      activity::recordWithCommit(db.store(), {std::move(given)});
+      Map answer = booked.asMap();
+      answer.erase("lockIds");
+      return answer;
+    });
+  } catch (const StoreError& error) {
+    rethrowBookingFailure(error);
+  }
 }
 
 }  // namespace quelvo::appointments

@@ -2,8 +2,8 @@
 // with what would suit them — a professional or any, a type of appointment, a range of dates,
 // weekdays (1 Monday … 7 Sunday) and a range of hours — kept in "orgs/local/waitlist/{id}".
 // When a time frees, the entries it fits are offered, oldest first: a ready WhatsApp message
-// naming the time, opened from the core's own link, or the time itself ("Dar el turno", see
-// waitlist_booking.h). A professional outside the front desk reaches only entries for their own
+// naming the time, opened from the core's own link, or the time itself ("Dar el turno",
+// waitlistBook). A professional outside the front desk reaches only entries for their own
 // professional record. Single-threaded, like the Store.
 #ifndef QUELVO_CORE_APPOINTMENTS_WAITLIST_H_
 #define QUELVO_CORE_APPOINTMENTS_WAITLIST_H_
@@ -15,6 +15,7 @@
 
 #include "core/activity/activity_entry.h"
 #include "core/identity/caller.h"
+#include "core/store/deferred_arg.h"
 #include "core/store/server_db.h"
 
 namespace quelvo::appointments {
@@ -91,6 +92,22 @@ std::string waitlistOfferLink(const ServerDb& db, const identity::Caller& caller
 // commit; answers null. Nothing is written when the entry is gone.
 Value recordWaitlistOffer(const ServerDb& db, const identity::Caller& caller,
                           const WaitlistOfferRequest& request, int64_t nowMillis);
+
+struct WaitlistBookRequest {
+  std::string id;
+  std::string professionalId;
+  std::string startsAt;             // ISO 8601
+  DeferredArg<std::string> typeId;  // the freed time's type, used when the entry names none
+  DeferredArg<double> durationMin;  // the freed time's length, without a type
+  DeferredArg<bool> isOverbook;     // the time is still held (an absent patient's)
+};
+
+// "Dar el turno": books the time for the entry's patient, checked exactly as a single booking
+// (booking.h), and takes the entry off the list, in one commit. The entry's own type wins over
+// the freed time's. Answers {appointmentId, publicToken}; the booking's refusals pass unchanged,
+// and an entry that is gone is "not-found" kNoWaitlistEntryMessage.
+Value waitlistBook(const ServerDb& db, const identity::Caller& caller,
+                   const WaitlistBookRequest& request, int64_t nowMillis);
 
 // The activity record's line for a change of the entry `id` ("waitlist.add", "waitlist.remove",
 // "waitlist.offer", "waitlist.book"): its patient and professional.

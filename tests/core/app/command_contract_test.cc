@@ -146,6 +146,18 @@ const std::map<std::string, std::string>& samples() {
                         R"("reason":"Congreso"})"},
       {"removeException", R"({"id":"x1"})"},
       {"open_call_screen", "{}"},
+      {"bookSeries", R"({"professionalId":"p1","patientDni":"30111222",)"
+                     R"("firstStartsAt":"2026-03-02T11:00:00-03:00","weekdays":[1],"count":3,)"
+                     R"("everyWeeks":1,"skipConflicts":false,"durationMin":15,"reason":"Kine"})"},
+      {"checkSeries", R"({"professionalId":"p1","patientDni":"30111222",)"
+                      R"("firstStartsAt":"2026-03-02T11:00:00-03:00","weekdays":[1],"count":3,)"
+                      R"("durationMin":15})"},
+      {"cancelSeriesFrom", R"({"appointmentId":"a1","reason":"Viaje","byPatient":true})"},
+      {"moveSeriesFrom", R"({"appointmentId":"a1","startsAt":"2026-03-02T11:00:00-03:00",)"
+                         R"("byPatient":true})"},
+      {"waitlistBook", R"({"id":"w1","professionalId":"p1",)"
+                       R"("startsAt":"2026-03-02T11:00:00-03:00","durationMin":15,)"
+                       R"("isOverbook":false})"},
       {"callScreenBoot", "{}"},
       {"listExceptions", R"({"from":"2026-03-01","to":"2026-03-31","professionalId":"p1"})"},
   };
@@ -168,6 +180,9 @@ const std::map<std::string, std::string>& expectedRefusals() {
       {"waitlistOffer", "Esa persona ya no está en la lista de espera."},
       {"removeException", "Esa ausencia u horario ya no está."},
       {"open_call_screen", "Esta computadora no puede abrir la pantalla de la sala."},
+      {"cancelSeriesFrom", "Ese turno no es parte de una serie."},
+      {"moveSeriesFrom", "Ese turno no es parte de una serie."},
+      {"waitlistBook", "Esa persona ya no está en la lista de espera."},
   };
   return refusals;
 }
