@@ -7,7 +7,10 @@
 //   day query     the day's appointments of one professional (localDate and professionalId)
 // Each must grow by at most 2x from 1 to 10 years. And the booking's own commit (appointment,
 // three slot locks, public link, audit entry) through the store on the SQLite file, against a
-// bare SQLite transaction inserting the same rows: at most 2x.
+// bare SQLite transaction inserting the same rows: at most 2x. And a series of 52 weekly
+// sessions booked through the command table on the 10-year practice (every occurrence checked
+// as a single booking, all in one commit): within 0.5 s, and at most as long as 52 single
+// bookings.
 // Ratios are taken on CPU time (user and system, so SQLite's file writes count): the build
 // machine is shared, and wall time there mostly measures the other jobs. Wall times are printed
 // beside them.
@@ -47,6 +50,9 @@ constexpr int kProfessionals = 5;
 constexpr int kPerDay = 80;  // appointments of the whole practice on a working day
 constexpr int kBookingIterations = 2000;
 constexpr int kCommitIterations = 2000;
+constexpr int kSeriesIterations = 20;
+constexpr int kSeriesLength = 52;
+constexpr double kSeriesLimitMillis = 500;
 // The day the histories run up to (a Wednesday); the agenda read is that of p1 on it.
 constexpr char kToday[] = "2026-03-04";
 constexpr int64_t kMinute = 60'000;
@@ -127,6 +133,20 @@ struct Practice {
   }
 };
 
+// A series of 52 Mondays at the next free professional and quarter hour, starting on the first
+// Monday two years after the history, past every booking of the other benchmarks; holidays on
+// the way are skipped, after being checked like the rest.
+std::string nextSeriesJson(int n) {
+  std::string monday = locale::addDays(kToday, 730);
+  while (locale::weekdayOf(monday) != 1) monday = locale::addDays(monday, 1);
+  const int professional = n % kProfessionals;
+  const int64_t start = locale::practiceInstant(monday, 8 * 60 + (n / kProfessionals) * 15);
+  return R"({"professionalId":"p)" + std::to_string(professional + 1) + R"(","patientDni":")" +
+         history::patientDni(n % 1000) + R"(","firstStartsAt":")" + locale::isoWithOffset(start) +
+         R"(","typeId":"control","weekdays":[1],"count":)" + std::to_string(kSeriesLength) +
+         R"(,"skipConflicts":true})";
+}
+
 std::map<int, std::unique_ptr<Practice>>& practices() {
   static std::map<int, std::unique_ptr<Practice>> all;
   return all;
@@ -163,6 +183,21 @@ void BM_Booking(benchmark::State& state) {
     failed = failed || reply.rfind("{\"ok\":", 0) != 0;
   }
   if (failed) state.SkipWithError("a booking failed");
+}
+
+void BM_Series(benchmark::State& state) {
+  Practice& p = practice(static_cast<int>(state.range(0)));
+  std::vector<std::string> requests;
+  for (int i = 0; i < kSeriesIterations; ++i) requests.push_back(nextSeriesJson(i));
+  size_t next = 0;
+  for (auto _ : state) {
+    const std::string reply = p.table->call(p.page, "bookSeries", requests[next++]);
+    if (reply.find("\"appointmentIds\"") == std::string::npos) {
+      state.SkipWithError(("a series was not booked: " + reply.substr(0, 300)).c_str());
+      break;
+    }
+  }
+  state.counters["occurrences"] = kSeriesLength;
 }
 
 void BM_DayQuery(benchmark::State& state) {
@@ -276,6 +311,10 @@ int main(int argc, char** argv) {
       ->Arg(10)
       ->Iterations(kBookingIterations)
       ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("series52", BM_Series)
+      ->Arg(10)
+      ->Iterations(kSeriesIterations)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("commit/booking_rows_store", BM_BookingCommit)
       ->Arg(10)
       ->Iterations(kCommitIterations)
@@ -298,6 +337,13 @@ int main(int argc, char** argv) {
   bench::printRatio("booking commit, store vs raw SQLite on the same rows",
                     reporter.get("commit/booking_rows_store/10"),
                     reporter.get("commit/same_rows_raw_sqlite/10"));
+  const bench::Timing series = reporter.get("series52/10");
+  const bench::Timing single = reporter.get("booking/10");
+  bench::printRatio("series of 52 vs 52 single bookings, 10 years", series,
+                    {single.cpu * kSeriesLength, single.wall * kSeriesLength}, 1);
+  std::printf("series of 52 booked: %.1f ms CPU (wall %.1f ms) (target <= %.0f ms) %s\n",
+              series.cpu / 1000, series.wall / 1000, kSeriesLimitMillis,
+              series.cpu > 0 && series.wall / 1000 <= kSeriesLimitMillis ? "MET" : "NOT MET");
   practices().clear();
   benchmark::Shutdown();
   return 0;
