@@ -45,7 +45,8 @@ import { NewAppointmentDialog } from './NewAppointmentDialog';
 import { NoticeRound } from './NoticeRound';
 import { PatientCard } from './PatientCard';
 import { drawWaitingSheets } from './printRoot';
-import { dayHeading, minutesClock, todayInPractice } from '../ui/practiceTime';
+import { dayHeading, minutesClock, practiceDate, todayInPractice } from '../ui/practiceTime';
+import { showToast } from '../ui/toast';
 import { startText } from './appointmentText';
 import { needsAuthorization } from './bookingForm';
 import {
@@ -60,7 +61,8 @@ import {
   type Professional,
 } from './records';
 import { confirmationHoursOf } from './replies';
-import type { StatusAction } from './status';
+import { SERIES_CANCEL_LABEL, SERIES_MOVE_LABEL, type StatusAction } from './status';
+import type { WaitlistMatch } from '../store';
 import { WaitingRoom } from './WaitingRoom';
 
 export { warmUpDayGrid } from './gridWarmUp';
@@ -206,32 +208,42 @@ export function Agenda({ session, initial = null }: AgendaProps) {
         await hostCall('changeAppointmentStatus', { appointmentId: appointment.id, status: action.to });
         return;
       }
-      if (action.label === MOVE_LABEL) {
-        const freed = appointmentTime(appointment);
+      if (action.label === MOVE_LABEL || action.label === SERIES_MOVE_LABEL) {
+        const series = action.label === SERIES_MOVE_LABEL;
+        const freed = series ? null : appointmentTime(appointment);
         setMovingFrom(freed && { ...freed, label: `${textOf(appointment.patientName)}, ${startLabel(appointment)}` });
         setDialog({
           date,
           professionalId: textOf(appointment.professionalId),
           patientDni: textOf(appointment.patientDni),
-          moving: { appointmentId: appointment.id, typeId: textOf(appointment.typeId) || undefined },
+          moving: { appointmentId: appointment.id, typeId: textOf(appointment.typeId) || undefined, series },
         });
         return;
       }
+      const series = action.label === SERIES_CANCEL_LABEL;
+      const rest =
+        typeof appointment.seriesIndex === 'number' && typeof appointment.seriesCount === 'number'
+          ? appointment.seriesCount - appointment.seriesIndex + 1
+          : 1;
       const reply = await prompt.askWithChoice({
-        title: 'Cancelar turno',
-        text: `¿Cancelar el turno de ${textOf(appointment.patientName)}? Motivo (opcional):`,
+        title: series ? SERIES_CANCEL_LABEL : 'Cancelar turno',
+        text: series
+          ? `¿Cancelar este turno de ${textOf(appointment.patientName)} y los siguientes de la serie (${rest} en total)? Motivo (opcional):`
+          : `¿Cancelar el turno de ${textOf(appointment.patientName)}? Motivo (opcional):`,
         choices: [BY_PATIENT, BY_PRACTICE],
-        ok: 'Cancelar turno',
+        ok: series ? 'Cancelar los turnos' : 'Cancelar turno',
         dismiss: 'Volver',
         danger: true,
       });
       if (reply === null) return;
       setBusy(true);
-      await hostCall('cancelAppointment', {
+      const cancel = {
         appointmentId: appointment.id,
         byPatient: reply.choice === BY_PATIENT,
         ...(reply.text !== '' ? { reason: reply.text } : {}),
-      });
+      };
+      if (series) await hostCall('cancelSeriesFrom', cancel);
+      else await hostCall('cancelAppointment', cancel);
     } catch (failure) {
       setError(errorText(failure));
     } finally {
@@ -249,6 +261,19 @@ export function Agenda({ session, initial = null }: AgendaProps) {
     } finally {
       setBusy(false);
     }
+  };
+
+  // "Dar el turno": the freed time booked for the entry's patient, shown on the agenda.
+  const giveFreed = async (time: FreedTime, entry: WaitlistMatch) => {
+    const booked = await hostCall('waitlistBook', {
+      id: entry.id,
+      professionalId: time.professionalId,
+      startsAt: new Date(time.startsAt).toISOString(),
+      durationMin: time.durationMin,
+      ...(time.typeId ? { typeId: time.typeId } : {}),
+    });
+    showToast(`Turno dado a ${entry.patientName}; salió de la lista de espera.`);
+    showAppointment(booked.appointmentId, practiceDate(time.startsAt));
   };
 
   // A patient on the waiting list who got a time is asked about: taken off the list, or kept.
@@ -344,7 +369,7 @@ export function Agenda({ session, initial = null }: AgendaProps) {
                 onCoverage={selected !== null && canRecordCoverage(selected) ? (appointment) => setCoverage({ appointment, arriving: false }) : null}
                 onPay={selected !== null && ownsAppointment(selected) ? setPaying : null}
                 confirmationHours={confirmationHours}
-                onGiveFreed={null}
+                onGiveFreed={reach.canBook ? giveFreed : null}
               />
               {freedByMove && (
                 <section class="card freed-card" aria-label="Horario liberado">
@@ -354,7 +379,18 @@ export function Agenda({ session, initial = null }: AgendaProps) {
                       ✕
                     </button>
                   </div>
-                  <FreedTimeOffers time={freedByMove} heading={`Se movió el turno de ${freedByMove.label}.`} />
+                  <FreedTimeOffers
+                    time={freedByMove}
+                    heading={`Se movió el turno de ${freedByMove.label}.`}
+                    onGive={
+                      reach.canBook
+                        ? async (entry) => {
+                            await giveFreed(freedByMove, entry);
+                            setFreedByMove(null);
+                          }
+                        : undefined
+                    }
+                  />
                 </section>
               )}
               {(reach.sidePanels || ownRoom) && (

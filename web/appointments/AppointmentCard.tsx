@@ -66,6 +66,11 @@ export const AppointmentCard = memo(function AppointmentCard(props: AppointmentC
         <span class="appt-name">{textOf(appointment.patientName)}</span>
         <span class="visually-hidden">{cardStatusWords(appointment)}</span>
         {overbook && <span class="tag appt-st">ST</span>}
+        {typeof appointment.seriesIndex === 'number' && typeof appointment.seriesCount === 'number' && (
+          <span class="tag series-tag" title="Turno de una serie">
+            {appointment.seriesIndex}/{appointment.seriesCount}
+          </span>
+        )}
         {unconfirmed && <span class="tag unconfirmed-tag">Sin confirmar</span>}
       </div>
       {meta && <div class="appt-meta">{meta}</div>}

@@ -20,7 +20,7 @@ import { NoticesPanel } from './NoticesPanel';
 import { todayInPractice } from '../ui/practiceTime';
 import { millisOf, textOf, type Appointment, type Practice, type Professional } from './records';
 import { isUnconfirmed, replyOf, UNCONFIRMED } from './replies';
-import { actionsFor, isCancelled, statusLabel, type StatusAction } from './status';
+import { actionsFor, isCancelled, seriesActionsFor, statusLabel, type StatusAction } from './status';
 
 interface DetailCardProps {
   appointment: Appointment | null;
@@ -73,7 +73,10 @@ export function DetailCard(props: DetailCardProps) {
               <BillingRows appointment={appointment} needs={needs} onCoverage={onCoverage} onPay={onPay} busy={busy} />
             </AppointmentDetail>
             <div class="actions status-actions">
-              {actionsFor(textOf(appointment.status), textOf(appointment.localDate), todayInPractice()).map((action) => (
+              {[
+                ...actionsFor(textOf(appointment.status), textOf(appointment.localDate), todayInPractice()),
+                ...(appointment.seriesId ? seriesActionsFor(textOf(appointment.status)) : []),
+              ].map((action) => (
                 <button
                   key={action.label}
                   type="button"
@@ -151,6 +154,14 @@ function AppointmentDetail({ appointment, onOpenPatient, authorization, confirma
         </dd>
         <dt>Profesional</dt>
         <dd>{textOf(appointment.professionalName)}</dd>
+        {typeof appointment.seriesIndex === 'number' && typeof appointment.seriesCount === 'number' && (
+          <>
+            <dt>Serie</dt>
+            <dd class="series-place">
+              {appointment.seriesIndex} de {appointment.seriesCount}
+            </dd>
+          </>
+        )}
         {typeName && (
           <>
             <dt>Tipo</dt>

@@ -4,6 +4,9 @@
 // again, so a time someone else just took disappears. The backdrop and ✕ close it; Escape does
 // not, so a stray key never throws away what was typed. "Ver ficha" opens the chosen patient's
 // card over the dialog; its "Dar turno" comes back here, where the patient is already chosen.
+// "Repetir" gives a series of sessions at the chosen start ("Dar turnos"), each checked by the
+// core as a single booking, with what cannot be given shown before; moving "este y los
+// siguientes" moves the rest of a series by the same shift.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 
@@ -39,7 +42,10 @@ import {
   type Patient,
   type Professional,
 } from './records';
+import { emptySeriesForm, occurrenceText, SeriesGroup, seriesCount, type SeriesCheck, type SeriesForm } from './SeriesGroup';
 import { TimeGroup, type FreeStarts } from './TimeGroup';
+import { showToast } from '../ui/toast';
+import { weekdayOf } from '../ui/practiceTime';
 
 export interface NewAppointmentDialogProps {
   session: Session;
@@ -52,6 +58,11 @@ export interface NewAppointmentDialogProps {
 }
 
 const REASON_MAX = 140;
+
+// "lun 16/3 10:00 (Es feriado: Puente), …"
+function conflictsText(conflicts: readonly { startsAt: string; reason: string }[]): string {
+  return conflicts.map((each) => `${occurrenceText(each.startsAt)} (${each.reason})`).join(', ');
+}
 const NOT_LOADED: FreeStarts = { slots: null, closedReason: '' };
 
 export function NewAppointmentDialog({ session, professionals, defaults, onClose, onCreated }: NewAppointmentDialogProps) {
@@ -75,6 +86,15 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
   const patient = usePatientChoice(setError);
   const confirm = useConfirmDialog();
   const moving = defaults.moving;
+  const isoWeekday = (iso: string) => weekdayOf(iso) || 7;
+  const [series, setSeries] = useState<SeriesForm>(() => emptySeriesForm(isoWeekday(defaults.date)));
+  const [seriesCheck, setSeriesCheck] = useState<SeriesCheck | null>(null);
+  const [seriesAsks, setSeriesAsks] = useState(0);
+  // Until the series is turned on, its day follows the dialog's date.
+  useEffect(() => {
+    if (!series.on) setSeries((shown) => ({ ...shown, weekdays: [isoWeekday(date)] }));
+  }, [date]);
+  const repeating = series.on && !moving && !overbook;
 
   const types = liveCollection<AppointmentType>(APPOINTMENT_TYPES, [where('active', '==', true)]);
   const insurers = liveCollection<Insurer>(INSURERS, [where('active', '==', true)]);
@@ -188,10 +208,26 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
       });
   }, [professionalId, date, typeId, defaults.time, reloads]);
 
+  const seriesRequest =
+    repeating && chosenStart && chosenDni
+      ? { professionalId, patientDni: chosenDni, typeId, firstStartsAt: chosenStart }
+      : null;
+
   const give = async () => {
     if (saving) return;
     setError('');
     const start = bookingStart(overbook, date, overbookTime, chosenStart);
+    if (repeating) {
+      const count = seriesCount(series.count);
+      if (count === null) {
+        setError('Poné de 1 a 52 turnos.');
+        return;
+      }
+      if (seriesCheck && seriesCheck.conflicts.length > 0 && !series.skipConflicts) {
+        setError('Hay turnos de la serie que no se pueden dar: marcá «Dar los otros» o cambiá los días.');
+        return;
+      }
+    }
     const problem = bookingProblem({
       start: overbook || (free.slots ?? []).includes(start) ? start : '',
       patientChosen: patient.chosen !== null,
@@ -220,6 +256,47 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
       }
       const trimmedReason = reason.trim();
       const patientDni = textOf(chosen?.dni) || (chosen?.id ?? '');
+      if (moving?.series) {
+        const moved = await hostCall('moveSeriesFrom', {
+          appointmentId: moving.appointmentId,
+          startsAt: start,
+          byPatient: movedByPatient,
+        });
+        if (!alive.current) return;
+        if ('conflicts' in moved) {
+          setError(`No se movió ninguno: ${conflictsText(moved.conflicts)}.`);
+          return;
+        }
+        showToast(moved.appointmentIds.length === 1 ? 'Turno movido.' : `Se movieron ${moved.appointmentIds.length} turnos de la serie.`);
+        onCreated(moved.appointmentIds[0] ?? moving.appointmentId, date, patientDni);
+        return;
+      }
+      if (repeating) {
+        const booked = await hostCall('bookSeries', {
+          professionalId,
+          patientDni,
+          typeId,
+          firstStartsAt: start,
+          weekdays: series.weekdays,
+          count: seriesCount(series.count) ?? 0,
+          everyWeeks: series.everyWeeks,
+          skipConflicts: series.skipConflicts,
+          ...(trimmedReason !== '' ? { reason: trimmedReason } : {}),
+        });
+        if (!alive.current) return;
+        if ('conflicts' in booked) {
+          // someone took a time meanwhile: the list is asked for again
+          setSeriesAsks((count) => count + 1);
+          setError(`No se dio ninguno: ${conflictsText(booked.conflicts)}.`);
+          return;
+        }
+        const skipped = booked.skipped.length;
+        showToast(
+          `Se dieron ${booked.appointmentIds.length} turnos de la serie${skipped > 0 ? ` (se saltearon ${skipped})` : ''}.`,
+        );
+        onCreated(booked.appointmentIds[0]!, date, patientDni);
+        return;
+      }
       const data = moving
         ? await hostCall('moveAppointment', {
             appointmentId: moving.appointmentId,
@@ -253,7 +330,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
         Cancelar
       </button>
       <button type="button" class="primary" disabled={saving} onClick={() => void give()}>
-        {saving ? 'Guardando…' : moving ? 'Mover turno' : 'Dar turno'}
+        {saving ? 'Guardando…' : moving ? (moving.series ? 'Mover los turnos' : 'Mover turno') : repeating ? 'Dar turnos' : 'Dar turno'}
       </button>
     </>
   );
@@ -261,7 +338,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
   return (
     <>
       <Modal
-        title={moving ? 'Mover turno' : 'Nuevo turno'}
+        title={moving ? (moving.series ? 'Mover este y los siguientes' : 'Mover turno') : 'Nuevo turno'}
         wide
         escapeCloses={false}
         closing={!saving}
@@ -275,7 +352,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
                 <span class="field-label">Profesional</span>
                 <select
                   value={professionalId}
-                  disabled={session.role === 'MEDICO'}
+                  disabled={session.role === 'MEDICO' || moving?.series === true}
                   onChange={(event) => {
                     setProfessionalId(event.currentTarget.value);
                     setChosenType('');
@@ -345,6 +422,21 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
               searchingNextDay={searchingNextDay}
             />
           </div>
+          {!moving && !overbook && (
+            <SeriesGroup
+              form={series}
+              onForm={setSeries}
+              request={seriesRequest}
+              check={seriesCheck}
+              onCheck={setSeriesCheck}
+              asks={seriesAsks}
+            />
+          )}
+          {moving?.series && (
+            <p class="muted small">
+              Los turnos siguientes de la serie se mueven igual: los mismos días más o menos y la misma diferencia de hora.
+            </p>
+          )}
           {moving && (
             <label class="check">
               <input type="checkbox" checked={movedByPatient} onChange={(event) => setMovedByPatient(event.currentTarget.checked)} />

@@ -16,6 +16,7 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { counted } from '../ui/counted';
 import { errorText } from '../ui/errorText';
 import { Modal } from '../ui/Modal';
+import { showToast } from '../ui/toast';
 import { usePromptDialog } from '../ui/PromptDialog';
 import { ReasonButton } from '../ui/ReasonButton';
 import { hostCall, type NoticeListResult, type NoticeMark, type NoticeRow } from '../store';
@@ -370,6 +371,16 @@ function RoundRow({ row, selected, sending, failure, onSelect, onSend, onMarks, 
               startsAt: row.startsAt.toMillis(),
               durationMin: Math.round((row.endsAt.toMillis() - row.startsAt.toMillis()) / 60_000),
               typeId: row.typeId,
+            }}
+            onGive={async (entry) => {
+              await hostCall('waitlistBook', {
+                id: entry.id,
+                professionalId: row.professionalId,
+                startsAt: new Date(row.startsAt.toMillis()).toISOString(),
+                durationMin: Math.round((row.endsAt.toMillis() - row.startsAt.toMillis()) / 60_000),
+                ...(row.typeId ? { typeId: row.typeId } : {}),
+              });
+              showToast(`Turno de las ${row.time} dado a ${entry.patientName}; salió de la lista de espera.`);
             }}
           />
         )}

@@ -13,8 +13,9 @@ export interface NewAppointmentDefaults {
   time?: string;
   /** A patient already chosen: the dialog opens with that patient, or registers that DNI. */
   patientDni?: string;
-  /** The appointment being moved: the dialog books the new time and cancels it in one step. */
-  moving?: { appointmentId: string; typeId?: string };
+  /** The appointment being moved: the dialog books the new time and cancels it in one step; with
+   * `series`, the following ones of its series move by the same shift in that step too. */
+  moving?: { appointmentId: string; typeId?: string; series?: boolean };
 }
 
 export interface AgendaActions {

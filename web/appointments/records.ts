@@ -72,6 +72,10 @@ export interface Appointment extends Identified {
   cancelReason?: string | null;
   /** The appointment that took this one's place when it was moved. */
   movedTo?: string;
+  /** Of a series: the series and its place in it ("3 de 10"). */
+  seriesId?: string;
+  seriesIndex?: number;
+  seriesCount?: number;
   /** The notices sent by hand, as the core appends them. */
   noticesSent?: unknown[];
 }

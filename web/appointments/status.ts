@@ -69,3 +69,17 @@ export function actionsFor(status: string, localDate: string, today: string): St
     return true;
   });
 }
+
+export const SERIES_MOVE_LABEL = 'Mover este y los siguientes';
+export const SERIES_CANCEL_LABEL = 'Cancelar este y los siguientes';
+
+// The buttons of an appointment of a series, after the single appointment's own.
+const SERIES_ACTIONS: readonly StatusAction[] = [
+  { label: SERIES_MOVE_LABEL, style: 'normal', to: null, from: CANCELLABLE },
+  { label: SERIES_CANCEL_LABEL, style: 'danger', to: null, from: CANCELLABLE },
+];
+
+/** The series' buttons for an appointment of a series in `status`. */
+export function seriesActionsFor(status: string): StatusAction[] {
+  return SERIES_ACTIONS.filter((action) => action.from.includes(status as Status));
+}

@@ -233,6 +233,20 @@ export interface NoticeListResult {
   rows: NoticeRow[];
 }
 
+/** A time of a series the core refused, and why ("Es feriado: …", "El horario ya está ocupado"). */
+export interface SeriesConflict {
+  startsAt: string;
+  reason: string;
+}
+export interface SeriesConflicts {
+  conflicts: SeriesConflict[];
+}
+export interface SeriesBooked {
+  seriesId: string;
+  appointmentIds: string[];
+  skipped: SeriesConflict[];
+}
+
 /** One entry of the waiting list, as the core lists it. */
 export interface WaitlistEntry {
   id: string;
@@ -455,6 +469,18 @@ export interface PatientCardData {
 // --- The table ---
 
 const serverArgs = { host: text, port: integer, database: text, user: text, password: text };
+const seriesArgs = {
+  professionalId: text,
+  patientDni: text,
+  typeId: optional(text),
+  firstStartsAt: text,
+  weekdays: list<number>(),
+  count: integer,
+  everyWeeks: optional(integer),
+  skipConflicts: optional(boolean),
+  durationMin: optional(number),
+  reason: optional(text),
+};
 
 export const commandTable = {
   // The store's reads. `store.watch` delivers through the "watch" and "watchError" pushes.
@@ -680,6 +706,29 @@ export const commandTable = {
     durationMin: optional(number),
   }).returns<WaitlistMatch[]>(),
   waitlistOffer: row('member', { id: text, professionalId: text, startsAt: text }).returns<null>(),
+  // "Dar el turno": the freed time booked for the entry's patient, who leaves the list.
+  waitlistBook: row('member', {
+    id: text,
+    professionalId: text,
+    startsAt: text,
+    typeId: optional(text),
+    durationMin: optional(number),
+    isOverbook: optional(boolean),
+  }).returns<{ appointmentId: string; publicToken: string }>(),
+  // Series of sessions: every occurrence checked as a single booking, all in one commit (or the
+  // conflicts, nothing written); checked before; cancelled or moved from one appointment on.
+  bookSeries: row('member', seriesArgs).returns<SeriesBooked | SeriesConflicts>(),
+  checkSeries: row('member', seriesArgs).returns<{ occurrences: { startsAt: string; reason: string | null }[] }>(),
+  cancelSeriesFrom: row('member', {
+    appointmentId: text,
+    reason: optional(text),
+    byPatient: optional(boolean),
+  }).returns<{ cancelled: number }>(),
+  moveSeriesFrom: row('member', {
+    appointmentId: text,
+    startsAt: text,
+    byPatient: optional(boolean),
+  }).returns<{ appointmentIds: string[] } | SeriesConflicts>(),
   // A professional's (or everyone's) absences, blocks and extra hours over dates; a block answers
   // the appointments it touches.
   saveException: row('member', {
