@@ -19,7 +19,7 @@ import {
   signInTo,
   waitForCard,
 } from './agenda_steps.mjs';
-import { clickButton, screenshots } from './shell_steps.mjs';
+import { clickButton, collectionAt, documentAt, screenshots } from './shell_steps.mjs';
 import { DESK } from './cast.mjs';
 import { addDays, practiceDate, weekdayOf } from './clock.mjs';
 
@@ -211,4 +211,20 @@ test('the round records the replies and offers a time the patient gave back', as
     ['Vera, Luis'],
   );
   await screenshots(app, 'waitlist-round');
+
+  // "Dar el turno": Vera gets Sosa's time and leaves the list, in one step.
+  await app.page.evaluate(() =>
+    [...document.querySelectorAll('.round-row[data-id="sosa"] .freed-entry[data-id="w-vera"] button')]
+      .find((b) => b.textContent === 'Dar el turno')
+      .click(),
+  );
+  await app.page.waitForFunction(() => !document.querySelector('.round-row[data-id="sosa"] .freed-entry'), {
+    timeout: 15_000,
+  });
+  const given = (await collectionAt(app, 'orgs/local/appointments')).find(
+    (doc) => doc.data.patientDni === VERA.data.dni && doc.data.status === 'RESERVADO',
+  );
+  assert.ok(given, 'Vera tiene su turno');
+  assert.equal(given.data.localDate, DAY);
+  assert.equal((await documentAt(app, 'orgs/local/waitlist/w-vera')).exists, false);
 });
