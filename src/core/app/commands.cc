@@ -3,7 +3,9 @@
 #include "core/activity/activity_recorder.h"
 #include "core/appointments/cash_desk.h"
 #include "core/appointments/payments.h"
+#include "core/appointments/calls.h"
 #include "core/appointments/records.h"
+#include "core/appointments/waitlist.h"
 #include "core/identity/member.h"
 #include "core/identity/reach.h"
 #include "core/practice/collections.h"
@@ -26,6 +28,9 @@ static_assert(activity::kCashCloseRecords == appointments::kCashCloses);
 // The same for what identity's table of reads names.
 static_assert(identity::kPracticeDocument == practice::kPracticePath);
 static_assert(identity::kAppointmentsCollection == appointments::kAppointments);
+static_assert(identity::kExceptionsCollection == appointments::kExceptions);
+static_assert(identity::kWaitlistCollection == appointments::kWaitlist);
+static_assert(identity::kCallsCollection == appointments::kCalls);
 static_assert(identity::kPatientsCollection == appointments::kPatients);
 static_assert(identity::kAppointmentTypesCollection == practice::kAppointmentTypes);
 static_assert(identity::kInsurersCollection == practice::kInsurers);

@@ -208,7 +208,8 @@ Map appointmentSummary(const DocSnapshot& doc, int64_t start, int64_t end) {
 }
 
 // An entry as listed, from its documents (in any order).
-Map listedEntry(const ServerDb& db, const std::string& id, const std::vector<DocSnapshot>& docs) {
+Map listedEntry(const ServerDb& db, const identity::Reach& reach, const std::string& id,
+                const std::vector<DocSnapshot>& docs) {
   int64_t first = INT64_MAX;
   int64_t last = INT64_MIN;
   std::vector<Interval> intervals;
@@ -245,7 +246,8 @@ Map listedEntry(const ServerDb& db, const std::string& id, const std::vector<Doc
                                                               : locale::clockText(last));
   }
   const std::string reason = storedText(sample, "reason");
-  Array touched = kind == kExtraKind ? Array() : touchedAppointments(db, professionalId, intervals);
+  Array touched =
+      kind == kExtraKind ? Array() : touchedAppointments(db, professionalId, intervals, &reach);
   const int count = static_cast<int>(touched.size());
   return Map{{"id", id},
              {"kind", kind},
@@ -264,7 +266,7 @@ Map listedEntry(const ServerDb& db, const std::string& id, const std::vector<Doc
 }  // namespace
 
 Array touchedAppointments(const ServerDb& db, std::string_view professionalId,
-                          const std::vector<Interval>& intervals) {
+                          const std::vector<Interval>& intervals, const identity::Reach* reach) {
   std::set<std::string> dates;
   for (const auto& [start, end] : intervals) {
     if (end <= start) continue;
@@ -286,6 +288,7 @@ Array touchedAppointments(const ServerDb& db, std::string_view professionalId,
     }
     for (const DocSnapshot& doc : query.get().docs) {
       if (isCancelled(storedText(*doc.data, "status"))) continue;
+      if (reach != nullptr && !reach->seesAppointment(*doc.data)) continue;
       const auto start = timestampField(*doc.data, "startsAt");
       const auto end = timestampField(*doc.data, "endsAt");
       if (!start || !end) continue;
@@ -369,13 +372,14 @@ Value removeException(const ServerDb& db, const identity::Caller& caller, std::s
   return Value();
 }
 
-Value listExceptions(const ServerDb& db, const identity::Caller& /*caller*/, std::string_view from,
+Value listExceptions(const ServerDb& db, const identity::Caller& caller, std::string_view from,
                      std::string_view to, std::string_view professionalId) {
   if (!locale::isIsoDate(from) || !locale::isIsoDate(to) || to < from) {
     refuse("invalid-argument", "Las fechas no son válidas.");
   }
   const int64_t start = locale::practiceMidnight(from);
   const int64_t end = locale::practiceMidnight(locale::addDays(to, 1));
+  const identity::Reach reach = identity::Reach::of(db.store(), caller);
   std::map<std::string, std::vector<DocSnapshot>> entries;
   for (const DocSnapshot& doc : db.collection(kExceptions).get().docs) {
     const std::string own = storedText(*doc.data, "professionalId");
@@ -389,7 +393,7 @@ Value listExceptions(const ServerDb& db, const identity::Caller& /*caller*/, std
       return *timestampField(*doc.data, "startsAt") < end &&
              start < *timestampField(*doc.data, "endsAt");
     });
-    if (inRange) listed.push_back(listedEntry(db, id, docs));
+    if (inRange) listed.push_back(listedEntry(db, reach, id, docs));
   }
   std::stable_sort(listed.begin(), listed.end(), [](const Map& a, const Map& b) {
     return *timestampField(a, "startsAt") < *timestampField(b, "startsAt");

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/identity/caller.h"
+#include "core/identity/reach.h"
 #include "core/store/server_db.h"
 
 namespace quelvo::appointments {
@@ -57,7 +58,8 @@ Value saveException(const ServerDb& db, const identity::Caller& caller,
 Value removeException(const ServerDb& db, const identity::Caller& caller, std::string_view id);
 
 // The entries that touch the days `from` to `to` (both included), of `professionalId` and of
-// every professional, or every entry when it is empty; in start order. Each {id, kind,
+// every professional, or every entry when it is empty; in start order. The appointments listed
+// are only those the caller sees (identity/reach.h). Each {id, kind,
 // professionalId, professionalName, from, to, fromTime, toTime, reason, touched: how many
 // appointments not cancelled the block touches (0 for extra hours), appointments: those, as
 // touchedAppointments lists them, startsAt: its first instant}.
@@ -70,9 +72,10 @@ using Interval = std::pair<int64_t, int64_t>;
 // The appointments not cancelled of `professionalId` (every professional's when empty) that
 // overlap one of the intervals, in start order (ties by id), each {id, startsAt, endsAt,
 // localDate, time, day ("lun 2/3"), patientName, patientDni, patientPhone, professionalId,
-// professionalName, typeId, status}.
+// professionalName, typeId, status}; only those `reach` sees when it is given.
 Array touchedAppointments(const ServerDb& db, std::string_view professionalId,
-                          const std::vector<Interval>& intervals);
+                          const std::vector<Interval>& intervals,
+                          const identity::Reach* reach = nullptr);
 
 }  // namespace quelvo::appointments
 

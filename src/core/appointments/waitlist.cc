@@ -14,6 +14,7 @@
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
 #include "core/identity/member.h"
+#include "core/identity/reach.h"
 #include "core/locale/date_format.h"
 #include "core/locale/practice_time.h"
 #include "core/locale/typed_text.h"
@@ -35,15 +36,10 @@ Value textOrNull(const std::optional<std::string>& text) {
   return text && !text->empty() ? Value(*text) : Value();
 }
 
-// A professional reaches only entries for their own record; the others every entry.
-bool reaches(const identity::Caller& caller, const std::string& professionalId) {
-  if (caller.role != identity::kRoleProfessional) return true;
-  return caller.professionalId && !professionalId.empty() &&
-         *caller.professionalId == professionalId;
-}
-
+// Entries are changed as appointments are: by Administración and the front desk for anyone, by a
+// professional for their own record only (identity/reach.h).
 void checkReach(const identity::Caller& caller, const std::string& professionalId) {
-  if (!reaches(caller, professionalId)) {
+  if (!identity::changesAppointmentsOf(caller, professionalId)) {
     refuse("permission-denied", "No tenés permiso para la lista de espera de este profesional");
   }
 }
@@ -391,14 +387,12 @@ Value waitlistRemove(const ServerDb& db, const identity::Caller& caller, std::st
 Value waitlistList(const ServerDb& db, const identity::Caller& caller,
                    std::string_view professionalId, int64_t nowMillis) {
   const std::string today = locale::todayInPractice(nowMillis);
+  const identity::Reach reach = identity::Reach::of(db.store(), caller);
   Array entries;
   for (const DocSnapshot& doc : entriesOldestFirst(db)) {
     const std::string own = storedText(*doc.data, "professionalId");
     if (!professionalId.empty() && !own.empty() && own != professionalId) continue;
-    // A professional sees who waits for them, and those who would take anyone.
-    if (caller.role == identity::kRoleProfessional && !own.empty() && !reaches(caller, own)) {
-      continue;
-    }
+    if (!reach.seesWaitlistEntry(*doc.data)) continue;
     entries.push_back(listed(doc, today));
   }
   return entries;
@@ -420,13 +414,10 @@ Value waitlistMatches(const ServerDb& db, const identity::Caller& caller,
   time.date = locale::isoDateOf(time.start);
   time.startMinute = locale::minuteOfDay(time.start);
   const std::string today = locale::todayInPractice(nowMillis);
+  const identity::Reach reach = identity::Reach::of(db.store(), caller);
   for (const DocSnapshot& doc : entriesOldestFirst(db)) {
     const Map& entry = *doc.data;
-    const std::string own = storedText(entry, "professionalId");
-    if (caller.role == identity::kRoleProfessional && !own.empty() && !reaches(caller, own)) {
-      continue;
-    }
-    if (!fits(db, entry, time)) continue;
+    if (!reach.seesWaitlistEntry(entry) || !fits(db, entry, time)) continue;
     const std::optional<std::string> problem = whatsappProblem(patientOf(db, entry));
     const Notice offer =
         waitlistOfferNotice(offerValues(db, entry, request.professionalId, time.start));

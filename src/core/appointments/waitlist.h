@@ -3,8 +3,9 @@
 // weekdays (1 Monday … 7 Sunday) and a range of hours — kept in "orgs/local/waitlist/{id}".
 // When a time frees, the entries it fits are offered, oldest first: a ready WhatsApp message
 // naming the time, opened from the core's own link, or the time itself ("Dar el turno",
-// waitlistBook). A professional outside the front desk reaches only entries for their own
-// professional record. Single-threaded, like the Store.
+// waitlistBook). Who reads and changes which entries is identity/reach.h's: a professional
+// outside a practice working alone reaches only the entries for their own professional record.
+// Single-threaded, like the Store.
 #ifndef QUELVO_CORE_APPOINTMENTS_WAITLIST_H_
 #define QUELVO_CORE_APPOINTMENTS_WAITLIST_H_
 
@@ -52,10 +53,10 @@ Value waitlistAdd(const ServerDb& db, const identity::Caller& caller,
 Value waitlistRemove(const ServerDb& db, const identity::Caller& caller, std::string_view id);
 
 // The entries for `professionalId` (and those for any professional) or, when it is empty, every
-// entry the caller reaches, oldest first. Each entry is its stored fields with "id", `when`
-// (what suits the patient, in words: "Lunes y miércoles · de 14:00 a 18:00 · del 2/3 al 15/3",
-// or "Cualquier día y horario"), `expired` (its last date has passed) and `lastOffer` (the last
-// time offered by WhatsApp: {at, startsAt, time}, or null).
+// entry, of those the caller reaches, oldest first. Each entry is its stored fields with "id",
+// `when` (what suits the patient, in words: "Lunes y miércoles · de 14:00 a 18:00 · del 2/3 al
+// 15/3", or "Cualquier día y horario"), `expired` (its last date has passed) and `lastOffer` (the
+// last time offered by WhatsApp: {at, startsAt, time}, or null).
 Value waitlistList(const ServerDb& db, const identity::Caller& caller,
                    std::string_view professionalId, int64_t nowMillis);
 

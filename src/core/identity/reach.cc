@@ -15,6 +15,8 @@ enum class Place {
   kCatalog,  // professionals, insurers, appointment types, holidays: any member's
   kAppointments,
   kPatients,
+  kWaitlist,
+  kCalls,  // the waiting room's screen: read signed out too
   kOtherPractice,
   kUnlisted,
 };
@@ -28,9 +30,12 @@ bool isOtherPractice(std::string_view path) {
 Place placeOf(std::string_view collection) {
   if (collection == kMembers) return Place::kMembers;
   if (collection == kProfessionals || collection == kInsurersCollection ||
-      collection == kAppointmentTypesCollection || collection == kHolidaysCollection) {
+      collection == kAppointmentTypesCollection || collection == kHolidaysCollection ||
+      collection == kExceptionsCollection) {
     return Place::kCatalog;
   }
+  if (collection == kWaitlistCollection) return Place::kWaitlist;
+  if (collection == kCallsCollection) return Place::kCalls;
   if (collection == kAppointmentsCollection) return Place::kAppointments;
   if (collection == kPatientsCollection) return Place::kPatients;
   if (isOtherPractice(collection)) return Place::kOtherPractice;
@@ -95,6 +100,12 @@ bool Reach::seesAppointment(const Map& appointment) const {
   return seesProfessional(textField(appointment, "professionalId"));
 }
 
+bool Reach::seesWaitlistEntry(const Map& entry) const {
+  if (seesEveryProfessional()) return true;
+  const std::string professionalId = textField(entry, "professionalId");
+  return !professionalId.empty() && seesProfessional(professionalId);
+}
+
 bool Reach::seesPatient(const Store& store, std::string_view dni) const {
   const std::optional<std::string> only = onlyProfessional();
   if (!only) return true;
@@ -132,6 +143,7 @@ ReadAccess collectionAccess(const Reach& reach, std::string_view collectionPath)
   const Place place = placeOf(collectionPath);
   if (place == Place::kOtherPractice) return ReadAccess::kNothingThere;
   if (place == Place::kUnlisted) return ReadAccess::kNever;
+  if (place == Place::kCalls) return ReadAccess::kWhole;
   if (!reach.signedIn()) return ReadAccess::kNotNow;
   switch (place) {
     case Place::kMembers:
@@ -140,7 +152,10 @@ ReadAccess collectionAccess(const Reach& reach, std::string_view collectionPath)
       return ReadAccess::kWhole;
     case Place::kAppointments:
     case Place::kPatients:
+    case Place::kWaitlist:
       return reach.seesEveryProfessional() ? ReadAccess::kWhole : ReadAccess::kEachDocument;
+    case Place::kCalls:
+      return ReadAccess::kWhole;
     case Place::kOtherPractice:
     case Place::kUnlisted:
       break;
@@ -159,6 +174,10 @@ bool readsDocument(const Store& store, const Reach& reach, std::string_view coll
       return reach.signedIn() && reach.seesAppointment(document);
     case Place::kPatients:
       return reach.signedIn() && reach.seesPatient(store, id);
+    case Place::kWaitlist:
+      return reach.signedIn() && reach.seesWaitlistEntry(document);
+    case Place::kCalls:
+      return true;
     case Place::kOtherPractice:
     case Place::kUnlisted:
       break;

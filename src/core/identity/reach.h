@@ -11,6 +11,11 @@
 //                                         patients of those appointments
 //
 // A Profesional without a linked professional record has no appointments of their own. The
+// schedule exceptions (absences, blocks, extra hours) are any member's to read, like the
+// catalogs. The waiting list is read as the appointments are: whole where every professional's
+// appointments are seen, otherwise the entries for one's own professional record only. The calls
+// to the consulting room (a surname and initial and a room) are what the waiting room's screen
+// shows to everyone there, so they are read signed out too. The
 // people (members) are Administración's; everyone else reads their own record only. PIN records,
 // slot locks, public links, the audit log and the activity record are never read by a page, nor
 // is anything this table does not name.
@@ -38,6 +43,9 @@ inline constexpr std::string_view kPatientsCollection = "orgs/local/patients";
 inline constexpr std::string_view kAppointmentTypesCollection = "orgs/local/appointmentTypes";
 inline constexpr std::string_view kInsurersCollection = "orgs/local/insurers";
 inline constexpr std::string_view kHolidaysCollection = "holidays";
+inline constexpr std::string_view kExceptionsCollection = "orgs/local/exceptions";
+inline constexpr std::string_view kWaitlistCollection = "orgs/local/waitlist";
+inline constexpr std::string_view kCallsCollection = "orgs/local/calls";
 
 // The refusals of a read: signed out, and signed in without the right to it.
 inline constexpr char kReadSignInMessage[] = "Ingresá con tu PIN.";
@@ -74,6 +82,9 @@ class Reach {
   std::optional<std::string> ownAgenda() const;
   // By the appointment's `professionalId`.
   bool seesAppointment(const Map& appointment) const;
+  // By the entry's `professionalId`: an entry for any professional is seen only by who sees every
+  // professional.
+  bool seesWaitlistEntry(const Map& entry) const;
   // Whether some appointment this reach sees is of the patient `dni` (any patient when it sees
   // every professional).
   bool seesPatient(const Store& store, std::string_view dni) const;

@@ -229,6 +229,37 @@ TEST_F(StoreReachTest, EachRoleReadsWhatItsReachAllows) {
   EXPECT_TRUE(pushes.empty());
 }
 
+// The schedule exceptions are any member's, the waiting list is read as the appointments are, and
+// the calls of the waiting room's screen are read signed out too.
+TEST_F(StoreReachTest, ExceptionsWaitlistAndCallsAreReadByTheirOwnRows) {
+  write({Write::set("orgs/local/exceptions/x1", {{"kind", "BLOQUEO"}, {"professionalId", "p2"}}),
+         Write::set("orgs/local/waitlist/w1", {{"patientDni", "111"}, {"professionalId", "p1"}}),
+         Write::set("orgs/local/waitlist/w2", {{"patientDni", "222"}, {"professionalId", "p2"}}),
+         Write::set("orgs/local/waitlist/w3", {{"patientDni", "333"}, {"professionalId", Value()}}),
+         Write::set("orgs/local/calls/c1", {{"name", "Pérez, J."}, {"room", "Consultorio 2"}})});
+  struct Case {
+    const char* who;
+    const char* member;
+    const char* exceptions;
+    const char* waitlist;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"nobody signed in", "", "s", "s", "c1 "},
+      {"the front desk", "u-desk", "x1 ", "w1 w2 w3 ", "c1 "},
+      {"a professional", "u-doc", "x1 ", "w1 ", "c1 "},
+      {"a professional without a record", "u-none", "x1 ", "", "c1 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    EXPECT_EQ(idsAs(c.member, "orgs/local/exceptions"), c.exceptions);
+    EXPECT_EQ(idsAs(c.member, "orgs/local/waitlist"), c.waitlist);
+    EXPECT_EQ(idsAs(c.member, "orgs/local/calls"), c.calls);
+  }
+  EXPECT_EQ(getAs("", "orgs/local/calls/c1"), "o");
+  EXPECT_EQ(getAs("u-doc", "orgs/local/waitlist/w2"), "x");
+}
+
 TEST_F(StoreReachTest, QueriesAnswerOnlyTheDocumentsTheReachReads) {
   EXPECT_EQ(idsAs("", "orgs/local/appointments"), "s");
   EXPECT_EQ(idsAs("", "orgs/local/professionals"), "s");
