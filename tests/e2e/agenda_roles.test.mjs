@@ -74,12 +74,17 @@ const cardIds = () => app.page.$$eval('.appt', (cards) => cards.map((card) => ca
 const has = async (selector) => (await app.page.$(selector)) !== null;
 const hasNewButton = () => has('[data-tour="nuevo-turno"]');
 
-test('a professional with a linked record sees their own column, no waiting room and no notices', async () => {
+test('a professional with a linked record sees their own column, their own waiting room and no notices', async () => {
   await signInTo(app, DOCTOR);
   await waitForCard(app, 'g1');
   assert.deepEqual(await columnNames(), ['Laura Gómez']);
   assert.deepEqual(await cardIds(), ['g1', 'g2']);
-  assert.equal(await has('[data-tour="sala"]'), false);
+  // their own patients who arrived, each with "Hacer pasar"
+  await app.page.waitForSelector('[data-tour="sala"] .wait-row');
+  const waiting = await app.page.$$eval('[data-tour="sala"] .wait-row', (rows) =>
+    rows.map((row) => [row.querySelector('.wait-entry').dataset.id, row.querySelector('.call-in').textContent]),
+  );
+  assert.ok(waiting.length > 0 && waiting.every(([id, call]) => id.startsWith('g') && call === 'Hacer pasar'));
   assert.equal(await hasNewButton(), true);
   await selectCard(app, 'g1');
   assert.equal(await has('[data-tour="avisos"]'), false);

@@ -99,7 +99,7 @@ test('the top bar gives the names room beside the mark, an administrator signed 
     await pressKeys(app, '1111');
     await waitForFrame(app);
     await app.page.waitForSelector('header.topbar .tour-button');
-    assert.deepEqual((await topBar(app)).tabs, ['Agenda', 'Administración', 'Este equipo', 'Pacientes', 'Lista de espera', 'Ausencias', 'Informes']);
+    assert.deepEqual((await topBar(app)).tabs, ['Agenda', 'Administración', 'Este equipo', 'Pacientes', 'Informes']);
     await app.page.setViewport({ width: 1280, height: 820 });
     assert.deepEqual((await barNames(app)).filter((name) => name.cut), []);
     // the help and tour buttons keep their words as their names and tooltips

@@ -23,8 +23,8 @@ test('administration finds every question and section, and the search narrows bo
   await clickButton(app, '❓ Ayuda');
   await waitForHelpPanel(app);
   let panel = await helpPanel(app);
-  assert.deepEqual(panel.tabs, ['Preguntas frecuentes (22)', 'Manual (8)']);
-  assert.equal(panel.current, 'Preguntas frecuentes (22)');
+  assert.deepEqual(panel.tabs, ['Preguntas frecuentes (28)', 'Manual (8)']);
+  assert.equal(panel.current, 'Preguntas frecuentes (28)');
   assert.equal(panel.searchFocused, true);
   assert.equal(panel.questions[0].q, '¿Cómo doy un turno?');
   assert.ok(panel.questions.every((item) => !item.open));
@@ -38,7 +38,7 @@ test('administration finds every question and section, and the search narrows bo
   await typeSearch(app, 'dia');
   panel = await helpPanel(app);
   assert.ok(panel.questions.some((item) => item.q === '¿Por qué no aparecen horarios libres un día?'));
-  assert.ok(panel.tabs[0] !== 'Preguntas frecuentes (22)');
+  assert.ok(panel.tabs[0] !== 'Preguntas frecuentes (28)');
 
   await typeSearch(app, 'copia');
   panel = await helpPanel(app);
@@ -92,19 +92,19 @@ test('the panel closes with ✕, Escape and the button, and opens afresh each ti
     await waitForHelpPanel(app);
     const panel = await helpPanel(app);
     assert.equal(panel.search, '', `después de cerrar con ${how}`);
-    assert.equal(panel.current, 'Preguntas frecuentes (22)');
+    assert.equal(panel.current, 'Preguntas frecuentes (28)');
     await clickButton(app, '❓ Ayuda');
     await waitForHelpPanel(app, false);
   }
   await signOut(app);
 });
 
-test('the front desk sees its 14 questions and 6 sections, without the administration ones', async () => {
+test('the front desk sees its 19 questions and 6 sections, without the administration ones', async () => {
   await signIn(app, DESK);
   await clickButton(app, '❓ Ayuda');
   await waitForHelpPanel(app);
   const panel = await helpPanel(app);
-  assert.deepEqual(panel.tabs, ['Preguntas frecuentes (14)', 'Manual (6)']);
+  assert.deepEqual(panel.tabs, ['Preguntas frecuentes (19)', 'Manual (6)']);
   assert.ok(!panel.questions.some((item) => item.q === '¿Cómo hago una copia de seguridad?'));
   await clickButton(app, 'Manual (6)');
   assert.deepEqual((await helpPanel(app)).sections, [

@@ -142,7 +142,7 @@ test('the administration tour opens each sub-tab in turn and its closing link op
   await app.page.click('.tour-popup [data-open-help]');
   await waitForHelpPanel(app);
   await waitForTourEnd(app);
-  assert.equal((await helpPanel(app)).current, 'Preguntas frecuentes (22)');
+  assert.equal((await helpPanel(app)).current, 'Preguntas frecuentes (28)');
   await app.page.keyboard.press('Escape');
   await waitForHelpPanel(app, false);
 });

@@ -93,7 +93,11 @@ test('"Repetir" shows what cannot be given before "Dar turnos", and gives the re
     input.value = '4';
     input.dispatchEvent(new Event('input', { bubbles: true }));
   });
-  await app.page.waitForSelector('.modal .series-conflicts li', { timeout: 15_000 });
+  // the answer for four sessions, not one asked for while the count was still being typed
+  await app.page.waitForFunction(
+    () => /de los 4 turnos no se pueden dar/.test(document.querySelector('.modal .series-conflicts')?.textContent ?? ''),
+    { timeout: 15_000 },
+  );
   const listed = await app.page.$$eval('.modal .series-conflicts li', (items) => items.map((item) => item.textContent));
   assert.equal(listed.length, 2);
   assert.match(listed[0], /^mié \d+\/\d+ 10:00 — Agenda bloqueada: Congreso$/);

@@ -82,7 +82,7 @@ test('working alone, setup ends in the frame with the owner signed in and linked
     const bar = await topBar(app);
     assert.equal(bar.person, 'Ana Gómez · Administración');
     assert.equal(bar.practice, 'Kinesio Sur');
-    assert.deepEqual(bar.tabs, ['Agenda', 'Administración', 'Este equipo', 'Pacientes', 'Lista de espera', 'Ausencias', 'Informes']);
+    assert.deepEqual(bar.tabs, ['Agenda', 'Administración', 'Este equipo', 'Pacientes', 'Informes']);
 
     const owner = await ownerMember(app);
     assert.equal(owner.dueno, true);

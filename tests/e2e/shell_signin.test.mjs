@@ -58,7 +58,7 @@ test('the owner signs in with the on-screen keys and "Cambiar de persona" leads 
   await waitForFrame(app);
   const bar = await topBar(app);
   assert.equal(bar.person, 'Marta Díaz · Administración');
-  assert.deepEqual(bar.tabs, ['Agenda', 'Administración', 'Este equipo', 'Pacientes', 'Lista de espera', 'Ausencias', 'Informes']);
+  assert.deepEqual(bar.tabs, ['Agenda', 'Administración', 'Este equipo', 'Pacientes', 'Informes']);
 
   await clickButton(app, 'Administración');
   await app.page.waitForSelector('.subtabs');

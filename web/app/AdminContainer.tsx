@@ -1,5 +1,6 @@
 // The "Administración" tab: its sub-tabs and the screen of the chosen one. It is discarded when
-// the tab is left, so it opens on "Profesionales" every time.
+// the tab is left, so it opens on "Profesionales" every time. "Ausencias" and "Lista de espera",
+// top tabs of the front desk, are sub-tabs here, so Administración's top bar keeps room for names.
 
 import { useState } from 'preact/hooks';
 
@@ -10,13 +11,24 @@ import type { AdminScreenProps } from '../ui/adminScreen';
 import type { Session } from '../ui/session';
 import { type TabItem, TabButtons } from '../ui/TabButtons';
 
-export type AdminTab = 'profs' | 'insurers' | 'types' | 'holidays' | 'users' | 'org' | 'activity';
+export type AdminTab =
+  | 'profs'
+  | 'insurers'
+  | 'types'
+  | 'holidays'
+  | 'absences'
+  | 'waitlist'
+  | 'users'
+  | 'org'
+  | 'activity';
 
 export const ADMIN_TABS: readonly TabItem<AdminTab>[] = [
   { key: 'profs', label: 'Profesionales' },
   { key: 'insurers', label: 'Obras sociales' },
   { key: 'types', label: 'Tipos de turno' },
   { key: 'holidays', label: 'Feriados' },
+  { key: 'absences', label: 'Ausencias' },
+  { key: 'waitlist', label: 'Lista de espera' },
   { key: 'users', label: 'Usuarios' },
   { key: 'org', label: 'Consultorio y avisos' },
   { key: 'activity', label: 'Registro de actividad' },
@@ -28,6 +40,16 @@ const SCREENS: Record<AdminTab, Lazy<AdminScreenProps>> = {
   insurers: lazy(() => import('../practice/InsurersScreen').then((module) => module.InsurersScreen)),
   types: lazy(() => import('../practice/AppointmentTypesScreen').then((module) => module.AppointmentTypesScreen)),
   holidays: lazy(() => import('../practice/HolidaysScreen').then((module) => module.HolidaysScreen)),
+  absences: lazy(() =>
+    import('../appointments/AbsencesScreen').then(({ AbsencesScreen }) => (props: AdminScreenProps) => (
+      <AbsencesScreen session={props.session!} onMoveAppointment={props.onMoveAppointment ?? (() => undefined)} />
+    )),
+  ),
+  waitlist: lazy(() =>
+    import('../appointments/WaitlistScreen').then(({ WaitlistScreen }) => (props: AdminScreenProps) => (
+      <WaitlistScreen session={props.session!} />
+    )),
+  ),
   users: lazy(() => import('../identity/UsersScreen').then((module) => module.UsersScreen)),
   org: lazy(() => import('../practice/PracticeSettingsScreen').then((module) => module.PracticeSettingsScreen)),
   activity: lazy(() => import('../identity/ActivityLogScreen').then((module) => module.ActivityLogScreen)),
@@ -55,7 +77,15 @@ export function AdminContainer({ session, onMoveAppointment }: AdminContainerPro
         <TabButtons tabs={ADMIN_TABS} current={tab} onPick={setTab} />
       </div>
       <div class="admin-body" role="tabpanel">
-        <AdminScreen key={tab} tab={tab} orgId={session.orgId} uid={session.user.uid} touched={touched} />
+        <AdminScreen
+          key={tab}
+          tab={tab}
+          orgId={session.orgId}
+          uid={session.user.uid}
+          touched={touched}
+          session={session}
+          onMoveAppointment={onMoveAppointment}
+        />
       </div>
     </div>
   );

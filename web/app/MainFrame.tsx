@@ -50,15 +50,16 @@ const TABS: readonly TabItem<FrameTab>[] = [
   { key: 'informes', label: 'Informes' },
 ];
 
-// The tabs each role sees: Administration all of them; the front desk the agenda, the patients,
-// the waiting list, the absences and the reports (the day's cash among them); a professional the
-// agenda and the reports (its own visits, figures and cash only).
+// The tabs each role sees: Administration all but the waiting list and the absences, which are
+// among its sub-tabs; the front desk the agenda, the patients, the waiting list, the absences and
+// the reports (the day's cash among them); a professional the agenda and the reports (its own
+// visits, figures and cash only).
+const ADMIN_TABS: readonly FrameTab[] = ['agenda', 'admin', 'equipo', 'pacientes', 'informes'];
 const FRONT_DESK_TABS: readonly FrameTab[] = ['agenda', 'pacientes', 'espera', 'ausencias', 'informes'];
 const PROFESSIONAL_TABS: readonly FrameTab[] = ['agenda', 'informes'];
 
 function tabsFor(role: Session['role']): readonly TabItem<FrameTab>[] {
-  if (role === 'ADMIN') return TABS;
-  const shown = role === 'SECRETARIA' ? FRONT_DESK_TABS : PROFESSIONAL_TABS;
+  const shown = role === 'ADMIN' ? ADMIN_TABS : role === 'SECRETARIA' ? FRONT_DESK_TABS : PROFESSIONAL_TABS;
   return TABS.filter((item) => shown.includes(item.key));
 }
 
@@ -114,12 +115,18 @@ export function MainFrame({ base, demo = false }: { base: SessionBase; demo?: bo
           />
         )}
         {shownTab === 'pacientes' && <PatientsTab session={session} onShowAppointment={showAppointment} />}
-        {shownTab === 'espera' && <WaitlistTab session={session} />}
+        {shownTab === 'espera' && (
+          <div class="frame-scroll">
+            <WaitlistTab session={session} />
+          </div>
+        )}
         {shownTab === 'ausencias' && (
-          <AbsencesTab
-            session={session}
-            onMoveAppointment={(appointmentId, date) => showAppointment(appointmentId, date, true)}
-          />
+          <div class="frame-scroll">
+            <AbsencesTab
+              session={session}
+              onMoveAppointment={(appointmentId, date) => showAppointment(appointmentId, date, true)}
+            />
+          </div>
         )}
         {shownTab === 'informes' && (
           <div class="frame-scroll">

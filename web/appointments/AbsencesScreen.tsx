@@ -96,7 +96,7 @@ export function AbsencesScreen({ session, onMoveAppointment }: AbsencesScreenPro
   const move = (appointment: TouchedAppointment) => onMoveAppointment(appointment.id, appointment.localDate);
 
   return (
-    <div class="frame-scroll" data-screen="ausencias">
+    <div class="absences-host" data-screen="ausencias">
       <div class="stack absences-screen">
         <div class="screen-head">
           <h2>Ausencias y horarios extra</h2>

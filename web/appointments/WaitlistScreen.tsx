@@ -96,7 +96,7 @@ export function WaitlistScreen({ session }: WaitlistScreenProps) {
   };
 
   return (
-    <div class="frame-scroll" data-screen="lista-espera">
+    <div class="waitlist-host" data-screen="lista-espera">
       <div class="stack waitlist-screen">
         <div class="screen-head">
           <h2>Lista de espera</h2>

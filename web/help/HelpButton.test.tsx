@@ -46,9 +46,9 @@ function press(key: string) {
 
 describe('HelpButton', () => {
   it.each<[Role, string[]]>([
-    ['ADMIN', ['Preguntas frecuentes (22)', 'Manual (8)']],
-    ['SECRETARIA', ['Preguntas frecuentes (14)', 'Manual (6)']],
-    ['MEDICO', ['Preguntas frecuentes (12)', 'Manual (6)']],
+    ['ADMIN', ['Preguntas frecuentes (28)', 'Manual (8)']],
+    ['SECRETARIA', ['Preguntas frecuentes (19)', 'Manual (6)']],
+    ['MEDICO', ['Preguntas frecuentes (14)', 'Manual (6)']],
   ])('opens for %s on the questions with counts %j', (role, labels) => {
     open(role);
     expect(panel()?.getAttribute('role')).toBe('dialog');
@@ -92,7 +92,7 @@ describe('HelpButton', () => {
     expect(panel()).toBeNull();
     act(() => button('❓ Ayuda').click());
     expect(searchField().value).toBe('');
-    expect(tabLabels()[0]).toBe('Preguntas frecuentes (22)');
+    expect(tabLabels()[0]).toBe('Preguntas frecuentes (28)');
     expect(root.querySelector('.help-tabs .current')?.textContent).toMatch(/^Preguntas frecuentes/);
 
     press('Escape');

@@ -72,9 +72,9 @@ describe('matching', () => {
 
 describe('topics by role', () => {
   it.each<[Role, number, number]>([
-    ['ADMIN', 22, 8],
-    ['SECRETARIA', 14, 6],
-    ['MEDICO', 12, 6],
+    ['ADMIN', 28, 8],
+    ['SECRETARIA', 19, 6],
+    ['MEDICO', 14, 6],
   ])('an empty search shows %s %i questions and %i manual sections', (role, questions, sections) => {
     const found = searchHelp(helpIndex(role), '');
     expect(found.faq).toHaveLength(questions);

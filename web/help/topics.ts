@@ -51,6 +51,63 @@ export const FAQ: readonly FaqEntry[] = [
     roles: ALL,
   },
   {
+    q: '¿Cómo doy una serie de sesiones (kinesiología, psicología)?',
+    a:
+      'En "+ Nuevo turno" elegí el primer horario y el paciente, y marcá "Repetir": los días de la ' +
+      'semana, cuántos turnos y cada cuántas semanas. Antes de tocar "Dar turnos" Quelvo muestra ' +
+      'los días que no se pueden dar (un feriado, una ausencia, un horario ocupado); podés ' +
+      'cambiar los días o marcar "Dar los otros" para saltearlos. En cada turno de la serie se ' +
+      've "3 de 10", y desde el detalle podés "Mover este y los siguientes" o "Cancelar este y ' +
+      'los siguientes".',
+    roles: ALL,
+  },
+  {
+    q: '¿Cómo anoto a alguien en la lista de espera?',
+    a:
+      'En la pestaña "Lista de espera" tocá "+ Agregar a la lista", buscá al paciente y poné qué ' +
+      'le sirve: profesional, días, horas y fechas. Cuando se cancela o se mueve un turno, su ' +
+      'detalle muestra quiénes de la lista pueden tomarlo, con "Ofrecer por WhatsApp" y "Dar el ' +
+      'turno".',
+    roles: DESK,
+  },
+  {
+    q: '¿Cómo cargo las vacaciones o un congreso de un profesional?',
+    a:
+      'En la pestaña "Ausencias" tocá "+ Ausencia o bloqueo", elegí el profesional (o "Todo el ' +
+      'consultorio"), las fechas y, si no es el día entero, las horas. Esos horarios dejan de ' +
+      'ofrecerse. Si ya había turnos dados, Quelvo los lista: "Avisar a los N" abre los avisos de ' +
+      'cancelación de esos pacientes y "Mover" lleva cada turno a la agenda para cambiarlo. Con ' +
+      '"+ Horario extra" cargás horas de más.',
+    roles: DESK,
+  },
+  {
+    q: '¿Cómo anoto que un paciente confirmó o canceló?',
+    a:
+      'En "📨 Avisos", cada turno tiene "Confirmó" y "Canceló": tocá el que corresponda cuando te ' +
+      'responde por WhatsApp o por teléfono. "Sin confirmar" muestra solo los que todavía no ' +
+      'respondieron. En Administración → Consultorio y avisos, "Pedir confirmación hasta … horas ' +
+      'antes" marca en la agenda los que siguen sin confirmar pasado ese momento (nunca se ' +
+      'cancelan solos).',
+    roles: DESK,
+  },
+  {
+    q: '¿Cómo muestro a quién se llama en la pantalla de la sala?',
+    a:
+      'Tocá "📺 Pantalla de sala" en la agenda: se abre otra ventana a pantalla completa que ' +
+      'muestra el apellido del paciente llamado y a qué consultorio pasa, con un sonido. Movela ' +
+      'al monitor que ven los pacientes. En otra computadora podés abrir solo esa pantalla con ' +
+      '"Pantalla de la sala de espera" del menú de Quelvo.',
+    roles: DESK,
+  },
+  {
+    q: '¿Cómo hago pasar al próximo paciente?',
+    a:
+      'En tu agenda, "Sala de espera" lista a tus pacientes que llegaron, en el orden en que ' +
+      'llegaron. Tocá "Hacer pasar" al lado del nombre: el paciente queda en atención y la ' +
+      'pantalla de la sala lo llama a tu consultorio.',
+    roles: MEDICO,
+  },
+  {
     q: '¿Pueden dos personas dar el mismo horario a la vez?',
     a:
       'No. El horario se reserva en el momento de confirmar con "Dar turno": si otra persona lo ' +

@@ -137,7 +137,11 @@ std::vector<std::string> savePracticeSettings(Store& store, const PracticeSettin
   if (storedBefore || *settings.idleSignOutMinutes != kDefaultIdleSignOutMinutes) {
     fields.set("settings.idleSignOutMinutes", Value(*settings.idleSignOutMinutes));
   }
-  if (settings.confirmationTyped) {
+  // Not asked for and never set: the document stays as it was, the absence reading as 0.
+  const bool confirmationStored =
+      form.settingsAsRead && form.settingsAsRead->contains("confirmationHoursBefore");
+  if (settings.confirmationTyped &&
+      (confirmationStored || *settings.confirmationHoursBefore != 0)) {
     fields.set("settings.confirmationHoursBefore", Value(*settings.confirmationHoursBefore));
   }
   store.commit({Write::updateFields(std::string(kPracticePath), fields)});

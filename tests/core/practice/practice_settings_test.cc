@@ -240,6 +240,11 @@ TEST(PracticeSettingsMissingTest, AMissingPracticeIsRefused) {
 
 TEST_F(PracticeSettingsTest, TheConfirmationPointIsWrittenOnlyWhenTyped) {
   PracticeSettingsForm form = setupForm(store);
+  // Blank on a practice that never asked: nothing is added to its settings.
+  form.confirmationHours = "";
+  ASSERT_TRUE(savePracticeSettings(store, form).empty());
+  EXPECT_FALSE(
+      store.get("orgs/local")->find("settings")->asMap().contains("confirmationHoursBefore"));
   form.confirmationHours = "72";
   ASSERT_TRUE(savePracticeSettings(store, form).empty());
   EXPECT_EQ(
