@@ -16,7 +16,6 @@ import { errorText } from '../ui/errorText';
 import { usePromptDialog } from '../ui/PromptDialog';
 import type { Session } from '../ui/session';
 import { hostCall, liveCollection, liveDocument } from '../store';
-import { counted } from '../ui/counted';
 import { ACTIVE_ONLY } from './agendaReads';
 import { AgendaActionsContext, type AgendaActions, type NewAppointmentDefaults } from './agendaActions';
 import { AgendaClock, AgendaClockContext } from './agendaClock';
@@ -64,6 +63,7 @@ import { confirmationHoursOf } from './replies';
 import { SERIES_CANCEL_LABEL, SERIES_MOVE_LABEL, type StatusAction } from './status';
 import type { WaitlistMatch } from '../store';
 import { WaitingRoom } from './WaitingRoom';
+import { offerLeavingWaitlist } from './waitlistLeave';
 
 export { warmUpDayGrid } from './gridWarmUp';
 
@@ -276,26 +276,6 @@ export function Agenda({ session, initial = null }: AgendaProps) {
     showAppointment(booked.appointmentId, practiceDate(time.startsAt));
   };
 
-  // A patient on the waiting list who got a time is asked about: taken off the list, or kept.
-  const offerLeavingWaitlist = async (patientDni: string) => {
-    if (!patientDni) return;
-    const waiting = (await hostCall('waitlistList', {})).filter((entry) => entry.patientDni === patientDni);
-    if (waiting.length === 0) return;
-    const first = waiting[0]!;
-    const whom = waiting
-      .map((entry) => entry.professionalName ?? 'cualquier profesional')
-      .join(', ');
-    const leave = await confirm.ask({
-      title: 'Lista de espera',
-      text: `${first.patientName} está en la lista de espera (${whom}). ¿La sacamos de la lista?`,
-      note:
-        waiting.length > 1 ? `Está ${counted(waiting.length, 'vez', 'veces')} en la lista: se saca de todas.` : undefined,
-      ok: 'Sacar de la lista',
-    });
-    if (!leave) return;
-    for (const entry of waiting) await hostCall('waitlistRemove', { id: entry.id });
-  };
-
   // Opened to move an appointment (from a block's list): its move starts once its day has it.
   const moveAsked = useRef(initial?.move === true ? initial.appointmentId : null);
   useEffect(() => {
@@ -421,7 +401,7 @@ export function Agenda({ session, initial = null }: AgendaProps) {
                 setDialog(null);
                 showAppointment(appointmentId, isoDate);
                 if (moved && moved.startsAt > Date.now()) setFreedByMove(moved);
-                offerLeavingWaitlist(patientDni).catch((failure: unknown) => setError(errorText(failure)));
+                offerLeavingWaitlist(patientDni, confirm.ask).catch((failure: unknown) => setError(errorText(failure)));
               }}
             />
           )}

@@ -14,6 +14,8 @@ import type { NewAppointmentDefaults } from './agendaActions';
 import { agendaColumns, agendaReach, sortProfessionals } from './agendaDay';
 import { matchLabel, moreMatchesText } from './bookingForm';
 import { NewAppointmentDialog } from './NewAppointmentDialog';
+import { useConfirmDialog } from '../ui/ConfirmDialog';
+import { offerLeavingWaitlist } from './waitlistLeave';
 import { PatientCard } from './PatientCard';
 import { todayInPractice } from '../ui/practiceTime';
 import { PROFESSIONALS, type Patient, type Professional } from './records';
@@ -37,6 +39,7 @@ export function PatientsScreen({ session, onShowAppointment }: PatientsScreenPro
   const columns = useMemo(() => agendaColumns(sorted, reach), [sorted, reach.professionalId]);
   const inputRef = useRef<HTMLInputElement>(null);
   const latest = useRef(0);
+  const confirm = useConfirmDialog();
   useEffect(() => inputRef.current?.focus(), []);
 
   const search = async () => {
@@ -120,12 +123,16 @@ export function PatientsScreen({ session, onShowAppointment }: PatientsScreenPro
           professionals={columns}
           defaults={dialog}
           onClose={() => setDialog(null)}
-          onCreated={(appointmentId, isoDate) => {
+          onCreated={(appointmentId, isoDate, patientDni) => {
             setDialog(null);
-            onShowAppointment(appointmentId, isoDate);
+            // asked here, before the agenda takes the screen over
+            offerLeavingWaitlist(patientDni, confirm.ask)
+              .catch(() => undefined)
+              .finally(() => onShowAppointment(appointmentId, isoDate));
           }}
         />
       )}
+      {confirm.dialog}
     </div>
   );
 }

@@ -7,6 +7,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { errorText } from '../ui/errorText';
 import { PRACTICE_ZONE } from '../ui/practiceTime';
 import { hostCall, type SeriesConflict } from '../store';
+import { WeekdayPicks } from './WeekdayPicks';
 
 export interface SeriesForm {
   on: boolean;
@@ -22,15 +23,6 @@ export function emptySeriesForm(isoWeekday: number): SeriesForm {
   return { on: false, weekdays: [isoWeekday], count: '10', everyWeeks: 1, skipConflicts: false };
 }
 
-const DAYS: readonly { day: number; short: string; name: string }[] = [
-  { day: 1, short: 'Lu', name: 'lunes' },
-  { day: 2, short: 'Ma', name: 'martes' },
-  { day: 3, short: 'Mi', name: 'miércoles' },
-  { day: 4, short: 'Ju', name: 'jueves' },
-  { day: 5, short: 'Vi', name: 'viernes' },
-  { day: 6, short: 'Sá', name: 'sábado' },
-  { day: 7, short: 'Do', name: 'domingo' },
-];
 
 /** How many appointments were typed: a whole number from 1 to 52, or null. */
 export function seriesCount(typed: string): number | null {
@@ -108,24 +100,7 @@ export function SeriesGroup({ form, onForm, request, check, onCheck, asks = 0 }:
           <div class="form-row">
             <div class="field">
               <span class="field-label">Días</span>
-              <span class="weekday-picks" role="group" aria-label="Días de la serie">
-                {DAYS.map(({ day, short, name }) => (
-                  <label key={day} class="check weekday-pick" title={name}>
-                    <input
-                      type="checkbox"
-                      checked={form.weekdays.includes(day)}
-                      onChange={() =>
-                        set({
-                          weekdays: form.weekdays.includes(day)
-                            ? form.weekdays.filter((each) => each !== day)
-                            : [...form.weekdays, day].sort(),
-                        })
-                      }
-                    />
-                    <span>{short}</span>
-                  </label>
-                ))}
-              </span>
+              <WeekdayPicks days={form.weekdays} onDays={(weekdays) => set({ weekdays })} label="Días de la serie" />
             </div>
             <label class="field series-count">
               <span class="field-label">Cuántos turnos</span>

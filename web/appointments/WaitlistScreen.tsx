@@ -19,6 +19,7 @@ import { sortProfessionals } from './agendaDay';
 import { professionalLabel, typeLabel, typesFor } from './bookingForm';
 import { PatientCard } from './PatientCard';
 import { PatientGroup, usePatientChoice } from './PatientGroup';
+import { WeekdayPicks } from './WeekdayPicks';
 import {
   APPOINTMENT_TYPES,
   INSURERS,
@@ -37,16 +38,6 @@ export interface WaitlistScreenProps {
 }
 
 const ACTIVE = [where('active', '==', true)];
-// 1 Monday … 7 Sunday, as the core counts them.
-export const WEEKDAYS: readonly { day: number; short: string; name: string }[] = [
-  { day: 1, short: 'Lu', name: 'lunes' },
-  { day: 2, short: 'Ma', name: 'martes' },
-  { day: 3, short: 'Mi', name: 'miércoles' },
-  { day: 4, short: 'Ju', name: 'jueves' },
-  { day: 5, short: 'Vi', name: 'viernes' },
-  { day: 6, short: 'Sá', name: 'sábado' },
-  { day: 7, short: 'Do', name: 'domingo' },
-];
 
 export function WaitlistScreen({ session }: WaitlistScreenProps) {
   const professionals = liveCollection<Professional>(PROFESSIONALS, ACTIVE);
@@ -231,12 +222,6 @@ function AddToWaitlist({ professionals, fixedProfessional, onClose, onAdded }: A
     : types.data.filter((type) => !type.professionalId);
   const professional = professionals.find((item) => item.id === form.professionalId);
   const set = (change: Partial<WaitlistForm>) => setForm((shown) => ({ ...shown, ...change }));
-  const toggleDay = (day: number) =>
-    set({
-      weekdays: form.weekdays.includes(day)
-        ? form.weekdays.filter((each) => each !== day)
-        : [...form.weekdays, day].sort(),
-    });
 
   const add = async () => {
     if (saving) return;
@@ -327,14 +312,7 @@ function AddToWaitlist({ professionals, fixedProfessional, onClose, onAdded }: A
             </div>
             <div class="field">
               <span class="field-label">Días (ninguno: cualquier día)</span>
-              <span class="weekday-picks" role="group" aria-label="Días que le sirven">
-                {WEEKDAYS.map(({ day, short, name }) => (
-                  <label key={day} class="check weekday-pick" title={name}>
-                    <input type="checkbox" checked={form.weekdays.includes(day)} onChange={() => toggleDay(day)} />
-                    <span>{short}</span>
-                  </label>
-                ))}
-              </span>
+              <WeekdayPicks days={form.weekdays} onDays={(weekdays) => set({ weekdays })} label="Días que le sirven" />
             </div>
             <div class="form-row">
               <label class="field">

@@ -32,7 +32,7 @@ std::string firstCharacter(std::string_view text) {
 std::string calledName(std::string_view storedName) {
   const size_t comma = storedName.find(',');
   if (comma == std::string_view::npos) return locale::trimText(storedName);
-  const std::string last = locale::trimText(storedName.substr(0, comma));
+  std::string last = locale::trimText(storedName.substr(0, comma));
   const std::string first = locale::trimText(storedName.substr(comma + 1));
   if (first.empty()) return last;
   return last + ", " + locale::upperFirst(firstCharacter(first)) + ".";
@@ -54,6 +54,7 @@ Map callRecord(const Map& appointment, const Map* professional) {
 
 std::vector<std::string> callsToDrop(const std::vector<DocSnapshot>& calls) {
   std::vector<const DocSnapshot*> newestFirst;
+  newestFirst.reserve(calls.size());
   for (const DocSnapshot& call : calls) newestFirst.push_back(&call);
   std::sort(newestFirst.begin(), newestFirst.end(), [](const DocSnapshot* a, const DocSnapshot* b) {
     const int64_t aAt = timestampField(*a->data, "at").value_or(0);

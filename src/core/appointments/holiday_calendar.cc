@@ -178,10 +178,11 @@ Value addClosedDay(Store& store, std::string_view isoDate, std::string_view toDa
     return messages("Esos días ya están en la lista");
   }
   std::vector<Write> writes;
+  writes.reserve(documents.size());
   for (auto& [year, document] : documents) {
     writes.push_back(Write::set(holidayYearPath(year), std::move(document)));
   }
-  store.commit(std::move(writes));
+  store.commit(writes);
 
   int booked = 0;
   for (std::string date(isoDate); date <= last; date = locale::addDays(date, 1)) {

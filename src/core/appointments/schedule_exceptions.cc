@@ -50,7 +50,7 @@ int daysBetween(std::string_view from, std::string_view to) {
 }
 
 std::string checkedDate(const std::string& typed, const char* missing, const char* bad) {
-  const std::string date = locale::trimText(typed);
+  std::string date = locale::trimText(typed);
   if (date.empty()) refuse("invalid-argument", missing);
   if (!locale::isIsoDate(date)) refuse("invalid-argument", bad);
   return date;
@@ -346,6 +346,7 @@ Value saveException(const ServerDb& db, const identity::Caller& caller,
   });
 
   std::vector<Interval> intervals;
+  intervals.reserve(parts.size());
   for (const auto& part : parts) intervals.push_back(part.second);
   return Map{
       {"id", entryId},

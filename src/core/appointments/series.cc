@@ -155,7 +155,9 @@ BookingRequest movedBooking(const Map& old, int64_t start) {
   const auto oldStart = timestampField(old, "startsAt");
   const auto oldEnd = timestampField(old, "endsAt");
   if (oldStart && oldEnd) {
-    booking.durationMin = static_cast<double>((*oldEnd - *oldStart) / kMinuteMillis);
+    // whole minutes: stored times are on the 5-minute grid
+    const int64_t minutes = (*oldEnd - *oldStart) / kMinuteMillis;
+    booking.durationMin = static_cast<double>(minutes);
   }
   if (const Value* reason = old.find("reason"); reason != nullptr && reason->isString()) {
     booking.reason = reason->asString();
