@@ -150,3 +150,36 @@ test('both desks press "Dar turno" on the same free time: exactly one appointmen
   // Both agendas show the same cards: the day's earlier one and the winner's.
   for (const desk of desks) await waitForCards(desk, [...before, added.id]);
 });
+
+// The waiting room's screen on a third computer, started with --sala on the same server: a call
+// made at one desk shows there at once.
+test('"Hacer pasar" at one desk shows on the waiting room’s screen of another computer', { skip: SKIP }, async () => {
+  const [first] = desks;
+  const url = `postgresql://${encodeURIComponent(PGUSER)}:${encodeURIComponent(PGPASSWORD)}@${PGHOST}:${PGPORT}/${DATABASE}`;
+  const screen = await launch({ args: ['--server', url, '--sala'] });
+  try {
+    assert.ok(screen.page.url().endsWith('#sala'));
+    await screen.page.waitForSelector('.call-board .call-head', { timeout: 20_000 });
+    // the dialog the race above left open goes first, and what it held with it
+    for (const desk of desks) {
+      if (!(await desk.page.$(dialog))) continue;
+      await desk.page.click('.modal-head button');
+      if (await desk.page.waitForFunction(() => /¿Cerrar sin guardar/.test(document.body.innerText), { timeout: 2000 }).catch(() => null)) {
+        await clickButton(desk, 'Cerrar');
+      }
+      await desk.page.waitForFunction(() => !document.querySelector('.modal'));
+    }
+    await showDate(first, TODAY);
+    await waitForCard(first, 'hoy1', 'EN_SALA');
+    await selectCard(first, 'hoy1');
+    await clickButton(first, 'Hacer pasar');
+    await screen.page.waitForFunction(() => document.querySelector('.call-now .call-name')?.textContent === 'Castro, D.', {
+      timeout: 15_000,
+    });
+    // no room in the hours the seed wrote: the professional's name says where to go
+    assert.equal(await screen.page.$eval('.call-now .call-room', (room) => room.textContent), 'Laura Gómez');
+    await screen.screenshot('server-call-screen');
+  } finally {
+    await screen.stop();
+  }
+});
