@@ -1,13 +1,16 @@
 // Measures the round of notices on the real window and prints the figures (nothing is
 // asserted: the machine's load decides them). Tomorrow holds 80 appointments, four
-// professionals with twenty each, among two months of others; links open in a recording
-// stand-in for the system's opener.
+// professionals with twenty each, among two months of others, with their replies: a quarter
+// confirmed, one in ten cancelled by the patient (its freed time offered to the waiting list), the
+// rest unconfirmed past the practice's point; links open in a recording stand-in for the
+// system's opener.
 //   - "📨 Avisos" pressed, until the 80 rows are drawn (the target: within 100 ms);
 //   - Enter on a row, until its mark is drawn and the next row is selected.
 import {
   appointment,
   fakeOpener,
   patient,
+  practiceField,
   professional,
   seededPractice,
   signInTo,
@@ -27,6 +30,34 @@ const PATIENTS = Array.from({ length: 200 }, (_, i) =>
 );
 const TOMORROW = addDays(practiceDate(), 1);
 
+// Tomorrow's answers: a quarter confirmed, one in ten cancelled by the patient.
+function replyOf(slot) {
+  if (slot % 10 === 3) return 'CANCELADO_PACIENTE';
+  return slot % 4 === 1 ? 'CONFIRMADO' : 'RESERVADO';
+}
+
+// Five patients waiting for any professional, so each freed time lists them.
+const WAITING = Array.from({ length: 5 }, (_, i) => ({
+  path: `orgs/local/waitlist/w${i}`,
+  data: {
+    patientDni: PATIENTS[i].data.dni,
+    patientName: `Pérez, Paciente ${i}`,
+    professionalId: null,
+    professionalName: null,
+    typeId: null,
+    typeName: null,
+    durationMin: null,
+    fromDate: null,
+    toDate: null,
+    weekdays: [],
+    fromTime: null,
+    toTime: null,
+    note: null,
+    createdBy: 'seed',
+    createdAt: { __ts: Date.now() - (i + 1) * 3_600_000 },
+  },
+}));
+
 function appointments() {
   const docs = [];
   for (let offset = -30; offset <= 30; offset += 1) {
@@ -42,7 +73,7 @@ function appointments() {
             pat: PATIENTS[(offset * 7 + p * 31 + slot + 210) % PATIENTS.length],
             date,
             start,
-            status: offset < 0 ? 'ATENDIDO' : 'RESERVADO',
+            status: offset < 0 ? 'ATENDIDO' : offset > 1 ? 'RESERVADO' : replyOf(slot),
           }),
         );
       }
@@ -92,15 +123,20 @@ async function enters(app) {
 }
 
 const opener = fakeOpener();
-const docs = [...PROS, ...PATIENTS, ...appointments()];
-const { app } = await seededPractice({ docs, people: [DESK], env: opener.env });
+const docs = [...PROS, ...PATIENTS, ...WAITING, ...appointments()];
+const { app } = await seededPractice({
+  docs,
+  people: [DESK],
+  env: opener.env,
+  extraSql: practiceField('settings.confirmationHoursBefore', 48),
+});
 try {
   await app.page.setViewport({ width: 1280, height: 820 });
   await signInTo(app, DESK);
   const opened = await openings(app);
   const sent = await enters(app);
   console.log(`programa: ${quelvoBin}`);
-  console.log(`mañana (${TOMORROW}): ${PROS.length * PER_DAY} turnos`);
+  console.log(`mañana (${TOMORROW}): ${PROS.length * PER_DAY} turnos, con sus respuestas y 5 en lista de espera`);
   console.log(`«📨 Avisos» hasta las ${PROS.length * PER_DAY} filas dibujadas (${ROUNDS} veces): ${spread(opened)} (objetivo: 100 ms)`);
   console.log(`Enter hasta la marca dibujada (${ROUNDS} veces): ${spread(sent)}`);
   console.log(`enlaces abiertos: ${opener.opened().length}`);
