@@ -271,6 +271,7 @@ export function Agenda({ session, initial = null }: AgendaProps) {
       startsAt: new Date(time.startsAt).toISOString(),
       durationMin: time.durationMin,
       ...(time.typeId ? { typeId: time.typeId } : {}),
+      ...(time.held ? { isOverbook: true } : {}),
     });
     showToast(`Turno dado a ${entry.patientName}; salió de la lista de espera.`);
     showAppointment(booked.appointmentId, practiceDate(time.startsAt));

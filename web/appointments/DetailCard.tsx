@@ -99,9 +99,16 @@ export function DetailCard(props: DetailCardProps) {
   );
 }
 
-/** The time a cancelled appointment gave back: its professional, start and length. */
+/**
+ * The time a cancelled appointment gave back: its professional, start and length; or that of an
+ * absence marked before the time began, which still holds the time (it is given as an overbook).
+ */
 export function freedTimeOf(appointment: Appointment): FreedTime | null {
-  return isCancelled(textOf(appointment.status)) ? appointmentTime(appointment) : null;
+  const status = textOf(appointment.status);
+  if (isCancelled(status)) return appointmentTime(appointment);
+  if (status !== 'AUSENTE') return null;
+  const time = appointmentTime(appointment);
+  return time && { ...time, held: true };
 }
 
 /** An appointment's professional, start and length; null when they are not readable. */

@@ -20,6 +20,8 @@ export interface FreedTime {
   durationMin: number;
   /** The cancelled appointment's type, which a booking from the list keeps when it has none. */
   typeId?: string | null;
+  /** Still held by an appointment (an absence marked before its time): given as an overbook. */
+  held?: boolean;
 }
 
 interface FreedTimeOffersProps {
@@ -74,6 +76,9 @@ export function FreedTimeOffers({ time, onGive, heading }: FreedTimeOffersProps)
   return (
     <section class="freed-time" aria-label="Lista de espera para este horario">
       {heading && <p class="small freed-heading">{heading}</p>}
+      {time.held && matches.length > 0 && (
+        <p class="muted small">El turno del ausente sigue ocupando el horario: se da como sobreturno.</p>
+      )}
       {matches.length === 0 ? (
         <p class="muted small freed-none">Nadie de la lista de espera pide este horario.</p>
       ) : (
