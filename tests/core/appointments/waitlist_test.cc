@@ -99,7 +99,7 @@ TEST_F(WaitlistTest, Refusals) {
        "invalid-argument La fecha «hasta» es anterior a la «desde»."},
       {"past", with([](auto& r) { r.toDate = "2026-02-01"; }),
        "invalid-argument La fecha «hasta» ya pasó."},
-      {"weekday 0", with([](auto& r) { r.weekdays = Array{0}; }),
+      {"weekday 0", with([](auto& r) { r.weekdays = Array{Value(0)}; }),
        "invalid-argument Los días tienen que ser de 1 (lunes) a 7 (domingo)."},
       {"weekday text", with([](auto& r) { r.weekdays = Array{"lunes"}; }),
        "invalid-argument Los días tienen que ser de 1 (lunes) a 7 (domingo)."},
