@@ -235,7 +235,12 @@ TEST_F(ServerSeriesTest, ASeriesAndASingleBookingIntoItExactlyOneWinsEachTime) {
   std::array<int, 2> wins{};
   int badRounds = 0;
   for (int round = 0; round < kSeriesRounds; ++round) {
-    for (int pipe : goPipes) ASSERT_EQ(::write(pipe, "b", 1), 1);
+    // The series takes longer to check than one booking: half the rounds it starts a little
+    // ahead, so each side wins some and the other is refused against a commit it did not see.
+    const int first = round % 2;
+    ASSERT_EQ(::write(goPipes[first], "b", 1), 1);
+    if (first == 0) ::usleep(static_cast<useconds_t>(round % 7) * 500);
+    ASSERT_EQ(::write(goPipes[1 - first], "b", 1), 1);
     std::string results;
     int winner = -1;
     for (int i = 0; i < 2; ++i) {
