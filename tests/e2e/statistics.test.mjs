@@ -165,6 +165,6 @@ test('a professional sees only their own figures; the front desk has none', asyn
     await app.page.$$eval('.reports .subtabs button', (buttons) => buttons.map((button) => button.textContent)),
     ['Prestaciones por obra social', 'Caja del día'],
   );
-  assert.deepEqual((await topBar(app)).tabs, ['Agenda', 'Pacientes', 'Informes']);
+  assert.deepEqual((await topBar(app)).tabs, ['Agenda', 'Pacientes', 'Lista de espera', 'Ausencias', 'Informes']);
   await signOut(app);
 });
