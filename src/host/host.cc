@@ -30,7 +30,7 @@ constexpr std::chrono::milliseconds kServerTick{100};
 
 }  // namespace
 
-Host::Host(QString dataFolderOverride, UpdateSettings updateSettings, bool demo,
+Host::Host(const QString& dataFolderOverride, UpdateSettings updateSettings, bool demo,
            QString testPrintPdf, QString serverUrl, bool callScreenOnly)
     : demo_(demo),
       callScreenOnly_(callScreenOnly),

@@ -40,7 +40,7 @@ class Host {
   // `testPrintPdf` is --print-to-pdf (empty when not given); `serverUrl` is --server (empty
   // when not given: the data folder's servidor.json, if any, names the server).
   // `callScreenOnly` (--sala) makes the one window the waiting room's screen.
-  Host(QString dataFolderOverride, UpdateSettings updateSettings, bool demo = false,
+  Host(const QString& dataFolderOverride, UpdateSettings updateSettings, bool demo = false,
        QString testPrintPdf = {}, QString serverUrl = {}, bool callScreenOnly = false);
   ~Host();
   Host(const Host&) = delete;

@@ -18,6 +18,7 @@ bool startAgain(const QStringList& command) {
   texts.reserve(static_cast<size_t>(command.size()));
   for (const QString& part : command) texts.push_back(part.toStdString());
   std::vector<char*> argv;
+  argv.reserve(texts.size() + 1);
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
 

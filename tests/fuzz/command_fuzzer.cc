@@ -2,9 +2,9 @@
 // where nobody is signed in, then by one where each role is: the administrator, the front desk
 // and a professional. Every call answers one reply, {"ok": …} or {"error": …}, that the page can
 // read, never crashes, hangs or leaks, and a refused call writes nothing but what records the
-// refused attempt: a wrong or locked-out PIN counted, and its line in the activity record. Each call meets the
-// same practice, held by a memory backend: no database file, dialog or outside program is
-// reachable (the file commands answer "La base está cerrada.").
+// refused attempt: a wrong or locked-out PIN counted, and its line in the activity record. Each
+// call meets the same practice, held by a memory backend: no database file, dialog or outside
+// program is reachable (the file commands answer "La base está cerrada.").
 //
 // Input: the command name, a line break, then the argument text; without a line break the
 // whole input is the name and the arguments are empty. With QUELVO_FUZZ_ECHO set, each reply

@@ -144,9 +144,9 @@ std::optional<Activity> activityOf(const Change& change) {
       }
     } else {
       const Value voided = afterValue(fields, "voided");
-      activity.action = removed                                       ? "payment.delete"
-                        : voided.isBool() && voided.asBool()          ? "payment.void"
-                                                                      : "payment.update";
+      activity.action = removed                              ? "payment.delete"
+                        : voided.isBool() && voided.asBool() ? "payment.void"
+                                                             : "payment.update";
     }
   } else if (collection == kCashCloses) {
     activity.action = created ? "cash.close" : removed ? "cash.delete" : "cash.update";

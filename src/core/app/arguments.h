@@ -231,10 +231,10 @@ class Arg {
   Arg refusal(std::string message) const { return refusal("invalid-argument", std::move(message)); }
   // Refuses a bad value with this code and message: where a screen treats a malformed value as
   // the fault it stands for ("Esa persona no existe.").
-  Arg refusal(std::string code, std::string message) const {
+  Arg refusal(const std::string& code, const std::string& message) const {
     Arg copy = *this;
-    copy.code_ = std::move(code);
-    copy.message_ = std::move(message);
+    copy.code_ = code;
+    copy.message_ = message;
     return copy;
   }
 

@@ -1,9 +1,9 @@
 #include "core/app/commands.h"
 
 #include "core/activity/activity_recorder.h"
+#include "core/appointments/calls.h"
 #include "core/appointments/cash_desk.h"
 #include "core/appointments/payments.h"
-#include "core/appointments/calls.h"
 #include "core/appointments/records.h"
 #include "core/appointments/waitlist.h"
 #include "core/identity/member.h"

@@ -106,7 +106,7 @@ Value dbInfo(CommandContext& context, const NoArgs&) {
 // A manual copy may go anywhere the person chose but into the data folder, where only the
 // backup folder takes copies.
 std::filesystem::path copyDestination(CommandContext& context, const BackupArgs& args) {
-  const std::filesystem::path dest =
+  std::filesystem::path dest =
       context.services.fileChoices.take(args.dest, FileUse::kSaveCopy, context.now());
   const LocalDb& db = localDb(context);
   if (isInDataFolder(db, dest) && !isInBackupsFolder(db, dest)) {

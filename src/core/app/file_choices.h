@@ -37,7 +37,7 @@ std::filesystem::path withEnding(const std::filesystem::path& path, FileUse use)
 
 class FileChoices {
  public:
-  static constexpr int64_t kLifetimeMillis = 10 * 60 * 1000;
+  static constexpr int64_t kLifetimeMillis = int64_t{10} * 60 * 1000;
   static constexpr size_t kKept = 8;
 
   // Keeps `path` for `use` and answers its token.

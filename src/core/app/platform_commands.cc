@@ -194,7 +194,7 @@ std::string linkToOpen(CommandContext& context, const OpenArgs& args) {
     if (!link) throw StoreError("invalid-argument", kCannotOpenLink);
     return *link;
   }
-  const std::string url = args.url.value_or("");
+  std::string url = args.url.value_or("");
   if (url == kSupportWhatsappUrl || url == kSupportMailUrl) return url;
   if (caller) {
     if (url == downloadsPage()) return url;

@@ -66,7 +66,7 @@ struct SettingsSave {
 
 // {"messages": […]} when there is something to fix, else `written`.
 Value saveReply(const std::vector<std::string>& messages, Value written) {
-  return messages.empty() ? written : messagesReply(messages);
+  return messages.empty() ? std::move(written) : messagesReply(messages);
 }
 
 Value idReply(const practice::SaveResult& result) {

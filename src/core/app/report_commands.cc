@@ -56,7 +56,7 @@ std::string practiceName(const Store& store) {
 // ".csv") or a spreadsheet (".xlsx"), anywhere but in the data folder. With the database closed
 // the data folder is not known, so nothing is written, as for the copies.
 std::filesystem::path reportFile(CommandContext& call, std::string_view dest, FileUse use) {
-  const std::filesystem::path file = call.services.fileChoices.take(dest, use, call.now());
+  std::filesystem::path file = call.services.fileChoices.take(dest, use, call.now());
   if (call.services.db == nullptr) throw HostError(ConnectionSlot::kClosedMessage);
   if (isInDataFolder(*call.services.db, file)) {
     throw HostError("No guardo informes en la carpeta de datos de Quelvo. Elegí otra carpeta.");
@@ -89,9 +89,8 @@ Value exportInsurerReport(CommandContext& call, const ReportExportArgs& args) {
 
 Value exportPracticeStatistics(CommandContext& call, const StatisticsExportArgs& args) {
   const std::filesystem::path file = reportFile(call, args.dest, FileUse::kSaveSpreadsheet);
-  const appointments::PracticeStatistics statistics =
-      appointments::practiceStatistics(ServerDb(call.store()), call.caller(),
-                                       {args.from, args.to, args.professionalId});
+  const appointments::PracticeStatistics statistics = appointments::practiceStatistics(
+      ServerDb(call.store()), call.caller(), {args.from, args.to, args.professionalId});
   writeWholeFile(file,
                  appointments::practiceStatisticsXlsx(statistics, practiceName(call.store())));
   call.services.fileChoices.noteWritten(file);

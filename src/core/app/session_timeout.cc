@@ -19,8 +19,7 @@ int signOutIdlePages(Services& services, int64_t nowMillis) {
   if (!services.store) return 0;
   int signedOut = 0;
   try {
-    const int64_t idleMillis =
-        int64_t{practice::idleSignOutMinutes(*services.store)} * 60 * 1000;
+    const int64_t idleMillis = int64_t{practice::idleSignOutMinutes(*services.store)} * 60 * 1000;
     for (identity::PageSession* page : services.pages) {
       if (page->memberId.empty()) continue;
       const int64_t usedAt = std::max(services.lastInputMillis, page->signedInAt);

@@ -363,7 +363,7 @@ void queueCancellation(const ServerDb& db, Transaction& transaction, const ident
   // A move leaves the old appointment cancelled and naming the one that took its place, so the
   // patient's history reads it as a move, not as a cancellation.
   if (!movedTo.empty()) fields.set("movedTo", movedTo);
-  transaction.update(ref, std::move(fields));
+  transaction.update(ref, fields);
   for (const std::string& lockId : storedLockIds(appointment)) {
     if (std::find(kept.begin(), kept.end(), lockId) != kept.end()) continue;
     transaction.remove(db.doc(documentPath(kSlotLocks, lockId)));
@@ -377,7 +377,8 @@ double storedLengthMinutes(const Map& appointment) {
   const auto start = timestampField(appointment, "startsAt");
   const auto end = timestampField(appointment, "endsAt");
   if (!start || !end) return 0;
-  return static_cast<double>((*end - *start) / kMinuteMillis);
+  // whole minutes: stored times are whole minutes apart
+  return static_cast<double>((*end - *start) / kMinuteMillis);  // NOLINT(bugprone-integer-division)
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ Map appointmentCoverage(const Map& patient, const Map& professional);
 
 // `nowMillis` is the moment of booking. Answers {appointmentId, publicToken}.
 Value bookAppointment(const ServerDb& db, const identity::Caller& caller,
-                      const BookingRequest& request, int64_t nowMillis);
+                      const BookingRequest& booking, int64_t nowMillis);
 
 // Answers null. The appointment is read, and who may cancel it checked, before the optional
 // fields.

@@ -112,6 +112,7 @@ Value paymentRow(std::string_view id, const Map& payment) {
 // A map of tallies as a list ordered by name, "Sin profesional" last.
 Array talliesByName(const std::map<std::string, Tally>& tallies, const char* idKey) {
   std::vector<std::pair<std::string, const Tally*>> ordered;
+  ordered.reserve(tallies.size());
   for (const auto& [id, tally] : tallies) ordered.emplace_back(id, &tally);
   std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
     if (a.first.empty() != b.first.empty()) return b.first.empty();

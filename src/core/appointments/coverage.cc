@@ -5,9 +5,9 @@
 
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
-#include "core/locale/typed_text.h"
 #include "core/identity/member.h"
 #include "core/identity/reach.h"
+#include "core/locale/typed_text.h"
 #include "core/store/store_error.h"
 
 namespace quelvo::appointments {

@@ -63,7 +63,7 @@ std::string nextWorkingDate(const ServerDb& db, const std::optional<std::string>
                             int64_t nowMillis) {
   const std::string today = locale::todayInPractice(nowMillis);
   for (int days = 1; days <= kDaysLookedAhead; ++days) {
-    const std::string date = locale::addDays(today, days);
+    std::string date = locale::addDays(today, days);
     for (const DocSnapshot& doc : appointmentsOn(db, reach, date)) {
       if (isDueNotice(*doc.data)) return date;
     }

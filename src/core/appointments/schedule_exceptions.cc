@@ -19,7 +19,6 @@ namespace quelvo::appointments {
 namespace {
 
 constexpr size_t kMaxReason = 120;
-constexpr int kDayMinutes = 24 * 60;
 
 [[noreturn]] void refuse(const char* code, const std::string& message) {
   throw StoreError(code, message);

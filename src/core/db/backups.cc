@@ -8,9 +8,9 @@
 #include "core/db/path_text.h"
 #include "core/db/private_files.h"
 #include "core/db/temporary_name.h"
+#include "core/locale/practice_time.h"
 #include "core/store/json.h"
 #include "core/store/paths.h"
-#include "core/locale/practice_time.h"
 
 namespace quelvo {
 namespace {

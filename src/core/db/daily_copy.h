@@ -66,7 +66,7 @@ class DailyCopy {
   DailyCopy(sqlite3* snapshot, std::filesystem::path dest, DailyCopyOptions options,
             std::function<void()> whenDone);
   void run();
-  bool copyPages(const std::filesystem::path& temporary);
+  bool copyPages(const std::filesystem::path& file);
   bool compact(const std::filesystem::path& pages, const std::filesystem::path& temporary);
   // SQLite's progress handler on the compaction: ends it once the copy is cancelled.
   static int stopWhenCancelled(void* copy);

@@ -385,7 +385,7 @@ void LocalDb::scan(std::string_view collectionPath, std::string_view after,
     StatementReset reset(select);
     bindView(connection, select, 1, after.empty() ? std::string_view(prefix) : after);
     bindView(connection, select, 2, end);
-    sqlite3_bind_int64(select, 3, static_cast<sqlite3_int64>(prefix.size() + 1));
+    sqlite3_bind_int64(select, 3, static_cast<sqlite3_int64>(prefix.size()) + 1);
     visitRows(connection, select, visit, failure);
   });
   failure.rethrow();
@@ -454,7 +454,7 @@ void LocalDb::scanLookup(const std::string& sql, std::string_view collectionPath
     bindView(connection, select, 1, text);
     bindView(connection, select, 2, prefix);
     bindView(connection, select, 3, end);
-    sqlite3_bind_int64(select, 4, static_cast<sqlite3_int64>(prefix.size() + 1));
+    sqlite3_bind_int64(select, 4, static_cast<sqlite3_int64>(prefix.size()) + 1);
     visitRows(connection, select, visit, failure);
   });
   failure.rethrow();

@@ -263,7 +263,7 @@ pg_conn* ServerBackend::startConnection() {
   std::string options = server_schema::sessionOptions();
   for (const auto& [keyword, value] : params_) {
     if (keyword == "options") {
-      options = value + " " + options;
+      options.insert(0, " ").insert(0, value);
     } else {
       settings.emplace_back(keyword, value);
     }
@@ -709,8 +709,8 @@ void ServerBackend::scanEqual(std::string_view collectionPath, std::string_view 
 
 std::optional<int64_t> ServerBackend::keeperClockMillis() {
   // The clock's reading is not data: it does not make a section's guess about memory stale.
-  Result now = run("SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint", {},
-                   inSection_, kAnswerWithin);
+  Result now = run("SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint", {}, inSection_,
+                   kAnswerWithin);
   if (now.rows() != 1 || now.isNull(0, 0)) throw HostError(kNoServerReadMessage);
   return now.number(0, 0);
 }

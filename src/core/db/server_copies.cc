@@ -80,7 +80,7 @@ void serverDailyBackup(ServerBackend& server, const fs::path& backupsDir,
 std::jthread startServerDailyBackup(ServerParams params, fs::path backupsDir, const Clock& clock,
                                     std::chrono::milliseconds delay) {
   return std::jthread([params = std::move(params), backupsDir = std::move(backupsDir), &clock,
-                       delay](std::stop_token stop) {
+                       delay](const std::stop_token& stop) {
     std::mutex mutex;
     std::condition_variable_any wake;
     std::unique_lock lock(mutex);

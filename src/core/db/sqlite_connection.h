@@ -83,14 +83,15 @@ class StatementReset {
 // Opens `file` for reading and writing (created when absent; URI file names accepted), sets the
 // 5-second busy wait, adds the SQL function quelvo_no_slash_from(text, start) (1 when the text
 // holds no "/" from byte `start`, 1-based, on) and runs the start-up batch: WAL journal,
-// synchronous FULL (an answered commit survives a power cut), foreign keys, the `docs` and `meta` tables and the two `meta` rows, each
-// created only when missing. On failure answers null and puts the library's description in `error`.
+// synchronous FULL (an answered commit survives a power cut), foreign keys, the `docs` and `meta`
+// tables and the two `meta` rows, each created only when missing. On failure answers null and puts
+// the library's description in `error`.
 std::unique_ptr<Connection> openDatabase(const std::filesystem::path& file, std::string& error);
 
 // Opens an existing file read-only, exactly as named (never as a URI), as a file that may come
 // from anyone: its views and triggers do not run, the connection is defensive (nothing can write
-// the file's internals through it) and damaged cells are refused. On failure answers null and puts the library's description in
-// `error`.
+// the file's internals through it) and damaged cells are refused. On failure answers null and puts
+// the library's description in `error`.
 std::unique_ptr<Connection> openReadOnly(const std::filesystem::path& file, std::string& error);
 
 }  // namespace quelvo

@@ -369,7 +369,7 @@ class DemoWriter {
   }
   void confirm(const Booked& appointment) {
     change(appointment, "CONFIRMADO", deskId_,
-           notAfterNow(appointment.start - 20 * 60 * kMinute, 230));
+           notAfterNow(appointment.start - int64_t{20} * 60 * kMinute, 230));
   }
   // Today's attended appointments that are still to come at this hour are moved back to have
   // ended `endedMinutesAgo` before it.
@@ -382,7 +382,7 @@ class DemoWriter {
     change(appointment, "ATENDIDO", doctor, notAfterNow(appointment.end, endedMinutesAgo));
   }
   void cancel(const Booked& appointment, bool byPatient) {
-    at(notAfterNow(appointment.start - 26 * 60 * kMinute, 235));
+    at(notAfterNow(appointment.start - int64_t{26} * 60 * kMinute, 235));
     appointments::CancelRequest request;
     request.appointmentId = appointment.id;
     request.byPatient = byPatient;

@@ -6,7 +6,8 @@
 namespace quelvo::identity {
 
 int64_t PinLockout::lockMillis(int lock) {
-  constexpr int64_t kSteps[] = {30'000, 2 * 60'000, 10 * 60'000, 60 * 60'000};
+  constexpr int64_t kSteps[] = {30'000, int64_t{2} * 60'000, int64_t{10} * 60'000,
+                                int64_t{60} * 60'000};
   constexpr int kLast = static_cast<int>(std::size(kSteps)) - 1;
   return kSteps[std::clamp(lock - 1, 0, kLast)];
 }

@@ -45,6 +45,8 @@ class MapKey {
   static uintptr_t emptyBits();
   bool owned() const { return (bits_ & kOwnedBit) != 0; }
   const std::string* pointer() const {
+    // The key's own tagged pointer: the low bit says whether it owns the text.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return reinterpret_cast<const std::string*>(bits_ & ~kOwnedBit);
   }
 

@@ -4,6 +4,7 @@
 
 namespace quelvo {
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): its texts are moved out, not copied
 MemoryBackend::MemoryBackend(std::map<std::string, std::string> rows) {
   for (auto& [path, data] : rows) putRow(path, std::move(data));
 }

@@ -41,8 +41,9 @@
 namespace quelvo {
 
 // Thrown by commit when another computer committed after what its section read, and by a read
-// from a shared backend inside a section when memory is behind it; nothing was written. Not a std::exception, so that no handler in a section's
-// code mistakes it for a failure to report: only the store catches it.
+// from a shared backend inside a section when memory is behind it; nothing was written. Not a
+// std::exception, so that no handler in a section's code mistakes it for a failure to report: only
+// the store catches it.
 struct SectionOutdated {};
 
 struct DocRow {

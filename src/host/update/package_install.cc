@@ -50,7 +50,7 @@ QString privateCopy(const QString& file, const QTemporaryDir& folder) {
   if (!source.isFile() || source.size() > kMaxPackageBytes) {
     throw HostError("No encuentro el paquete de la actualización. No se instaló nada.");
   }
-  const QString copy = folder.filePath(QStringLiteral("quelvo.deb"));
+  QString copy = folder.filePath(QStringLiteral("quelvo.deb"));
   QFile in(file);
   QFile out(copy);
   if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

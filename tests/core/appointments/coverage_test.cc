@@ -127,7 +127,9 @@ TEST_F(CoverageTest, TheCloseListsWhatEachInsurerNeedsAndTheVisitLacks) {
     for (const ReportVisit& row : block.visits) {
       ++seen;
       for (const CloseCase& c : cases) {
-        if (row.id == c.name) EXPECT_EQ(row.missing, c.missing) << c.name;
+        if (row.id == c.name) {
+          EXPECT_EQ(row.missing, c.missing) << c.name;
+        }
       }
     }
   }

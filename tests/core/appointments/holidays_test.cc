@@ -118,7 +118,9 @@ TEST(HolidaysTest, TheFourHolidaysMovedByLawFall2026To2030OnTheseDays) {
     SCOPED_TRACE(c.kept);
     const Map dates = holidaysForYear(std::stoi(std::string(c.kept, 4)));
     EXPECT_EQ(holidayNameIn(dates, c.kept), c.name);
-    if (c.moved != nullptr) EXPECT_EQ(holidayNameIn(dates, c.moved), std::nullopt);
+    if (c.moved != nullptr) {
+      EXPECT_EQ(holidayNameIn(dates, c.moved), std::nullopt);
+    }
     EXPECT_EQ(dates.size(), 16u);
   }
 }

@@ -70,8 +70,7 @@ TEST(LocalDbOpenTest, TriggersAndViewsItDidNotWriteAreDroppedAtOpen) {
                     "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE "
                     "type IN ('trigger', 'view') ORDER BY name)"),
             "docs_items:a:t:delete,docs_items:a:t:insert,docs_items:a:t:update");
-  EXPECT_EQ(queryOn(file, "SELECT count(*) FROM sqlite_master WHERE name = 'docs_items:b:t'"),
-            "0");
+  EXPECT_EQ(queryOn(file, "SELECT count(*) FROM sqlite_master WHERE name = 'docs_items:b:t'"), "0");
   db->commit({upsert("_auth/m1", R"({"pin":"otro"})"), upsert("a/2", R"({"t":["x"]})")});
   EXPECT_EQ(rowsOf(*db)["_auth/m1"], R"({"pin":"otro"})");
   EXPECT_EQ(queryOn(file, "SELECT count(*) FROM \"docs_items:a:t\" WHERE item = 'x'"), "2");

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // The octal mode of a path, as "700" or "600".
 std::string modeOf(const fs::path& path) {
-  struct stat info{};
+  struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return "missing";
   char text[8];
   std::snprintf(text, sizeof text, "%o", static_cast<unsigned>(info.st_mode & 0777));

@@ -23,7 +23,9 @@ TEST_P(ReadTypedPhoneTest, ReadsAsDialledInArgentina) {
   const TypedPhone phone = readTypedPhone(c.typed, kPracticeInCapital);
   EXPECT_EQ(phone.problem, c.problem) << c.typed;
   EXPECT_EQ(phone.e164.value_or(""), c.stored) << c.typed;
-  if (phone.e164) EXPECT_EQ(phone.kind, c.kind) << c.typed;
+  if (phone.e164) {
+    EXPECT_EQ(phone.kind, c.kind) << c.typed;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
