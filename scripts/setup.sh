@@ -15,7 +15,9 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
   libqt6webenginecore6-bin libqt6svg6 libgl1-mesa-dev
   xvfb xauth fonts-noto-color-emoji
-  nodejs npm clang-format ccache
+  nodejs npm ccache
+  # the style gates (scripts/check_style.sh)
+  clang-format clang-tidy
   # updates: the update tests' signatures and certificates, the e2e tests' file dialogs, and
   # the Debian package (dpkg-shlibdeps finds its library dependencies)
   minisign openssl xdotool dpkg-dev

@@ -8,16 +8,26 @@
 # With QUELVO_TEST_DAY ("2028-02-29 10:00:00", UTC) every stage runs with the computer's
 # calendar moved to that moment (scripts/on_day.sh); the build and the package do not.
 #
+# scripts/test.sh --quick is the engineer's own loop: the build, the style gates (clang-tidy only
+# on what changed since main), the core's unit tests and the interface's; a few minutes on two
+# cores. The whole command is for CI and before a change lands.
+#
 # Once the build stands, every stage runs whatever happened to the one before, under a time
 # bound of its own, so one failing or hanging stage cannot hide the others; a failed stage says
 # its name at once and again in the summary, and the command then exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=false
+case ${1:-} in
+  --quick) quick=true ;;
+  "") ;;
+  *) echo "uso: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 test_started=$SECONDS
 bash scripts/setup.sh
 bash scripts/build.sh
 # The Debian package, which an end-to-end test extracts and starts.
-bash scripts/package.sh >/dev/null
+$quick || bash scripts/package.sh >/dev/null
 
 export QUELVO_BIN="$PWD/build/src/host/quelvo"
 passed=()
@@ -70,6 +80,22 @@ other_days() {
 }
 export -f other_days
 
+summary() {
+  echo "== Prueba completa: $((SECONDS - test_started)) s"
+  echo "Etapas bien: ${#passed[@]}; etapas que fallaron: ${#failed[@]}"
+  for name in "${failed[@]}"; do echo "  FALLÓ: $name"; done
+  ((${#failed[@]} == 0))
+}
+
+if $quick; then
+  stage "Comprobaciones de estilo (clang-tidy en lo cambiado)" 10 bash scripts/check_style.sh --changed
+  stage "Pruebas del núcleo" 20 ctest --test-dir build --output-on-failure -j"$(nproc)" -LE server
+  stage "Pruebas de la interfaz" 10 bash -c 'cd web && node_modules/.bin/vitest run --reporter=dot'
+  summary
+  exit
+fi
+
+stage "Comprobaciones de estilo" 20 bash scripts/check_style.sh
 stage "Pruebas del núcleo" 20 scripts/on_day.sh ctest --test-dir build --output-on-failure \
   -j"$(nproc)" -LE server
 # The same program on a shared PostgreSQL server: pg_virtualenv starts a temporary cluster on
@@ -97,7 +123,4 @@ stage "Benchmarks" 20 scripts/on_day.sh bash -c benchmarks
 stage "Benchmark con un servidor PostgreSQL" 10 pg_virtualenv -t scripts/on_day.sh build/bench/server_bench
 stage "Mediciones de la ventana" 20 scripts/on_day.sh bash tests/e2e/measure.sh
 
-echo "== Prueba completa: $((SECONDS - test_started)) s"
-echo "Etapas bien: ${#passed[@]}; etapas que fallaron: ${#failed[@]}"
-for name in "${failed[@]}"; do echo "  FALLÓ: $name"; done
-((${#failed[@]} == 0))
+summary

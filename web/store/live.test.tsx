@@ -26,7 +26,7 @@ function snapshot(path: string, data: Record<string, unknown> | null) {
 }
 
 describe('liveCollection', () => {
-  const states: LiveCollection<any>[] = [];
+  const states: LiveCollection<Record<string, unknown>>[] = [];
   function Probe(props: { path: string | null; clauses?: QueryClause[]; extra?: unknown[] }) {
     states.push(liveCollection(props.path, props.clauses, props.extra));
     return null;

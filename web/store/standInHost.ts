@@ -9,6 +9,7 @@ import type { QuelvoHost } from './host';
 export interface HostCall {
   name: string;
   // Each test reads the arguments of the command it sent, whatever their shape.
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any -- read as each test's own command
   args: any;
   resolve: (value: unknown) => void;
   reject: (error: Error & { code?: string }) => void;
@@ -63,6 +64,7 @@ export class StandInHost implements QuelvoHost {
     return this.calls.filter((call) => call.name === name);
   }
 
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any -- a watch target of any shape
   lastWatch(): { id: number; target: any } {
     const watches = this.named('store.watch');
     return watches[watches.length - 1]!.args;
