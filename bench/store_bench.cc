@@ -20,8 +20,8 @@
 #include <fstream>
 #include <string>
 
+#include "core/base/clock.h"
 #include "core/db/local_db.h"
-#include "core/store/clock.h"
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"

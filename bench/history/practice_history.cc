@@ -16,6 +16,7 @@
 #include "core/appointments/search_text.h"
 #include "core/appointments/slot_locks.h"
 #include "core/appointments/store_layout.h"
+#include "core/base/clock.h"
 #include "core/db/local_db.h"
 #include "core/demo/sample_names.h"
 #include "core/identity/member_admin.h"
@@ -23,7 +24,6 @@
 #include "core/identity/sign_in.h"
 #include "core/locale/practice_time.h"
 #include "core/practice/practice_setup.h"
-#include "core/store/clock.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
 

@@ -8,7 +8,7 @@
 #include <QWebEngineScriptCollection>
 #include <memory>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 #include "host/core_thread.h"
 
 namespace quelvo::host {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/base/store_error.h"
 #include "core/db/private_files.h"
-#include "core/store/store_error.h"
 #include "host/app_identity.h"
 
 namespace quelvo::host {

@@ -20,9 +20,9 @@
 
 #include "core/app/command_table.h"
 #include "core/app/services.h"
+#include "core/base/clock.h"
 #include "core/db/local_db.h"
 #include "core/db/server_backend.h"
-#include "core/store/clock.h"
 #include "host/core_thread.h"
 #include "host/idle_sign_out.h"
 #include "host/idle_work.h"

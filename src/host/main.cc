@@ -48,11 +48,11 @@
 #include <utility>
 
 #include "core/app/commands.h"
+#include "core/base/clock.h"
 #include "core/db/local_db.h"
 #include "core/db/private_files.h"
 #include "core/db/server_move.h"
 #include "core/db/server_settings.h"
-#include "core/store/clock.h"
 #include "host/app_identity.h"
 #include "host/app_scheme.h"
 #include "host/data_folder.h"
@@ -67,7 +67,7 @@
 
 #include <QCoreApplication>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 #include "host/update/package_install.h"
 #endif
 

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 #include "host/app_identity.h"
 #include "host/system_opener.h"
 #include "host/update/installer.h"

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 
 namespace quelvo::host {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/store_error.h"
 #include "core/store/json.h"
-#include "core/store/store_error.h"
 #include "core/store/value.h"
 
 using namespace quelvo;

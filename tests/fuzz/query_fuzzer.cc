@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/store_error.h"
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
 #include "core/store/query.h"
 #include "core/store/store.h"
-#include "core/store/store_error.h"
 
 using namespace quelvo;
 

@@ -44,8 +44,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/base/store_error.h"
 #include "core/store/json.h"
-#include "core/store/store_error.h"
 #include "crash_layout.h"
 #include "crash_verdict.h"
 

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "core/appointments/booking.h"
+#include "core/base/store_error.h"
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
 #include "core/store/json.h"
 #include "core/store/server_db.h"
 #include "core/store/store.h"
-#include "core/store/store_error.h"
 #include "crash_layout.h"
 
 namespace quelvo::crash {

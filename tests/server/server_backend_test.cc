@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/store_error.h"
 #include "core/db/local_db.h"
 #include "core/db/server_move.h"
 #include "core/db/server_settings.h"
@@ -18,7 +19,6 @@
 #include "core/store/memory_backend.h"
 #include "core/store/server_db.h"
 #include "core/store/store.h"
-#include "core/store/store_error.h"
 #include "db/db_test_support.h"
 #include "server_test_support.h"
 #include "testing/fake_clock.h"

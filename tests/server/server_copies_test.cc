@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/store_error.h"
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
 #include "core/db/server_backend.h"
-#include "core/store/store_error.h"
 #include "db/db_test_support.h"
 #include "server_test_support.h"
 #include "testing/fake_clock.h"

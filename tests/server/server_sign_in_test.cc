@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/base/store_error.h"
 #include "core/db/server_backend.h"
 #include "core/identity/member.h"
 #include "core/identity/page_session.h"
@@ -12,7 +13,6 @@
 #include "core/identity/pin_lockout.h"
 #include "core/identity/sign_in.h"
 #include "core/store/store.h"
-#include "core/store/store_error.h"
 #include "server_test_support.h"
 #include "testing/fake_clock.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/activity/activity_entry.h"
+#include "core/base/store_error.h"
 #include "core/locale/practice_time.h"
 #include "core/store/json.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::activity {
 namespace {

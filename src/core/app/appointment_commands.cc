@@ -20,10 +20,10 @@
 #include "core/appointments/patients.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status_change.h"
+#include "core/base/store_error.h"
 #include "core/identity/reach.h"
 #include "core/locale/practice_time.h"
 #include "core/store/server_db.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::app {
 namespace {

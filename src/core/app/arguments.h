@@ -6,8 +6,9 @@
 //                                                    object, list
 //   std::optional<T>                                 optional: missing or null leaves it empty
 //   std::optional<std::optional<T>>                  optional; a null counts as given (inner empty)
-//   DeferredArg<T>                                   optional; its kind is checked by the handler
-//                                                    at its own step (core/store/deferred_arg.h)
+//   CheckedWhenRead<T>                               optional; its kind is checked by the handler
+//                                                    at its own step
+//                                                    (core/base/checked_when_read.h)
 //   a struct, with a list of Args for its fields     an object read field by field
 //   anything, with a kind and a parse function       an object (or other kind) parse turns into it
 //
@@ -29,8 +30,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/store/deferred_arg.h"
-#include "core/store/store_error.h"
+#include "core/base/checked_when_read.h"
+#include "core/base/store_error.h"
 #include "core/store/value.h"
 
 namespace quelvo::app {
@@ -142,11 +143,13 @@ struct Holder<std::optional<std::optional<T>>> {
 };
 
 template <typename T>
-struct Holder<DeferredArg<T>> {
+struct Holder<CheckedWhenRead<T>> {
   using PlainType = T;
   static constexpr bool kOptional = true;
-  static void put(DeferredArg<T>& member, T value) { member = DeferredArg<T>(std::move(value)); }
-  static void putWrongKind(DeferredArg<T>& member) { member = DeferredArg<T>::wrongKind(); }
+  static void put(CheckedWhenRead<T>& member, T value) {
+    member = CheckedWhenRead<T>(std::move(value));
+  }
+  static void putWrongKind(CheckedWhenRead<T>& member) { member = CheckedWhenRead<T>::wrongKind(); }
 };
 
 template <typename H, typename M>

@@ -11,6 +11,7 @@
 #include "core/appointments/change_trigger.h"
 #include "core/appointments/holiday_seed.h"
 #include "core/appointments/store_layout.h"
+#include "core/base/store_error.h"
 #include "core/db/connection_slot.h"
 #include "core/db/local_db.h"
 #include "core/db/server_backend.h"
@@ -20,7 +21,6 @@
 #include "core/practice/practice_setup.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::app {
 namespace {

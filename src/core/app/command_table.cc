@@ -5,9 +5,9 @@
 
 #include "core/activity/activity_recorder.h"
 #include "core/app/commands.h"
+#include "core/base/store_error.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::app {
 namespace {

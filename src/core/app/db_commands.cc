@@ -11,6 +11,7 @@
 #include "core/activity/activity_recorder.h"
 #include "core/app/commands.h"
 #include "core/app/file_choices.h"
+#include "core/base/store_error.h"
 #include "core/db/backup_listing.h"
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
@@ -22,7 +23,6 @@
 #include "core/identity/members.h"
 #include "core/identity/session.h"
 #include "core/store/store.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::app {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/store/ids.h"
-#include "core/store/store_error.h"
+#include "core/base/random_ids.h"
+#include "core/base/store_error.h"
 
 namespace quelvo::app {
 namespace {

@@ -3,6 +3,7 @@
 // carries a PIN hash, and a page becomes a member only through a PIN checked here or the owner
 // that setup creates.
 #include "core/app/commands.h"
+#include "core/base/store_error.h"
 #include "core/identity/member.h"
 #include "core/identity/member_admin.h"
 #include "core/identity/members.h"
@@ -10,7 +11,6 @@
 #include "core/identity/session.h"
 #include "core/identity/sign_in.h"
 #include "core/store/store.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::app {
 namespace {

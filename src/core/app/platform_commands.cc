@@ -20,6 +20,7 @@
 #include "core/appointments/notice_round.h"
 #include "core/appointments/notices.h"
 #include "core/appointments/records.h"
+#include "core/base/store_error.h"
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
 #include "core/db/path_text.h"
@@ -28,7 +29,6 @@
 #include "core/locale/typed_text.h"
 #include "core/store/json.h"
 #include "core/store/server_db.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::app {
 namespace {

@@ -19,12 +19,12 @@
 #include "core/appointments/records.h"
 #include "core/appointments/report_csv.h"
 #include "core/appointments/report_xlsx.h"
+#include "core/base/store_error.h"
 #include "core/db/backups.h"
 #include "core/db/connection_slot.h"
 #include "core/db/path_text.h"
 #include "core/db/whole_file.h"
 #include "core/store/server_db.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::app {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "core/app/file_choices.h"
+#include "core/base/clock.h"
 #include "core/identity/pin_lockout.h"
-#include "core/store/clock.h"
 
 namespace quelvo {
 class LocalDb;

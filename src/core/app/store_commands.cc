@@ -14,13 +14,13 @@
 #include <string>
 
 #include "core/app/commands.h"
+#include "core/base/store_error.h"
 #include "core/identity/reach.h"
 #include "core/store/json.h"
 #include "core/store/paths.h"
 #include "core/store/query.h"
 #include "core/store/snapshot.h"
 #include "core/store/store.h"
-#include "core/store/store_error.h"
 #include "core/store/watch.h"
 
 namespace quelvo::app {

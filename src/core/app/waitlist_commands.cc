@@ -8,8 +8,8 @@
 #include "core/app/commands.h"
 #include "core/app/platform.h"
 #include "core/appointments/waitlist.h"
+#include "core/base/store_error.h"
 #include "core/store/server_db.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::app {
 namespace {

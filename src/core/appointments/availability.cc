@@ -10,8 +10,8 @@
 #include "core/appointments/free_starts.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
+#include "core/base/store_error.h"
 #include "core/locale/practice_time.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::appointments {
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "core/store/deferred_arg.h"
+#include "core/base/checked_when_read.h"
 #include "core/store/server_db.h"
 
 namespace quelvo::appointments {
@@ -23,7 +23,7 @@ struct AvailabilityRequest {
   std::string date;  // ISO
   std::optional<std::string> typeId;
   // Read only when the type gives no length; 15 minutes when neither does.
-  DeferredArg<double> durationMin;
+  CheckedWhenRead<double> durationMin;
 };
 
 // Answers {slots: [ISO starts with the zone's offset, ascending]} and, on a holiday,

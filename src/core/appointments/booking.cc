@@ -11,11 +11,11 @@
 #include "core/appointments/records.h"
 #include "core/appointments/slot_locks.h"
 #include "core/appointments/status.h"
+#include "core/base/random_ids.h"
+#include "core/base/store_error.h"
 #include "core/identity/reach.h"
 #include "core/locale/date_format.h"
 #include "core/locale/practice_time.h"
-#include "core/store/ids.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::appointments {
 namespace {

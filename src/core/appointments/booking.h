@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/checked_when_read.h"
 #include "core/identity/caller.h"
-#include "core/store/deferred_arg.h"
 #include "core/store/server_db.h"
 
 namespace quelvo::appointments {
@@ -28,17 +28,17 @@ struct BookingRequest {
   std::string professionalId;
   std::string patientDni;
   std::string startsAt;  // ISO 8601
-  DeferredArg<std::string> typeId;
-  DeferredArg<double> durationMin;  // read only when the type gives no length
-  DeferredArg<bool> isOverbook;
-  DeferredArg<std::string> reason;
-  DeferredArg<std::string> source;  // the caller's role decides when absent
+  CheckedWhenRead<std::string> typeId;
+  CheckedWhenRead<double> durationMin;  // read only when the type gives no length
+  CheckedWhenRead<bool> isOverbook;
+  CheckedWhenRead<std::string> reason;
+  CheckedWhenRead<std::string> source;  // the caller's role decides when absent
 };
 
 struct CancelRequest {
   std::string appointmentId;
-  DeferredArg<std::string> reason;
-  DeferredArg<bool> byPatient;
+  CheckedWhenRead<std::string> reason;
+  CheckedWhenRead<bool> byPatient;
 };
 
 // Moving an appointment: the old one's professional, patient and type (or length) unless
@@ -46,9 +46,9 @@ struct CancelRequest {
 struct MoveRequest {
   std::string appointmentId;
   std::string startsAt;  // ISO 8601
-  DeferredArg<std::string> professionalId;
-  DeferredArg<std::string> typeId;
-  DeferredArg<bool> byPatient;
+  CheckedWhenRead<std::string> professionalId;
+  CheckedWhenRead<std::string> typeId;
+  CheckedWhenRead<bool> byPatient;
 };
 
 // Administration and the front desk manage every professional's appointments; a professional

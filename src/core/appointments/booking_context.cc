@@ -2,7 +2,7 @@
 
 #include "core/appointments/holiday_calendar.h"
 #include "core/appointments/records.h"
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 
 namespace quelvo::appointments {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
-#include "core/store/ids.h"
+#include "core/base/random_ids.h"
 
 namespace quelvo::appointments {
 namespace {

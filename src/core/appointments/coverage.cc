@@ -5,10 +5,10 @@
 
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
+#include "core/base/store_error.h"
 #include "core/identity/member.h"
 #include "core/identity/reach.h"
 #include "core/locale/typed_text.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::appointments {
 namespace {

@@ -9,10 +9,10 @@
 #include "core/appointments/records.h"
 #include "core/appointments/schedule_exceptions.h"
 #include "core/appointments/status.h"
+#include "core/base/store_error.h"
 #include "core/locale/practice_time.h"
 #include "core/locale/typed_text.h"
 #include "core/store/server_db.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::appointments {
 namespace {

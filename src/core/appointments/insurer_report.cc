@@ -6,12 +6,12 @@
 
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
+#include "core/base/store_error.h"
 #include "core/identity/reach.h"
 #include "core/locale/date_format.h"
 #include "core/locale/name_order.h"
 #include "core/locale/pesos.h"
 #include "core/locale/practice_time.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::appointments {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/appointments/patient_input.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
+#include "core/base/store_error.h"
 #include "core/locale/typed_text.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::appointments {
 namespace {

@@ -10,9 +10,9 @@
 #include "core/appointments/patient_input.h"
 #include "core/appointments/records.h"
 #include "core/appointments/search_text.h"
+#include "core/base/store_error.h"
 #include "core/locale/argentine_phone.h"
 #include "core/locale/typed_text.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::appointments {
 namespace {

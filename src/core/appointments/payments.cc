@@ -9,11 +9,11 @@
 #include "core/appointments/patients.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
+#include "core/base/store_error.h"
 #include "core/identity/member.h"
 #include "core/locale/pesos.h"
 #include "core/locale/practice_time.h"
 #include "core/locale/typed_text.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::appointments {
 namespace {

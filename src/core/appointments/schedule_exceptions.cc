@@ -9,11 +9,11 @@
 #include "core/appointments/booking_context.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
+#include "core/base/random_ids.h"
+#include "core/base/store_error.h"
 #include "core/locale/date_format.h"
 #include "core/locale/practice_time.h"
 #include "core/locale/typed_text.h"
-#include "core/store/ids.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::appointments {
 namespace {

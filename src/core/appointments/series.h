@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/checked_when_read.h"
 #include "core/identity/caller.h"
-#include "core/store/deferred_arg.h"
 #include "core/store/server_db.h"
 
 namespace quelvo::appointments {
@@ -32,14 +32,14 @@ inline constexpr char kNotInSeriesMessage[] = "Ese turno no es parte de una seri
 struct SeriesRequest {
   std::string professionalId;
   std::string patientDni;
-  DeferredArg<std::string> typeId;
+  CheckedWhenRead<std::string> typeId;
   std::string firstStartsAt;  // ISO 8601
   Array weekdays;             // whole numbers 1 to 7; the first's weekday counts always
   int64_t count = 0;
-  std::optional<int64_t> everyWeeks;  // 1 when left out
-  std::optional<bool> skipConflicts;  // false when left out
-  DeferredArg<double> durationMin;    // read only when the type gives no length
-  DeferredArg<std::string> reason;
+  std::optional<int64_t> everyWeeks;    // 1 when left out
+  std::optional<bool> skipConflicts;    // false when left out
+  CheckedWhenRead<double> durationMin;  // read only when the type gives no length
+  CheckedWhenRead<std::string> reason;
 };
 
 // The starts of a series: the first, then, in date order, the same wall time in the practice
@@ -66,8 +66,8 @@ Value checkSeries(const ServerDb& db, const identity::Caller& caller, const Seri
 
 struct SeriesCancelRequest {
   std::string appointmentId;
-  DeferredArg<std::string> reason;
-  DeferredArg<bool> byPatient;
+  CheckedWhenRead<std::string> reason;
+  CheckedWhenRead<bool> byPatient;
 };
 
 // "Cancelar este y los siguientes": the appointment and every later one of its series not yet
@@ -79,7 +79,7 @@ Value cancelSeriesFrom(const ServerDb& db, const identity::Caller& caller,
 struct SeriesMoveRequest {
   std::string appointmentId;
   std::string startsAt;  // the appointment's new start, ISO 8601
-  DeferredArg<bool> byPatient;
+  CheckedWhenRead<bool> byPatient;
 };
 
 // "Mover este y los siguientes": the appointment to `startsAt` and every later one of its series

@@ -6,7 +6,7 @@
 #include "core/appointments/calls.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 
 namespace quelvo::appointments {
 namespace {

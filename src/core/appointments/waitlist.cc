@@ -13,13 +13,13 @@
 #include "core/appointments/patients.h"
 #include "core/appointments/records.h"
 #include "core/appointments/status.h"
+#include "core/base/random_ids.h"
+#include "core/base/store_error.h"
 #include "core/identity/member.h"
 #include "core/identity/reach.h"
 #include "core/locale/date_format.h"
 #include "core/locale/practice_time.h"
 #include "core/locale/typed_text.h"
-#include "core/store/ids.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::appointments {
 namespace {
@@ -475,7 +475,7 @@ Value waitlistBook(const ServerDb& db, const identity::Caller& caller,
       booking.patientDni = storedText(*entry.data, "patientDni");
       booking.startsAt = request.startsAt;
       const std::string ownType = storedText(*entry.data, "typeId");
-      booking.typeId = ownType.empty() ? request.typeId : DeferredArg<std::string>(ownType);
+      booking.typeId = ownType.empty() ? request.typeId : CheckedWhenRead<std::string>(ownType);
       booking.durationMin = request.durationMin;
       booking.isOverbook = request.isOverbook;
       Value booked = queueBookingIn(db, transaction, caller, booking, nowMillis);

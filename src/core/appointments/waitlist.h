@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "core/activity/activity_entry.h"
+#include "core/base/checked_when_read.h"
 #include "core/identity/caller.h"
-#include "core/store/deferred_arg.h"
 #include "core/store/server_db.h"
 
 namespace quelvo::appointments {
@@ -97,10 +97,10 @@ Value recordWaitlistOffer(const ServerDb& db, const identity::Caller& caller,
 struct WaitlistBookRequest {
   std::string id;
   std::string professionalId;
-  std::string startsAt;             // ISO 8601
-  DeferredArg<std::string> typeId;  // the freed time's type, used when the entry names none
-  DeferredArg<double> durationMin;  // the freed time's length, without a type
-  DeferredArg<bool> isOverbook;     // the time is still held (an absent patient's)
+  std::string startsAt;                 // ISO 8601
+  CheckedWhenRead<std::string> typeId;  // the freed time's type, used when the entry names none
+  CheckedWhenRead<double> durationMin;  // the freed time's length, without a type
+  CheckedWhenRead<bool> isOverbook;     // the time is still held (an absent patient's)
 };
 
 // "Dar el turno": books the time for the entry's patient, checked exactly as a single booking

@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/clock.h"
+#include "core/base/store_error.h"
 #include "core/db/copy_check.h"
 #include "core/db/daily_copy.h"
 #include "core/db/local_db.h"
-#include "core/store/clock.h"
-#include "core/store/store_error.h"
 
 namespace quelvo {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <mutex>
 
+#include "core/base/store_error.h"
 #include "core/db/sqlite_connection.h"
-#include "core/store/store_error.h"
 
 namespace quelvo {
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <mutex>
 
+#include "core/base/store_error.h"
 #include "core/db/backups.h"
 #include "core/db/daily_copy.h"
 #include "core/db/local_db.h"
 #include "core/db/private_files.h"
-#include "core/store/store_error.h"
 
 namespace quelvo {
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/clock.h"
 #include "core/db/server_backend.h"
-#include "core/store/clock.h"
 #include "core/store/store_backend.h"
 
 namespace quelvo {

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "core/base/store_error.h"
 #include "core/db/backups.h"
-#include "core/store/store_error.h"
 
 namespace quelvo {
 

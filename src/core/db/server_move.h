@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "core/base/clock.h"
 #include "core/db/local_db.h"
 #include "core/db/server_backend.h"
 #include "core/db/server_settings.h"
-#include "core/store/clock.h"
 
 namespace quelvo {
 

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/base/store_error.h"
 #include "core/db/temporary_name.h"
 #include "core/store/json.h"
-#include "core/store/store_error.h"
 #include "core/store/value.h"
 
 namespace quelvo {

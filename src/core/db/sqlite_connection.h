@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 
 namespace quelvo {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/base/store_error.h"
 #include "core/db/temporary_name.h"
-#include "core/store/store_error.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -15,6 +15,8 @@
 #include "core/appointments/records.h"
 #include "core/appointments/status_change.h"
 #include "core/appointments/store_layout.h"
+#include "core/base/clock.h"
+#include "core/base/store_error.h"
 #include "core/demo/sample_names.h"
 #include "core/identity/caller.h"
 #include "core/identity/member_admin.h"
@@ -23,10 +25,8 @@
 #include "core/locale/practice_time.h"
 #include "core/practice/practice_setup.h"
 #include "core/practice/starter_catalog.h"
-#include "core/store/clock.h"
 #include "core/store/server_db.h"
 #include "core/store/store.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::demo {
 namespace {

@@ -1,9 +1,9 @@
 #include "core/identity/member.h"
 
+#include "core/base/random_ids.h"
+#include "core/base/store_error.h"
 #include "core/locale/typed_text.h"
-#include "core/store/ids.h"
 #include "core/store/paths.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::identity {
 namespace {

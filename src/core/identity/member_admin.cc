@@ -3,13 +3,13 @@
 #include <optional>
 #include <vector>
 
+#include "core/base/store_error.h"
 #include "core/identity/member.h"
 #include "core/identity/members.h"
 #include "core/identity/pin.h"
 #include "core/identity/session.h"
 #include "core/identity/sign_in.h"
 #include "core/locale/typed_text.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::identity {
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/base/store_error.h"
 #include "core/store/paths.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::identity {
 namespace {

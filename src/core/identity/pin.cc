@@ -6,7 +6,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 
 namespace quelvo::identity {
 namespace {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/activity/activity_recorder.h"
+#include "core/base/store_error.h"
 #include "core/identity/members.h"
 #include "core/identity/pin.h"
 #include "core/identity/session.h"
 #include "core/locale/typed_text.h"
 #include "core/store/paths.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::identity {
 namespace {

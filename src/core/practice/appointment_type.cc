@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "core/base/store_error.h"
 #include "core/locale/typed_text.h"
 #include "core/practice/clean_for_save.h"
 #include "core/practice/collections.h"
 #include "core/store/paths.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::practice {
 namespace {

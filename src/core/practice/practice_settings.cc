@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/base/store_error.h"
 #include "core/locale/typed_text.h"
 #include "core/practice/collections.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::practice {
 namespace {

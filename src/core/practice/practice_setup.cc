@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "core/base/store_error.h"
 #include "core/locale/practice_time.h"
 #include "core/locale/typed_text.h"
 #include "core/practice/starter_catalog.h"
 #include "core/store/paths.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::practice {
 namespace {

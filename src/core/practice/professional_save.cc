@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "core/base/random_ids.h"
+#include "core/base/store_error.h"
 #include "core/locale/typed_text.h"
 #include "core/practice/clean_for_save.h"
 #include "core/practice/collections.h"
 #include "core/practice/professional.h"
 #include "core/practice/professional_notify.h"
-#include "core/store/ids.h"
 #include "core/store/paths.h"
-#include "core/store/store_error.h"
 
 namespace quelvo::practice {
 namespace {

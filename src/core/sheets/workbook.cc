@@ -8,8 +8,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "core/store/host_error.h"
-#include "core/store/ids.h"
+#include "core/base/host_error.h"
+#include "core/base/random_ids.h"
 
 namespace quelvo::sheets {
 namespace {

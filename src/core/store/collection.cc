@@ -4,8 +4,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "core/base/store_error.h"
 #include "core/store/json.h"
-#include "core/store/store_error.h"
 
 namespace quelvo {
 namespace {

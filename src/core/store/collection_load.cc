@@ -1,8 +1,8 @@
 #include "core/store/collection_load.h"
 
+#include "core/base/store_error.h"
 #include "core/store/json.h"
 #include "core/store/paths.h"
-#include "core/store/store_error.h"
 
 namespace quelvo {
 

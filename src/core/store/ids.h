@@ -1,31 +1,9 @@
-// Random identifiers: document ids and tokens. All randomness of the core comes from
-// secureRandomBytes (libsodium's system generator). Thread-safe.
+// Forwarding header: random ids and tokens live in core/base/random_ids.h. Kept only for the
+// server backend (core/db/server_backend.cc), which is being changed elsewhere; include the base
+// header in new code. Goes when that file includes core/base/random_ids.h itself.
 #ifndef QUELVO_CORE_STORE_IDS_H_
 #define QUELVO_CORE_STORE_IDS_H_
 
-#include <cstddef>
-#include <cstdint>
-#include <span>
-#include <string>
-#include <string_view>
-
-namespace quelvo {
-
-// Fills `out` with cryptographically secure random bytes.
-void secureRandomBytes(std::span<uint8_t> out);
-
-// The 62 characters of automatic ids, in this order.
-inline constexpr std::string_view kAutoIdAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-inline constexpr size_t kAutoIdLength = 20;
-
-// 20 characters of kAutoIdAlphabet, each the alphabet entry at (random byte mod 62).
-std::string autoId();
-
-// `bytes` random bytes rendered as "hex" (lowercase, 2 per byte), "base64" (standard, padded)
-// or any other name as base64url (URL-safe alphabet, no padding).
-std::string randomToken(size_t bytes, std::string_view encoding = "hex");
-
-}  // namespace quelvo
+#include "core/base/random_ids.h"  // IWYU pragma: export
 
 #endif  // QUELVO_CORE_STORE_IDS_H_

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 
 namespace quelvo {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/store/memory_backend.h"
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 
 namespace quelvo {
 

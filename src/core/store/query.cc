@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/store_error.h"
 #include "core/store/json.h"
 #include "core/store/paths.h"
-#include "core/store/store_error.h"
 
 namespace quelvo {
 namespace {

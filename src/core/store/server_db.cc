@@ -1,6 +1,6 @@
 #include "core/store/server_db.h"
 
-#include "core/store/ids.h"
+#include "core/base/random_ids.h"
 #include "core/store/paths.h"
 
 namespace quelvo {

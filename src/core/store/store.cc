@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/store/ids.h"
+#include "core/base/random_ids.h"
+#include "core/base/store_error.h"
 #include "core/store/json.h"
-#include "core/store/store_error.h"
 #include "core/store/write_apply.h"
 
 namespace quelvo {

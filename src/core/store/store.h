@@ -50,11 +50,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/store/clock.h"
+#include "core/base/clock.h"
+#include "core/base/host_error.h"
 #include "core/store/collection.h"
 #include "core/store/collection_load.h"
 #include "core/store/commit_hook.h"
-#include "core/store/host_error.h"
 #include "core/store/memory_backend.h"
 #include "core/store/paths.h"
 #include "core/store/query.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/store/clock.h"
+#include "core/base/clock.h"
 #include "core/store/json.h"
 
 namespace quelvo {

@@ -2,7 +2,7 @@
 
 #include <QSslCertificate>
 
-#include "core/store/host_error.h"
+#include "core/base/host_error.h"
 
 namespace quelvo::host {
 

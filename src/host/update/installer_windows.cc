@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QProcess>
 
-#include "core/store/host_error.h"
+#include "core/base/host_error.h"
 #include "host/update/installer.h"
 
 namespace quelvo::host {

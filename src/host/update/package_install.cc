@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
-#include "core/store/host_error.h"
+#include "core/base/host_error.h"
 #include "host/update/minisign.h"
 #include "host/update/release_manifest.h"
 

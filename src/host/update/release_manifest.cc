@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include "core/store/host_error.h"
+#include "core/base/host_error.h"
 
 namespace quelvo::host {
 namespace {

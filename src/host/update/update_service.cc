@@ -7,7 +7,7 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 #include "host/update/download_progress.h"
 #include "host/update/minisign.h"
 

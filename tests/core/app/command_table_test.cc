@@ -23,7 +23,7 @@ struct Everything {
   Array list;
   std::optional<std::string> maybe;
   std::optional<std::optional<std::string>> nullable;
-  DeferredArg<double> later;
+  CheckedWhenRead<double> later;
 };
 
 struct Inner {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/app/platform.h"
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 
 namespace quelvo::app {
 

@@ -142,7 +142,7 @@ class PracticeFixture : public StoreFixture {
   }
   // The optional field at `key` as sent: absent or null, a T, or a value of another kind.
   template <typename T>
-  static DeferredArg<T> deferred(const Map& request, std::string_view key) {
+  static CheckedWhenRead<T> deferred(const Map& request, std::string_view key) {
     const Value* value = request.find(key);
     if (value == nullptr || value->isNull()) return {};
     if constexpr (std::is_same_v<T, std::string>) {
@@ -152,7 +152,7 @@ class PracticeFixture : public StoreFixture {
     } else {
       if (value->isBool()) return value->asBool();
     }
-    return DeferredArg<T>::wrongKind();
+    return CheckedWhenRead<T>::wrongKind();
   }
   static appointments::BookingRequest bookingRequest(const Map& request) {
     return {text(request, "professionalId"),

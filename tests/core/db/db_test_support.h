@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 
 namespace quelvo::testing {
 

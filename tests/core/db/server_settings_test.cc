@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 #include "db/db_test_support.h"
 
 namespace quelvo {

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <random>
 
+#include "core/base/store_error.h"
 #include "core/db/local_db.h"
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"
-#include "core/store/store_error.h"
 #include "core/store/watch.h"
 #include "db/db_test_support.h"
 #include "testing/fake_clock.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/base/store_error.h"
 #include "core/db/temporary_name.h"
-#include "core/store/store_error.h"
 #include "db/db_test_support.h"
 
 namespace quelvo {

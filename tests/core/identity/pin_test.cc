@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 
 namespace quelvo::identity {
 namespace {

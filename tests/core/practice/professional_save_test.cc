@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/random_ids.h"
 #include "core/practice/professional_notify.h"
-#include "core/store/ids.h"
 #include "core/store/json.h"
 #include "store/store_fixture.h"
 

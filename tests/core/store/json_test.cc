@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 
 namespace quelvo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 #include "store/store_fixture.h"
 
 namespace quelvo {

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 #include "store/store_fixture.h"
 
 namespace quelvo {

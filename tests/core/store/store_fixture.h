@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/base/store_error.h"
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"
-#include "core/store/store_error.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::testing {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 #include "store/store_fixture.h"
 
 namespace quelvo {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/store/clock.h"
+#include "core/base/clock.h"
 
 namespace quelvo::testing {
 

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "core/store/host_error.h"
+#include "core/base/host_error.h"
 #include "update_test_support.h"
 
 namespace quelvo::host {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/store/host_error.h"
+#include "core/base/host_error.h"
 
 namespace quelvo::host {
 namespace {

@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <vector>
 
-#include "core/store/store_error.h"
+#include "core/base/store_error.h"
 #include "update_test_support.h"
 
 namespace quelvo::host {

@@ -1,8 +1,9 @@
 // Clock: where the core reads the current time. Everything that needs "now" takes a Clock so
-// tests can set it (see tests/core/testing/fake_clock.h). Not thread-safe; the core is
-// single-threaded.
-#ifndef QUELVO_CORE_STORE_CLOCK_H_
-#define QUELVO_CORE_STORE_CLOCK_H_
+// tests can set it (see tests/core/testing/fake_clock.h). nowMillis is const and SystemClock
+// keeps no state, so the system clock may be read from any thread (the day's copy of a server
+// reads it from a thread of its own); a test's clock is set and read on the test's thread.
+#ifndef QUELVO_CORE_BASE_CLOCK_H_
+#define QUELVO_CORE_BASE_CLOCK_H_
 
 #include <cstdint>
 
@@ -23,4 +24,4 @@ class SystemClock final : public Clock {
 
 }  // namespace quelvo
 
-#endif  // QUELVO_CORE_STORE_CLOCK_H_
+#endif  // QUELVO_CORE_BASE_CLOCK_H_

@@ -1,4 +1,4 @@
-#include "core/store/ids.h"
+#include "core/base/random_ids.h"
 
 #include <sodium.h>
 
