@@ -36,6 +36,8 @@
 // A failure while starting prints "error al iniciar Quelvo: <description>" on standard error
 // and exits with status 1; no dialog is shown.
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QString>
@@ -44,7 +46,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 #include "core/app/commands.h"
@@ -96,9 +97,19 @@ int failToStart(const std::string& description) {
 }
 
 // Chromium reads its own switches from the same command line, so options this program does not
-// know are left alone rather than refused.
+// know are left alone rather than refused: QCommandLineParser::parse() reports them, and only a
+// missing value of one of ours stops the start.
 std::optional<Options> parseOptions(int argc, char* argv[], std::string& problem) {
   Options options;
+  struct Flag {
+    const char* name;
+    bool Options::*field;
+  };
+  const Flag flags[] = {
+      {"--list-commands", &Options::listCommands},
+      {"--demo", &Options::demo},
+      {"--sala", &Options::callScreen},
+  };
   struct Valued {
     const char* name;
     QString Options::*field;
@@ -119,37 +130,29 @@ std::optional<Options> parseOptions(int argc, char* argv[], std::string& problem
       {"--move-to-server", &Options::moveToServerUrl,
        "falta la dirección después de --move-to-server"},
   };
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--list-commands") {
-      options.listCommands = true;
-      continue;
+  const auto nameOf = [](const char* option) { return QString::fromLatin1(option + 2); };
+
+  QCommandLineParser parser;
+  parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+  for (const Flag& flag : flags) parser.addOption(QCommandLineOption(nameOf(flag.name)));
+  for (const Valued& option : valued) {
+    parser.addOption(QCommandLineOption(nameOf(option.name), QString(), QStringLiteral("valor")));
+  }
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  parser.parse(arguments);
+
+  for (const Flag& flag : flags) options.*flag.field = parser.isSet(nameOf(flag.name));
+  for (const auto& [name, field, missing] : valued) {
+    // An option given last with nothing after it is not "set" for the parser; one given as
+    // "--data-dir=" is set and empty. Both are the same mistake.
+    const bool named = arguments.contains(QString::fromLatin1(name));
+    const QString value = parser.value(nameOf(name));
+    if (parser.isSet(nameOf(name)) ? value.isEmpty() : named) {
+      problem = missing;
+      return std::nullopt;
     }
-    if (argument == "--demo") {
-      options.demo = true;
-      continue;
-    }
-    if (argument == "--sala") {
-      options.callScreen = true;
-      continue;
-    }
-    for (const auto& [name, field, missing] : valued) {
-      const std::string_view option = name;
-      std::optional<std::string_view> value;
-      if (argument == option) {
-        value = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
-      } else if (argument.starts_with(option) && argument.size() > option.size() &&
-                 argument[option.size()] == '=') {
-        value = argument.substr(option.size() + 1);
-      }
-      if (!value) continue;
-      if (value->empty()) {
-        problem = missing;
-        return std::nullopt;
-      }
-      options.*field = QString::fromLocal8Bit(value->data(), static_cast<qsizetype>(value->size()));
-      break;
-    }
+    if (!value.isEmpty()) options.*field = value;
   }
   return options;
 }
