@@ -74,6 +74,21 @@ std::string documentPath(std::string_view collection, std::string_view id) {
   return path;
 }
 
+std::pair<std::string_view, std::string_view> splitDocumentPath(std::string_view path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {std::string_view(), path};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string childPath(std::string_view collection, std::string_view id) {
+  std::string path;
+  path.reserve(collection.size() + 1 + id.size());
+  path.append(collection);
+  if (!collection.empty()) path += '/';
+  path.append(id);
+  return path;
+}
+
 bool matchesPathPattern(std::string_view path, std::string_view pattern) {
   while (true) {
     const size_t pathEnd = std::min(path.find('/'), path.size());

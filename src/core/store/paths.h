@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/store/value.h"
@@ -43,6 +44,14 @@ bool isDocumentId(std::string_view id);
 
 // "{collection}/{id}"; the caller has checked the id with isDocumentId.
 std::string documentPath(std::string_view collection, std::string_view id);
+
+// A normalised document path split at its last "/": collection path and id. A one-segment path
+// lies in the root collection "".
+std::pair<std::string_view, std::string_view> splitDocumentPath(std::string_view path);
+
+// The path of `id` inside `collection`: "{collection}/{id}", or the id alone in the root
+// collection "".
+std::string childPath(std::string_view collection, std::string_view id);
 
 // True when `path` and `pattern` (both normalised) have the same segments, a pattern segment
 // "*" standing for any one segment: orgs/local/appointments/a1/events matches

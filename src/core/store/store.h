@@ -23,23 +23,32 @@
 // computer made, finishes its load first. Other reads of it finish the load first.
 //
 // Sections and the deferred queue. Commits, batch commits, transactions and `idle` are
-// sections; they run one at a time, to completion, on the caller's stack. Work that must wait
-// for the section in progress (a commit that a listener starts through `commitLater`, the first
-// evaluation of a new watch) is queued with `defer` and runs, in queue order, in `runDeferred`,
-// which the command table calls after every command, and which every top-level section runs
-// first so that queued work keeps its place. Starting a section from inside a running one (from
-// a listener or a transaction function) is a programming error and throws std::logic_error.
+// sections; they run one at a time, to completion, on the caller's stack (on a shared backend a
+// section that turns out outdated has written nothing and runs again: see `exclusive`). Work that
+// must wait for the section in progress (a commit that a listener starts through `commitLater`, the
+// first evaluation of a new watch) is queued with `defer` and runs, in queue order, in
+// `runDeferred`, which the command table calls after every command, and which every top-level
+// section runs first so that queued work keeps its place. Starting a section from inside a running
+// one (from a listener or a transaction function) is a programming error and throws
+// std::logic_error.
 //
 // Reads may throw what the backend throws (the database closed, say), and StoreError naming a
 // stored document whose text is damaged. Stored documents are immutable and shared
 // (DocumentPtr): readers can keep them as long as they like and never see them change.
 // Single-threaded: use one Store from one thread.
+//
+// One class, one file per part: its opening and declarations (store.cc), what memory holds and
+// the reads it answers (store_cache.cc), loading in the background and lookups while loading
+// (store_loading.cc), sections and the commit algorithm (store_sections.cc), applying what other
+// computers wrote (store_remote.cc), and the listeners and the deferred queue
+// (store_listeners.cc). A commit's writes and changes are in write.h.
 #ifndef QUELVO_CORE_STORE_STORE_H_
 #define QUELVO_CORE_STORE_STORE_H_
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,50 +70,9 @@
 #include "core/store/snapshot.h"
 #include "core/store/store_backend.h"
 #include "core/store/value.h"
+#include "core/store/write.h"
 
 namespace quelvo {
-
-// One element of a commit's write list. Build it with the named constructors.
-struct Write {
-  enum class Kind { kCreate, kSet, kUpdate, kDelete };
-
-  Kind kind = Kind::kDelete;
-  std::string path;
-  // kCreate, kSet: may hold FieldTransforms. Shared, so that data without them is stored as it
-  // is instead of copied.
-  DocumentPtr data;
-  bool merge = false;  // kSet: merge into the existing document
-  // kCreate: the path was just made with a part no other document's path holds (random, or the
-  // document's own hash), so none can be there and the commit does not look (a read of the
-  // database saved, for records served on demand).
-  bool knownNew = false;
-  std::vector<FieldUpdate> fields;  // kUpdate: applied in order
-
-  // Makes a new document; the commit fails with code 6 if one exists.
-  static Write create(std::string path, Map data);
-  // create at a path that holds a part made for this document alone (see `knownNew`).
-  static Write createAtNewPath(std::string path, Map data);
-  // Replaces the document (or, with merge, merges into the existing one).
-  static Write set(std::string path, Map data, bool merge = false);
-  // Changes fields of an existing document; the commit fails with code 5 if there is none.
-  static Write update(std::string path, std::vector<FieldUpdate> fields);
-  // update with a map keyed by dotted field paths ("settings.notify").
-  static Write updateFields(std::string path, const Map& fieldPaths);
-  // Removes the document; no error if there is none.
-  static Write remove(std::string path);
-};
-
-// What a commit did to one path. `before`/`after` are null where there was/is no document. On a
-// shared backend a whole document set on a collection served on demand is not read first, and
-// its `before` is null.
-struct Change {
-  std::string path;
-  DocumentPtr before;
-  DocumentPtr after;
-  // Written by another computer sharing the backend: what follows from it (the change trigger's
-  // writes) went into that computer's own commit, so this one only shows it.
-  bool remote = false;
-};
 
 using Listener = std::function<void(const std::vector<Change>& changes)>;
 
@@ -272,18 +240,7 @@ class Store {
   void runDeferred();
 
  private:
-  class SectionScope {
-   public:
-    SectionScope(Store& store, bool mayGuess);
-    ~SectionScope();
-    SectionScope(const SectionScope&) = delete;
-    SectionScope& operator=(const SectionScope&) = delete;
-
-   private:
-    Store& store_;
-  };
-
-  class Overlay;
+  // ---- declarations (store.cc) ----
 
   struct IndexedField {
     std::string collectionPath;
@@ -295,6 +252,17 @@ class Store {
     std::string field;
   };
 
+  std::vector<std::string> indexedFieldsOf(std::string_view collectionPath) const;
+  // Asks the backend for the lookup `indexed` wants, if it wants one.
+  void keepLookup(const IndexedField& indexed);
+  // Asks the backend for a contains lookup, reporting a failure instead of throwing.
+  void keepContainsLookup(const ContainsLookup& lookup);
+  // Writes a failure nobody waits for (a background load, a listener, a queued task) to standard
+  // error; `error` may be null for one that is not a std::exception.
+  static void reportFailure(const std::string& what, const std::exception* error);
+
+  // ---- what memory holds (store_cache.cc) ----
+
   using TextHash = Collection::TextHash;
   using CollectionMap =
       std::unordered_map<std::string, std::unique_ptr<Collection>, TextHash, std::equal_to<>>;
@@ -305,6 +273,18 @@ class Store {
   // it is not), or for a collection on demand one read now into `scratch`.
   const Collection& wholeCollection(std::string_view collectionPath,
                                     std::unique_ptr<Collection>& scratch) const;
+  // The stored document at `path`, read from the backend now.
+  DocumentPtr readStored(std::string_view path) const;
+  // What memory holds at `path`, without asking the backend (null when it holds nothing).
+  DocumentPtr held(std::string_view path) const;
+  // Whether memory knows what is at `path` (then `out` is it, maybe null) without the backend:
+  // a resident collection, a document it keeps, or an on-demand one this section read already.
+  bool knows(std::string_view path, DocumentPtr& out) const;
+  // Keeps what was read from the backend at `path`, as far as memory keeps it.
+  void keepRead(std::string_view path, const DocumentPtr& document) const;
+
+  // ---- loading, and lookups while loading (store_loading.cc) ----
+
   // Reads `collectionPath` to its end (on from a background load of it, if one is under way) and
   // answers it, resident.
   std::unique_ptr<Collection> loadWhole(std::string_view collectionPath) const;
@@ -313,10 +293,6 @@ class Store {
   // Finishes a background load of `collectionPath`, if one is under way, and puts it in place.
   void settleLoad(std::string_view collectionPath) const;
   bool isLoading(std::string_view collectionPath) const;
-  // Asks the backend for the lookup `indexed` wants, if it wants one.
-  void keepLookup(const IndexedField& indexed);
-  // Asks the backend for a contains lookup, reporting a failure instead of throwing.
-  void keepContainsLookup(const ContainsLookup& lookup);
   // The first "==" filter of `spec` with a text operand on a field of its collection indexed
   // with a lookup, by declaration order, else its first "array-contains" filter with a text
   // operand on a field with a contains lookup; null when there is none.
@@ -331,16 +307,22 @@ class Store {
   const LookedUp& lookUp(const QuerySpec& spec, const Filter& filter) const;
   // Forgets what lookups of `collectionPath` read: its load has ended.
   void forgetLookedUp(std::string_view collectionPath) const;
-  std::vector<std::string> indexedFieldsOf(std::string_view collectionPath) const;
-  // The stored document at `path`, read from the backend now.
-  DocumentPtr readStored(std::string_view path) const;
-  // What memory holds at `path`, without asking the backend (null when it holds nothing).
-  DocumentPtr held(std::string_view path) const;
-  // Whether memory knows what is at `path` (then `out` is it, maybe null) without the backend:
-  // a resident collection, a document it keeps, or an on-demand one this section read already.
-  bool knows(std::string_view path, DocumentPtr& out) const;
-  // Keeps what was read from the backend at `path`, as far as memory keeps it.
-  void keepRead(std::string_view path, const DocumentPtr& document) const;
+
+  // ---- sections and commits (store_sections.cc) ----
+
+  class SectionScope {
+   public:
+    SectionScope(Store& store, bool mayGuess);
+    ~SectionScope();
+    SectionScope(const SectionScope&) = delete;
+    SectionScope& operator=(const SectionScope&) = delete;
+
+   private:
+    Store& store_;
+  };
+
+  class Overlay;
+
   // A short, random pause before a section runs again after `run` outdated runs, so computers
   // that keep colliding fall out of step.
   static void pauseBeforeRunning(int run);
@@ -348,8 +330,14 @@ class Store {
   // (Op::Held::kNew for a create the backend checks itself, kUnknown for a whole document set on
   // a collection served on demand), or nothing when it must be read.
   std::optional<Op::Held> leftUnread(const Write& write) const;
+
+  // ---- other computers' writes (store_remote.cc) ----
+
   // Puts rows another computer wrote in memory and tells the listeners.
   void applyRemote(const std::vector<Op>& ops);
+
+  // ---- listeners (store_listeners.cc) ----
+
   void removeListener(uint64_t id);
 
   const Clock& clock_;
