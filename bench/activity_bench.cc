@@ -32,8 +32,8 @@
 #include "core/appointments/store_layout.h"
 #include "core/db/local_db.h"
 #include "core/locale/practice_time.h"
-#include "core/store/server_db.h"
 #include "core/store/store.h"
+#include "core/store/store_refs.h"
 #include "history/practice_history.h"
 #include "ratio_reporter.h"
 
@@ -107,7 +107,7 @@ struct Practice {
   // starts of a day for the "control" type, day after day, made before any is booked.
   std::vector<std::string> nextBookings(size_t count) {
     std::vector<std::string> requests;
-    const ServerDb data(*store);
+    const StoreRefs data(*store);
     while (requests.size() < count) {
       for (int professional = 1; professional <= kProfessionals; ++professional) {
         const std::string id = "p" + std::to_string(professional);

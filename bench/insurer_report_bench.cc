@@ -19,8 +19,8 @@
 #include "core/appointments/store_layout.h"
 #include "core/db/local_db.h"
 #include "core/locale/practice_time.h"
-#include "core/store/server_db.h"
 #include "core/store/store.h"
+#include "core/store/store_refs.h"
 #include "history/practice_history.h"
 #include "ratio_reporter.h"
 
@@ -85,7 +85,7 @@ Practice& practice(int years) {
 
 void BM_MonthReport(benchmark::State& state) {
   Practice& p = practice(static_cast<int>(state.range(0)));
-  const ServerDb db(*p.store);
+  const StoreRefs db(*p.store);
   size_t visits = 0;
   for (auto _ : state) {
     const appointments::InsurerReport report =

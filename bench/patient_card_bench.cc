@@ -21,8 +21,8 @@
 #include "core/locale/practice_time.h"
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
-#include "core/store/server_db.h"
 #include "core/store/store.h"
+#include "core/store/store_refs.h"
 #include "ratio_reporter.h"
 
 namespace quelvo {
@@ -132,7 +132,7 @@ Practice& practiceWith(int total, bool patientIndex = true) {
 }
 
 void runCard(benchmark::State& state, Practice& p) {
-  const ServerDb db(p.store);
+  const StoreRefs db(p.store);
   size_t listed = 0;
   for (auto _ : state) {
     const Value answer =
@@ -152,7 +152,7 @@ void BM_CardByScan(benchmark::State& state) {
 
 void BM_Correction(benchmark::State& state) {
   Practice& p = practiceWith(static_cast<int>(state.range(0)));
-  const ServerDb db(p.store);
+  const StoreRefs db(p.store);
   int n = 0;
   bool refused = false;
   for (auto _ : state) {

@@ -36,8 +36,8 @@
 #include "core/db/local_db.h"
 #include "core/locale/practice_time.h"
 #include "core/store/json.h"
-#include "core/store/server_db.h"
 #include "core/store/store.h"
+#include "core/store/store_refs.h"
 #include "history/practice_history.h"
 #include "ratio_reporter.h"
 
@@ -160,7 +160,7 @@ Practice& practice(int years) {
 
 void BM_Availability(benchmark::State& state) {
   Practice& p = practice(static_cast<int>(state.range(0)));
-  const ServerDb db(*p.store);
+  const StoreRefs db(*p.store);
   const appointments::AvailabilityRequest request{
       .professionalId = "p1", .date = kToday, .typeId = "control"};
   size_t slots = 0;
@@ -202,7 +202,7 @@ void BM_Series(benchmark::State& state) {
 
 void BM_DayQuery(benchmark::State& state) {
   Practice& p = practice(static_cast<int>(state.range(0)));
-  const ServerDb db(*p.store);
+  const StoreRefs db(*p.store);
   size_t found = 0;
   for (auto _ : state) found = appointments::appointmentsOfDay(db, "p1", kToday).size();
   if (found == 0) state.SkipWithError("expected the day's appointments");

@@ -26,8 +26,8 @@
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
 #include "core/store/json.h"
-#include "core/store/server_db.h"
 #include "core/store/store.h"
+#include "core/store/store_refs.h"
 #include "crash_layout.h"
 
 namespace quelvo::crash {
@@ -164,7 +164,7 @@ class Writer {
   }
 
   Store& store_;
-  ServerDb db_{store_};
+  StoreRefs db_{store_};
   identity::Caller desk_{"u-desk", "local", "SECRETARIA", std::nullopt};
   int64_t run_;
   std::mt19937_64 random_;

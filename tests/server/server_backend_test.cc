@@ -17,8 +17,8 @@
 #include "core/db/server_settings.h"
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
-#include "core/store/server_db.h"
 #include "core/store/store.h"
+#include "core/store/store_refs.h"
 #include "db/db_test_support.h"
 #include "server_test_support.h"
 #include "testing/fake_clock.h"
@@ -102,7 +102,7 @@ const std::vector<ContractCase>& contractCases() {
       {"a transaction reads committed state and commits its writes once",
        [](Store& s) {
          s.commit({Write::set("n/counter", {{"n", 1}})});
-         ServerDb db(s);
+         StoreRefs db(s);
          for (int i = 0; i < 3; ++i) {
            db.runTransaction([&](Transaction& t) {
              const double n = t.get(db.doc("n/counter")).get("n")->asNumber();

@@ -35,7 +35,7 @@ class ServerBookingTest : public testing::PracticeFixture {
       Store mine(clock);
       appointments::declareStoreLayout(mine);
       mine.open(backend);
-      ServerDb myDb(mine);
+      StoreRefs myDb(mine);
       std::string won;
       char order;
       while (::read(go, &order, 1) == 1) {
@@ -156,7 +156,7 @@ class ServerSeriesTest : public testing::PracticeFixture {
       Store mine(clock);
       appointments::declareStoreLayout(mine);
       mine.open(backend);
-      ServerDb myDb(mine);
+      StoreRefs myDb(mine);
       std::string won;
       char order;
       while (::read(go, &order, 1) == 1) {

@@ -97,7 +97,7 @@ struct Desk {
 
   ServerBackend backend;
   Store store;
-  ServerDb db;
+  StoreRefs db;
   Rendezvous* pauseAt = nullptr;
   std::function<void()> stopTrigger;
   std::function<void()> stopPause;

@@ -23,7 +23,7 @@
 #include "core/base/store_error.h"
 #include "core/identity/reach.h"
 #include "core/locale/practice_time.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::app {
 namespace {
@@ -103,7 +103,7 @@ Value updatePatient(CommandContext& call, const PatientUpdateArgs& args) {
   appointments::PatientForm form = args.patient;
   form.dni = args.dni;
   appointments::PatientUpdateOutcome outcome =
-      appointments::updatePatient(ServerDb(call.store()), call.caller(), form, call.now());
+      appointments::updatePatient(StoreRefs(call.store()), call.caller(), form, call.now());
   if (!outcome.messages.empty()) return messagesReply(outcome.messages);
   return std::move(outcome.record);
 }
@@ -136,7 +136,7 @@ void addAppointmentCommands(CommandTable& table) {
       .args = availabilityArgs(),
       .run =
           [](CommandContext& call, const AvailabilityRequest& request) {
-            return appointments::getAvailability(ServerDb(call.store()), request, call.now());
+            return appointments::getAvailability(StoreRefs(call.store()), request, call.now());
           },
   });
   // Only the three required fields are checked here; booking checks the others at their own
@@ -157,7 +157,7 @@ void addAppointmentCommands(CommandTable& table) {
                {"source", &BookingRequest::source}},
       .run =
           [](CommandContext& call, const BookingRequest& request) {
-            return appointments::bookAppointment(ServerDb(call.store()), call.caller(), request,
+            return appointments::bookAppointment(StoreRefs(call.store()), call.caller(), request,
                                                  call.now());
           },
   });
@@ -170,7 +170,7 @@ void addAppointmentCommands(CommandTable& table) {
                {"byPatient", &CancelRequest::byPatient}},
       .run =
           [](CommandContext& call, const CancelRequest& request) {
-            return appointments::cancelAppointment(ServerDb(call.store()), call.caller(), request);
+            return appointments::cancelAppointment(StoreRefs(call.store()), call.caller(), request);
           },
   });
   table.add(Row<StatusArgs>{
@@ -183,7 +183,7 @@ void addAppointmentCommands(CommandTable& table) {
       .run =
           [](CommandContext& call, const StatusArgs& args) {
             checkChanges(call, args.appointmentId);
-            return appointments::changeAppointmentStatus(ServerDb(call.store()), call.caller().uid,
+            return appointments::changeAppointmentStatus(StoreRefs(call.store()), call.caller().uid,
                                                          args.appointmentId, args.status,
                                                          locale::todayInPractice(call.now()));
           },
@@ -212,7 +212,7 @@ void addAppointmentCommands(CommandTable& table) {
                    .refusal(appointments::kBadCoverageMessage)},
       .run =
           [](CommandContext& call, const CoverageRequest& request) {
-            return appointments::recordCoverage(ServerDb(call.store()), call.caller(), request,
+            return appointments::recordCoverage(StoreRefs(call.store()), call.caller(), request,
                                                 locale::todayInPractice(call.now()));
           },
   });
@@ -227,7 +227,7 @@ void addAppointmentCommands(CommandTable& table) {
             const identity::Reach reach = identity::Reach::of(call.store(), call.caller());
             Store& store = call.store();
             return appointments::searchPatients(
-                ServerDb(store), args.text,
+                StoreRefs(store), args.text,
                 [&](std::string_view dni) { return reach.seesPatient(store, dni); });
           },
   });
@@ -259,7 +259,7 @@ void addAppointmentCommands(CommandTable& table) {
       .args = std::move(registrationFields),
       .run =
           [](CommandContext& call, const PatientForm& form) {
-            return appointments::registerPatient(ServerDb(call.store()), form);
+            return appointments::registerPatient(StoreRefs(call.store()), form);
           },
   });
   // The quick registration's form before it is sent: {"messages", "fields"} as a correction
@@ -270,7 +270,7 @@ void addAppointmentCommands(CommandTable& table) {
       .args = correctedFields,
       .run =
           [](CommandContext& call, const PatientForm& form) {
-            return messagesReply(appointments::patientFormProblems(ServerDb(call.store()), form));
+            return messagesReply(appointments::patientFormProblems(StoreRefs(call.store()), form));
           },
   });
   table.add(Row<PatientUpdateArgs>{
@@ -291,7 +291,7 @@ void addAppointmentCommands(CommandTable& table) {
       // Opening a patient's card (or choosing them for a booking) shows their data: recorded.
       .run =
           [](CommandContext& call, const PatientArgs& args) {
-            Value card = appointments::patientAppointments(ServerDb(call.store()), call.caller(),
+            Value card = appointments::patientAppointments(StoreRefs(call.store()), call.caller(),
                                                            args.dni, call.now());
             activity::Activity viewed;
             viewed.action = "patient.view";
@@ -309,7 +309,7 @@ void addAppointmentCommands(CommandTable& table) {
       .run =
           [](CommandContext& call, const AppointmentArgs& args) {
             checkSees(call, args.appointmentId);
-            return appointments::appointmentNotice(ServerDb(call.store()), args.appointmentId,
+            return appointments::appointmentNotice(StoreRefs(call.store()), args.appointmentId,
                                                    call.now(), &call.caller());
           },
   });
@@ -342,10 +342,10 @@ void addAppointmentCommands(CommandTable& table) {
       .run =
           [](CommandContext& call, const RoundArgs& args) {
             if (args.appointmentIds) {
-              return appointments::noticeListFor(ServerDb(call.store()), call.caller(),
+              return appointments::noticeListFor(StoreRefs(call.store()), call.caller(),
                                                  *args.appointmentIds, call.now());
             }
-            return appointments::noticeList(ServerDb(call.store()), call.caller(), args.date,
+            return appointments::noticeList(StoreRefs(call.store()), call.caller(), args.date,
                                             call.now());
           },
   });
@@ -361,7 +361,7 @@ void addAppointmentCommands(CommandTable& table) {
                    .refusal(appointments::kBadNoticeMarkMessage)},
       .run =
           [](CommandContext& call, const NoticeMarkRequest& request) {
-            return appointments::markNoticeSent(ServerDb(call.store()), call.caller(), request,
+            return appointments::markNoticeSent(StoreRefs(call.store()), call.caller(), request,
                                                 call.now());
           },
   });
@@ -375,7 +375,7 @@ void addAppointmentCommands(CommandTable& table) {
                    .refusal("not-found", appointments::kNoSuchMarkMessage)},
       .run =
           [](CommandContext& call, const NoticeUnmarkRequest& request) {
-            return appointments::removeNoticeMark(ServerDb(call.store()), call.caller(), request,
+            return appointments::removeNoticeMark(StoreRefs(call.store()), call.caller(), request,
                                                   call.now());
           },
   });
@@ -388,7 +388,7 @@ void addAppointmentCommands(CommandTable& table) {
         if (!locale::isIsoDate(args.date)) {
           throw StoreError("invalid-argument", appointments::kBadRoundDateMessage);
         }
-        const auto name = appointments::holidayName(ServerDb(call.store()), args.date);
+        const auto name = appointments::holidayName(StoreRefs(call.store()), args.date);
         return Map{{"date", args.date}, {"name", name ? Value(*name) : Value()}};
       },
   });
@@ -398,7 +398,7 @@ void addAppointmentCommands(CommandTable& table) {
       .args = availabilityArgs(),
       .run =
           [](CommandContext& call, const AvailabilityRequest& request) {
-            return appointments::nextAvailableDay(ServerDb(call.store()), request, call.now());
+            return appointments::nextAvailableDay(StoreRefs(call.store()), request, call.now());
           },
   });
   table.add(Row<MoveRequest>{
@@ -413,7 +413,7 @@ void addAppointmentCommands(CommandTable& table) {
                {"byPatient", &MoveRequest::byPatient}},
       .run =
           [](CommandContext& call, const MoveRequest& request) {
-            return appointments::moveAppointment(ServerDb(call.store()), call.caller(), request,
+            return appointments::moveAppointment(StoreRefs(call.store()), call.caller(), request,
                                                  call.now());
           },
   });

@@ -9,7 +9,7 @@
 #include "core/appointments/cash_desk.h"
 #include "core/appointments/payments.h"
 #include "core/locale/practice_time.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::app {
 
@@ -31,7 +31,7 @@ void addCashCommands(CommandTable& table) {
                {"professionalId", &PaymentRequest::professionalId}},
       .run =
           [](CommandContext& call, const PaymentRequest& request) {
-            return appointments::recordPayment(ServerDb(call.store()), call.caller(), request,
+            return appointments::recordPayment(StoreRefs(call.store()), call.caller(), request,
                                                call.now());
           },
   });
@@ -45,7 +45,7 @@ void addCashCommands(CommandTable& table) {
                    .refusal(appointments::kNoVoidReasonMessage)},
       .run =
           [](CommandContext& call, const VoidRequest& request) {
-            return appointments::voidPayment(ServerDb(call.store()), call.caller(), request,
+            return appointments::voidPayment(StoreRefs(call.store()), call.caller(), request,
                                              call.now());
           },
   });
@@ -57,7 +57,7 @@ void addCashCommands(CommandTable& table) {
                {"memberId", &CashReportRequest::memberId}},
       .run =
           [](CommandContext& call, const CashReportRequest& request) {
-            return appointments::cashReport(ServerDb(call.store()), call.caller(), request);
+            return appointments::cashReport(StoreRefs(call.store()), call.caller(), request);
           },
   });
   table.add(Row<CloseCashRequest>{
@@ -69,7 +69,7 @@ void addCashCommands(CommandTable& table) {
                    .refusal(appointments::kBadCountedMessage)},
       .run =
           [](CommandContext& call, const CloseCashRequest& request) {
-            return appointments::closeCash(ServerDb(call.store()), call.caller(), request,
+            return appointments::closeCash(StoreRefs(call.store()), call.caller(), request,
                                            call.now());
           },
   });

@@ -6,7 +6,7 @@
 
 #include "core/app/commands.h"
 #include "core/appointments/schedule_exceptions.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::app {
 namespace {
@@ -49,7 +49,7 @@ void addExceptionCommands(CommandTable& table) {
                    .refusal(kBadExceptionMessage)},
       .run =
           [](CommandContext& call, const ExceptionSaveRequest& request) {
-            return appointments::saveException(ServerDb(call.store()), call.caller(), request,
+            return appointments::saveException(StoreRefs(call.store()), call.caller(), request,
                                                call.now());
           },
   });
@@ -60,7 +60,7 @@ void addExceptionCommands(CommandTable& table) {
                    .refusal("not-found", appointments::kNoExceptionMessage)},
       .run =
           [](CommandContext& call, const EntryArgs& args) {
-            return appointments::removeException(ServerDb(call.store()), call.caller(), args.id);
+            return appointments::removeException(StoreRefs(call.store()), call.caller(), args.id);
           },
   });
   table.add(Row<RangeArgs>{
@@ -71,7 +71,7 @@ void addExceptionCommands(CommandTable& table) {
                Arg<RangeArgs>("professionalId", &RangeArgs::professionalId).refusal(kBadDates)},
       .run =
           [](CommandContext& call, const RangeArgs& args) {
-            return appointments::listExceptions(ServerDb(call.store()), call.caller(), args.from,
+            return appointments::listExceptions(StoreRefs(call.store()), call.caller(), args.from,
                                                 args.to, args.professionalId.value_or(""));
           },
   });

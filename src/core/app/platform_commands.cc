@@ -28,7 +28,7 @@
 #include "core/identity/reach.h"
 #include "core/locale/typed_text.h"
 #include "core/store/json.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::app {
 namespace {
@@ -156,7 +156,7 @@ std::string noticeLink(CommandContext& context, const identity::Caller& caller,
     throw StoreError("permission-denied", appointments::kNotYourAppointmentMessage);
   }
   const Map notice =
-      appointments::noticeForAppointment(ServerDb(store), *appointment, context.now());
+      appointments::noticeForAppointment(StoreRefs(store), *appointment, context.now());
   const Value* url = notice.find("links")->asMap().find(link->second);
   if (url == nullptr || !url->isString()) {
     throw StoreError("failed-precondition", "Ese aviso no se puede mandar por ese medio.");

@@ -24,7 +24,7 @@
 #include "core/db/connection_slot.h"
 #include "core/db/path_text.h"
 #include "core/db/whole_file.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::app {
 namespace {
@@ -69,8 +69,9 @@ Value exportInsurerReport(CommandContext& call, const ReportExportArgs& args) {
   if (format != "csv" && format != "xlsx") throw StoreError("invalid-argument", kBadFormat);
   const std::filesystem::path file = reportFile(
       call, args.dest, format == "xlsx" ? FileUse::kSaveSpreadsheet : FileUse::kSaveReport);
-  const appointments::InsurerReport report = appointments::insurerReport(
-      ServerDb(call.store()), call.caller(), {args.month, args.professionalId, args.includeAbsent});
+  const appointments::InsurerReport report =
+      appointments::insurerReport(StoreRefs(call.store()), call.caller(),
+                                  {args.month, args.professionalId, args.includeAbsent});
   writeWholeFile(file, format == "xlsx"
                            ? appointments::insurerReportXlsx(report, practiceName(call.store()))
                            : appointments::insurerReportCsv(report));
@@ -90,7 +91,7 @@ Value exportInsurerReport(CommandContext& call, const ReportExportArgs& args) {
 Value exportPracticeStatistics(CommandContext& call, const StatisticsExportArgs& args) {
   const std::filesystem::path file = reportFile(call, args.dest, FileUse::kSaveSpreadsheet);
   const appointments::PracticeStatistics statistics = appointments::practiceStatistics(
-      ServerDb(call.store()), call.caller(), {args.from, args.to, args.professionalId});
+      StoreRefs(call.store()), call.caller(), {args.from, args.to, args.professionalId});
   writeWholeFile(file,
                  appointments::practiceStatisticsXlsx(statistics, practiceName(call.store())));
   call.services.fileChoices.noteWritten(file);
@@ -120,7 +121,7 @@ void addReportCommands(CommandTable& table) {
       .run =
           [](CommandContext& call, const InsurerReportRequest& request) {
             return appointments::insurerReportValue(
-                appointments::insurerReport(ServerDb(call.store()), call.caller(), request));
+                appointments::insurerReport(StoreRefs(call.store()), call.caller(), request));
           },
   });
   table.add(Row<ReportExportArgs>{
@@ -147,7 +148,7 @@ void addReportCommands(CommandTable& table) {
       .run =
           [](CommandContext& call, const StatisticsRequest& request) {
             return appointments::practiceStatisticsValue(
-                appointments::practiceStatistics(ServerDb(call.store()), call.caller(), request));
+                appointments::practiceStatistics(StoreRefs(call.store()), call.caller(), request));
           },
   });
   table.add(Row<StatisticsExportArgs>{

@@ -9,7 +9,7 @@
 #include "core/appointments/records.h"
 #include "core/appointments/series.h"
 #include "core/appointments/waitlist.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::app {
 namespace {
@@ -49,7 +49,7 @@ void addSeriesCommands(CommandTable& table) {
       .args = seriesArgs(),
       .run =
           [](CommandContext& call, const SeriesRequest& request) {
-            return appointments::bookSeries(ServerDb(call.store()), call.caller(), request,
+            return appointments::bookSeries(StoreRefs(call.store()), call.caller(), request,
                                             call.now());
           },
   });
@@ -60,7 +60,7 @@ void addSeriesCommands(CommandTable& table) {
       .args = seriesArgs(),
       .run =
           [](CommandContext& call, const SeriesRequest& request) {
-            return appointments::checkSeries(ServerDb(call.store()), call.caller(), request,
+            return appointments::checkSeries(StoreRefs(call.store()), call.caller(), request,
                                              call.now());
           },
   });
@@ -73,7 +73,7 @@ void addSeriesCommands(CommandTable& table) {
                {"byPatient", &SeriesCancelRequest::byPatient}},
       .run =
           [](CommandContext& call, const SeriesCancelRequest& request) {
-            return appointments::cancelSeriesFrom(ServerDb(call.store()), call.caller(), request);
+            return appointments::cancelSeriesFrom(StoreRefs(call.store()), call.caller(), request);
           },
   });
   table.add(Row<SeriesMoveRequest>{
@@ -86,7 +86,7 @@ void addSeriesCommands(CommandTable& table) {
                {"byPatient", &SeriesMoveRequest::byPatient}},
       .run =
           [](CommandContext& call, const SeriesMoveRequest& request) {
-            return appointments::moveSeriesFrom(ServerDb(call.store()), call.caller(), request,
+            return appointments::moveSeriesFrom(StoreRefs(call.store()), call.caller(), request,
                                                 call.now());
           },
   });
@@ -105,7 +105,7 @@ void addSeriesCommands(CommandTable& table) {
                {"isOverbook", &WaitlistBookRequest::isOverbook}},
       .run =
           [](CommandContext& call, const WaitlistBookRequest& request) {
-            return appointments::waitlistBook(ServerDb(call.store()), call.caller(), request,
+            return appointments::waitlistBook(StoreRefs(call.store()), call.caller(), request,
                                               call.now());
           },
   });

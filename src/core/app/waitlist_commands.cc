@@ -9,7 +9,7 @@
 #include "core/app/platform.h"
 #include "core/appointments/waitlist.h"
 #include "core/base/store_error.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::app {
 namespace {
@@ -27,7 +27,7 @@ struct ListArgs {
 };
 
 Value offerTime(CommandContext& call, const appointments::WaitlistOfferRequest& request) {
-  const ServerDb db(call.store());
+  const StoreRefs db(call.store());
   const std::string link = appointments::waitlistOfferLink(db, call.caller(), request, call.now());
   if (call.services.platform == nullptr) {
     throw StoreError("unavailable", "Esta computadora no puede abrir enlaces.");
@@ -68,7 +68,7 @@ void addWaitlistCommands(CommandTable& table) {
            Arg<WaitlistAddRequest>("note", &WaitlistAddRequest::note).refusal(kBadWaitlistMessage)},
       .run =
           [](CommandContext& call, const WaitlistAddRequest& request) {
-            return appointments::waitlistAdd(ServerDb(call.store()), call.caller(), request,
+            return appointments::waitlistAdd(StoreRefs(call.store()), call.caller(), request,
                                              call.now());
           },
   });
@@ -79,7 +79,7 @@ void addWaitlistCommands(CommandTable& table) {
                    .refusal("not-found", appointments::kNoWaitlistEntryMessage)},
       .run =
           [](CommandContext& call, const EntryArgs& args) {
-            return appointments::waitlistRemove(ServerDb(call.store()), call.caller(), args.id);
+            return appointments::waitlistRemove(StoreRefs(call.store()), call.caller(), args.id);
           },
   });
   table.add(Row<ListArgs>{
@@ -89,7 +89,7 @@ void addWaitlistCommands(CommandTable& table) {
           {Arg<ListArgs>("professionalId", &ListArgs::professionalId).refusal(kBadWaitlistMessage)},
       .run =
           [](CommandContext& call, const ListArgs& args) {
-            return appointments::waitlistList(ServerDb(call.store()), call.caller(),
+            return appointments::waitlistList(StoreRefs(call.store()), call.caller(),
                                               args.professionalId.value_or(""), call.now());
           },
   });
@@ -104,7 +104,7 @@ void addWaitlistCommands(CommandTable& table) {
                    .refusal("Duración inválida (5 a 240 minutos, múltiplo de 5)")},
       .run =
           [](CommandContext& call, const WaitlistMatchRequest& request) {
-            return appointments::waitlistMatches(ServerDb(call.store()), call.caller(), request,
+            return appointments::waitlistMatches(StoreRefs(call.store()), call.caller(), request,
                                                  call.now());
           },
   });

@@ -75,7 +75,7 @@ std::vector<OpeningWindow> openingWindows(const BookingContext& context, const s
 
 }  // namespace
 
-Value getAvailability(const ServerDb& db, const AvailabilityRequest& request, int64_t nowMillis) {
+Value getAvailability(const StoreRefs& db, const AvailabilityRequest& request, int64_t nowMillis) {
   const std::string& professionalId = request.professionalId;
   const std::string& date = request.date;
   if (professionalId.empty() || !locale::isIsoDate(date)) {
@@ -106,7 +106,7 @@ Value getAvailability(const ServerDb& db, const AvailabilityRequest& request, in
   return Map{{"slots", std::move(slots)}};
 }
 
-Value nextAvailableDay(const ServerDb& db, const AvailabilityRequest& request, int64_t nowMillis) {
+Value nextAvailableDay(const StoreRefs& db, const AvailabilityRequest& request, int64_t nowMillis) {
   if (!locale::isIsoDate(request.date)) {
     throw StoreError("invalid-argument", kBadAvailabilityRequest);
   }

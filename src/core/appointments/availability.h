@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/base/checked_when_read.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::appointments {
 
@@ -29,7 +29,7 @@ struct AvailabilityRequest {
 // Answers {slots: [ISO starts with the zone's offset, ascending]} and, on a holiday,
 // {slots: [], closedReason: "Feriado: …"}. An empty professional or a date that is not a real
 // ISO date is refused with kBadAvailabilityRequest.
-Value getAvailability(const ServerDb& db, const AvailabilityRequest& request, int64_t nowMillis);
+Value getAvailability(const StoreRefs& db, const AvailabilityRequest& request, int64_t nowMillis);
 
 // How far ahead the next day with a free start is looked for.
 inline constexpr int kNextDaySearchDays = 60;
@@ -37,7 +37,7 @@ inline constexpr int kNextDaySearchDays = 60;
 // The first date after `request.date`, within kNextDaySearchDays days, on which
 // getAvailability offers a start: {date, slots}; or, when none does, {date: null, message}.
 // The request is checked as getAvailability checks it.
-Value nextAvailableDay(const ServerDb& db, const AvailabilityRequest& request, int64_t nowMillis);
+Value nextAvailableDay(const StoreRefs& db, const AvailabilityRequest& request, int64_t nowMillis);
 
 }  // namespace quelvo::appointments
 

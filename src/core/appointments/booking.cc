@@ -90,7 +90,7 @@ void checkTypeFits(const BookingContext& context) {
 }
 
 // Hours, extra hours and blocks; answers the rule that holds the appointment, if any.
-std::optional<ScheduleRule> checkOpening(const ServerDb& db, const BookingContext& context,
+std::optional<ScheduleRule> checkOpening(const StoreRefs& db, const BookingContext& context,
                                          int64_t start, int64_t end) {
   const auto exceptions = exceptionsOverlapping(db, context.professionalId, start, end);
   auto rule = ruleCovering(context.schedule, start, end);
@@ -112,7 +112,7 @@ std::optional<ScheduleRule> checkOpening(const ServerDb& db, const BookingContex
 }
 
 // Overbooks of the day count whichever rule they lie in; cancelled ones do not.
-void checkOverbookQuota(const ServerDb& db, const BookingContext& context,
+void checkOverbookQuota(const StoreRefs& db, const BookingContext& context,
                         const std::optional<ScheduleRule>& rule, const std::string& localDate) {
   const double quota = rule && rule->maxOverbooks ? *rule->maxOverbooks : 0;
   int taken = 0;
@@ -230,7 +230,7 @@ struct CheckedBooking {
 
 // Every check of a booking before its patient and cells, in their fixed order; run inside the
 // booking's transaction.
-CheckedBooking checkBooking(const ServerDb& db, const identity::Caller& caller,
+CheckedBooking checkBooking(const StoreRefs& db, const identity::Caller& caller,
                             const BookingRequest& booking, int64_t nowMillis) {
   if (booking.professionalId.empty() || booking.patientDni.empty() || booking.startsAt.empty()) {
     refuse("invalid-argument", kBookingMissingData);
@@ -266,7 +266,7 @@ CheckedBooking checkBooking(const ServerDb& db, const identity::Caller& caller,
 }
 
 // The reads a booking's transaction makes: the patient first, then every slot lock.
-std::vector<DocRef> bookingReads(const ServerDb& db, const BookingRequest& booking,
+std::vector<DocRef> bookingReads(const StoreRefs& db, const BookingRequest& booking,
                                  const CheckedBooking& checked) {
   if (!isDocumentId(booking.patientDni)) refuse("not-found", "Paciente inexistente");
   std::vector<DocRef> reads = {db.doc(documentPath(kPatients, booking.patientDni))};
@@ -293,7 +293,7 @@ void checkBookingReads(const CheckedBooking& checked, const std::vector<DocSnaps
 // `reads`; a lock already taken refuses the booking unless `released` holds it (the cells an
 // appointment being moved gives up in the same commit), in which case it is overwritten.
 // `extraFields` go into the appointment's record after its own.
-void queueBooking(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
+void queueBooking(const StoreRefs& db, Transaction& transaction, const identity::Caller& caller,
                   const BookingRequest& booking, const CheckedBooking& checked,
                   const std::vector<DocRef>& reads, const std::vector<DocSnapshot>& found,
                   const std::vector<std::string>& released, int64_t nowMillis,
@@ -319,7 +319,7 @@ void queueBooking(const ServerDb& db, Transaction& transaction, const identity::
 
 // Runs `body` as one transaction and answers what it answers; a cell taken by a commit the
 // reads did not see shows up as a create of an existing lock.
-Value runBookingTransaction(const ServerDb& db, const std::function<Value(Transaction&)>& body) {
+Value runBookingTransaction(const StoreRefs& db, const std::function<Value(Transaction&)>& body) {
   try {
     return db.runTransaction(body);
   } catch (const StoreError& error) {
@@ -351,8 +351,9 @@ void checkCancellable(const identity::Caller& caller, const Map& appointment) {
 
 // Queues the cancellation of a checked appointment: its status and reason, its locks deleted
 // except those in `kept` (taken over in the same commit), and the audit entry.
-void queueCancellation(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
-                       const DocRef& ref, const std::string& appointmentId, const Map& appointment,
+void queueCancellation(const StoreRefs& db, Transaction& transaction,
+                       const identity::Caller& caller, const DocRef& ref,
+                       const std::string& appointmentId, const Map& appointment,
                        const std::optional<std::string>& reason, bool byPatient,
                        const std::vector<std::string>& kept, const std::string& movedTo = {}) {
   Map fields{{"status", byPatient ? kCanceladoPaciente : kCanceladoConsultorio},
@@ -386,7 +387,7 @@ double storedLengthMinutes(const Map& appointment) {
 // Every rule of a booking (hours, holidays, blocks, extra hours, the overbook quota, the cells)
 // is checked inside the one section that writes it, on the state that section sees: a block or
 // another desk's booking committed meanwhile makes the section run again, checks and all.
-Value bookAppointment(const ServerDb& db, const identity::Caller& caller,
+Value bookAppointment(const StoreRefs& db, const identity::Caller& caller,
                       const BookingRequest& booking, int64_t nowMillis) {
   return runBookingTransaction(db, [&](Transaction& transaction) -> Value {
     const CheckedBooking checked = checkBooking(db, caller, booking, nowMillis);
@@ -397,7 +398,7 @@ Value bookAppointment(const ServerDb& db, const identity::Caller& caller,
   });
 }
 
-Value cancelAppointment(const ServerDb& db, const identity::Caller& caller,
+Value cancelAppointment(const StoreRefs& db, const identity::Caller& caller,
                         const CancelRequest& request) {
   const std::string& appointmentId = request.appointmentId;
   if (appointmentId.empty()) refuse("invalid-argument", kNoAppointmentMessage);
@@ -416,7 +417,7 @@ Value cancelAppointment(const ServerDb& db, const identity::Caller& caller,
   return Value();
 }
 
-Value moveAppointment(const ServerDb& db, const identity::Caller& caller,
+Value moveAppointment(const StoreRefs& db, const identity::Caller& caller,
                       const MoveRequest& request, int64_t nowMillis) {
   const std::string& appointmentId = request.appointmentId;
   if (appointmentId.empty()) refuse("invalid-argument", kNoAppointmentMessage);
@@ -468,14 +469,14 @@ Value moveAppointment(const ServerDb& db, const identity::Caller& caller,
   });
 }
 
-void checkBookingIn(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
+void checkBookingIn(const StoreRefs& db, Transaction& transaction, const identity::Caller& caller,
                     const BookingRequest& request, int64_t nowMillis,
                     const std::vector<std::string>& released) {
   const CheckedBooking checked = checkBooking(db, caller, request, nowMillis);
   checkBookingReads(checked, transaction.getAll(bookingReads(db, request, checked)), released);
 }
 
-Value queueBookingIn(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
+Value queueBookingIn(const StoreRefs& db, Transaction& transaction, const identity::Caller& caller,
                      const BookingRequest& request, int64_t nowMillis,
                      const std::vector<std::string>& released, const Map& extraFields) {
   const CheckedBooking checked = checkBooking(db, caller, request, nowMillis);
@@ -487,7 +488,7 @@ Value queueBookingIn(const ServerDb& db, Transaction& transaction, const identit
              {"lockIds", Array(checked.fresh.lockIds.begin(), checked.fresh.lockIds.end())}};
 }
 
-std::vector<std::string> queueCancellationIn(const ServerDb& db, Transaction& transaction,
+std::vector<std::string> queueCancellationIn(const StoreRefs& db, Transaction& transaction,
                                              const identity::Caller& caller,
                                              const std::string& appointmentId,
                                              const std::optional<std::string>& reason,

@@ -16,7 +16,7 @@
 
 #include "core/base/checked_when_read.h"
 #include "core/identity/caller.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::appointments {
 
@@ -61,12 +61,12 @@ void assertCanManageAppointments(const identity::Caller& caller, std::string_vie
 Map appointmentCoverage(const Map& patient, const Map& professional);
 
 // `nowMillis` is the moment of booking. Answers {appointmentId, publicToken}.
-Value bookAppointment(const ServerDb& db, const identity::Caller& caller,
+Value bookAppointment(const StoreRefs& db, const identity::Caller& caller,
                       const BookingRequest& booking, int64_t nowMillis);
 
 // Answers null. The appointment is read, and who may cancel it checked, before the optional
 // fields.
-Value cancelAppointment(const ServerDb& db, const identity::Caller& caller,
+Value cancelAppointment(const StoreRefs& db, const identity::Caller& caller,
                         const CancelRequest& request);
 
 // Books the new time and cancels the old appointment in one commit, or neither: the old one is
@@ -74,7 +74,7 @@ Value cancelAppointment(const ServerDb& db, const identity::Caller& caller,
 // "Reprogramado al {weekday d/M HH:mm}" and its `movedTo` the new one's id. Cells both times
 // share change hands. Answers
 // {appointmentId, publicToken} of the new appointment.
-Value moveAppointment(const ServerDb& db, const identity::Caller& caller,
+Value moveAppointment(const StoreRefs& db, const identity::Caller& caller,
                       const MoveRequest& request, int64_t nowMillis);
 
 // --- One booking's or cancellation's steps inside a caller's own transaction ---
@@ -86,14 +86,14 @@ Value moveAppointment(const ServerDb& db, const identity::Caller& caller,
 // the professional and type, length, holiday, hours and blocks, overbook quota, the patient and
 // the slot locks — without writing anything; throws the refusal bookAppointment would answer. A
 // lock in `released` (cells given up in the same commit) counts as free.
-void checkBookingIn(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
+void checkBookingIn(const StoreRefs& db, Transaction& transaction, const identity::Caller& caller,
                     const BookingRequest& request, int64_t nowMillis,
                     const std::vector<std::string>& released = {});
 
 // The same checks, then queues the appointment (with `extraFields` added to its record), its
 // locks (overwriting those in `released`), its public link and its audit entry on
 // `transaction`. Answers {appointmentId, publicToken, lockIds}.
-Value queueBookingIn(const ServerDb& db, Transaction& transaction, const identity::Caller& caller,
+Value queueBookingIn(const StoreRefs& db, Transaction& transaction, const identity::Caller& caller,
                      const BookingRequest& request, int64_t nowMillis,
                      const std::vector<std::string>& released = {}, const Map& extraFields = {});
 
@@ -101,7 +101,7 @@ Value queueBookingIn(const ServerDb& db, Transaction& transaction, const identit
 // it, its status) and queues its cancellation on `transaction`: its locks deleted except those
 // in `kept`, its reason, `movedTo` when it is the old half of a move, and the audit entry.
 // Answers the lock ids it held.
-std::vector<std::string> queueCancellationIn(const ServerDb& db, Transaction& transaction,
+std::vector<std::string> queueCancellationIn(const StoreRefs& db, Transaction& transaction,
                                              const identity::Caller& caller,
                                              const std::string& appointmentId,
                                              const std::optional<std::string>& reason,

@@ -8,14 +8,14 @@ namespace quelvo::appointments {
 namespace {
 
 // An id that cannot name a document of the collection reads as a missing document.
-DocumentPtr readById(const ServerDb& db, std::string_view collection, std::string_view id) {
+DocumentPtr readById(const StoreRefs& db, std::string_view collection, std::string_view id) {
   if (!isDocumentId(id)) return nullptr;
   return db.doc(documentPath(collection, id)).get().data;
 }
 
 }  // namespace
 
-BookingContext loadBookingContext(const ServerDb& db, std::string_view professionalId,
+BookingContext loadBookingContext(const StoreRefs& db, std::string_view professionalId,
                                   std::string_view typeId) {
   BookingContext context;
   context.practice = db.doc(kPracticePath).get().data;
@@ -43,7 +43,7 @@ std::optional<int64_t> timestampField(const Map& document, std::string_view key)
   return value->asTimestamp().toMillis();
 }
 
-std::vector<ScheduleException> exceptionsOverlapping(const ServerDb& db,
+std::vector<ScheduleException> exceptionsOverlapping(const StoreRefs& db,
                                                      std::string_view professionalId,
                                                      int64_t fromMillis, int64_t toMillis) {
   const QueryResult endingAfter =
@@ -64,7 +64,7 @@ std::vector<ScheduleException> exceptionsOverlapping(const ServerDb& db,
   return found;
 }
 
-QueryResult appointmentsOfDay(const ServerDb& db, std::string_view professionalId,
+QueryResult appointmentsOfDay(const StoreRefs& db, std::string_view professionalId,
                               std::string_view isoDate) {
   return db.collection(kAppointments)
       .where("localDate", "==", Value(isoDate))
@@ -72,7 +72,7 @@ QueryResult appointmentsOfDay(const ServerDb& db, std::string_view professionalI
       .get();
 }
 
-std::optional<std::string> holidayName(const ServerDb& db, std::string_view isoDate) {
+std::optional<std::string> holidayName(const StoreRefs& db, std::string_view isoDate) {
   if (isoDate.size() < 4) return std::nullopt;
   const DocSnapshot year = db.doc(documentPath(kHolidays, isoDate.substr(0, 4))).get();
   if (!year.exists()) return std::nullopt;

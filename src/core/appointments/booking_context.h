@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/appointments/schedule.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::appointments {
 
@@ -28,7 +28,7 @@ struct BookingContext {
 // Reads the practice, the professional and (for a non-empty `typeId`) the type, then refuses:
 // "not-found" "Consultorio inexistente", "not-found" "Profesional inexistente",
 // "failed-precondition" "El profesional está inactivo", "not-found" "Tipo de turno inexistente".
-BookingContext loadBookingContext(const ServerDb& db, std::string_view professionalId,
+BookingContext loadBookingContext(const StoreRefs& db, std::string_view professionalId,
                                   std::string_view typeId);
 
 // A stored schedule exception: extra opening hours ("EXTRA") or a block (any other kind).
@@ -45,17 +45,17 @@ struct ScheduleException {
 // The exceptions ending after `fromMillis` and starting before `toMillis` that concern the
 // professional or every professional (no or empty `professionalId`), in id order. Exceptions
 // whose times are not Timestamps are ignored.
-std::vector<ScheduleException> exceptionsOverlapping(const ServerDb& db,
+std::vector<ScheduleException> exceptionsOverlapping(const StoreRefs& db,
                                                      std::string_view professionalId,
                                                      int64_t fromMillis, int64_t toMillis);
 
 // The professional's appointments whose `localDate` is the ISO date, in id order.
-QueryResult appointmentsOfDay(const ServerDb& db, std::string_view professionalId,
+QueryResult appointmentsOfDay(const StoreRefs& db, std::string_view professionalId,
                               std::string_view isoDate);
 
 // The holiday stored in "holidays/{year}" for the ISO date (a national holiday the practice
 // does not work, or a day it added); nothing on a working day or when the year has no document.
-std::optional<std::string> holidayName(const ServerDb& db, std::string_view isoDate);
+std::optional<std::string> holidayName(const StoreRefs& db, std::string_view isoDate);
 
 // The instant held by a Timestamp field, or nothing.
 std::optional<int64_t> timestampField(const Map& document, std::string_view key);

@@ -131,7 +131,7 @@ Array talliesByName(const std::map<std::string, Tally>& tallies, const char* idK
 
 }  // namespace
 
-std::optional<Map> latestClose(const Transaction& transaction, const ServerDb& db,
+std::optional<Map> latestClose(const Transaction& transaction, const StoreRefs& db,
                                std::string_view date, std::string_view memberId) {
   const auto closes =
       closesOf(transaction.get(db.collection(kCashCloses).where("date", "==", std::string(date))),
@@ -140,7 +140,7 @@ std::optional<Map> latestClose(const Transaction& transaction, const ServerDb& d
   return closes.back().second;
 }
 
-Value cashReport(const ServerDb& db, const identity::Caller& caller,
+Value cashReport(const StoreRefs& db, const identity::Caller& caller,
                  const CashReportRequest& request) {
   checkDate(request.date);
   const bool admin = caller.role == "ADMIN";
@@ -243,8 +243,8 @@ Value cashReport(const ServerDb& db, const identity::Caller& caller,
                          {"close", newestValue(ownClose, caller.uid)}}}};
 }
 
-Value closeCash(const ServerDb& db, const identity::Caller& caller, const CloseCashRequest& request,
-                int64_t nowMillis) {
+Value closeCash(const StoreRefs& db, const identity::Caller& caller,
+                const CloseCashRequest& request, int64_t nowMillis) {
   checkDate(request.date);
   // ISO dates compare as text.
   if (request.date > locale::isoDateOf(nowMillis)) {

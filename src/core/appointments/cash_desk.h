@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "core/identity/caller.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 #include "core/store/value.h"
 
 namespace quelvo::appointments {
@@ -43,7 +43,7 @@ struct CashReportRequest {
 // is {id, date, memberId, memberName, time, countedCents, expectedCents, differenceCents,
 // payments}. `own` is the caller's cash, whoever's the report shows. Methods in their fixed
 // order, professionals and people by name, payments by time.
-Value cashReport(const ServerDb& db, const identity::Caller& caller,
+Value cashReport(const StoreRefs& db, const identity::Caller& caller,
                  const CashReportRequest& request);
 
 struct CloseCashRequest {
@@ -53,11 +53,11 @@ struct CloseCashRequest {
 
 // Closes the caller's cash of `date` (today or an earlier day): expected is the sum of their cash
 // payments of that day that stand. Answers the stored close.
-Value closeCash(const ServerDb& db, const identity::Caller& caller, const CloseCashRequest& request,
-                int64_t nowMillis);
+Value closeCash(const StoreRefs& db, const identity::Caller& caller,
+                const CloseCashRequest& request, int64_t nowMillis);
 
 // The newest close of `memberId` on `date`, read inside a transaction; none when not closed.
-std::optional<Map> latestClose(const Transaction& transaction, const ServerDb& db,
+std::optional<Map> latestClose(const Transaction& transaction, const StoreRefs& db,
                                std::string_view date, std::string_view memberId);
 
 }  // namespace quelvo::appointments

@@ -135,7 +135,7 @@ Value coverageNeedsValue(const CoverageNeeds& needs) {
              {"signature", needs.signature}};
 }
 
-Value recordCoverage(const ServerDb& db, const identity::Caller& caller,
+Value recordCoverage(const StoreRefs& db, const identity::Caller& caller,
                      const CoverageRequest& request, std::string_view today) {
   if (!isDocumentId(request.appointmentId)) {
     throw StoreError("invalid-argument", kNoAppointmentMessage);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/identity/caller.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 #include "core/store/value.h"
 
 namespace quelvo::appointments {
@@ -82,7 +82,7 @@ inline constexpr size_t kMaxCoverageText = 60;
 // "failed-precondition"), a text over kMaxCoverageText or with a line break and a plan that the
 // insurer does not have ("invalid-argument", naming the field). `today` is the practice's ISO
 // date. Answers {appointmentId, needs, missing}.
-Value recordCoverage(const ServerDb& db, const identity::Caller& caller,
+Value recordCoverage(const StoreRefs& db, const identity::Caller& caller,
                      const CoverageRequest& request, std::string_view today);
 
 }  // namespace quelvo::appointments

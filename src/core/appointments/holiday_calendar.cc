@@ -12,7 +12,7 @@
 #include "core/base/store_error.h"
 #include "core/locale/practice_time.h"
 #include "core/locale/typed_text.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::appointments {
 namespace {
@@ -54,7 +54,7 @@ Map yearDocument(const Store& store, int year) {
 // Appointments given on the date and not cancelled, of every professional.
 int bookedOn(Store& store, std::string_view isoDate) {
   const QueryResult day =
-      ServerDb(store).collection(kAppointments).where("localDate", "==", Value(isoDate)).get();
+      StoreRefs(store).collection(kAppointments).where("localDate", "==", Value(isoDate)).get();
   int booked = 0;
   for (const DocSnapshot& appointment : day.docs) {
     if (!isCancelled(storedText(*appointment.data, "status"))) ++booked;
@@ -189,7 +189,7 @@ Value addClosedDay(Store& store, std::string_view isoDate, std::string_view toDa
     booked += bookedOn(store, date);
   }
   const Array appointments = touchedAppointments(
-      ServerDb(store), "",
+      StoreRefs(store), "",
       {{locale::practiceMidnight(isoDate), locale::practiceMidnight(locale::addDays(last, 1))}});
   return Map{{"date", Value(isoDate)},
              {"booked", Value(booked)},

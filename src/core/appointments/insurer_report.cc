@@ -35,7 +35,7 @@ std::optional<double> copayOf(const Map& appointment) {
 
 // The plan as booked when the appointment keeps one; otherwise the patient's plan, as long as
 // the patient is still with the insurer the visit was booked with.
-std::string planOf(const ServerDb& db, const Map& appointment,
+std::string planOf(const StoreRefs& db, const Map& appointment,
                    std::map<std::string, DocumentPtr>& patients) {
   if (const Value* plan = appointment.find("plan"); plan != nullptr) {
     return plan->isString() ? plan->asString() : std::string();
@@ -49,7 +49,7 @@ std::string planOf(const ServerDb& db, const Map& appointment,
   return storedText(*it->second, "plan");
 }
 
-ReportVisit visitOf(const ServerDb& db, std::string_view id, const Map& appointment,
+ReportVisit visitOf(const StoreRefs& db, std::string_view id, const Map& appointment,
                     std::map<std::string, DocumentPtr>& patients) {
   ReportVisit visit;
   visit.id = std::string(id);
@@ -103,7 +103,7 @@ double pesosOf(int64_t cents) { return static_cast<double>(cents) / 100; }
 
 // The block's name: the insurer's present name, so a renamed insurer is billed under one name;
 // the name stored at booking when the record is gone.
-std::string blockName(const ServerDb& db, const std::string& insurerId,
+std::string blockName(const StoreRefs& db, const std::string& insurerId,
                       const std::string& storedName) {
   if (!isDocumentId(insurerId)) return storedName;
   DocumentPtr insurer = db.store().get(documentPath(kInsurers, insurerId));
@@ -140,7 +140,7 @@ bool isIsoMonth(std::string_view text) {
   return text.size() == 7 && text[4] == '-' && locale::isIsoDate(std::string(text) + "-01");
 }
 
-InsurerReport insurerReport(const ServerDb& db, const identity::Caller& caller,
+InsurerReport insurerReport(const StoreRefs& db, const identity::Caller& caller,
                             const InsurerReportRequest& request) {
   if (!isIsoMonth(request.month)) throw StoreError("invalid-argument", kBadMonthMessage);
   InsurerReport report;

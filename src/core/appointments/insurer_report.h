@@ -18,7 +18,7 @@
 
 #include "core/appointments/coverage.h"
 #include "core/identity/caller.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 #include "core/store/value.h"
 
 namespace quelvo::appointments {
@@ -93,7 +93,7 @@ bool isIsoMonth(std::string_view text);
 // practice that works alone reads only its own (none without a professional record), whatever
 // `professionalId` asks, and the report's `ownOnly` says so. "invalid-argument"
 // kBadMonthMessage for a month that is not "yyyy-MM".
-InsurerReport insurerReport(const ServerDb& db, const identity::Caller& caller,
+InsurerReport insurerReport(const StoreRefs& db, const identity::Caller& caller,
                             const InsurerReportRequest& request);
 
 // {month, monthLabel, professionalId, includeAbsent, ownOnly, visits, copay, incomplete,

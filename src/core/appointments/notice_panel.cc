@@ -41,7 +41,7 @@ bool acceptedReminders(const DocumentPtr& patient) {
 
 }  // namespace
 
-std::optional<std::string> blockOver(const ServerDb& db, std::string_view professionalId,
+std::optional<std::string> blockOver(const StoreRefs& db, std::string_view professionalId,
                                      const Map& appointment) {
   const auto start = timestampField(appointment, "startsAt");
   const auto end = timestampField(appointment, "endsAt");
@@ -55,7 +55,7 @@ std::optional<std::string> blockOver(const ServerDb& db, std::string_view profes
   return std::nullopt;
 }
 
-Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t nowMillis,
+Map noticeForAppointment(const StoreRefs& db, const Map& appointment, int64_t nowMillis,
                          const identity::Caller* caller) {
   PatientNoticeValues values;
   values.patientName = storedText(appointment, "patientName");
@@ -115,7 +115,7 @@ Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t now
              {"sent", labelledMarks(appointment, caller)}};
 }
 
-Value appointmentNotice(const ServerDb& db, std::string_view appointmentId, int64_t nowMillis,
+Value appointmentNotice(const StoreRefs& db, std::string_view appointmentId, int64_t nowMillis,
                         const identity::Caller* caller) {
   if (!isDocumentId(appointmentId)) throw StoreError("invalid-argument", kNoAppointmentMessage);
   const DocSnapshot snapshot = db.doc(documentPath(kAppointments, appointmentId)).get();

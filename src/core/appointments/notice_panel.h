@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/identity/caller.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::appointments {
 
@@ -36,17 +36,17 @@ inline constexpr char kNoRemindersNote[] =
 // practice closed (a holiday or a day it added) an appointment not cancelled gets the cancellation.
 // WhatsApp and SMS need a number they reach (not a landline, not a stored number that is not
 // valid); a reminder goes by WhatsApp only to a patient who accepted reminders.
-Map noticeForAppointment(const ServerDb& db, const Map& appointment, int64_t nowMillis,
+Map noticeForAppointment(const StoreRefs& db, const Map& appointment, int64_t nowMillis,
                          const identity::Caller* caller = nullptr);
 
 // "Agenda bloqueada", then ": " and the block's reason when it has one, for the first block (an
 // exception of a kind other than "EXTRA", of the professional or of everyone) that overlaps the
 // appointment; nothing when none does or its times are not stored.
-std::optional<std::string> blockOver(const ServerDb& db, std::string_view professionalId,
+std::optional<std::string> blockOver(const StoreRefs& db, std::string_view professionalId,
                                      const Map& appointment);
 
 // noticeForAppointment of the stored appointment; "not-found" kMissingAppointmentMessage.
-Value appointmentNotice(const ServerDb& db, std::string_view appointmentId, int64_t nowMillis,
+Value appointmentNotice(const StoreRefs& db, std::string_view appointmentId, int64_t nowMillis,
                         const identity::Caller* caller = nullptr);
 
 // Answers the confirmation for a sample patient and professional three days from now,

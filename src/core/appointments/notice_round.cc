@@ -30,10 +30,11 @@ void sortByStart(std::vector<DocSnapshot>& docs) {
   });
 }
 
-std::vector<DocSnapshot> appointmentsOn(const ServerDb& db, const std::optional<std::string>& reach,
+std::vector<DocSnapshot> appointmentsOn(const StoreRefs& db,
+                                        const std::optional<std::string>& reach,
                                         const std::string& isoDate) {
   if (reach && reach->empty()) return {};
-  ServerQuery query = db.collection(kAppointments).where("localDate", "==", Value(isoDate));
+  QueryRef query = db.collection(kAppointments).where("localDate", "==", Value(isoDate));
   if (reach) query = query.where("professionalId", "==", Value(*reach));
   std::vector<DocSnapshot> docs = query.get().docs;
   sortByStart(docs);
@@ -59,7 +60,7 @@ bool belongsInRound(const Map& appointment) {
          isPatientsCancellation(appointment);
 }
 
-std::string nextWorkingDate(const ServerDb& db, const std::optional<std::string>& reach,
+std::string nextWorkingDate(const StoreRefs& db, const std::optional<std::string>& reach,
                             int64_t nowMillis) {
   const std::string today = locale::todayInPractice(nowMillis);
   for (int days = 1; days <= kDaysLookedAhead; ++days) {
@@ -92,7 +93,7 @@ Value rowNote(bool cancelled, const Value& closed, const Value& blocked) {
   return Value();
 }
 
-Map row(const ServerDb& db, const identity::Caller& caller, const DocSnapshot& doc,
+Map row(const StoreRefs& db, const identity::Caller& caller, const DocSnapshot& doc,
         double confirmationHours, int64_t nowMillis) {
   const Map& appointment = *doc.data;
   Map notice = noticeForAppointment(db, appointment, nowMillis, &caller);
@@ -127,7 +128,7 @@ Map row(const ServerDb& db, const identity::Caller& caller, const DocSnapshot& d
 }
 
 // The signed-in member's full name, as marks show it; empty when the record cannot be read.
-std::string callerName(const ServerDb& db, const identity::Caller& caller) {
+std::string callerName(const StoreRefs& db, const identity::Caller& caller) {
   if (!isDocumentId(caller.uid)) return {};
   DocumentPtr member = db.doc(identity::memberPath(caller.uid)).get().data;
   return member != nullptr ? identity::memberFromDocument(caller.uid, *member).fullName
@@ -138,7 +139,7 @@ std::string callerName(const ServerDb& db, const identity::Caller& caller) {
 // whether anything changed (nothing is written otherwise). Answers the labelled marks after.
 // A professional outside a practice that works alone reaches only their own appointments.
 template <typename Change>
-Value changeMarks(const ServerDb& db, const identity::Caller& caller,
+Value changeMarks(const StoreRefs& db, const identity::Caller& caller,
                   const std::string& appointmentId, Change&& change) {
   const identity::Reach reach = identity::Reach::of(db.store(), caller);
   const DocRef ref = db.doc(documentPath(kAppointments, appointmentId));
@@ -163,7 +164,7 @@ Value changeMarks(const ServerDb& db, const identity::Caller& caller,
 
 // The round over `docs` (in start order): a row per appointment that belongs in it, and the
 // counts. A patient's own cancellation is listed but owes no notice, so it is not counted.
-Value roundOf(const ServerDb& db, const identity::Caller& caller,
+Value roundOf(const StoreRefs& db, const identity::Caller& caller,
               const std::vector<DocSnapshot>& docs, const std::string& date, Value closed,
               int64_t nowMillis) {
   DocumentPtr practice = db.doc(kPracticePath).get().data;
@@ -193,7 +194,7 @@ Value roundOf(const ServerDb& db, const identity::Caller& caller,
 
 }  // namespace
 
-Value noticeList(const ServerDb& db, const identity::Caller& caller,
+Value noticeList(const StoreRefs& db, const identity::Caller& caller,
                  const std::optional<std::string>& isoDate, int64_t nowMillis) {
   if (isoDate && !locale::isIsoDate(*isoDate)) {
     throw StoreError("invalid-argument", kBadRoundDateMessage);
@@ -207,8 +208,8 @@ Value noticeList(const ServerDb& db, const identity::Caller& caller,
                  closed ? Value(*closed) : Value(), nowMillis);
 }
 
-Value noticeListFor(const ServerDb& db, const identity::Caller& caller, const Array& appointmentIds,
-                    int64_t nowMillis) {
+Value noticeListFor(const StoreRefs& db, const identity::Caller& caller,
+                    const Array& appointmentIds, int64_t nowMillis) {
   if (appointmentIds.size() > kMaxRoundAppointments) {
     throw StoreError("invalid-argument", kBadRoundAppointmentsMessage);
   }
@@ -235,7 +236,7 @@ Value noticeListFor(const ServerDb& db, const identity::Caller& caller, const Ar
   return roundOf(db, caller, docs, date, Value(), nowMillis);
 }
 
-Value markNoticeSent(const ServerDb& db, const identity::Caller& caller,
+Value markNoticeSent(const StoreRefs& db, const identity::Caller& caller,
                      const NoticeMarkRequest& request, int64_t nowMillis) {
   if (!isDocumentId(request.appointmentId)) {
     throw StoreError("invalid-argument", kNoAppointmentMessage);
@@ -253,7 +254,7 @@ Value markNoticeSent(const ServerDb& db, const identity::Caller& caller,
   });
 }
 
-Value removeNoticeMark(const ServerDb& db, const identity::Caller& caller,
+Value removeNoticeMark(const StoreRefs& db, const identity::Caller& caller,
                        const NoticeUnmarkRequest& request, int64_t nowMillis) {
   if (!isDocumentId(request.appointmentId)) {
     throw StoreError("invalid-argument", kNoAppointmentMessage);

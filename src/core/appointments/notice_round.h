@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/identity/caller.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::appointments {
 
@@ -48,7 +48,7 @@ inline constexpr char kNoSuchMarkMessage[] = "Esa marca ya no está.";
 // (always, for a patient's own cancellation); `total` counts the rows that owe a notice and
 // `done` those done. A professional sees their own professional's appointments (none without a
 // linked record); administration and the front desk see all.
-Value noticeList(const ServerDb& db, const identity::Caller& caller,
+Value noticeList(const StoreRefs& db, const identity::Caller& caller,
                  const std::optional<std::string>& isoDate, int64_t nowMillis);
 
 // The round over the appointments `appointmentIds` names, whatever their days ("Avisar a los N"
@@ -56,8 +56,8 @@ Value noticeList(const ServerDb& db, const identity::Caller& caller,
 // and `closed` null. Ids of appointments that are gone or out of the caller's reach are left
 // out; a list that is not of ids, or longer than kMaxRoundAppointments, is refused
 // ("invalid-argument" kBadRoundAppointmentsMessage).
-Value noticeListFor(const ServerDb& db, const identity::Caller& caller, const Array& appointmentIds,
-                    int64_t nowMillis);
+Value noticeListFor(const StoreRefs& db, const identity::Caller& caller,
+                    const Array& appointmentIds, int64_t nowMillis);
 
 struct NoticeMarkRequest {
   std::string appointmentId;
@@ -72,7 +72,7 @@ struct NoticeMarkRequest {
 // ("invalid-argument" kBadNoticeMarkMessage), a missing appointment ("not-found"), and an
 // appointment the caller may not see ("permission-denied" kNotYourAppointmentMessage: a
 // professional outside a practice that works alone, for another professional's appointment).
-Value markNoticeSent(const ServerDb& db, const identity::Caller& caller,
+Value markNoticeSent(const StoreRefs& db, const identity::Caller& caller,
                      const NoticeMarkRequest& request, int64_t nowMillis);
 
 struct NoticeUnmarkRequest {
@@ -84,7 +84,7 @@ struct NoticeUnmarkRequest {
 // {removedAt: now, removedByUid, removedByName}; answers the labelled marks. Only the mark's
 // author or Administración ("permission-denied" kNotYourMarkMessage); a mark not standing is
 // "not-found" kNoSuchMarkMessage; the appointment as for markNoticeSent.
-Value removeNoticeMark(const ServerDb& db, const identity::Caller& caller,
+Value removeNoticeMark(const StoreRefs& db, const identity::Caller& caller,
                        const NoticeUnmarkRequest& request, int64_t nowMillis);
 
 }  // namespace quelvo::appointments

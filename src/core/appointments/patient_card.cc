@@ -46,7 +46,7 @@ bool upcoming(const Map& appointment, int64_t nowMillis) {
 }
 
 // Answered by the `patientDni` index: the patient's appointments only, never the whole book.
-ServerQuery appointmentsOf(const ServerDb& db, std::string_view dni) {
+QueryRef appointmentsOf(const StoreRefs& db, std::string_view dni) {
   return db.collection(kAppointments).where("patientDni", "==", std::string(dni));
 }
 
@@ -59,7 +59,7 @@ bool changesAny(const Map& stored, const Map& fields) {
   return false;
 }
 
-DocSnapshot existingPatient(const ServerDb& db, std::string_view dni) {
+DocSnapshot existingPatient(const StoreRefs& db, std::string_view dni) {
   if (!isDocumentId(dni)) throw StoreError("not-found", kNoPatientMessage);
   DocSnapshot patient = db.doc(documentPath(kPatients, dni)).get();
   if (!patient.exists()) throw StoreError("not-found", kNoPatientMessage);
@@ -72,7 +72,7 @@ bool canEditPatients(const Store& store, const identity::Caller& caller) {
   return identity::Reach::of(store, caller).seesEveryProfessional();
 }
 
-PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& caller,
+PatientUpdateOutcome updatePatient(const StoreRefs& db, const identity::Caller& caller,
                                    const PatientForm& form, int64_t nowMillis) {
   if (!canEditPatients(db.store(), caller)) {
     throw StoreError("permission-denied", kCannotEditPatientMessage);
@@ -130,7 +130,7 @@ PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& c
   return {{}, withId(form.dni, *ref.get().data)};
 }
 
-Value patientAppointments(const ServerDb& db, const identity::Caller& caller, std::string_view dni,
+Value patientAppointments(const StoreRefs& db, const identity::Caller& caller, std::string_view dni,
                           int64_t nowMillis) {
   const DocSnapshot patient = existingPatient(db, dni);
   // A professional outside a practice that works alone reads only its own agenda, and the

@@ -14,7 +14,7 @@
 
 #include "core/appointments/patients.h"
 #include "core/identity/caller.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::appointments {
 
@@ -38,7 +38,7 @@ struct PatientUpdateOutcome {
 // and gives each of the patient's appointments that starts at or after `nowMillis` and is not
 // cancelled the new `patientName` and `patientPhone`, with `updatedBy` and `updatedAt`, when
 // either differs.
-PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& caller,
+PatientUpdateOutcome updatePatient(const StoreRefs& db, const identity::Caller& caller,
                                    const PatientForm& form, int64_t nowMillis);
 
 // The card's reading of the patient `dni`:
@@ -53,7 +53,7 @@ PatientUpdateOutcome updatePatient(const ServerDb& db, const identity::Caller& c
 // professional record (none without one), and `ownOnly` says so; the card of a patient none of
 // whose appointments it sees is refused ("permission-denied" kNotYourPatientMessage).
 // "not-found" kNoPatientMessage for an unknown DNI.
-Value patientAppointments(const ServerDb& db, const identity::Caller& caller, std::string_view dni,
+Value patientAppointments(const StoreRefs& db, const identity::Caller& caller, std::string_view dni,
                           int64_t nowMillis);
 
 }  // namespace quelvo::appointments

@@ -80,7 +80,7 @@ Value nullable(const std::optional<std::string>& text) {
 }
 
 // The active insurer the form names, or nothing ("Particular").
-DocumentPtr activeInsurer(const ServerDb& db, const std::string& insurerId) {
+DocumentPtr activeInsurer(const StoreRefs& db, const std::string& insurerId) {
   if (!isDocumentId(insurerId)) return nullptr;
   DocumentPtr insurer = db.doc(documentPath(kInsurers, insurerId)).get().data;
   if (insurer == nullptr) return nullptr;
@@ -90,7 +90,7 @@ DocumentPtr activeInsurer(const ServerDb& db, const std::string& insurerId) {
 
 }  // namespace
 
-Value searchPatients(const ServerDb& db, std::string_view text,
+Value searchPatients(const StoreRefs& db, std::string_view text,
                      const std::function<bool(std::string_view dni)>& listable) {
   const std::string typed = locale::trimText(text);
   if (typed.empty()) return Map{{"mode", "empty"}, {"patients", Array()}};
@@ -134,12 +134,12 @@ Value searchPatients(const ServerDb& db, std::string_view text,
   return answer;
 }
 
-std::string practicePhone(const ServerDb& db) {
+std::string practicePhone(const StoreRefs& db) {
   const DocumentPtr practice = db.doc(kPracticePath).get().data;
   return practice != nullptr ? storedText(*practice, "phone") : std::string();
 }
 
-std::vector<FormProblem> patientFormProblems(const ServerDb& db, const PatientForm& form) {
+std::vector<FormProblem> patientFormProblems(const StoreRefs& db, const PatientForm& form) {
   std::vector<FormProblem> problems;
   const bool noFirst = locale::trimText(form.firstName).empty();
   if (noFirst || locale::trimText(form.lastName).empty()) {
@@ -156,7 +156,7 @@ std::vector<FormProblem> patientFormProblems(const ServerDb& db, const PatientFo
   return problems;
 }
 
-Map patientFormFields(const ServerDb& db, const PatientForm& form, const Map* stored) {
+Map patientFormFields(const StoreRefs& db, const PatientForm& form, const Map* stored) {
   const std::string firstName = locale::trimText(form.firstName);
   const std::string lastName = locale::trimText(form.lastName);
   const locale::TypedPhone typedPhone = locale::readTypedPhone(form.phone, practicePhone(db));
@@ -202,7 +202,7 @@ Map patientFormFields(const ServerDb& db, const PatientForm& form, const Map* st
   };
 }
 
-Value registerPatient(const ServerDb& db, const PatientForm& typedForm) {
+Value registerPatient(const StoreRefs& db, const PatientForm& typedForm) {
   PatientForm form = typedForm;
   form.dni = dniDigits(typedForm.dni).value_or(std::string());
   const std::string& dni = form.dni;

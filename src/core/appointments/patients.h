@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::appointments {
 
@@ -30,7 +30,7 @@ inline constexpr size_t kSearchLimit = 8;
 // Each patient is its document's fields plus "id". `listable`, when given, says which patients a
 // name search may list (the others are neither listed nor counted); a DNI is looked up whatever
 // it says, since booking a patient takes knowing their DNI.
-Value searchPatients(const ServerDb& db, std::string_view text,
+Value searchPatients(const StoreRefs& db, std::string_view text,
                      const std::function<bool(std::string_view dni)>& listable = {});
 
 inline constexpr char kBadDniMessage[] = "El DNI debe tener de 6 a 9 dígitos.";
@@ -62,10 +62,10 @@ struct FormProblem {
 // What keeps a form from being stored (both names are required; a phone must be a number of
 // the plan, read with the practice's own area code, see locale/argentine_phone.h; an e-mail
 // must be a plain address); empty when it can be stored.
-std::vector<FormProblem> patientFormProblems(const ServerDb& db, const PatientForm& form);
+std::vector<FormProblem> patientFormProblems(const StoreRefs& db, const PatientForm& form);
 
 // The practice's own phone as stored in its settings; empty when it has none.
-std::string practicePhone(const ServerDb& db);
+std::string practicePhone(const StoreRefs& db);
 
 // The stored fields a form gives, in record order from `firstName` to `whatsappOptInAt`: names
 // trimmed; the phone in international form (mobiles "+549…", landlines "+54…") and the e-mail
@@ -76,12 +76,12 @@ std::string practicePhone(const ServerDb& db);
 // have no problems. `stored` is the patient's current record when it is being corrected (null for a
 // new patient): then an earlier consent time stays while consent is kept, and the patient's own
 // insurer stays when the form still names it, even after it stopped being active.
-Map patientFormFields(const ServerDb& db, const PatientForm& form, const Map* stored);
+Map patientFormFields(const StoreRefs& db, const PatientForm& form, const Map* stored);
 
 // Writes the patient and answers it (fields plus "id"). The DNI may be written with dots or
 // blanks. The first problem of the form is refused ("invalid-argument"); a DNI already on file
 // is refused rather than overwritten, so its history (absences, dates) is never lost.
-Value registerPatient(const ServerDb& db, const PatientForm& form);
+Value registerPatient(const StoreRefs& db, const PatientForm& form);
 
 }  // namespace quelvo::appointments
 

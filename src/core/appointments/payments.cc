@@ -80,7 +80,7 @@ Value withId(std::string_view id, const Map& document) {
 }
 
 // The patient and professional of a payment without an appointment, when named.
-void copyNamedParties(const ServerDb& db, Transaction& transaction, const PaymentRequest& request,
+void copyNamedParties(const StoreRefs& db, Transaction& transaction, const PaymentRequest& request,
                       Map& payment) {
   if (const std::string dni = request.patientDni.value_or(""); !dni.empty()) {
     if (!isDocumentId(dni)) throw StoreError("not-found", kNoPatientMessage);
@@ -120,7 +120,7 @@ std::string memberName(const Store& store, std::string_view memberId) {
   return member != nullptr ? storedText(*member, "fullName") : std::string();
 }
 
-Value recordPayment(const ServerDb& db, const identity::Caller& caller,
+Value recordPayment(const StoreRefs& db, const identity::Caller& caller,
                     const PaymentRequest& request, int64_t nowMillis) {
   const int64_t cents = checkedAmount(request.amount);
   if (!isPaymentMethod(request.method)) throw StoreError("invalid-argument", kBadMethodMessage);
@@ -186,7 +186,7 @@ Value recordPayment(const ServerDb& db, const identity::Caller& caller,
   return withId(ref.id(), *ref.get().data);
 }
 
-Value voidPayment(const ServerDb& db, const identity::Caller& caller, const VoidRequest& request,
+Value voidPayment(const StoreRefs& db, const identity::Caller& caller, const VoidRequest& request,
                   int64_t nowMillis) {
   if (!isDocumentId(request.paymentId)) throw StoreError("not-found", kNoPaymentMessage);
   const std::string reason = checkedNote(request.reason, "El motivo");

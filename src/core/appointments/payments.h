@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "core/identity/caller.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 #include "core/store/value.h"
 
 namespace quelvo::appointments {
@@ -63,7 +63,7 @@ struct PaymentRequest {
 // professional their own: kPaymentNotAllowedMessage, "permission-denied"); the payment copies
 // its patient, professional and insurer. The amount, method and note are refused with the
 // messages above ("invalid-argument"). Answers the stored payment with its "id".
-Value recordPayment(const ServerDb& db, const identity::Caller& caller,
+Value recordPayment(const StoreRefs& db, const identity::Caller& caller,
                     const PaymentRequest& request, int64_t nowMillis);
 
 struct VoidRequest {
@@ -75,7 +75,7 @@ struct VoidRequest {
 // line leaves its appointment's `payments`. Administración voids any payment; whoever took it,
 // one of their own whose day they have not closed yet (kVoidNotAllowedMessage,
 // kVoidClosedMessage). Answers the stored payment with its "id".
-Value voidPayment(const ServerDb& db, const identity::Caller& caller, const VoidRequest& request,
+Value voidPayment(const StoreRefs& db, const identity::Caller& caller, const VoidRequest& request,
                   int64_t nowMillis);
 
 // The display name of the member `memberId` (their full name), empty when unknown.

@@ -184,7 +184,7 @@ std::optional<double> absenceRateOf(const Figures& figures) {
   return static_cast<double>(figures.absent) / static_cast<double>(settled);
 }
 
-PracticeStatistics practiceStatistics(const ServerDb& db, const identity::Caller& caller,
+PracticeStatistics practiceStatistics(const StoreRefs& db, const identity::Caller& caller,
                                       const StatisticsRequest& request) {
   if (caller.role != "ADMIN" && caller.role != "MEDICO") {
     throw StoreError("permission-denied", kStatisticsNotAllowedMessage);
@@ -244,7 +244,7 @@ PracticeStatistics practiceStatistics(const ServerDb& db, const identity::Caller
       }
     }
 
-    ServerQuery query = db.collection(kAppointments).where("localDate", "==", day);
+    QueryRef query = db.collection(kAppointments).where("localDate", "==", day);
     if (only) query = query.where("professionalId", "==", *only);
     // The store's own listing: a year is some twenty thousand documents, read without copying
     // each into a snapshot.

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "core/identity/caller.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 #include "core/store/value.h"
 
 namespace quelvo::appointments {
@@ -88,7 +88,7 @@ struct PracticeStatistics {
 // desk is refused (kStatisticsNotAllowedMessage, "permission-denied"). Refused with the range
 // messages above ("invalid-argument") for dates that are not ISO dates, `from` after `to`, or
 // more than kMaxStatisticsDays days.
-PracticeStatistics practiceStatistics(const ServerDb& db, const identity::Caller& caller,
+PracticeStatistics practiceStatistics(const StoreRefs& db, const identity::Caller& caller,
                                       const StatisticsRequest& request);
 
 // The occupancy (booked over working minutes) and absence rate of `figures`, null when their

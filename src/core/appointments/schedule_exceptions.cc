@@ -78,7 +78,7 @@ struct CheckedEntry {
   bool isBlock() const { return kind != kExtraKind; }
 };
 
-CheckedEntry checkEntry(const ServerDb& db, const identity::Caller& caller,
+CheckedEntry checkEntry(const StoreRefs& db, const identity::Caller& caller,
                         const ExceptionSaveRequest& request, int64_t nowMillis) {
   CheckedEntry entry;
   entry.kind = locale::trimText(request.kind);
@@ -207,7 +207,7 @@ Map appointmentSummary(const DocSnapshot& doc, int64_t start, int64_t end) {
 }
 
 // An entry as listed, from its documents (in any order).
-Map listedEntry(const ServerDb& db, const identity::Reach& reach, const std::string& id,
+Map listedEntry(const StoreRefs& db, const identity::Reach& reach, const std::string& id,
                 const std::vector<DocSnapshot>& docs) {
   int64_t first = INT64_MAX;
   int64_t last = INT64_MIN;
@@ -264,7 +264,7 @@ Map listedEntry(const ServerDb& db, const identity::Reach& reach, const std::str
 
 }  // namespace
 
-Array touchedAppointments(const ServerDb& db, std::string_view professionalId,
+Array touchedAppointments(const StoreRefs& db, std::string_view professionalId,
                           const std::vector<Interval>& intervals, const identity::Reach* reach) {
   std::set<std::string> dates;
   for (const auto& [start, end] : intervals) {
@@ -281,7 +281,7 @@ Array touchedAppointments(const ServerDb& db, std::string_view professionalId,
   };
   std::vector<Found> found;
   for (const std::string& date : dates) {
-    ServerQuery query = db.collection(kAppointments).where("localDate", "==", Value(date));
+    QueryRef query = db.collection(kAppointments).where("localDate", "==", Value(date));
     if (!professionalId.empty()) {
       query = query.where("professionalId", "==", Value(std::string(professionalId)));
     }
@@ -306,7 +306,7 @@ Array touchedAppointments(const ServerDb& db, std::string_view professionalId,
   return out;
 }
 
-Value saveException(const ServerDb& db, const identity::Caller& caller,
+Value saveException(const StoreRefs& db, const identity::Caller& caller,
                     const ExceptionSaveRequest& request, int64_t nowMillis) {
   const CheckedEntry entry = checkEntry(db, caller, request, nowMillis);
   const std::string given = trimmedOr(request.id);
@@ -353,7 +353,7 @@ Value saveException(const ServerDb& db, const identity::Caller& caller,
        entry.isBlock() ? touchedAppointments(db, entry.professionalId, intervals) : Array()}};
 }
 
-Value removeException(const ServerDb& db, const identity::Caller& caller, std::string_view id) {
+Value removeException(const StoreRefs& db, const identity::Caller& caller, std::string_view id) {
   if (!isDocumentId(id)) refuse("not-found", kNoExceptionMessage);
   db.runTransaction([&](Transaction& transaction) {
     const std::vector<DocSnapshot> documents =
@@ -372,7 +372,7 @@ Value removeException(const ServerDb& db, const identity::Caller& caller, std::s
   return Value();
 }
 
-Value listExceptions(const ServerDb& db, const identity::Caller& caller, std::string_view from,
+Value listExceptions(const StoreRefs& db, const identity::Caller& caller, std::string_view from,
                      std::string_view to, std::string_view professionalId) {
   if (!locale::isIsoDate(from) || !locale::isIsoDate(to) || to < from) {
     refuse("invalid-argument", "Las fechas no son válidas.");

@@ -20,7 +20,7 @@
 
 #include "core/identity/caller.h"
 #include "core/identity/reach.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::appointments {
 
@@ -50,12 +50,12 @@ struct ExceptionSaveRequest {
 // kMaxExceptionDays that has not wholly passed); the hours (both or neither, in 5-minute steps,
 // the second after the first; extra hours need both and a professional); the reason (at most
 // 120 characters); the entry being changed ("not-found" kNoExceptionMessage).
-Value saveException(const ServerDb& db, const identity::Caller& caller,
+Value saveException(const StoreRefs& db, const identity::Caller& caller,
                     const ExceptionSaveRequest& request, int64_t nowMillis);
 
 // Takes every document of the entry away in one commit; answers null. "not-found"
 // kNoExceptionMessage when there is none.
-Value removeException(const ServerDb& db, const identity::Caller& caller, std::string_view id);
+Value removeException(const StoreRefs& db, const identity::Caller& caller, std::string_view id);
 
 // The entries that touch the days `from` to `to` (both included), of `professionalId` and of
 // every professional, or every entry when it is empty; in start order. The appointments listed
@@ -63,7 +63,7 @@ Value removeException(const ServerDb& db, const identity::Caller& caller, std::s
 // professionalId, professionalName, from, to, fromTime, toTime, reason, touched: how many
 // appointments not cancelled the block touches (0 for extra hours), appointments: those, as
 // touchedAppointments lists them, startsAt: its first instant}.
-Value listExceptions(const ServerDb& db, const identity::Caller& caller, std::string_view from,
+Value listExceptions(const StoreRefs& db, const identity::Caller& caller, std::string_view from,
                      std::string_view to, std::string_view professionalId);
 
 // A stretch of time [first, second).
@@ -73,7 +73,7 @@ using Interval = std::pair<int64_t, int64_t>;
 // overlap one of the intervals, in start order (ties by id), each {id, startsAt, endsAt,
 // localDate, time, day ("lun 2/3"), patientName, patientDni, patientPhone, professionalId,
 // professionalName, typeId, status}; only those `reach` sees when it is given.
-Array touchedAppointments(const ServerDb& db, std::string_view professionalId,
+Array touchedAppointments(const StoreRefs& db, std::string_view professionalId,
                           const std::vector<Interval>& intervals,
                           const identity::Reach* reach = nullptr);
 

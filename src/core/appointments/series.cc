@@ -96,7 +96,7 @@ BookingRequest occurrence(const SeriesRequest& request, int64_t start) {
 
 // Checks every occurrence on the section's state: the refusal of each, empty when it may be
 // booked. A refusal not about its time ends the whole request.
-std::vector<std::string> occurrenceRefusals(const ServerDb& db, Transaction& transaction,
+std::vector<std::string> occurrenceRefusals(const StoreRefs& db, Transaction& transaction,
                                             const identity::Caller& caller,
                                             const SeriesRequest& request,
                                             const std::vector<int64_t>& starts, int64_t nowMillis) {
@@ -115,7 +115,8 @@ std::vector<std::string> occurrenceRefusals(const ServerDb& db, Transaction& tra
 
 // The later appointments of a series, from `from` on (its own start included), not cancelled,
 // in start order.
-std::vector<DocSnapshot> seriesFrom(Transaction& transaction, const ServerDb& db, const Map& from) {
+std::vector<DocSnapshot> seriesFrom(Transaction& transaction, const StoreRefs& db,
+                                    const Map& from) {
   const std::string seriesId = storedText(from, "seriesId");
   if (seriesId.empty()) refuse("failed-precondition", kNotInSeriesMessage);
   const int64_t start = timestampField(from, "startsAt").value_or(0);
@@ -136,7 +137,7 @@ std::vector<DocSnapshot> seriesFrom(Transaction& transaction, const ServerDb& db
   return found;
 }
 
-DocSnapshot appointmentIn(Transaction& transaction, const ServerDb& db, const std::string& id) {
+DocSnapshot appointmentIn(Transaction& transaction, const StoreRefs& db, const std::string& id) {
   if (!isDocumentId(id)) refuse("not-found", "Turno inexistente");
   DocSnapshot snapshot = transaction.get(db.doc(documentPath(kAppointments, id)));
   if (!snapshot.exists()) refuse("not-found", "Turno inexistente");
@@ -198,7 +199,7 @@ std::vector<int64_t> seriesStarts(int64_t firstStartMillis, const std::vector<in
   return starts;
 }
 
-Value bookSeries(const ServerDb& db, const identity::Caller& caller, const SeriesRequest& request,
+Value bookSeries(const StoreRefs& db, const identity::Caller& caller, const SeriesRequest& request,
                  int64_t nowMillis) {
   const CheckedSeries series = checkRequest(request);
   const bool skip = request.skipConflicts.value_or(false);
@@ -238,7 +239,7 @@ Value bookSeries(const ServerDb& db, const identity::Caller& caller, const Serie
   }
 }
 
-Value checkSeries(const ServerDb& db, const identity::Caller& caller, const SeriesRequest& request,
+Value checkSeries(const StoreRefs& db, const identity::Caller& caller, const SeriesRequest& request,
                   int64_t nowMillis) {
   const CheckedSeries series = checkRequest(request);
   return db.store().exclusive([&]() -> Value {
@@ -254,7 +255,7 @@ Value checkSeries(const ServerDb& db, const identity::Caller& caller, const Seri
   });
 }
 
-Value cancelSeriesFrom(const ServerDb& db, const identity::Caller& caller,
+Value cancelSeriesFrom(const StoreRefs& db, const identity::Caller& caller,
                        const SeriesCancelRequest& request) {
   if (request.appointmentId.empty()) refuse("invalid-argument", kNoAppointmentMessage);
   return db.runTransaction([&](Transaction& transaction) -> Value {
@@ -269,7 +270,7 @@ Value cancelSeriesFrom(const ServerDb& db, const identity::Caller& caller,
   });
 }
 
-Value moveSeriesFrom(const ServerDb& db, const identity::Caller& caller,
+Value moveSeriesFrom(const StoreRefs& db, const identity::Caller& caller,
                      const SeriesMoveRequest& request, int64_t nowMillis) {
   if (request.appointmentId.empty()) refuse("invalid-argument", kNoAppointmentMessage);
   const auto target = locale::parseIsoStart(request.startsAt);

@@ -17,7 +17,7 @@
 
 #include "core/base/checked_when_read.h"
 #include "core/identity/caller.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::appointments {
 
@@ -56,12 +56,12 @@ std::vector<int64_t> seriesStarts(int64_t firstStartMillis, const std::vector<in
 // está ocupado", …); `startsAt` is ISO 8601 with the zone's offset. A refusal that is not about an
 // occurrence's time (the request, who may book, the patient, the professional, the type, the
 // length) is thrown as the single booking would throw it.
-Value bookSeries(const ServerDb& db, const identity::Caller& caller, const SeriesRequest& request,
+Value bookSeries(const StoreRefs& db, const identity::Caller& caller, const SeriesRequest& request,
                  int64_t nowMillis);
 
 // The series' occurrences and, for each, the refusal a booking would get now, or null; writes
 // nothing. Answers {occurrences: [{startsAt, reason}]}. Throws as bookSeries does.
-Value checkSeries(const ServerDb& db, const identity::Caller& caller, const SeriesRequest& request,
+Value checkSeries(const StoreRefs& db, const identity::Caller& caller, const SeriesRequest& request,
                   int64_t nowMillis);
 
 struct SeriesCancelRequest {
@@ -73,7 +73,7 @@ struct SeriesCancelRequest {
 // "Cancelar este y los siguientes": the appointment and every later one of its series not yet
 // cancelled, each as cancellation checks and writes it, in one commit. Answers {cancelled: n}.
 // "failed-precondition" kNotInSeriesMessage for an appointment without a series.
-Value cancelSeriesFrom(const ServerDb& db, const identity::Caller& caller,
+Value cancelSeriesFrom(const StoreRefs& db, const identity::Caller& caller,
                        const SeriesCancelRequest& request);
 
 struct SeriesMoveRequest {
@@ -87,7 +87,7 @@ struct SeriesMoveRequest {
 // (its patient, professional and type or length), all in one commit; cells the old times give up
 // may be taken by the new ones. Answers {appointmentIds} of the new appointments, or {conflicts}
 // with nothing written.
-Value moveSeriesFrom(const ServerDb& db, const identity::Caller& caller,
+Value moveSeriesFrom(const StoreRefs& db, const identity::Caller& caller,
                      const SeriesMoveRequest& request, int64_t nowMillis);
 
 }  // namespace quelvo::appointments

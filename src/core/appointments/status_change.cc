@@ -53,7 +53,7 @@ bool isOfferedMove(std::string_view from, std::string_view to) {
   return false;
 }
 
-Value changeAppointmentStatus(const ServerDb& db, std::string_view memberId,
+Value changeAppointmentStatus(const StoreRefs& db, std::string_view memberId,
                               std::string_view appointmentId, std::string_view status,
                               std::string_view today) {
   if (!isDocumentId(appointmentId)) throw StoreError("invalid-argument", kNoAppointmentMessage);

@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::appointments {
 
@@ -28,7 +28,7 @@ bool isOfferedMove(std::string_view from, std::string_view to);
 // the move happens on: arrival, calling in and finishing need the appointment to be of that day,
 // an absence one of that day or earlier. An appointment that no longer exists fails with the
 // store's code 5. Answers null.
-Value changeAppointmentStatus(const ServerDb& db, std::string_view memberId,
+Value changeAppointmentStatus(const StoreRefs& db, std::string_view memberId,
                               std::string_view appointmentId, std::string_view status,
                               std::string_view today);
 

@@ -125,7 +125,7 @@ Value listed(const DocSnapshot& doc, const std::string& today) {
 }
 
 // Oldest first, ties by id; an entry whose creation time is not stored counts as oldest.
-std::vector<DocSnapshot> entriesOldestFirst(const ServerDb& db) {
+std::vector<DocSnapshot> entriesOldestFirst(const StoreRefs& db) {
   std::vector<DocSnapshot> docs = db.collection(kWaitlist).get().docs;
   std::stable_sort(docs.begin(), docs.end(), [](const DocSnapshot& a, const DocSnapshot& b) {
     const int64_t aAt = timestampField(*a.data, "createdAt").value_or(0);
@@ -182,7 +182,7 @@ std::optional<int64_t> entryLength(const Map& entry) {
 
 // Whether the patient has an appointment that overlaps [start, end): one they keep, or the one
 // whose cancellation freed that very time.
-bool patientHasTime(const ServerDb& db, const std::string& dni, int64_t start, int64_t end) {
+bool patientHasTime(const StoreRefs& db, const std::string& dni, int64_t start, int64_t end) {
   if (!isDocumentId(dni)) return false;
   const QueryResult own = db.collection(kAppointments)
                               .where("patientDni", "==", Value(dni))
@@ -204,7 +204,7 @@ struct FreedTime {
   int startMinute = 0;
 };
 
-bool fits(const ServerDb& db, const Map& entry, const FreedTime& time) {
+bool fits(const StoreRefs& db, const Map& entry, const FreedTime& time) {
   const std::string professionalId = storedText(entry, "professionalId");
   if (!professionalId.empty() && professionalId != time.professionalId) return false;
   const std::string fromDate = storedText(entry, "fromDate");
@@ -242,7 +242,7 @@ int64_t parsedStart(const std::string& text) {
 }
 
 // The practice's and professional's values that fill an offer.
-PatientNoticeValues offerValues(const ServerDb& db, const Map& entry,
+PatientNoticeValues offerValues(const StoreRefs& db, const Map& entry,
                                 const std::string& professionalId, int64_t start) {
   PatientNoticeValues values;
   values.patientName = storedText(entry, "patientName");
@@ -267,13 +267,13 @@ std::optional<std::string> whatsappProblem(const DocumentPtr& patient) {
   return storedPhoneNote(phone);
 }
 
-DocumentPtr patientOf(const ServerDb& db, const Map& entry) {
+DocumentPtr patientOf(const StoreRefs& db, const Map& entry) {
   const std::string dni = storedText(entry, "patientDni");
   if (!isDocumentId(dni)) return nullptr;
   return db.doc(documentPath(kPatients, dni)).get().data;
 }
 
-DocSnapshot entryOf(const ServerDb& db, const identity::Caller& caller, std::string_view id) {
+DocSnapshot entryOf(const StoreRefs& db, const identity::Caller& caller, std::string_view id) {
   if (!isDocumentId(id)) refuse("not-found", kNoWaitlistEntryMessage);
   DocSnapshot entry = db.doc(documentPath(kWaitlist, id)).get();
   if (!entry.exists()) refuse("not-found", kNoWaitlistEntryMessage);
@@ -293,7 +293,7 @@ activity::Activity waitlistActivity(std::string action, const std::string& id, c
   return done;
 }
 
-Value waitlistAdd(const ServerDb& db, const identity::Caller& caller,
+Value waitlistAdd(const StoreRefs& db, const identity::Caller& caller,
                   const WaitlistAddRequest& request, int64_t nowMillis) {
   const std::string professionalId = locale::trimText(request.professionalId.value_or(""));
   checkReach(caller, professionalId);
@@ -370,7 +370,7 @@ Value waitlistAdd(const ServerDb& db, const identity::Caller& caller,
   return Map{{"id", id}};
 }
 
-Value waitlistRemove(const ServerDb& db, const identity::Caller& caller, std::string_view id) {
+Value waitlistRemove(const StoreRefs& db, const identity::Caller& caller, std::string_view id) {
   if (!isDocumentId(id)) refuse("not-found", kNoWaitlistEntryMessage);
   const DocRef ref = db.doc(documentPath(kWaitlist, id));
   db.runTransaction([&](Transaction& transaction) {
@@ -384,7 +384,7 @@ Value waitlistRemove(const ServerDb& db, const identity::Caller& caller, std::st
   return Value();
 }
 
-Value waitlistList(const ServerDb& db, const identity::Caller& caller,
+Value waitlistList(const StoreRefs& db, const identity::Caller& caller,
                    std::string_view professionalId, int64_t nowMillis) {
   const std::string today = locale::todayInPractice(nowMillis);
   const identity::Reach reach = identity::Reach::of(db.store(), caller);
@@ -398,7 +398,7 @@ Value waitlistList(const ServerDb& db, const identity::Caller& caller,
   return entries;
 }
 
-Value waitlistMatches(const ServerDb& db, const identity::Caller& caller,
+Value waitlistMatches(const StoreRefs& db, const identity::Caller& caller,
                       const WaitlistMatchRequest& request, int64_t nowMillis) {
   FreedTime time;
   time.professionalId = request.professionalId;
@@ -430,7 +430,7 @@ Value waitlistMatches(const ServerDb& db, const identity::Caller& caller,
   return matches;
 }
 
-std::string waitlistOfferLink(const ServerDb& db, const identity::Caller& caller,
+std::string waitlistOfferLink(const StoreRefs& db, const identity::Caller& caller,
                               const WaitlistOfferRequest& request, int64_t /*nowMillis*/) {
   const DocSnapshot entry = entryOf(db, caller, request.id);
   const int64_t start = parsedStart(request.startsAt);
@@ -442,7 +442,7 @@ std::string waitlistOfferLink(const ServerDb& db, const identity::Caller& caller
   return whatsappLink(storedText(*patient, "phoneE164"), offer.text);
 }
 
-Value recordWaitlistOffer(const ServerDb& db, const identity::Caller& caller,
+Value recordWaitlistOffer(const StoreRefs& db, const identity::Caller& caller,
                           const WaitlistOfferRequest& request, int64_t nowMillis) {
   const int64_t start = parsedStart(request.startsAt);
   if (!isDocumentId(request.id)) return Value();
@@ -461,7 +461,7 @@ Value recordWaitlistOffer(const ServerDb& db, const identity::Caller& caller,
   return Value();
 }
 
-Value waitlistBook(const ServerDb& db, const identity::Caller& caller,
+Value waitlistBook(const StoreRefs& db, const identity::Caller& caller,
                    const WaitlistBookRequest& request, int64_t nowMillis) {
   if (!isDocumentId(request.id)) refuse("not-found", kNoWaitlistEntryMessage);
   const DocRef ref = db.doc(documentPath(kWaitlist, request.id));

@@ -17,7 +17,7 @@
 #include "core/activity/activity_entry.h"
 #include "core/base/checked_when_read.h"
 #include "core/identity/caller.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::appointments {
 
@@ -45,19 +45,19 @@ struct WaitlistAddRequest {
 // them); the type ("not-found", or "invalid-argument" when it is another professional's); dates,
 // weekdays, hours and the note ("invalid-argument", each in its own words); the same patient
 // already waiting for the same professional (or for any, "failed-precondition").
-Value waitlistAdd(const ServerDb& db, const identity::Caller& caller,
+Value waitlistAdd(const StoreRefs& db, const identity::Caller& caller,
                   const WaitlistAddRequest& request, int64_t nowMillis);
 
 // Takes the entry off the list; answers null. "not-found" kNoWaitlistEntryMessage when it is not
 // there; a professional only for their own record's entries.
-Value waitlistRemove(const ServerDb& db, const identity::Caller& caller, std::string_view id);
+Value waitlistRemove(const StoreRefs& db, const identity::Caller& caller, std::string_view id);
 
 // The entries for `professionalId` (and those for any professional) or, when it is empty, every
 // entry, of those the caller reaches, oldest first. Each entry is its stored fields with "id",
 // `when` (what suits the patient, in words: "Lunes y miércoles · de 14:00 a 18:00 · del 2/3 al
 // 15/3", or "Cualquier día y horario"), `expired` (its last date has passed) and `lastOffer` (the
 // last time offered by WhatsApp: {at, startsAt, time}, or null).
-Value waitlistList(const ServerDb& db, const identity::Caller& caller,
+Value waitlistList(const StoreRefs& db, const identity::Caller& caller,
                    std::string_view professionalId, int64_t nowMillis);
 
 struct WaitlistMatchRequest {
@@ -74,7 +74,7 @@ struct WaitlistMatchRequest {
 // professional, and when the patient has no appointment at that time (one they keep, or the one
 // they gave back). A time already
 // begun fits none. "invalid-argument" "Horario inválido" for a start that does not read.
-Value waitlistMatches(const ServerDb& db, const identity::Caller& caller,
+Value waitlistMatches(const StoreRefs& db, const identity::Caller& caller,
                       const WaitlistMatchRequest& request, int64_t nowMillis);
 
 struct WaitlistOfferRequest {
@@ -86,12 +86,12 @@ struct WaitlistOfferRequest {
 // The WhatsApp link of the offer of `request.startsAt` to the entry's patient, built from the
 // patient's phone as stored now. "not-found" for an entry or patient that is gone,
 // "failed-precondition" with the reason when WhatsApp does not reach the phone.
-std::string waitlistOfferLink(const ServerDb& db, const identity::Caller& caller,
+std::string waitlistOfferLink(const StoreRefs& db, const identity::Caller& caller,
                               const WaitlistOfferRequest& request, int64_t nowMillis);
 
 // Records on the entry that the offer opened ({at: now, startsAt, byUid} as `lastOffer`), in one
 // commit; answers null. Nothing is written when the entry is gone.
-Value recordWaitlistOffer(const ServerDb& db, const identity::Caller& caller,
+Value recordWaitlistOffer(const StoreRefs& db, const identity::Caller& caller,
                           const WaitlistOfferRequest& request, int64_t nowMillis);
 
 struct WaitlistBookRequest {
@@ -107,7 +107,7 @@ struct WaitlistBookRequest {
 // (booking.h), and takes the entry off the list, in one commit. The entry's own type wins over
 // the freed time's. Answers {appointmentId, publicToken}; the booking's refusals pass unchanged,
 // and an entry that is gone is "not-found" kNoWaitlistEntryMessage.
-Value waitlistBook(const ServerDb& db, const identity::Caller& caller,
+Value waitlistBook(const StoreRefs& db, const identity::Caller& caller,
                    const WaitlistBookRequest& request, int64_t nowMillis);
 
 // The activity record's line for a change of the entry `id` ("waitlist.add", "waitlist.remove",

@@ -25,8 +25,8 @@
 #include "core/locale/practice_time.h"
 #include "core/practice/practice_setup.h"
 #include "core/practice/starter_catalog.h"
-#include "core/store/server_db.h"
 #include "core/store/store.h"
+#include "core/store/store_refs.h"
 
 namespace quelvo::demo {
 namespace {
@@ -397,7 +397,7 @@ class DemoWriter {
   const int64_t opensAt_;
   DemoClock clock_;
   Store store_;
-  ServerDb db_;
+  StoreRefs db_;
   std::mt19937 random_;
   std::function<void()> stopTrigger_;
   DemoPractice practice_;

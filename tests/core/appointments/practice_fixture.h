@@ -16,7 +16,7 @@
 #include "core/appointments/booking.h"
 #include "core/appointments/store_layout.h"
 #include "core/identity/caller.h"
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 #include "locale/zone_override.h"
 #include "store/store_fixture.h"
 
@@ -191,7 +191,7 @@ class PracticeFixture : public StoreFixture {
     return store.get("orgs/local/appointments/" + id);
   }
 
-  ServerDb db{store};
+  StoreRefs db{store};
   identity::Caller desk{"u-desk", "local", "SECRETARIA", std::nullopt};
   identity::Caller admin{"u-admin", "local", "ADMIN", std::nullopt};
   identity::Caller doctor{"u-doc", "local", "MEDICO", std::string("p1")};

@@ -1,4 +1,4 @@
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 #include "core/base/random_ids.h"
 #include "core/store/paths.h"
@@ -24,35 +24,35 @@ std::vector<DocSnapshot> readAll(const Store& store, const std::vector<DocRef>& 
 
 }  // namespace
 
-// ---- ServerQuery ----
+// ---- QueryRef ----
 
-ServerQuery ServerQuery::where(std::string field, std::string op, Value value) const {
+QueryRef QueryRef::where(std::string field, std::string op, Value value) const {
   QuerySpec spec = spec_;
   spec.filters.push_back({std::move(field), std::move(op), std::move(value)});
   return {*store_, std::move(spec)};
 }
 
-ServerQuery ServerQuery::orderBy(std::string field, Direction dir) const {
+QueryRef QueryRef::orderBy(std::string field, Direction dir) const {
   QuerySpec spec = spec_;
   spec.orders.push_back({std::move(field), dir});
   return {*store_, std::move(spec)};
 }
 
-ServerQuery ServerQuery::limit(size_t n) const {
+QueryRef QueryRef::limit(size_t n) const {
   QuerySpec spec = spec_;
   spec.limit = n;
   spec.limitToLast = false;
   return {*store_, std::move(spec)};
 }
 
-ServerQuery ServerQuery::limitToLast(size_t n) const {
+QueryRef QueryRef::limitToLast(size_t n) const {
   QuerySpec spec = spec_;
   spec.limit = n;
   spec.limitToLast = true;
   return {*store_, std::move(spec)};
 }
 
-QueryResult ServerQuery::get() const { return toQueryResult(store_->query(spec_)); }
+QueryResult QueryRef::get() const { return toQueryResult(store_->query(spec_)); }
 
 // ---- DocRef ----
 
@@ -83,7 +83,7 @@ void DocRef::remove() const { store_->commit({Write::remove(path_)}); }
 // ---- CollectionRef ----
 
 CollectionRef::CollectionRef(Store& store, std::string_view path)
-    : ServerQuery(store, QuerySpec{joinPath(path), {}, {}, std::nullopt, false}) {}
+    : QueryRef(store, QuerySpec{joinPath(path), {}, {}, std::nullopt, false}) {}
 
 std::string_view CollectionRef::id() const { return lastSegment(path()); }
 
@@ -134,7 +134,7 @@ std::vector<Change> Batch::commit() { return store_->commit(writes_); }
 
 DocSnapshot Transaction::get(const DocRef& ref) const { return read(*store_, ref); }
 
-QueryResult Transaction::get(const ServerQuery& query) const {
+QueryResult Transaction::get(const QueryRef& query) const {
   return toQueryResult(store_->query(query.spec()));
 }
 
@@ -167,9 +167,9 @@ Transaction& Transaction::remove(const DocRef& ref) {
   return *this;
 }
 
-// ---- ServerDb ----
+// ---- StoreRefs ----
 
-std::vector<DocSnapshot> ServerDb::getAll(const std::vector<DocRef>& refs) const {
+std::vector<DocSnapshot> StoreRefs::getAll(const std::vector<DocRef>& refs) const {
   return readAll(*store_, refs);
 }
 

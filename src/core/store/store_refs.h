@@ -1,11 +1,11 @@
-// The server-style facade over a Store, for the domain code (booking, availability, members):
-// references that carry methods, write batches, and transactions that read and write as one
-// section. References are cheap values naming a place; making one reads and writes nothing,
-// and `doc`/`collection` do not check the path's parity (a wrong path fails when written).
-// Queries never change the query they are called on. Single-threaded, like the Store; a
-// reference must not outlive its store.
-#ifndef QUELVO_CORE_STORE_SERVER_DB_H_
-#define QUELVO_CORE_STORE_SERVER_DB_H_
+// The Store seen through references, for the domain code (booking, availability, members):
+// StoreRefs hands out references that carry methods (DocRef, CollectionRef, QueryRef), write
+// batches, and transactions that read and write as one section. References are cheap values naming
+// a place; making one reads and writes nothing, and `doc`/`collection` do not check the path's
+// parity (a wrong path fails when written). Queries never change the query they are called on.
+// Single-threaded, like the Store; a reference must not outlive its store.
+#ifndef QUELVO_CORE_STORE_STORE_REFS_H_
+#define QUELVO_CORE_STORE_STORE_REFS_H_
 
 #include <cstddef>
 #include <string>
@@ -26,16 +26,16 @@ struct SetOptions {
   bool merge = false;
 };
 
-// A query over one collection, with its store.
-class ServerQuery {
+// A query over one collection, with its store: what to ask, asked when `get` is called.
+class QueryRef {
  public:
-  ServerQuery(Store& store, QuerySpec spec) : store_(&store), spec_(std::move(spec)) {}
+  QueryRef(Store& store, QuerySpec spec) : store_(&store), spec_(std::move(spec)) {}
 
-  ServerQuery where(std::string field, std::string op, Value value) const;
-  ServerQuery orderBy(std::string field, Direction dir = Direction::kAsc) const;
-  ServerQuery limit(size_t n) const;
+  QueryRef where(std::string field, std::string op, Value value) const;
+  QueryRef orderBy(std::string field, Direction dir = Direction::kAsc) const;
+  QueryRef limit(size_t n) const;
   // Same as limit(n) keeping the last n results.
-  ServerQuery limitToLast(size_t n) const;
+  QueryRef limitToLast(size_t n) const;
   // The result now, from memory.
   QueryResult get() const;
 
@@ -72,7 +72,7 @@ class DocRef {
   std::string path_;
 };
 
-class CollectionRef : public ServerQuery {
+class CollectionRef : public QueryRef {
  public:
   // `path` is normalised with joinPath.
   CollectionRef(Store& store, std::string_view path);
@@ -108,14 +108,15 @@ class Batch {
   std::vector<Write> writes_;
 };
 
-// Handed to the function of ServerDb::runTransaction. Reads see committed state only (never the
-// transaction's own writes); writes are collected and committed once the function returns.
+// Handed to the function of StoreRefs::runTransaction, a new one for each run of it. Reads see
+// committed state only (never the transaction's own writes); writes are collected and committed
+// once the function returns.
 class Transaction {
  public:
   explicit Transaction(Store& store) : store_(&store) {}
 
   DocSnapshot get(const DocRef& ref) const;
-  QueryResult get(const ServerQuery& query) const;
+  QueryResult get(const QueryRef& query) const;
   std::vector<DocSnapshot> getAll(const std::vector<DocRef>& refs) const;
 
   Transaction& create(const DocRef& ref, Map data);
@@ -133,9 +134,9 @@ class Transaction {
   std::vector<Write> writes_;
 };
 
-class ServerDb {
+class StoreRefs {
  public:
-  explicit ServerDb(Store& store) : store_(&store) {}
+  explicit StoreRefs(Store& store) : store_(&store) {}
 
   DocRef doc(std::string_view path) const { return DocRef(*store_, path); }
   CollectionRef collection(std::string_view path) const { return CollectionRef(*store_, path); }
@@ -145,8 +146,11 @@ class ServerDb {
   // Runs `function(transaction)` in one section, then commits its writes in one commit, and
   // answers the function's result. If the function throws, nothing is written and the error
   // propagates; if the commit fails (code 6 on a create of an existing document, a backend
-  // failure), nothing is written and that error propagates. Never retried. Calling it from
-  // inside a section throws std::logic_error.
+  // failure), nothing is written and that error propagates. On a shared backend a run that
+  // turns out outdated (another computer committed meanwhile) has written nothing and runs again
+  // with a new transaction, as Store::exclusive does every section: so `function` must be safe to
+  // run again, which it is when its only effects are its reads and writes through the
+  // transaction. Calling it from inside a section throws std::logic_error.
   template <typename Function>
   auto runTransaction(Function&& function) const -> std::invoke_result_t<Function&, Transaction&> {
     return store_->exclusive([&]() -> std::invoke_result_t<Function&, Transaction&> {
@@ -170,4 +174,4 @@ class ServerDb {
 
 }  // namespace quelvo
 
-#endif  // QUELVO_CORE_STORE_SERVER_DB_H_
+#endif  // QUELVO_CORE_STORE_STORE_REFS_H_

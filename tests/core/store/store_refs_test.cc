@@ -1,4 +1,4 @@
-#include "core/store/server_db.h"
+#include "core/store/store_refs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 namespace quelvo {
 namespace {
 
-class ServerDbTest : public testing::StoreFixture {
+class StoreRefsTest : public testing::StoreFixture {
  protected:
-  ServerDb db{store};
+  StoreRefs db{store};
 };
 
-TEST_F(ServerDbTest, ReferencesNameTheirPlaces) {
+TEST_F(StoreRefsTest, ReferencesNameTheirPlaces) {
   DocRef ref = db.doc("/orgs//local/");
   EXPECT_EQ(ref.path(), "orgs/local");
   EXPECT_EQ(ref.id(), "local");
@@ -28,7 +28,7 @@ TEST_F(ServerDbTest, ReferencesNameTheirPlaces) {
   EXPECT_EQ(fresh.parent().path(), "orgs/local/members");
 }
 
-TEST_F(ServerDbTest, WritesThroughRefsAndQueriesCopyTheirSpec) {
+TEST_F(StoreRefsTest, WritesThroughRefsAndQueriesCopyTheirSpec) {
   CollectionRef people = db.collection("people");
   DocRef added = people.add({{"name", "Ana"}, {"age", 30}});
   people.doc("b").create({{"name", "Beto"}, {"age", 40}});
@@ -37,8 +37,8 @@ TEST_F(ServerDbTest, WritesThroughRefsAndQueriesCopyTheirSpec) {
   people.doc("c").set({{"age", 20}}, {.merge = true});
   EXPECT_THROW(people.doc("b").create({}), StoreError);
 
-  ServerQuery adults = people.where("age", ">=", 25);
-  ServerQuery ordered = adults.orderBy("age", Direction::kDesc).limit(1);
+  QueryRef adults = people.where("age", ">=", 25);
+  QueryRef ordered = adults.orderBy("age", Direction::kDesc).limit(1);
   EXPECT_TRUE(people.spec().filters.empty());
   EXPECT_TRUE(adults.spec().orders.empty());
   EXPECT_EQ(adults.get().size(), 2u);
@@ -54,7 +54,7 @@ TEST_F(ServerDbTest, WritesThroughRefsAndQueriesCopyTheirSpec) {
   EXPECT_FALSE(db.getAll({people.doc("c"), people.doc("b")})[0].exists());
 }
 
-TEST_F(ServerDbTest, BatchIsOneCommit) {
+TEST_F(StoreRefsTest, BatchIsOneCommit) {
   Batch batch = db.batch();
   batch.set(db.doc("c/a"), {{"v", 1}}).create(db.doc("c/b"), {}).update(db.doc("c/a"), {{"w", 2}});
   batch.commit();
@@ -62,7 +62,7 @@ TEST_F(ServerDbTest, BatchIsOneCommit) {
   EXPECT_EQ(json("c/a"), R"({"v":1,"w":2})");
 }
 
-TEST_F(ServerDbTest, TransactionReadsCommittedStateOnlyAndCommitsOnce) {
+TEST_F(StoreRefsTest, TransactionReadsCommittedStateOnlyAndCommitsOnce) {
   commit({Write::set("c/a", {{"v", 1}})});
   int commitsBefore = backend.commitCount();
   double secondRead = db.runTransaction([&](Transaction& tx) {
@@ -77,7 +77,7 @@ TEST_F(ServerDbTest, TransactionReadsCommittedStateOnlyAndCommitsOnce) {
   EXPECT_EQ(backend.commitCount(), commitsBefore + 1);
 }
 
-TEST_F(ServerDbTest, FailedTransactionWritesNothing) {
+TEST_F(StoreRefsTest, FailedTransactionWritesNothing) {
   commit({Write::set("c/a", {{"v", 1}})});
   EXPECT_THROW(db.runTransaction([&](Transaction& tx) {
     tx.set(db.doc("c/x"), {});
@@ -98,7 +98,7 @@ TEST_F(ServerDbTest, FailedTransactionWritesNothing) {
   EXPECT_FALSE(store.inSection());
 }
 
-TEST_F(ServerDbTest, TransactionInsideASectionIsRefused) {
+TEST_F(StoreRefsTest, TransactionInsideASectionIsRefused) {
   EXPECT_THROW(db.runTransaction([&](Transaction&) { db.runTransaction([](Transaction&) {}); }),
                std::logic_error);
   EXPECT_THROW(db.runTransaction([&](Transaction&) { db.doc("c/a").set({}); }), std::logic_error);
