@@ -2,7 +2,8 @@
 // after the deferred queue and after memory has caught up with what other computers wrote; a
 // commit resolves its whole write list (with the companions' and the commit hook's writes)
 // against memory, sends it to the backend in one round trip, and only then changes memory and
-// tells the listeners. Single-threaded, like the Store; a section started inside another throws
+// tells the listeners. A section a shared backend finds outdated runs again (`exclusive`, in
+// store.h). Single-threaded, like the Store; a section started inside another throws
 // std::logic_error.
 #include <algorithm>
 #include <chrono>
