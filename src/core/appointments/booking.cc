@@ -1,3 +1,6 @@
+// Booking, cancelling and moving an appointment (see booking.h), kept in one file though it is
+// a little over 500 lines: a move is a cancellation and a booking in one transaction, the cells
+// changing hands between them, and all three share the checks and the record's writes.
 #include "core/appointments/booking.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// LocalDb (see local_db.h), kept in one file though it is a little over 500 lines: the SQL texts
+// and the methods that run them are read together, since a lookup's query must name its
+// expression exactly as its index does for SQLite to use the index.
 #include "core/db/local_db.h"
 
 #include <exception>
