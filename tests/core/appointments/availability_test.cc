@@ -162,7 +162,8 @@ TEST_F(AvailabilityTest, RulesWithoutAUsableStepAreSkipped) {
 }
 
 TEST_F(AvailabilityTest, RefusesBadRequestsWithTheirMessages) {
-  commit({Write::set("orgs/local/professionals/p3", professional("Paz", "Ana", false))});
+  commit({Write::set("orgs/local/professionals/p3",
+                     testing::professionalRecord("Paz", "Ana", false))});
   struct Case {
     Map request;
     std::string expected;

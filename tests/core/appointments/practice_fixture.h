@@ -1,11 +1,9 @@
-// PracticeFixture: a practice on a fresh store with the appointment book's indexes: the
-// practice document, professional "p1" (Mondays 09:00–13:00 in 15-minute slots, two overbooks a
-// day), a second professional "p2", types "control" (15 min, everyone), "larga" (30 min) and
-// "ajena" (p2 only), insurer "osde" with a copay for p1, patients on OSDE and private, and the
-// 2026 holidays. "Now" is Friday 2026-02-27 10:00 in Buenos Aires; the booked day is Monday
-// 2026-03-02. Helpers book and read, and turn a StoreError into "code message" text. Booking and
-// cancellation requests are written as the maps a page sends and read the way the command table
-// reads them, so a case can send a field of the wrong kind.
+// PracticeFixture: the small practice of testing/small_practice.h on a fresh store with the
+// appointment book's indexes, and the 2026 holidays. "Now" is Friday 2026-02-27 10:00 in Buenos
+// Aires; the booked day is Monday 2026-03-02. Helpers book and read, and turn a StoreError into
+// "code message" text (StoreFixture). Booking and cancellation requests are written as the maps a
+// page sends and read the way the command table reads them, so a case can send a field of the wrong
+// kind.
 #ifndef QUELVO_TESTS_CORE_APPOINTMENTS_PRACTICE_FIXTURE_H_
 #define QUELVO_TESTS_CORE_APPOINTMENTS_PRACTICE_FIXTURE_H_
 
@@ -19,24 +17,16 @@
 #include "core/store/store_refs.h"
 #include "locale/zone_override.h"
 #include "store/store_fixture.h"
+#include "testing/small_practice.h"
 
 namespace quelvo::testing {
 
 inline constexpr int64_t kMinuteMillis = 60'000;
 inline constexpr int64_t kHourMillis = 60 * kMinuteMillis;
-inline constexpr char kPatientDni[] = "30111222";
-inline constexpr char kPrivateDni[] = "30111333";
 
 // Wall time in Buenos Aires (UTC-3 all year round).
 inline int64_t baMillis(int year, unsigned month, unsigned day, int hour, int minute = 0) {
   return utcMillis(year, month, day, hour + 3, minute);
-}
-
-inline Value scheduleRule(int weekday, std::string start, std::string end, double slotMin = 15,
-                          double maxOverbooks = 2) {
-  return Map{{"weekday", weekday},       {"start", std::move(start)},    {"end", std::move(end)},
-             {"slotMin", slotMin},       {"maxOverbooks", maxOverbooks}, {"room", "Consultorio 1"},
-             {"validFrom", "2026-01-01"}};
 }
 
 class PracticeFixture : public StoreFixture {
@@ -44,58 +34,10 @@ class PracticeFixture : public StoreFixture {
   PracticeFixture() {
     appointments::declareStoreLayout(store);
     clock.set(baMillis(2026, 2, 27, 10));
-    commit({
-        Write::set("orgs/local", Map{{"name", "Consultorio Sur"},
-                                     {"active", true},
-                                     {"phone", "11 4444-5555"},
-                                     {"address", "Av. Corrientes 1234, CABA"},
-                                     {"settings", Map{{"reminderHoursBefore", 24}}}}),
-        Write::set("orgs/local/professionals/p1", professional("Gómez", "Laura", true)),
-        Write::set("orgs/local/professionals/p2", professional("Ruiz", "Pablo", true)),
-        Write::set("orgs/local/appointmentTypes/control",
-                   Map{{"name", "Control"}, {"durationMin", 15}, {"active", true}}),
-        Write::set("orgs/local/appointmentTypes/larga",
-                   Map{{"name", "Primera vez"}, {"durationMin", 30}, {"active", true}}),
-        Write::set("orgs/local/appointmentTypes/ajena", Map{{"name", "Ecografía"},
-                                                            {"durationMin", 20},
-                                                            {"professionalId", "p2"},
-                                                            {"active", true}}),
-        Write::set("orgs/local/insurers/osde",
-                   Map{{"name", "OSDE"}, {"plans", Array{"210", "310"}}, {"active", true}}),
-        Write::set("orgs/local/insurers/vieja", Map{{"name", "Vieja"}, {"active", false}}),
-        Write::set(std::string("orgs/local/patients/") + kPatientDni,
-                   patient(kPatientDni, "Pérez", "María José", "osde", "OSDE", "+5491123456789")),
-        Write::set(std::string("orgs/local/patients/") + kPrivateDni,
-                   patient(kPrivateDni, "López", "Juan", "", "", "")),
-        Write::set("holidays/2026",
-                   Map{{"dates", Map{{"2026-01-01", "Año Nuevo"}, {"2026-12-25", "Navidad"}}}}),
-    });
-  }
-
-  static Map professional(std::string lastName, std::string firstName, bool active) {
-    return Map{{"firstName", std::move(firstName)},
-               {"lastName", std::move(lastName)},
-               {"specialties", Array{"Cardiología"}},
-               {"active", active},
-               {"schedule", Array{scheduleRule(1, "09:00", "13:00")}},
-               {"insurers", Map{{"osde", Map{{"name", "OSDE"}, {"copay", 1500}}}}}};
-  }
-
-  static Map patient(std::string dni, std::string lastName, std::string firstName,
-                     const std::string& insurerId, const std::string& insurerName,
-                     const std::string& phone) {
-    const bool isPrivate = insurerId.empty();
-    return Map{{"dni", std::move(dni)},
-               {"firstName", std::move(firstName)},
-               {"lastName", std::move(lastName)},
-               {"phoneE164", phone.empty() ? Value() : Value(phone)},
-               {"email", Value()},
-               {"insurerId", isPrivate ? Value() : Value(insurerId)},
-               {"insurerName", isPrivate ? Value() : Value(insurerName)},
-               {"plan", Value()},
-               {"memberNumber", isPrivate ? Value() : Value("123-45")},
-               {"isPrivate", isPrivate},
-               {"noShowCount", 0}};
+    std::vector<Write> writes = asWrites(smallPractice());
+    writes.push_back(Write::set("holidays/2026", Map{{"dates", Map{{"2026-01-01", "Año Nuevo"},
+                                                                   {"2026-12-25", "Navidad"}}}}));
+    commit(std::move(writes));
   }
 
   void setSchedule(const std::string& professionalId, Array rules) {
@@ -176,16 +118,6 @@ class PracticeFixture : public StoreFixture {
     return answer.asMap().find("appointmentId")->asString();
   }
   std::string book(const Map& request) { return book(request, desk); }
-
-  // "code message" of the StoreError `action` throws, or "ok".
-  static std::string outcome(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const StoreError& error) {
-      return describe(error);
-    }
-    return "ok";
-  }
 
   DocumentPtr appointment(const std::string& id) const {
     return store.get("orgs/local/appointments/" + id);

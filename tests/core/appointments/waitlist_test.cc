@@ -142,12 +142,13 @@ TEST_F(WaitlistTest, AFreedTimeFitsTheEntriesItSuitsOldestFirst) {
   const std::string morning = add(mornings);
   WaitlistAddRequest longer = forPatient("30111444");
   commit({Write::set("orgs/local/patients/30111444",
-                     patient("30111444", "Sosa", "Ana", "", "", "+5491155556666"))});
+                     testing::patientRecord("30111444", "Sosa", "Ana", "", "", "+5491155556666"))});
   longer.typeId = "larga";
   const std::string later = add(longer);
   add(forPatient("30111444", "p2"));
-  commit({Write::set("orgs/local/patients/30111555",
-                     patient("30111555", "Vera", "Luis", "", "", "+5491155557777"))});
+  commit(
+      {Write::set("orgs/local/patients/30111555",
+                  testing::patientRecord("30111555", "Vera", "Luis", "", "", "+5491155557777"))});
   WaitlistAddRequest tuesdays = forPatient("30111555");
   tuesdays.weekdays = Array{2};
   add(tuesdays);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,15 @@ class StoreFixture : public ::testing::Test {
     std::string text = std::holds_alternative<int>(code) ? std::to_string(std::get<int>(code))
                                                          : std::get<std::string>(code);
     return text + " " + e.what();
+  }
+  // "ok" when `action` runs without a StoreError, else "code message".
+  static std::string outcome(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const StoreError& e) {
+      return describe(e);
+    }
+    return "ok";
   }
   std::string failure(std::vector<Write> writes) {
     try {
