@@ -2,14 +2,9 @@
 // answer, and that an answer with messages leaves the database as it was.
 #include <gtest/gtest.h>
 
+#include "app/command_fixture.h"
 #include "core/app/commands.h"
-#include "core/identity/member.h"
-#include "core/identity/pin.h"
 #include "core/store/json.h"
-#include "core/store/memory_backend.h"
-#include "core/store/store.h"
-#include "testing/cheap_pin_hash.h"
-#include "testing/fake_clock.h"
 
 namespace quelvo::app {
 namespace {
@@ -23,19 +18,17 @@ constexpr char kSettings[] =
     R"({"form":{"name":"Centro Sur","address":"","mapsUrl":"","phone":"","email":"",)"
     R"("soloProfesional":true,"settingsAsRead":{"reminderHoursBefore":24}}})";
 
-class AdministrationSavesTest : public ::testing::Test {
+class AdministrationSavesTest : public CommandFixture {
  protected:
   AdministrationSavesTest() {
-    storeMember("u-duena", R"("fullName":"Zoe Dueña","role":"ADMIN","active":true,"dueno":true)");
-    storeMember("u-sec", R"("fullName":"Ana Sec","role":"SECRETARIA","active":true)");
+    putMembers({{.id = "u-duena", .fullName = "Zoe Dueña", .role = "ADMIN", .dueno = true},
+                {.id = "u-sec", .fullName = "Ana Sec"}});
     backend.putRow("orgs/local", R"({"name":"Consultorio Sur","active":true})");
     backend.putRow("orgs/local/insurers/osde",
                    R"({"name":"OSDE","plans":[],"requiresAuthorization":false,"active":true})");
-    services.clock = &clock;
-    services.storeBackend = &backend;
-    addBootCommands(table);
-    addIdentityCommands(table);
-    addPracticeCommands(table);
+    addBootCommands(*table);
+    addIdentityCommands(*table);
+    addPracticeCommands(*table);
     call("boot");  // seeds the holiday calendar: one commit
     commitsAtStart = backend.commitCount();
   }
@@ -43,25 +36,12 @@ class AdministrationSavesTest : public ::testing::Test {
   // Commits since the test began.
   int commits() const { return backend.commitCount() - commitsAtStart; }
 
-  void storeMember(const std::string& id, const std::string& fields) {
-    backend.putRow(identity::memberPath(id), "{" + fields + "}");
-    backend.putRow(identity::pinRecordPath(id),
-                   encodeDocument(Map{{"hash", identity::pinHash(id, "1234")}}));
-  }
-  std::string call(std::string_view name, std::string_view args = "{}") {
-    return table.call(page, name, args);
-  }
   void signIn(const char* uid) {
     ASSERT_EQ(call("signInWithPin", std::string(R"({"uid":")") + uid + R"(","pin":"1234"})"),
               R"({"ok":true})");
     commitsAtStart = backend.commitCount();  // the sign-in's own entry in the activity record
   }
 
-  testing::FakeClock clock{1772900000000};
-  MemoryBackend backend;
-  Services services;
-  CommandTable table{services};
-  identity::PageSession page;
   int commitsAtStart = 0;
 };
 

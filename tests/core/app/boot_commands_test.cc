@@ -1,54 +1,42 @@
 #include <gtest/gtest.h>
 
+#include "app/command_fixture.h"
 #include "core/app/commands.h"
 #include "core/db/server_backend.h"
-#include "core/identity/member.h"
-#include "core/identity/pin.h"
 #include "core/store/json.h"
-#include "core/store/memory_backend.h"
 #include "core/store/store.h"
-#include "testing/cheap_pin_hash.h"
-#include "testing/fake_clock.h"
+#include "testing/json_fields.h"
 
 namespace quelvo::app {
 namespace {
 
+using quelvo::testing::answerFields;
+
 constexpr char kPracticeRow[] = R"({"name":"Consultorio Paz","active":true})";
 
-class BootCommandsTest : public ::testing::Test {
+// What `boot` tells the page, read out of its answer.
+std::string bootFields(const std::string& reply) {
+  return answerFields(reply, {"practiceExists", "hasOwner", "user", "practiceName", "demo"});
+}
+
+class BootCommandsTest : public CommandFixture {
  protected:
   BootCommandsTest() {
-    services.clock = &clock;
-    services.storeBackend = &backend;
-    addBootCommands(table);
-    addIdentityCommands(table);
-    addPracticeCommands(table);
-    page.push = [this](const std::string& json) { pushes.push_back(json); };
+    addBootCommands(*table);
+    addIdentityCommands(*table);
+    addPracticeCommands(*table);
   }
 
-  std::string call(std::string_view name, std::string_view args = "{}") {
-    return table.call(page, name, args);
-  }
   // Puts an owner with PIN 1234 straight into the database file.
   void storeOwner(const std::string& id) {
-    backend.putRow(identity::memberPath(id),
-                   R"({"email":"","fullName":"Dueña","role":"ADMIN","active":true,"dueno":true})");
-    backend.putRow(identity::pinRecordPath(id),
-                   encodeDocument(Map{{"hash", identity::pinHash(id, "1234")}}));
+    putMembers({{.id = id, .fullName = "Dueña", .role = "ADMIN", .dueno = true}});
   }
-
-  testing::FakeClock clock{1772900000000};  // 2026-03-07
-  MemoryBackend backend;
-  Services services;
-  CommandTable table{services};
-  identity::PageSession page;
-  std::vector<std::string> pushes;
 };
 
 TEST_F(BootCommandsTest, AnEmptyDatabaseAsksForSetupAndSeedsNothing) {
-  EXPECT_EQ(
-      call("boot"),
-      R"({"ok":{"practiceExists":false,"hasOwner":false,"user":null,"practiceName":null,"demo":false}})");
+  EXPECT_EQ(bootFields(call("boot")),
+            R"({"practiceExists":false,"hasOwner":false,"user":null,"practiceName":null,)"
+            R"("demo":false})");
   EXPECT_TRUE(backend.rows().empty());
 }
 
@@ -56,8 +44,8 @@ TEST_F(BootCommandsTest, APracticeWithoutOwnerIsSeededAndReportsNoOwner) {
   backend.putRow("orgs/local", kPracticeRow);
   backend.putRow("orgs/local/members/u-sinpin",
                  R"({"fullName":"Sin PIN","role":"ADMIN","active":true,"dueno":true})");
-  EXPECT_EQ(call("boot"), R"({"ok":{"practiceExists":true,"hasOwner":false,"user":null,)"
-                          R"("practiceName":"Consultorio Paz","demo":false}})");
+  EXPECT_EQ(bootFields(call("boot")), R"({"practiceExists":true,"hasOwner":false,"user":null,)"
+                                      R"("practiceName":"Consultorio Paz","demo":false})");
   EXPECT_TRUE(backend.row("holidays/2026"));
   EXPECT_TRUE(backend.row("holidays/2028"));
 }
@@ -69,19 +57,19 @@ TEST_F(BootCommandsTest, AReloadRestoresTheMemberSignedInOnThisView) {
   ASSERT_EQ(call("signInWithPin", R"({"uid":"u-duena","pin":"1234"})"), R"({"ok":true})");
 
   page.pageReloaded();
-  EXPECT_EQ(call("boot", R"({"uid":"u-duena"})"),
-            R"({"ok":{"practiceExists":true,"hasOwner":true,"user":{"uid":"u-duena","email":"",)"
+  EXPECT_EQ(bootFields(call("boot", R"({"uid":"u-duena"})")),
+            R"({"practiceExists":true,"hasOwner":true,"user":{"uid":"u-duena","email":"",)"
             R"("displayName":"Dueña","claims":{"orgId":"local","role":"ADMIN"}},)"
-            R"("practiceName":"Consultorio Paz","demo":false}})");
+            R"("practiceName":"Consultorio Paz","demo":false})");
   EXPECT_EQ(page.memberId, "u-duena");
 }
 
 TEST_F(BootCommandsTest, APageCannotClaimAMemberItDidNotSignIn) {
   backend.putRow("orgs/local", kPracticeRow);
   storeOwner("u-duena");
-  EXPECT_EQ(call("boot", R"({"uid":"u-duena"})"),
-            R"({"ok":{"practiceExists":true,"hasOwner":true,"user":null,)"
-            R"("practiceName":"Consultorio Paz","demo":false}})");
+  EXPECT_EQ(bootFields(call("boot", R"({"uid":"u-duena"})")),
+            R"({"practiceExists":true,"hasOwner":true,"user":null,)"
+            R"("practiceName":"Consultorio Paz","demo":false})");
   EXPECT_TRUE(page.memberId.empty());
 }
 
@@ -115,8 +103,8 @@ TEST_F(BootCommandsTest, BootingAgainReadsTheDatabaseAfreshAndEndsOldWatches) {
   page.watches[1] = [&] { ended = true; };
   backend.putRow("orgs/local", R"({"name":"Restaurado"})");  // a restored copy
 
-  EXPECT_EQ(call("boot"), R"({"ok":{"practiceExists":true,"hasOwner":false,"user":null,)"
-                          R"("practiceName":"Restaurado","demo":false}})");
+  EXPECT_EQ(bootFields(call("boot")), R"({"practiceExists":true,"hasOwner":false,"user":null,)"
+                                      R"("practiceName":"Restaurado","demo":false})");
   EXPECT_TRUE(ended);
   EXPECT_TRUE(page.watches.empty());
 }
@@ -129,9 +117,9 @@ TEST_F(BootCommandsTest, StartsTheAppointmentChangeTrigger) {
 }
 
 TEST_F(BootCommandsTest, FirstRunSetupEndsWithTheOwnerSignedIn) {
-  ASSERT_EQ(
-      call("boot"),
-      R"({"ok":{"practiceExists":false,"hasOwner":false,"user":null,"practiceName":null,"demo":false}})");
+  ASSERT_EQ(bootFields(call("boot")),
+            R"({"practiceExists":false,"hasOwner":false,"user":null,"practiceName":null,)"
+            R"("demo":false})");
   EXPECT_EQ(call("createPractice",
                  R"({"practice":{"name":"Kinesio Paz","phone":"","address":"","email":""},)"
                  R"("solo":true,"catalog":false,"professional":{"firstName":"Ana",)"

@@ -5,8 +5,8 @@
 //
 // CommandsOver<Base> puts this over any fixture with a FakeClock `clock`. CommandFixture puts
 // it over a memory backend: the test puts its rows there (testing/small_practice.h) and then
-// opens the store on it directly (openStore) or lets `boot` open it (bootOnBackend), as the
-// host does. PracticeCommandFixture puts it over the appointment book's practice
+// opens the store on it directly (openStore) or lets `boot` open it, as the host does.
+// PracticeCommandFixture puts it over the appointment book's practice
 // (appointments/practice_fixture.h), its store shared with the services and the change
 // trigger running, as after a boot. Single-threaded, as the core is.
 #ifndef QUELVO_TESTS_CORE_APP_COMMAND_FIXTURE_H_
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,8 @@ struct ClockAndMemoryBackend : public ::testing::Test {
 
 class CommandFixture : public CommandsOver<ClockAndMemoryBackend> {
  protected:
+  CommandFixture() { services.storeBackend = &backend; }
+
   // A store open on the backend, as `boot` leaves it but without booting: no holidays seeded,
   // no change trigger.
   void openStore() {
@@ -79,11 +82,14 @@ class CommandFixture : public CommandsOver<ClockAndMemoryBackend> {
   }
   // `boot` opens the store on the backend, as the host's first call does; fails the test unless
   // it answers ok.
-  void bootOnBackend() {
-    services.storeBackend = &backend;
+  void boot() {
     const std::string reply = call("boot");
     EXPECT_EQ(reply.rfind(R"({"ok":)", 0), 0u) << reply;
     store = services.store;
+  }
+  // Members with their PIN records, as rows the backend holds from the start.
+  void putMembers(std::initializer_list<quelvo::testing::MemberSpec> specs) {
+    quelvo::testing::putRows(backend, quelvo::testing::members(specs));
   }
 
   std::shared_ptr<Store> store;  // once open

@@ -4,11 +4,9 @@
 
 #include <stdexcept>
 
+#include "app/command_fixture.h"
 #include "core/store/json.h"
-#include "core/store/memory_backend.h"
 #include "core/store/store.h"
-#include "testing/cheap_pin_hash.h"
-#include "testing/fake_clock.h"
 
 namespace quelvo::app {
 namespace {
@@ -35,12 +33,10 @@ struct Outer {
   Inner form;
 };
 
-class CommandTableTest : public ::testing::Test {
+class CommandTableTest : public CommandFixture {
  protected:
   CommandTableTest() {
-    store->open(backend);
-    services.clock = &clock;
-    services.store = store;
+    openStore();
     store->commit({
         Write::set("orgs/local/members/u-admin", {{"role", "ADMIN"}, {"active", true}}),
         Write::set("orgs/local/members/u-desk", {{"role", "SECRETARIA"}, {"active", true}}),
@@ -53,29 +49,29 @@ class CommandTableTest : public ::testing::Test {
       seen = call.caller();
       return Value(seen->uid);
     };
-    table.add(Row<NoArgs>{.name = "forMembers", .access = Access::member(), .run = whoCalls});
-    table.add(Row<NoArgs>{.name = "forAdmins", .access = Access::admin(), .run = whoCalls});
-    table.add(Row<NoArgs>{.name = "forCopyAdmins",
-                          .access = Access::admin("Solo Administración maneja las copias."),
-                          .run = whoCalls});
-    table.add(Row<NoArgs>{
+    table->add(Row<NoArgs>{.name = "forMembers", .access = Access::member(), .run = whoCalls});
+    table->add(Row<NoArgs>{.name = "forAdmins", .access = Access::admin(), .run = whoCalls});
+    table->add(Row<NoArgs>{.name = "forCopyAdmins",
+                           .access = Access::admin("Solo Administración maneja las copias."),
+                           .run = whoCalls});
+    table->add(Row<NoArgs>{
         .name = "forMembersFirst", .access = Access::member("Ingresá primero."), .run = whoCalls});
-    table.add(Row<Everything>{.name = "everything",
-                              .access = Access::anyone(),
-                              .args = {{"text", &Everything::text},
-                                       {"number", &Everything::number},
-                                       {"whole", &Everything::whole},
-                                       {"flag", &Everything::flag},
-                                       {"object", &Everything::object},
-                                       {"list", &Everything::list},
-                                       {"maybe", &Everything::maybe},
-                                       {"nullable", &Everything::nullable},
-                                       {"later", &Everything::later}},
-                              .run = [this](CommandContext&, const Everything& args) -> Value {
-                                decoded = args;
-                                return Value();
-                              }});
-    table.add(Row<Outer>{
+    table->add(Row<Everything>{.name = "everything",
+                               .access = Access::anyone(),
+                               .args = {{"text", &Everything::text},
+                                        {"number", &Everything::number},
+                                        {"whole", &Everything::whole},
+                                        {"flag", &Everything::flag},
+                                        {"object", &Everything::object},
+                                        {"list", &Everything::list},
+                                        {"maybe", &Everything::maybe},
+                                        {"nullable", &Everything::nullable},
+                                        {"later", &Everything::later}},
+                               .run = [this](CommandContext&, const Everything& args) -> Value {
+                                 decoded = args;
+                                 return Value();
+                               }});
+    table->add(Row<Outer>{
         .name = "nested",
         .access = Access::anyone(),
         .args = {Arg<Outer>("form", &Outer::form,
@@ -89,16 +85,10 @@ class CommandTableTest : public ::testing::Test {
 
   std::string callAs(const std::string& uid, std::string_view name, std::string_view args = "{}") {
     page.memberId = uid;
-    return table.call(page, name, args);
+    return CommandFixture::call(name, args);
   }
   std::string call(std::string_view name, std::string_view args) { return callAs("", name, args); }
 
-  quelvo::testing::FakeClock clock;
-  MemoryBackend backend;
-  std::shared_ptr<Store> store = std::make_shared<Store>(clock);
-  Services services;
-  CommandTable table{services};
-  identity::PageSession page;
   std::optional<identity::Caller> seen;
   std::optional<Everything> decoded;
   std::optional<Inner> nested;
@@ -106,10 +96,6 @@ class CommandTableTest : public ::testing::Test {
 
 constexpr char kSignIn[] =
     R"({"error":{"code":"permission-denied","message":"Ingresá con tu PIN."}})";
-
-std::string invalid(const std::string& message) {
-  return R"({"error":{"code":"invalid-argument","message":")" + message + R"("}})";
-}
 
 constexpr char kGoodEverything[] =
     R"({"text":"a","number":1.5,"whole":-3,"flag":true,"object":{"k":1},"list":[1],)"
@@ -151,10 +137,10 @@ TEST_F(CommandTableTest, AdminRowsNeedTheAdminRoleWithTheirOwnRefusal) {
 }
 
 TEST_F(CommandTableTest, AccessIsCheckedBeforeTheArguments) {
-  table.add(Row<Inner>{.name = "memberWithArgs",
-                       .access = Access::member(),
-                       .args = {{"name", &Inner::name}},
-                       .run = [](CommandContext&, const Inner&) { return Value(); }});
+  table->add(Row<Inner>{.name = "memberWithArgs",
+                        .access = Access::member(),
+                        .args = {{"name", &Inner::name}},
+                        .run = [](CommandContext&, const Inner&) { return Value(); }});
   EXPECT_EQ(callAs("", "memberWithArgs", R"({"name":5})"), kSignIn);
   EXPECT_EQ(callAs("u-desk", "memberWithArgs", R"({"name":5})"),
             invalid(R"(El dato \"name\" tiene que ser un texto.)"));
@@ -280,11 +266,11 @@ TEST_F(CommandTableTest, TextsLongerThanTheirBoundAreRefusedBeforeTheHandler) {
 }
 
 TEST_F(CommandTableTest, RowsListTheirAccessAndArguments) {
-  table.add(Row<Outer>{.name = "aaa",
-                       .access = Access::anyone(),
-                       .args = {Arg<Outer>("form", &Outer::form, {}).optional()},
-                       .run = [](CommandContext&, const Outer&) { return Value(); }});
-  const std::vector<RowInfo> rows = table.rows();
+  table->add(Row<Outer>{.name = "aaa",
+                        .access = Access::anyone(),
+                        .args = {Arg<Outer>("form", &Outer::form, {}).optional()},
+                        .run = [](CommandContext&, const Outer&) { return Value(); }});
+  const std::vector<RowInfo> rows = table->rows();
   ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(describeRow(rows[0]), "aaa anyone form:object?");
   EXPECT_EQ(describeRow(rows[1]),
@@ -296,14 +282,14 @@ TEST_F(CommandTableTest, RowsListTheirAccessAndArguments) {
 
 TEST_F(CommandTableTest, BadRowsAreProgrammingErrors) {
   auto run = [](CommandContext&, const Inner&) { return Value(); };
-  EXPECT_THROW(table.add(Row<Inner>{.name = "nested", .access = Access::anyone(), .run = run}),
+  EXPECT_THROW(table->add(Row<Inner>{.name = "nested", .access = Access::anyone(), .run = run}),
                std::logic_error);
-  EXPECT_THROW(table.add(Row<Inner>{.name = "twice",
-                                    .access = Access::anyone(),
-                                    .args = {{"name", &Inner::name}, {"name", &Inner::note}},
-                                    .run = run}),
+  EXPECT_THROW(table->add(Row<Inner>{.name = "twice",
+                                     .access = Access::anyone(),
+                                     .args = {{"name", &Inner::name}, {"name", &Inner::note}},
+                                     .run = run}),
                std::logic_error);
-  EXPECT_THROW(table.add(Row<Inner>{.name = "noHandler", .access = Access::anyone()}),
+  EXPECT_THROW(table->add(Row<Inner>{.name = "noHandler", .access = Access::anyone()}),
                std::logic_error);
 }
 

@@ -1,49 +1,32 @@
 #include <gtest/gtest.h>
 
+#include "app/command_fixture.h"
 #include "core/app/commands.h"
 #include "core/identity/member.h"
 #include "core/identity/pin.h"
-#include "core/store/json.h"
-#include "core/store/memory_backend.h"
 #include "core/store/store.h"
-#include "testing/cheap_pin_hash.h"
-#include "testing/fake_clock.h"
 
 namespace quelvo::app {
 namespace {
 
-class IdentityCommandsTest : public ::testing::Test {
+class IdentityCommandsTest : public CommandFixture {
  protected:
   IdentityCommandsTest() {
-    storeMember("u-duena", R"("fullName":"Zoe Dueña","role":"ADMIN","active":true,"dueno":true)");
-    storeMember("u-sec", R"("fullName":"Ana Sec","role":"SECRETARIA","active":true)");
-    storeMember("u-baja", R"("fullName":"Beto Baja","role":"SECRETARIA","active":false)");
+    putMembers({{.id = "u-duena", .fullName = "Zoe Dueña", .role = "ADMIN", .dueno = true},
+                {.id = "u-sec", .fullName = "Ana Sec"},
+                {.id = "u-baja", .fullName = "Beto Baja", .active = false}});
     backend.putRow("orgs/local/professionals/p1", R"({"firstName":"Ana","lastName":"Paz"})");
-    services.clock = &clock;
-    services.storeBackend = &backend;
-    addBootCommands(table);
-    addIdentityCommands(table);
-    page.push = [this](const std::string& json) { pushes.push_back(json); };
+    addBootCommands(*table);
+    addIdentityCommands(*table);
     call("boot");
   }
 
-  void storeMember(const std::string& id, const std::string& fields) {
-    backend.putRow(identity::memberPath(id), "{" + fields + "}");
-    backend.putRow(identity::pinRecordPath(id),
-                   encodeDocument(Map{{"hash", identity::pinHash(id, "1234")}}));
-  }
+  // Every reply is kept, for the test that reads them all.
   std::string call(std::string_view name, std::string_view args = "{}") {
-    std::string reply = table.call(page, name, args);
-    replies.push_back(reply);
-    return reply;
+    replies.push_back(CommandFixture::call(name, args));
+    return replies.back();
   }
 
-  testing::FakeClock clock{1772900000000};
-  MemoryBackend backend;
-  Services services;
-  CommandTable table{services};
-  identity::PageSession page;
-  std::vector<std::string> pushes;
   std::vector<std::string> replies;
 };
 

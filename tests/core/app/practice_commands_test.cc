@@ -4,13 +4,8 @@
 
 #include <string>
 
+#include "app/command_fixture.h"
 #include "core/app/commands.h"
-#include "core/identity/member.h"
-#include "core/identity/pin.h"
-#include "core/store/json.h"
-#include "core/store/memory_backend.h"
-#include "testing/cheap_pin_hash.h"
-#include "testing/fake_clock.h"
 
 namespace quelvo::app {
 namespace {
@@ -20,32 +15,25 @@ constexpr char kProfessional[] =
     R"("onlineBooking":true,"active":true,"schedule":[],"insurers":{},)"
     R"("notify":{"enabled":true}})";
 
-class PracticeCommandsTest : public ::testing::Test {
+class PracticeCommandsTest : public CommandFixture {
  protected:
   PracticeCommandsTest() {
-    storeMember("u-admin", R"("fullName":"Zoe Dueña","role":"ADMIN","active":true,"dueno":true)");
-    storeMember("u-sec", R"("fullName":"Ana Sec","role":"SECRETARIA","active":true)");
+    putMembers({{.id = "u-admin", .fullName = "Zoe Dueña", .role = "ADMIN", .dueno = true},
+                {.id = "u-sec", .fullName = "Ana Sec"}});
     backend.putRow("orgs/local/professionals/p1", kProfessional);
     backend.putRow("orgs/local/professionals/p2", kProfessional);
-    storeMember("u-laura", R"("fullName":"Laura Gómez","email":"laura@consultorio.ar",)"
-                           R"("role":"MEDICO","professionalId":"p1","active":true)");
-    services.clock = &clock;
-    services.storeBackend = &backend;
-    addBootCommands(table);
-    addIdentityCommands(table);
-    addPracticeCommands(table);
+    putMembers({{.id = "u-laura",
+                 .fullName = "Laura Gómez",
+                 .role = "MEDICO",
+                 .professionalId = "p1",
+                 .email = "laura@consultorio.ar"}});
+    addBootCommands(*table);
+    addIdentityCommands(*table);
+    addPracticeCommands(*table);
     call("boot");
     commitsBefore = backend.commitCount();
   }
 
-  void storeMember(const std::string& id, const std::string& fields) {
-    backend.putRow(identity::memberPath(id), "{" + fields + "}");
-    backend.putRow(identity::pinRecordPath(id),
-                   encodeDocument(Map{{"hash", identity::pinHash(id, "1234")}}));
-  }
-  std::string call(std::string_view name, const std::string& args = "{}") {
-    return table.call(page, name, args);
-  }
   // Commits after the start and the last sign-in (which leaves its own activity entry).
   int commits() const { return backend.commitCount() - commitsBefore; }
   void signIn(const std::string& uid) {
@@ -57,12 +45,6 @@ class PracticeCommandsTest : public ::testing::Test {
     return call("saveProfessional",
                 R"({"id":")" + id + R"(","professional":)" + std::string(kProfessional) + "}");
   }
-
-  testing::FakeClock clock{1772900000000};
-  MemoryBackend backend;
-  Services services;
-  CommandTable table{services};
-  identity::PageSession page;
 };
 
 TEST_F(PracticeCommandsTest, OnlyAdministratorsSave) {

@@ -6,47 +6,32 @@
 #include <string>
 #include <vector>
 
-#include "core/app/command_table.h"
+#include "app/command_fixture.h"
 #include "core/app/commands.h"
-#include "core/identity/pin.h"
 #include "core/store/json.h"
-#include "core/store/memory_backend.h"
 #include "core/store/store.h"
-#include "testing/fake_clock.h"
 
 namespace quelvo::app {
 namespace {
 
 constexpr int64_t kMinute = 60'000;
 
-class SessionTimeoutTest : public ::testing::Test {
+class SessionTimeoutTest : public CommandFixture {
  protected:
   SessionTimeoutTest() {
+    clock.set(1772197200000);
     backend.putRow("orgs/local", R"({"name":"Consultorio","settings":{}})");
-    backend.putRow("orgs/local/members/u-desk", R"({"role":"SECRETARIA","active":true})");
-    backend.putRow("_auth/u-desk",
-                   encodeDocument(Map{{"hash", identity::pinHash("u-desk", "1234")}}));
-    store->open(backend);
-    services.clock = &clock;
-    services.store = store;
+    putMembers({{.id = "u-desk"}});
+    openStore();
     services.pages = {&page, &other};
-    addIdentityCommands(table);
-    addStoreCommands(table);
-    page.push = [this](const std::string& json) { pushes.push_back(json); };
+    addIdentityCommands(*table);
+    addStoreCommands(*table);
     noteInput(services, clock.nowMillis());
-    EXPECT_EQ(table.call(page, "signInWithPin", R"({"uid":"u-desk","pin":"1234"})"),
-              R"({"ok":true})");
+    EXPECT_EQ(call("signInWithPin", R"({"uid":"u-desk","pin":"1234"})"), R"({"ok":true})");
     pushes.clear();
   }
 
-  quelvo::testing::FakeClock clock{1772197200000};
-  MemoryBackend backend;
-  std::shared_ptr<Store> store = std::make_shared<Store>(clock);
-  Services services;
-  CommandTable table{services};
-  identity::PageSession page;
   identity::PageSession other;  // nobody signed in there
-  std::vector<std::string> pushes;
 };
 
 TEST_F(SessionTimeoutTest, ThirtyMinutesWithoutAKeyOrAClickSignThePageOut) {
@@ -68,8 +53,7 @@ TEST_F(SessionTimeoutTest, ThePracticesOwnTimeAndASignInCountAsUse) {
   clock.advance(5 * kMinute);  // no key since the sign-in, long ago
   EXPECT_EQ(signOutIdlePages(services, clock.nowMillis()), 1);
   // Signing in again is using the program, though no key reached the window.
-  ASSERT_EQ(table.call(page, "signInWithPin", R"({"uid":"u-desk","pin":"1234"})"),
-            R"({"ok":true})");
+  ASSERT_EQ(call("signInWithPin", R"({"uid":"u-desk","pin":"1234"})"), R"({"ok":true})");
   clock.advance(kMinute - 1);
   EXPECT_EQ(signOutIdlePages(services, clock.nowMillis()), 0);
   clock.advance(1);
@@ -77,8 +61,7 @@ TEST_F(SessionTimeoutTest, ThePracticesOwnTimeAndASignInCountAsUse) {
   // A setting that is not a whole number of minutes from 1 to 480 reads as the usual 30.
   for (const Value& odd : {Value(0), Value(1.5), Value("5"), Value(481)}) {
     store->commit({Write::updateFields("orgs/local", Map{{"settings.idleSignOutMinutes", odd}})});
-    ASSERT_EQ(table.call(page, "signInWithPin", R"({"uid":"u-desk","pin":"1234"})"),
-              R"({"ok":true})");
+    ASSERT_EQ(call("signInWithPin", R"({"uid":"u-desk","pin":"1234"})"), R"({"ok":true})");
     clock.advance(30 * kMinute - 1);
     EXPECT_EQ(signOutIdlePages(services, clock.nowMillis()), 0) << encodeValue(odd);
     clock.advance(1);
@@ -88,16 +71,15 @@ TEST_F(SessionTimeoutTest, ThePracticesOwnTimeAndASignInCountAsUse) {
 
 // Once signed out the page's live reads show nothing new until the person is back.
 TEST_F(SessionTimeoutTest, LiveReadsWaitForThePersonToComeBack) {
-  ASSERT_EQ(table.call(page, "store.watch",
-                       R"({"id":1,"target":{"spec":{"collection":"orgs/local/professionals"}}})"),
+  ASSERT_EQ(call("store.watch",
+                 R"({"id":1,"target":{"spec":{"collection":"orgs/local/professionals"}}})"),
             R"({"ok":null})");
   clock.advance(31 * kMinute);
   signOutIdlePages(services, clock.nowMillis());
   pushes.clear();
   store->commit({Write::set("orgs/local/professionals/p1", Map{{"lastName", "Gómez"}})});
   EXPECT_TRUE(pushes.empty());
-  ASSERT_EQ(table.call(page, "signInWithPin", R"({"uid":"u-desk","pin":"1234"})"),
-            R"({"ok":true})");
+  ASSERT_EQ(call("signInWithPin", R"({"uid":"u-desk","pin":"1234"})"), R"({"ok":true})");
   ASSERT_EQ(pushes.size(), 2u);  // the person, then what changed meanwhile
   EXPECT_NE(pushes[1].find("Gómez"), std::string::npos) << pushes[1];
 }

@@ -2,41 +2,24 @@
 
 #include <stdexcept>
 
-#include "core/app/command_table.h"
+#include "app/command_fixture.h"
 #include "core/app/commands.h"
 #include "core/store/json.h"
-#include "core/store/memory_backend.h"
 #include "core/store/store.h"
-#include "testing/cheap_pin_hash.h"
-#include "testing/fake_clock.h"
 
 namespace quelvo::app {
 namespace {
 
-class StoreCommandsTest : public ::testing::Test {
+class StoreCommandsTest : public CommandFixture {
  protected:
   StoreCommandsTest() {
-    store->open(backend);
-    services.clock = &clock;
-    services.store = store;
-    addStoreCommands(table);
-    page.push = [this](const std::string& json) { pushes.push_back(json); };
+    openStore();
+    addStoreCommands(*table);
     write({Write::set("orgs/local/members/u-admin", {{"role", "ADMIN"}, {"active", true}})});
     page.memberId = "u-admin";
   }
 
-  std::string call(std::string_view name, std::string_view args) {
-    return table.call(page, name, args);
-  }
   void write(const std::vector<Write>& writes) { store->commit(writes); }
-
-  quelvo::testing::FakeClock clock;
-  MemoryBackend backend;
-  std::shared_ptr<Store> store = std::make_shared<Store>(clock);
-  Services services;
-  CommandTable table{services};
-  identity::PageSession page;
-  std::vector<std::string> pushes;
 };
 
 TEST_F(StoreCommandsTest, GetAnswersASnapshot) {
