@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "appointments/practice_fixture.h"
+#include "app/command_fixture.h"
 #include "core/activity/activity_entry.h"
 #include "core/activity/activity_log.h"
 #include "core/activity/activity_recorder.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
 #include "core/app/file_choices.h"
-#include "core/appointments/change_trigger.h"
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
 #include "core/identity/member.h"
@@ -26,32 +25,26 @@
 namespace quelvo::app {
 namespace {
 
-class ActivityCommandsTest : public testing::PracticeFixture {
+class ActivityCommandsTest : public PracticeCommandFixture {
  protected:
   ActivityCommandsTest() {
     activity::declareActivityLayout(store);
     activity::ActivityRecorder::attachTo(store);
     db_ = LocalDb::open(dir_.path());
-    services_.db = db_.get();
-    services_.store = std::shared_ptr<Store>(&store, [](Store*) {});
+    services.db = db_.get();
+    useWholeTable();
     addMember("u-admin", "Zoe Dueña", "ADMIN");
     addMember("u-desk", "Ana Sec", "SECRETARIA");
     addMember("u-new", "Beto Gil", "SECRETARIA");
   }
-  ~ActivityCommandsTest() override { stopTrigger_(); }
 
   void addMember(const std::string& id, const std::string& name, const std::string& role) {
-    commit({Write::set(identity::memberPath(id),
-                       Map{{"fullName", name}, {"role", role}, {"active", true}}),
-            Write::set(identity::pinRecordPath(id),
-                       Map{{"hash", identity::pinRecordHash(id, "1234")}})});
-  }
-  std::string call(const std::string& name, const std::string& args) {
-    return table_->call(page_, name, args);
+    commit(testing::asWrites(testing::memberDocuments(
+        {.id = id, .fullName = name, .role = role, .currentPinRecord = true})));
   }
   // A file of the person's, outside the data folder, as a dialog of the program hands it over.
   std::string chosen(const std::string& name, FileUse use) {
-    return services_.fileChoices.keep(elsewhere_.path() / name, use, clock.nowMillis());
+    return services.fileChoices.keep(elsewhere_.path() / name, use, clock.nowMillis());
   }
   int64_t newest() {
     return activity::headFromDocument(store.get(activity::kChainHeadPath).get()).n;
@@ -85,10 +78,6 @@ class ActivityCommandsTest : public testing::PracticeFixture {
   testing::TempDir dir_;
   testing::TempDir elsewhere_;
   std::unique_ptr<LocalDb> db_;
-  Services services_{&clock, nullptr, nullptr, nullptr};
-  std::unique_ptr<CommandTable> table_ = buildCommandTable(services_);
-  identity::PageSession page_;
-  std::function<void()> stopTrigger_ = appointments::startAppointmentChangeTrigger(store);
 };
 
 TEST_F(ActivityCommandsTest, EachActionLeavesItsEntries) {
@@ -172,7 +161,7 @@ TEST_F(ActivityCommandsTest, EachActionLeavesItsEntries) {
       args = R"({"appointmentId":")" + appointmentId() + R"("})";
     }
     SCOPED_TRACE(step.command + " " + args);
-    page_.memberId = step.who;
+    page.memberId = step.who;
     const int64_t before = newest();
     call(step.command, args);
     EXPECT_EQ(entriesAfter(before), step.entries);
@@ -181,7 +170,7 @@ TEST_F(ActivityCommandsTest, EachActionLeavesItsEntries) {
 }
 
 TEST_F(ActivityCommandsTest, AnEntryKeepsTheValuesBeforeAChange) {
-  page_.memberId = "u-desk";
+  page.memberId = "u-desk";
   call("updatePatient", R"({"dni":")" + std::string(testing::kPatientDni) +
                             R"(","patient":{"firstName":"María","lastName":"Pérez Gil",)"
                             R"("phone":"11 2345-6789","email":"","insurerId":"osde","plan":"",)"
@@ -200,7 +189,7 @@ TEST_F(ActivityCommandsTest, AnEntryKeepsTheValuesBeforeAChange) {
 }
 
 TEST_F(ActivityCommandsTest, OnlyAdministrationReadsTheRecordAndSeesLocks) {
-  page_.memberId = "u-desk";
+  page.memberId = "u-desk";
   const std::string refused = R"({"error":{"code":"permission-denied",)"
                               R"("message":"Solo Administración ve el registro de actividad."}})";
   EXPECT_EQ(call("activityLog", "{}"), refused);
@@ -208,16 +197,16 @@ TEST_F(ActivityCommandsTest, OnlyAdministrationReadsTheRecordAndSeesLocks) {
   EXPECT_EQ(call("memberLocks", "{}").rfind(R"({"error":{"code":"permission-denied")", 0), 0u);
   EXPECT_EQ(call("unlockMember", R"({"uid":"u-new"})").rfind(R"({"error")", 0), 0u);
 
-  page_.memberId.clear();
+  page.memberId.clear();
   for (int i = 0; i < 5; ++i) call("signInWithPin", R"({"uid":"u-new","pin":"0000"})");
-  page_.memberId = "u-admin";
+  page.memberId = "u-admin";
   EXPECT_EQ(call("memberLocks", "{}"),
             R"({"ok":[{"uid":"u-new","secondsLeft":30,"wrongPins":0,"locks":1}]})");
   EXPECT_EQ(call("unlockMember", R"({"uid":"u-new"})"), R"({"ok":null})");
   EXPECT_EQ(call("memberLocks", "{}"), R"({"ok":[]})");
-  page_.memberId.clear();
+  page.memberId.clear();
   EXPECT_EQ(call("signInWithPin", R"({"uid":"u-new","pin":"1234"})"), R"({"ok":true})");
-  page_.memberId = "u-admin";
+  page.memberId = "u-admin";
   EXPECT_EQ(call("activityLog", R"({"from":"ayer"})"),
             R"({"error":{"code":"invalid-argument",)"
             R"("message":"Las fechas tienen que ser días válidos."}})");
@@ -294,7 +283,7 @@ namespace {
 
 TEST_F(ActivityCommandsTest, TheDesksMoneyAndCoverageAreRecorded) {
   const std::string dni = testing::kPatientDni;
-  page_.memberId = "u-desk";
+  page.memberId = "u-desk";
   call("bookAppointment", R"({"professionalId":"p1","patientDni":")" + dni +
                               R"(","startsAt":"2026-03-02T09:00:00-03:00","typeId":"control"})");
   const std::string appointment = appointmentId();
@@ -340,7 +329,7 @@ TEST_F(ActivityCommandsTest, TheDesksMoneyAndCoverageAreRecorded) {
       args = R"({"paymentId":")" + seña + R"(","reason":"Era de otro día"})";
     }
     SCOPED_TRACE(step.command + " " + args);
-    page_.memberId = step.who;
+    page.memberId = step.who;
     const int64_t before = newest();
     call(step.command, args);
     EXPECT_EQ(entriesAfter(before), step.entries);

@@ -7,11 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "appointments/practice_fixture.h"
-#include "core/app/command_table.h"
+#include "app/command_fixture.h"
 #include "core/app/commands.h"
 #include "core/app/file_choices.h"
-#include "core/appointments/change_trigger.h"
 #include "core/store/json.h"
 #include "db/db_test_support.h"
 #include "testing/cheap_pin_hash.h"
@@ -19,12 +17,11 @@
 namespace quelvo::app {
 namespace {
 
-class AppointmentCommandsTest : public testing::PracticeFixture {
+class AppointmentCommandsTest : public PracticeCommandFixture {
  protected:
   AppointmentCommandsTest() {
-    services_.store = std::shared_ptr<Store>(&store, [](Store*) {});
-    addAppointmentCommands(table_);
-    addReportCommands(table_);
+    addAppointmentCommands(*table);
+    addReportCommands(*table);
     commit({Write::set("orgs/local/members/u-desk",
                        Map{{"displayName", "Recepción"}, {"role", "SECRETARIA"}, {"active", true}}),
             Write::set("orgs/local/members/u-off",
@@ -33,26 +30,8 @@ class AppointmentCommandsTest : public testing::PracticeFixture {
                                                        {"role", "MEDICO"},
                                                        {"professionalId", "p1"},
                                                        {"active", true}})});
-    page_.memberId = "u-desk";
+    page.memberId = "u-desk";
   }
-  ~AppointmentCommandsTest() override { stopTrigger_(); }
-
-  std::string call(const std::string& name, const std::string& args) {
-    return table_.call(page_, name, args);
-  }
-  // The "ok" result of a call, failing the test on an error reply.
-  Value ok(const std::string& name, const std::string& args) {
-    const std::string reply = call(name, args);
-    const Map decoded = decodeDocument(reply);
-    const Value* result = decoded.find("ok");
-    EXPECT_NE(result, nullptr) << name << ": " << reply;
-    return result != nullptr ? *result : Value();
-  }
-
-  Services services_{&clock, nullptr, nullptr, nullptr};
-  CommandTable table_{services_};
-  identity::PageSession page_;
-  std::function<void()> stopTrigger_ = appointments::startAppointmentChangeTrigger(store);
 };
 
 TEST_F(AppointmentCommandsTest, EveryCommandNeedsAnActiveSignedInMember) {
@@ -64,9 +43,9 @@ TEST_F(AppointmentCommandsTest, EveryCommandNeedsAnActiveSignedInMember) {
         "appointmentNotice", "sampleNotice", "nextAvailableDay", "moveAppointment", "insurerReport",
         "exportInsurerReport"}) {
     SCOPED_TRACE(name);
-    page_.memberId.clear();
+    page.memberId.clear();
     EXPECT_EQ(call(name, "{}"), denied);
-    page_.memberId = "u-off";
+    page.memberId = "u-off";
     EXPECT_EQ(call(name, "{}"), denied);
   }
 }
@@ -169,7 +148,7 @@ TEST_F(AppointmentCommandsTest, ThePatientsCardThroughTheTable) {
   EXPECT_EQ(card.asMap().find("patient")->asMap().find("firstName")->asString(), "Mara");
   EXPECT_TRUE(card.asMap().find("canEdit")->asBool());
 
-  page_.memberId = "u-doc";
+  page.memberId = "u-doc";
   EXPECT_EQ(call("updatePatient", R"({"dni":"30111222","patient":{"firstName":"X",)"
                                   R"("lastName":"Y"}})"),
             R"({"error":{"code":"permission-denied",)"
@@ -211,7 +190,7 @@ TEST_F(AppointmentCommandsTest, TheInsurerReportAndItsFileThroughTheTable) {
   quelvo::testing::TempDir dir;
   const std::filesystem::path file = dir.path() / "informe.csv";
   const std::string token =
-      services_.fileChoices.keep(file, FileUse::kSaveReport, clock.nowMillis());
+      services.fileChoices.keep(file, FileUse::kSaveReport, clock.nowMillis());
   EXPECT_EQ(call("exportInsurerReport", R"({"month":"2026-03","dest":")" + token + R"("})"),
             R"({"error":{"message":"La base está cerrada."}})");
   EXPECT_FALSE(std::filesystem::exists(file));
@@ -248,13 +227,13 @@ TEST_F(AppointmentCommandsTest, EveryAppointmentCommandAsksWhatTheCallerReaches)
   };
   // A fresh appointment of `professionalId`, booked by the front desk; its id and patient.
   auto book = [&](const std::string& professionalId) {
-    const std::string previous = page_.memberId;
-    page_.memberId = "u-desk";
+    const std::string previous = page.memberId;
+    page.memberId = "u-desk";
     const std::string dni = professionalId == "p1" ? testing::kPatientDni : testing::kPrivateDni;
     const Value booked = ok(
         "bookAppointment", R"({"professionalId":")" + professionalId + R"(","patientDni":")" + dni +
                                R"(","typeId":"control","startsAt":")" + nextStart() + R"("})");
-    page_.memberId = previous;
+    page.memberId = previous;
     return std::pair{booked.asMap().find("appointmentId")->asString(), dni};
   };
   using Run = std::function<std::string(const std::string& professionalId)>;
@@ -320,7 +299,7 @@ TEST_F(AppointmentCommandsTest, EveryAppointmentCommandAsksWhatTheCallerReaches)
     for (const auto& [name, run] : commands) {
       if (!reached.empty()) reached += ' ';
       for (const char* professionalId : {"p1", "p2"}) {
-        page_.memberId = c.member;
+        page.memberId = c.member;
         const std::string reply = run(professionalId);
         const bool refused = reply.find(R"("code":"permission-denied")") != std::string::npos;
         EXPECT_TRUE(refused || reply.rfind(R"({"ok":)", 0) == 0) << name << ": " << reply;

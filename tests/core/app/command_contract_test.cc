@@ -12,19 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "app/command_fixture.h"
 #include "app/fake_platform.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
 #include "core/app/file_choices.h"
 #include "core/db/backups.h"
 #include "core/db/local_db.h"
-#include "core/identity/member.h"
-#include "core/identity/pin.h"
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"
 #include "db/db_test_support.h"
-#include "testing/cheap_pin_hash.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::app {
@@ -215,62 +213,63 @@ std::string withMarks(std::string text, const std::map<std::string, std::string>
   return text;
 }
 
+// A data folder with its database, the person's own folder beside it, a memory backend and a
+// platform that records its calls.
+struct DataFolderAndPlatform : public ::testing::Test {
+  quelvo::testing::TempDir dir_;
+  quelvo::testing::TempDir elsewhere_;  // the person's own folder, outside the data folder
+  quelvo::testing::FakeClock clock{kNow};
+  std::unique_ptr<LocalDb> db_ = LocalDb::open(dir_.path());
+  MemoryBackend backend;
+  FakePlatform platform_;
+};
+
 // A practice with an owner administrator signed in, a front desk member, two professionals,
 // a patient and a booked appointment, on a real database file, a fake platform and a page
 // with one live subscription.
-class CommandContractTest : public ::testing::Test {
+class CommandContractTest : public CommandsOver<DataFolderAndPlatform> {
  protected:
   CommandContractTest() {
-    db_ = LocalDb::open(dir_.path());
-    putMember("u-admin", R"("fullName":"Zoe Dueña","role":"ADMIN","active":true,"dueno":true)");
-    putMember("u-desk", R"("fullName":"Ana Sec","role":"SECRETARIA","active":true)");
-    backend_.putRow("orgs/local", R"({"name":"Consultorio Sur","active":true})");
+    quelvo::testing::putRows(
+        backend, quelvo::testing::members(
+                     {{.id = "u-admin", .fullName = "Zoe Dueña", .role = "ADMIN", .dueno = true},
+                      {.id = "u-desk", .fullName = "Ana Sec"}}));
+    backend.putRow("orgs/local", R"({"name":"Consultorio Sur","active":true})");
     const std::string professional =
         R"({"firstName":"Laura","lastName":"Gómez","active":true,"schedule":[{"weekday":1,)"
         R"("start":"09:00","end":"13:00","slotMin":15,"maxOverbooks":2,)"
         R"("validFrom":"2026-01-01"}]})";
-    backend_.putRow("orgs/local/professionals/p1", professional);
-    backend_.putRow("orgs/local/professionals/p2", professional);
-    backend_.putRow("orgs/local/patients/30111222",
-                    R"({"dni":"30111222","firstName":"María","lastName":"Pérez"})");
-    backend_.putRow(
+    backend.putRow("orgs/local/professionals/p1", professional);
+    backend.putRow("orgs/local/professionals/p2", professional);
+    backend.putRow("orgs/local/patients/30111222",
+                   R"({"dni":"30111222","firstName":"María","lastName":"Pérez"})");
+    backend.putRow(
         "orgs/local/appointments/a1",
         R"({"professionalId":"p1","patientDni":"30111222","status":"RESERVADO",)"
         R"("lockIds":[],"startsAt":{"__ts":1772452800000},"endsAt":{"__ts":1772453700000},)"
         R"("noticesSent":[{"id":"m1","kind":"CONFIRMACION","channel":"SMS",)"
         R"("at":{"__ts":1772000000000},"byUid":"u-admin","byName":"Ana Admin"}]})");
-    services_.clock = &clock_;
-    services_.db = db_.get();
-    services_.platform = &platform_;
-    services_.storeBackend = &backend_;
-    table_ = buildCommandTable(services_);
-    page_.push = [this](const std::string& json) { pushes_.push_back(json); };
+    services.db = db_.get();
+    services.platform = &platform_;
+    services.storeBackend = &backend;
+    useWholeTable();
 
     call("boot");
     EXPECT_EQ(call("signInWithPin", R"({"uid":"u-admin","pin":"1234"})"), R"({"ok":true})");
     EXPECT_EQ(call("store.watch", R"({"id":1,"target":{"path":"orgs/local"}})"), R"({"ok":null})");
     vacuumInto(*db_, elsewhere_.path() / "copia.db");
-    const int64_t now = clock_.nowMillis();
+    const int64_t now = clock.nowMillis();
     marks_ = {{"{dir}", dir_.path().string()},
               {"{saveCopy}",
-               services_.fileChoices.keep(elsewhere_.path() / "otra.db", FileUse::kSaveCopy, now)},
+               services.fileChoices.keep(elsewhere_.path() / "otra.db", FileUse::kSaveCopy, now)},
               {"{openCopy}",
-               services_.fileChoices.keep(elsewhere_.path() / "copia.db", FileUse::kOpenCopy, now)},
-              {"{saveReport}", services_.fileChoices.keep(elsewhere_.path() / "informe.csv",
-                                                          FileUse::kSaveReport, now)},
-              {"{saveSheet}", services_.fileChoices.keep(elsewhere_.path() / "cifras.xlsx",
-                                                         FileUse::kSaveSpreadsheet, now)}};
+               services.fileChoices.keep(elsewhere_.path() / "copia.db", FileUse::kOpenCopy, now)},
+              {"{saveReport}", services.fileChoices.keep(elsewhere_.path() / "informe.csv",
+                                                         FileUse::kSaveReport, now)},
+              {"{saveSheet}", services.fileChoices.keep(elsewhere_.path() / "cifras.xlsx",
+                                                        FileUse::kSaveSpreadsheet, now)}};
     // What must not change from here on.
     settled_ = snapshot();
-  }
-
-  void putMember(const std::string& id, const std::string& fields) {
-    backend_.putRow(identity::memberPath(id), "{" + fields + "}");
-    backend_.putRow(identity::pinRecordPath(id),
-                    encodeDocument(Map{{"hash", identity::pinHash(id, "1234")}}));
-  }
-  std::string call(std::string_view name, std::string_view args = "{}") {
-    return table_->call(page_, name, args);
   }
 
   // Everything a refused call must leave as it was, as text.
@@ -280,26 +279,16 @@ class CommandContractTest : public ::testing::Test {
       files.push_back(entry.path().filename().string());
     }
     std::sort(files.begin(), files.end());
-    std::string text = "store commits " + std::to_string(backend_.commitCount()) +
+    std::string text = "store commits " + std::to_string(backend.commitCount()) +
                        ", database rows " + std::to_string(db_->load().size()) + ", files";
     for (const std::string& file : files) text += " " + file;
     text += ", platform calls " + std::to_string(platform_.calls.size()) + ", signed in '" +
-            page_.memberId + "', watches " + std::to_string(page_.watches.size()) + ", pushes " +
-            std::to_string(pushes_.size());
+            page.memberId + "', watches " + std::to_string(page.watches.size()) + ", pushes " +
+            std::to_string(pushes.size());
     return text;
   }
 
-  quelvo::testing::TempDir dir_;
-  quelvo::testing::TempDir elsewhere_;  // the person's own folder, outside the data folder
   std::map<std::string, std::string> marks_;
-  quelvo::testing::FakeClock clock_{kNow};
-  std::unique_ptr<LocalDb> db_;
-  MemoryBackend backend_;
-  FakePlatform platform_;
-  Services services_;
-  std::unique_ptr<CommandTable> table_;
-  identity::PageSession page_;
-  std::vector<std::string> pushes_;
   std::string settled_;
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/command_fixture.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
 #include "core/app/file_choices.h"
@@ -11,7 +12,6 @@
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"
 #include "db/db_test_support.h"
-#include "testing/cheap_pin_hash.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::app {
@@ -19,24 +19,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DbCommandsTest : public ::testing::Test {
+// A data folder with its database, and the store open on two members of a memory backend.
+struct DataFolder : public ::testing::Test {
+  quelvo::testing::TempDir dir_;
+  quelvo::testing::TempDir elsewhere_;  // a folder of the person's, outside the data folder
+  quelvo::testing::FakeClock clock;
+  std::unique_ptr<LocalDb> db_ = LocalDb::open(dir_.path());
+  MemoryBackend backend{{{"orgs/local/members/admin", R"({"active":true,"role":"ADMIN"})"},
+                         {"orgs/local/members/sec", R"({"active":true,"role":"SECRETARIA"})"}}};
+};
+
+class DbCommandsTest : public CommandsOver<DataFolder> {
  protected:
-  DbCommandsTest()
-      : db_(LocalDb::open(dir_.path())),
-        members_({{"orgs/local/members/admin", R"({"active":true,"role":"ADMIN"})"},
-                  {"orgs/local/members/sec", R"({"active":true,"role":"SECRETARIA"})"}}) {
+  DbCommandsTest() {
     db_->commit({Op{"orgs/local", "{}"}});
-    services_.store = std::make_shared<Store>(clock_);
-    services_.store->open(members_);
-    addDbCommands(table_);
+    services.db = db_.get();
+    services.store = std::make_shared<Store>(clock);
+    services.store->open(backend);
+    addDbCommands(*table);
   }
 
-  std::string call(const std::string& name, const std::string& args) {
-    return table_.call(page_, name, args);
-  }
   // The file as a dialog of the program would hand it over: its one-time token for `use`.
   std::string chosen(const fs::path& path, FileUse use) {
-    return services_.fileChoices.keep(path, use, clock_.nowMillis());
+    return services.fileChoices.keep(path, use, clock.nowMillis());
   }
   std::string pathArg(const char* key, const fs::path& path) {
     const FileUse use = std::string(key) == "dest" ? FileUse::kSaveCopy : FileUse::kOpenCopy;
@@ -46,15 +51,6 @@ class DbCommandsTest : public ::testing::Test {
     return R"({"month":"2026-03","dest":")" + chosen(path, FileUse::kSaveReport) + "\"}";
   }
   fs::path copias() const { return dir_.path() / "copias"; }
-
-  quelvo::testing::TempDir dir_;
-  quelvo::testing::TempDir elsewhere_;  // a folder of the person's, outside the data folder
-  quelvo::testing::FakeClock clock_{1772900000000};
-  std::unique_ptr<LocalDb> db_;
-  MemoryBackend members_;
-  Services services_{&clock_, db_.get(), nullptr, nullptr};
-  CommandTable table_{services_};
-  identity::PageSession page_;
 };
 
 TEST_F(DbCommandsTest, InfoAnswersTheRecordWithoutSignIn) {
@@ -73,7 +69,7 @@ TEST_F(DbCommandsTest, BackupAndRestoreAreForAdministrationOnly) {
   fs::path dest = elsewhere_.path() / "copia.db";
   EXPECT_EQ(call("db_backup", pathArg("dest", dest)),
             R"({"error":{"code":"permission-denied","message":"Ingresá con tu PIN."}})");
-  page_.memberId = "sec";
+  page.memberId = "sec";
   const std::string refused =
       R"({"error":{"code":"permission-denied","message":"Solo Administración maneja las copias de la base."}})";
   EXPECT_EQ(call("db_backup", pathArg("dest", dest)), refused);
@@ -83,7 +79,7 @@ TEST_F(DbCommandsTest, BackupAndRestoreAreForAdministrationOnly) {
 }
 
 TEST_F(DbCommandsTest, MissingOrBadPathsAreRefusedBeforeAnythingIsTouched) {
-  page_.memberId = "admin";
+  page.memberId = "admin";
   for (const char* name : {"db_backup", "db_restore"}) {
     const std::string key = name == std::string("db_backup") ? "dest" : "src";
     for (const std::string& args :
@@ -99,7 +95,7 @@ TEST_F(DbCommandsTest, MissingOrBadPathsAreRefusedBeforeAnythingIsTouched) {
 }
 
 TEST_F(DbCommandsTest, AdministratorSavesAndRestoresACopy) {
-  page_.memberId = "admin";
+  page.memberId = "admin";
   fs::path dest = elsewhere_.path() / "Quelvo-copia-2026-03-07.db";
   EXPECT_EQ(call("db_backup", pathArg("dest", dest)), R"({"ok":null})");
   db_->commit({Op{"orgs/local/patients/p1", "{}"}});
@@ -118,16 +114,16 @@ TEST_F(DbCommandsTest, AdministratorSavesAndRestoresACopy) {
   EXPECT_TRUE(fs::exists(copias() / "antes-de-restaurar-1772900000.db"));
 
   // A restore signs everybody out and the page boots again: the administrator comes back.
-  services_.store = std::make_shared<Store>(clock_);
-  services_.store->open(members_);
-  page_.memberId = "admin";
+  services.store = std::make_shared<Store>(clock);
+  services.store->open(backend);
+  page.memberId = "admin";
   EXPECT_EQ(call("db_restore", pathArg("src", elsewhere_.path() / "no-existe.db")),
             R"({"error":{"message":"No pude abrir ese archivo."}})");
 }
 
 // A file reaches these commands only as the token a dialog gave for that use, once.
 TEST_F(DbCommandsTest, APathOrATokenOfAnotherUseIsRefused) {
-  page_.memberId = "admin";
+  page.memberId = "admin";
   const fs::path dest = elsewhere_.path() / "copia.db";
   const std::string again = R"({"error":{"code":"invalid-argument","message":"Elegí el )"
                             R"(archivo de nuevo con el botón del programa."}})";
@@ -140,15 +136,15 @@ TEST_F(DbCommandsTest, APathOrATokenOfAnotherUseIsRefused) {
   EXPECT_EQ(call("db_restore", "{\"src\":\"" + token + "\"}"), again);
   // Ten minutes after the dialog the choice has lapsed.
   const std::string late = chosen(dest, FileUse::kOpenCopy);
-  clock_.advance(FileChoices::kLifetimeMillis + 1);
+  clock.advance(FileChoices::kLifetimeMillis + 1);
   EXPECT_EQ(call("db_restore", "{\"src\":\"" + late + "\"}"), again);
   EXPECT_FALSE(fs::exists(copias()));
 }
 
 // Into the data folder only the program's own copies go, in "copias"; reports never.
 TEST_F(DbCommandsTest, NothingIsWrittenIntoTheDataFolderButCopies) {
-  addReportCommands(table_);
-  page_.memberId = "admin";
+  addReportCommands(*table);
+  page.memberId = "admin";
   quelvo::testing::writeFile(dir_.path() / "servidor.json", "{}");
   for (const fs::path& dest : {dir_.path() / "servidor.json", dir_.path() / "otra.db",
                                elsewhere_.path() / ".." / dir_.path().filename() / "x.db"}) {
@@ -179,7 +175,7 @@ TEST_F(DbCommandsTest, NothingIsWrittenIntoTheDataFolderButCopies) {
 
 TEST_F(DbCommandsTest, RestoringSignsEveryPageOutForGoodAndDropsTheOldData) {
   fs::path copy = elsewhere_.path() / "copia.db";
-  page_.memberId = "admin";
+  page.memberId = "admin";
   ASSERT_EQ(call("db_backup", pathArg("dest", copy)), R"({"ok":null})");
 
   // Another window of the program, signed in as someone else, with a live subscription.
@@ -189,30 +185,30 @@ TEST_F(DbCommandsTest, RestoringSignsEveryPageOutForGoodAndDropsTheOldData) {
   other.watches[1] = [&otherWatchEnded] { otherWatchEnded = true; };
   std::vector<std::string> pushes;
   other.push = [&pushes](const std::string& json) { pushes.push_back(json); };
-  services_.pages = {&page_, &other};
-  page_.signedInHere = "admin";
+  services.pages = {&page, &other};
+  page.signedInHere = "admin";
 
   ASSERT_EQ(call("db_restore", pathArg("src", copy)), R"({"ok":null})");
-  for (identity::PageSession* page : {&page_, &other}) {
+  for (identity::PageSession* page : {&page, &other}) {
     EXPECT_EQ(page->memberId, "");
     EXPECT_EQ(page->signedInHere, "");  // so a reload cannot restore anyone without a PIN
   }
   EXPECT_TRUE(otherWatchEnded);
   EXPECT_EQ(pushes, std::vector<std::string>{R"({"type":"user","user":null})"});
-  EXPECT_EQ(services_.store, nullptr);
+  EXPECT_EQ(services.store, nullptr);
 }
 
 TEST_F(DbCommandsTest, AFailedRestoreSignsNobodyOut) {
-  page_.memberId = page_.signedInHere = "admin";
+  page.memberId = page.signedInHere = "admin";
   quelvo::testing::writeFile(elsewhere_.path() / "notas.db", "no soy una base");
   EXPECT_EQ(call("db_restore", pathArg("src", elsewhere_.path() / "notas.db")),
             R"({"error":{"message":"Ese archivo no es una copia de Quelvo."}})");
-  EXPECT_EQ(page_.memberId, "admin");
-  EXPECT_NE(services_.store, nullptr);
+  EXPECT_EQ(page.memberId, "admin");
+  EXPECT_NE(services.store, nullptr);
 }
 
 TEST_F(DbCommandsTest, BackupOntoTheLiveFileIsRefused) {
-  page_.memberId = "admin";
+  page.memberId = "admin";
   EXPECT_EQ(call("db_backup", pathArg("dest", dir_.path() / "copias" / ".." / "quelvo.db")),
             R"({"error":{"message":"No guardo copias en la carpeta de datos de Quelvo, salvo )"
             R"(en «copias». Elegí otra carpeta."}})");
@@ -222,8 +218,8 @@ TEST_F(DbCommandsTest, BackupOntoTheLiveFileIsRefused) {
 
 // The insurer report's file goes wherever the save dialog says, except into the data folder.
 TEST_F(DbCommandsTest, AReportIsNeverWrittenOverTheLiveDatabase) {
-  addReportCommands(table_);
-  page_.memberId = "sec";
+  addReportCommands(*table);
+  page.memberId = "sec";
   const fs::path live = db_->file();
   const auto size = fs::file_size(live);
   for (const fs::path& dest : {live, fs::path(live.string() + "-wal"),

@@ -6,16 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "app/command_fixture.h"
 #include "app/fake_platform.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
 #include "core/db/local_db.h"
-#include "core/identity/member.h"
-#include "core/identity/pin.h"
-#include "core/store/json.h"
 #include "db/db_test_support.h"
 #include "db/faulty_vfs.h"
-#include "testing/cheap_pin_hash.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::app {
@@ -29,45 +26,41 @@ constexpr char kBooking[] =
     R"({"professionalId":"p1","patientDni":"30111222","startsAt":"2026-03-02T10:00:00-03:00",)"
     R"("durationMin":15})";
 
-class FullDiskCommandsTest : public ::testing::Test {
+// A data folder whose database writes through a disk that can fill up.
+struct DataFolderOnFaultyDisk : public ::testing::Test {
+  FaultyVfs disk_;  // first: the database opens through it
+  quelvo::testing::TempDir dir_;
+  quelvo::testing::FakeClock clock{kNow};
+  std::unique_ptr<LocalDb> db_ = LocalDb::open(dir_.path());
+  FakePlatform platform_;
+};
+
+class FullDiskCommandsTest : public CommandsOver<DataFolderOnFaultyDisk> {
  protected:
   FullDiskCommandsTest() {
-    db_ = LocalDb::open(dir_.path());
-    db_->commit({
-        Op{identity::memberPath("u-desk"),
-           R"({"fullName":"Ana Sec","role":"SECRETARIA","active":true})"},
-        Op{identity::pinRecordPath("u-desk"),
-           encodeDocument(Map{{"hash", identity::pinHash("u-desk", "1234")}})},
-        Op{"orgs/local", R"({"name":"Consultorio Sur","active":true})"},
-        Op{"orgs/local/professionals/p1",
-           R"({"firstName":"Laura","lastName":"Gómez","active":true,"schedule":[{"weekday":1,)"
-           R"("start":"09:00","end":"13:00","slotMin":15,"maxOverbooks":2,)"
-           R"("validFrom":"2026-01-01"}]})"},
-        Op{"orgs/local/patients/30111222",
-           R"({"dni":"30111222","firstName":"María","lastName":"Pérez"})"},
-    });
-    services_.clock = &clock_;
-    services_.db = db_.get();
-    services_.platform = &platform_;
-    table_ = buildCommandTable(services_);
+    std::vector<Op> ops = quelvo::testing::asOps(
+        quelvo::testing::memberDocuments({.id = "u-desk", .fullName = "Ana Sec"}));
+    ops.insert(
+        ops.end(),
+        {
+            Op{"orgs/local", R"({"name":"Consultorio Sur","active":true})"},
+            Op{"orgs/local/professionals/p1",
+               R"({"firstName":"Laura","lastName":"Gómez","active":true,"schedule":[{"weekday":1,)"
+               R"("start":"09:00","end":"13:00","slotMin":15,"maxOverbooks":2,)"
+               R"("validFrom":"2026-01-01"}]})"},
+            Op{"orgs/local/patients/30111222",
+               R"({"dni":"30111222","firstName":"María","lastName":"Pérez"})"},
+        });
+    db_->commit(ops);
+    services.db = db_.get();
+    services.platform = &platform_;
+    useWholeTable();
     call("boot");
     EXPECT_EQ(call("signInWithPin", R"({"uid":"u-desk","pin":"1234"})"), R"({"ok":true})");
   }
 
-  std::string call(std::string_view name, std::string_view args = "{}") {
-    return table_->call(page_, name, args);
-  }
   // Slot locks are never a page's to read: they are counted in the store itself.
-  size_t slotLocks() { return services_.store->list("orgs/local/slotLocks").size(); }
-
-  FaultyVfs disk_;  // first: the database opens through it
-  quelvo::testing::TempDir dir_;
-  quelvo::testing::FakeClock clock_{kNow};
-  std::unique_ptr<LocalDb> db_;
-  FakePlatform platform_;
-  Services services_;
-  std::unique_ptr<CommandTable> table_;
-  identity::PageSession page_;
+  size_t slotLocks() { return services.store->list("orgs/local/slotLocks").size(); }
 };
 
 TEST_F(FullDiskCommandsTest, BookingOnAFullDiskAnswersTheErrorAndTheProgramGoesOn) {

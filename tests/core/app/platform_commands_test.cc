@@ -4,19 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "app/command_fixture.h"
 #include "app/fake_platform.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
 #include "core/app/outside_links.h"
 #include "core/app/platform.h"
 #include "core/db/local_db.h"
-#include "core/identity/pin.h"
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"
 #include "db/db_test_support.h"
 #include "gtest/gtest.h"
-#include "testing/cheap_pin_hash.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::app {
@@ -24,45 +23,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string invalid(const std::string& message) {
-  return R"({"error":{"code":"invalid-argument","message":")" + message + R"("}})";
-}
-
-std::string denied(const std::string& message) {
-  return R"({"error":{"code":"permission-denied","message":")" + message + R"("}})";
-}
-
 const std::string kCannotOpen = invalid("No se puede abrir ese enlace.");
+
+// A data folder with its database, a memory backend and a platform that records its calls.
+struct DataFolderAndPlatform : public ::testing::Test {
+  quelvo::testing::FakeClock clock{1772197200000};
+  quelvo::testing::TempDir dir_;
+  std::unique_ptr<LocalDb> db_ = LocalDb::open(dir_.path());
+  MemoryBackend backend;
+  FakePlatform platform_;
+};
 
 // A practice with its owner (administration), the front desk and a professional of p1, one
 // appointment of p1 and one of p2, on a data folder with its database; the owner signed in.
-class PlatformCommandsTest : public ::testing::Test {
+class PlatformCommandsTest : public CommandsOver<DataFolderAndPlatform> {
  protected:
   PlatformCommandsTest() {
-    backend_.putRow("orgs/local", R"({"name":"Consultorio Sur","address":"Av. Corrientes 1234"})");
-    putMember("u-admin", R"({"role":"ADMIN","active":true,"dueno":true})");
-    putMember("u-desk", R"({"role":"SECRETARIA","active":true})");
-    putMember("u-doc", R"({"role":"MEDICO","professionalId":"p1","active":true})");
-    backend_.putRow("orgs/local/patients/30111222",
-                    R"({"dni":"30111222","email":"maria@example.com"})");
+    backend.putRow("orgs/local", R"({"name":"Consultorio Sur","address":"Av. Corrientes 1234"})");
+    quelvo::testing::putRows(backend, quelvo::testing::members({
+                                          {.id = "u-admin", .role = "ADMIN", .dueno = true},
+                                          {.id = "u-desk"},
+                                          {.id = "u-doc", .role = "MEDICO", .professionalId = "p1"},
+                                      }));
+    backend.putRow("orgs/local/patients/30111222",
+                   R"({"dni":"30111222","email":"maria@example.com"})");
     const std::string appointment =
         R"(","patientDni":"30111222","patientName":"Pérez, María","patientPhone":)"
         R"("+5491123456789","status":"RESERVADO","startsAt":{"__ts":1772452800000}})";
-    backend_.putRow("orgs/local/appointments/a1", R"({"professionalId":"p1)" + appointment);
-    backend_.putRow("orgs/local/appointments/a2", R"({"professionalId":"p2)" + appointment);
-    services_.store->open(backend_);
-    services_.db = db_.get();
-    addPlatformCommands(table_);
-    page_.memberId = "u-admin";
+    backend.putRow("orgs/local/appointments/a1", R"({"professionalId":"p1)" + appointment);
+    backend.putRow("orgs/local/appointments/a2", R"({"professionalId":"p2)" + appointment);
+    services.platform = &platform_;
+    services.store = std::make_shared<Store>(clock);
+    services.store->open(backend);
+    services.db = db_.get();
+    addPlatformCommands(*table);
+    page.memberId = "u-admin";
   }
 
-  void putMember(const std::string& id, const std::string& fields) {
-    backend_.putRow("orgs/local/members/" + id, fields);
-    backend_.putRow("_auth/" + id, encodeDocument(Map{{"hash", identity::pinHash(id, "1234")}}));
-  }
-  std::string call(const std::string& name, const std::string& args) {
-    return table_.call(page_, name, args);
-  }
   std::string open(const std::string& url) {
     return call("open_external", R"({"url":")" + url + R"("})");
   }
@@ -75,15 +72,6 @@ class PlatformCommandsTest : public ::testing::Test {
     const Value* token = decoded.find("ok");
     return token != nullptr && token->isString() ? token->asString() : reply;
   }
-
-  testing::FakeClock clock_{1772197200000};
-  quelvo::testing::TempDir dir_;
-  std::unique_ptr<LocalDb> db_ = LocalDb::open(dir_.path());
-  MemoryBackend backend_;
-  FakePlatform platform_;
-  Services services_{&clock_, nullptr, &platform_, std::make_shared<Store>(clock_)};
-  CommandTable table_{services_};
-  identity::PageSession page_;
 };
 
 TEST_F(PlatformCommandsTest, OpensOnlyTheLinksTheProgramBuilds) {
@@ -106,7 +94,7 @@ TEST_F(PlatformCommandsTest, OpensOnlyTheLinksTheProgramBuilds) {
       {"file:///etc/passwd", false, false},
   };
   for (const std::string member : {"", "u-desk"}) {
-    page_.memberId = member;
+    page.memberId = member;
     for (const Case& c : cases) {
       platform_.calls.clear();
       const bool opens = member.empty() ? c.signedOut : c.member;
@@ -147,7 +135,7 @@ TEST_F(PlatformCommandsTest, RefusesOtherLinksAndOpensNothing) {
 }
 
 TEST_F(PlatformCommandsTest, ANoticeOpensByAppointmentAndChannelForWhoeverSeesIt) {
-  page_.memberId = "u-doc";
+  page.memberId = "u-doc";
   EXPECT_EQ(call("open_external", R"({"appointmentId":"a1","channel":"WHATSAPP"})"),
             R"({"ok":null})");
   ASSERT_EQ(platform_.calls.size(), 1u);
@@ -162,9 +150,9 @@ TEST_F(PlatformCommandsTest, ANoticeOpensByAppointmentAndChannelForWhoeverSeesIt
   EXPECT_EQ(call("open_external", R"({"appointmentId":"a1","channel":"FAX"})"), kCannotOpen);
   EXPECT_EQ(call("open_external", R"({"appointmentId":"zz","channel":"SMS"})"),
             R"({"error":{"code":"not-found","message":"Turno inexistente"}})");
-  page_.memberId = "u-desk";
+  page.memberId = "u-desk";
   EXPECT_EQ(call("open_external", R"({"appointmentId":"a2","channel":"SMS"})"), R"({"ok":null})");
-  page_.memberId.clear();
+  page.memberId.clear();
   EXPECT_EQ(call("open_external", R"({"appointmentId":"a1","channel":"SMS"})"),
             denied("Ingresá con tu PIN."));
   EXPECT_EQ(platform_.calls.size(), 3u);
@@ -182,7 +170,7 @@ TEST_F(PlatformCommandsTest, AdministrationTriesTheMapOfTheAddressBeingTyped) {
   EXPECT_EQ(call("open_external", R"x({"map":{"address":"","mapsUrl":"javascript:alert(1)"}})x"),
             kCannotOpen);
   EXPECT_EQ(call("open_external", R"({"map":{"address":"","mapsUrl":""}})"), kCannotOpen);
-  page_.memberId = "u-desk";
+  page.memberId = "u-desk";
   EXPECT_EQ(call("open_external", R"({"map":{"address":"Mitre 55","mapsUrl":""}})"), kCannotOpen);
   EXPECT_EQ(platform_.calls.size(), 2u);
 }
@@ -238,7 +226,7 @@ TEST_F(PlatformCommandsTest, SaveDialogGetsTheSuggestedNameAndFilterAndAnswersAT
   EXPECT_EQ(platform_.calls, std::vector<std::string>{"save Quelvo-copia-2026-03-07.db"});
   EXPECT_EQ(platform_.lastFilter.name, "Copia de Quelvo");
   EXPECT_EQ(platform_.lastFilter.extensions, std::vector<std::string>{"db"});
-  EXPECT_EQ(services_.fileChoices.take(token, FileUse::kSaveCopy, clock_.nowMillis()),
+  EXPECT_EQ(services.fileChoices.take(token, FileUse::kSaveCopy, clock.nowMillis()),
             fs::path("/home/ana/Quelvo-copia-2026-03-07.db"));
 }
 
@@ -258,21 +246,21 @@ TEST_F(PlatformCommandsTest, AChosenFileEndsAsItsUseWants) {
   for (const Case& c : cases) {
     platform_.chosenPath = c.chosen;
     const std::string token = saveDialog(c.extension);
-    EXPECT_EQ(services_.fileChoices.take(token, c.use, clock_.nowMillis()), fs::path(c.kept))
+    EXPECT_EQ(services.fileChoices.take(token, c.use, clock.nowMillis()), fs::path(c.kept))
         << c.chosen;
   }
 }
 
 TEST_F(PlatformCommandsTest, DialogsAreForMembersAndCopiesForAdministration) {
   platform_.chosenPath = "/home/ana/x.db";
-  page_.memberId = "u-desk";
+  page.memberId = "u-desk";
   EXPECT_EQ(saveDialog("db"), denied("Solo Administración maneja las copias de la base."));
   EXPECT_EQ(call("dialog_open", R"({"filter":{"name":"Copia","extensions":["db"]}})"),
             denied("Solo Administración maneja las copias de la base."));
   EXPECT_EQ(saveDialog("txt"), invalid("El filtro de archivos no es válido."));
   EXPECT_TRUE(platform_.calls.empty());
   EXPECT_EQ(saveDialog("csv").size(), 32u);
-  page_.memberId.clear();
+  page.memberId.clear();
   EXPECT_EQ(saveDialog("csv"), denied("Ingresá con tu PIN."));
   EXPECT_EQ(platform_.calls.size(), 1u);
 }
@@ -312,7 +300,7 @@ TEST_F(PlatformCommandsTest, TheFileManagerShowsOnlyWhatTheProgramWrote) {
   fs::create_directories(copias);
   quelvo::testing::writeFile(copias / "quelvo-2026-03-07.db", "x");
   quelvo::testing::writeFile(copias / "notas.txt", "x");
-  services_.fileChoices.noteWritten("/home/ana/informe.csv");
+  services.fileChoices.noteWritten("/home/ana/informe.csv");
   for (const fs::path& path :
        {copias, copias / "quelvo-2026-03-07.db", fs::path("/home/ana/informe.csv")}) {
     EXPECT_EQ(call("reveal_in_folder", R"({"path":")" + path.string() + R"("})"), R"({"ok":null})")
@@ -328,15 +316,15 @@ TEST_F(PlatformCommandsTest, TheFileManagerShowsOnlyWhatTheProgramWrote) {
 }
 
 TEST_F(PlatformCommandsTest, VersionForAnyoneRelaunchForAdministration) {
-  page_.memberId.clear();
+  page.memberId.clear();
   EXPECT_EQ(call("app_version", ""), R"({"ok":"1.0.1"})");
   EXPECT_EQ(call("relaunch", "{}"), denied("Ingresá con tu PIN."));
-  page_.memberId = "u-desk";
+  page.memberId = "u-desk";
   EXPECT_EQ(call("relaunch", "{}"), denied("Solo Administración reinicia el programa."));
   EXPECT_EQ(call("update_install", R"({"version":"1.0.2"})"),
             denied("Solo Administración instala las actualizaciones."));
   EXPECT_TRUE(platform_.calls.empty());
-  page_.memberId = "u-admin";
+  page.memberId = "u-admin";
   EXPECT_EQ(call("relaunch", "{}"), R"({"ok":null})");
   EXPECT_EQ(platform_.calls, std::vector<std::string>{"relaunch"});
 }
@@ -344,8 +332,8 @@ TEST_F(PlatformCommandsTest, VersionForAnyoneRelaunchForAdministration) {
 // Before the computer has an owner there is nobody to sign in as: the first-run screens update
 // and relaunch as setup itself is open to anyone.
 TEST_F(PlatformCommandsTest, AComputerWithoutOwnerUpdatesAndRelaunchesForAnyone) {
-  services_.store->commit({Write::remove("_auth/u-admin")});
-  page_.memberId.clear();
+  services.store->commit({Write::remove("_auth/u-admin")});
+  page.memberId.clear();
   EXPECT_EQ(call("update_install", R"({"version":"1.0.2"})"), R"({"ok":null})");
   EXPECT_EQ(call("relaunch", "{}"), R"({"ok":null})");
   EXPECT_EQ(platform_.calls, (std::vector<std::string>{"install 1.0.2", "relaunch"}));
@@ -364,8 +352,7 @@ TEST_F(PlatformCommandsTest, UpdateCheckAnswersTheOfferWithNotesOnlyWhenThereAre
 }
 
 TEST_F(PlatformCommandsTest, UpdateInstallPushesItsProgressToTheCallingPage) {
-  std::vector<std::string> pushes;
-  page_.push = [&pushes](const std::string& json) { pushes.push_back(json); };
+  pushes.clear();
   platform_.progressSteps = {0, 57, 100};
   EXPECT_EQ(call("update_install", R"({"version":"1.0.2"})"), R"({"ok":null})");
   EXPECT_EQ(platform_.calls, std::vector<std::string>{"install 1.0.2"});
@@ -387,13 +374,11 @@ TEST_F(PlatformCommandsTest, UpdateInstallPushesItsProgressToTheCallingPage) {
   EXPECT_TRUE(platform_.calls.empty());
 }
 
-TEST(PlatformCommandsWithoutPlatformTest, AnswerUnavailable) {
-  testing::FakeClock clock;
-  Services services{&clock, nullptr, nullptr, nullptr};
-  CommandTable table(services);
-  addPlatformCommands(table);
-  identity::PageSession page;
-  EXPECT_EQ(table.call(page, "app_version", "{}"),
+using PlatformCommandsWithoutPlatformTest = CommandFixture;
+
+TEST_F(PlatformCommandsWithoutPlatformTest, AnswerUnavailable) {
+  addPlatformCommands(*table);
+  EXPECT_EQ(call("app_version"),
             R"({"error":{"code":"unavailable","message":"Esta función es de la versión web y )"
             R"(no está en la versión de escritorio."}})");
 }
