@@ -36,6 +36,7 @@
 #include "core/store/store_refs.h"
 #include "history/practice_history.h"
 #include "ratio_reporter.h"
+#include "testing/fake_clock.h"
 
 namespace quelvo {
 namespace {
@@ -48,12 +49,6 @@ constexpr int kIterations = 400;
 constexpr int kRepetitions = 7;
 constexpr char kToday[] = "2026-03-04";
 
-class FixedClock final : public Clock {
- public:
-  int64_t nowMillis() const override { return now; }
-  int64_t now = locale::practiceInstant(kToday, 7 * 60);
-};
-
 fs::path tempFolder(const char* name) {
   std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
   return mkdtemp(pattern.data());
@@ -64,7 +59,7 @@ fs::path tempFolder(const char* name) {
 struct Practice {
   fs::path dir = tempFolder("quelvo-activity-bench");
   std::unique_ptr<LocalDb> db;
-  FixedClock clock;
+  quelvo::testing::FakeClock clock{locale::practiceInstant(kToday, 7 * 60)};
   std::shared_ptr<Store> store;
   app::Services services{&clock, nullptr, nullptr, nullptr};
   std::unique_ptr<app::CommandTable> table;
@@ -244,7 +239,7 @@ void BM_BookingWithoutRecord(benchmark::State& state) { booking(state, false); }
 struct TenYearLog {
   fs::path dir = tempFolder("quelvo-activity-log");
   std::unique_ptr<LocalDb> db = LocalDb::open(dir);
-  FixedClock clock;
+  quelvo::testing::FakeClock clock{locale::practiceInstant(kToday, 7 * 60)};
   Store store{clock};
   int64_t entries = 0;
   double writeSeconds = 0;
@@ -255,7 +250,7 @@ struct TenYearLog {
     store.open(*db);
     activity::ActivityRecorder& recorder = activity::ActivityRecorder::attachTo(store);
     const char* statuses[] = {"RESERVADO", "CONFIRMADO", "EN_SALA", "EN_ATENCION", "ATENDIDO"};
-    clock.now = locale::practiceInstant("2016-03-01", 8 * 60);
+    clock.set(locale::practiceInstant("2016-03-01", 8 * 60));
     for (int day = 0; day < 10 * 300; ++day) {
       recorder.beginScope("u-desk");
       for (int person = 0; person < 30; ++person) {
@@ -279,7 +274,7 @@ struct TenYearLog {
         }
       }
       recorder.endScope(store);
-      clock.now += 24 * 60 * 60 * 1000;
+      clock.advance(24 * 60 * 60 * 1000);
     }
     entries = activity::headFromDocument(store.get(activity::kChainHeadPath).get()).n;
     writeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

@@ -24,6 +24,7 @@
 #include "core/store/store.h"
 #include "core/store/store_refs.h"
 #include "ratio_reporter.h"
+#include "testing/fake_clock.h"
 
 namespace quelvo {
 namespace {
@@ -34,11 +35,6 @@ constexpr int kShownFuture = 10;
 constexpr char kShownDni[] = "30111222";
 constexpr char kToday[] = "2026-02-27";
 constexpr int64_t kDayMillis = 86'400'000;
-
-class FixedClock final : public Clock {
- public:
-  int64_t nowMillis() const override { return locale::practiceInstant(kToday, 10 * 60); }
-};
 
 std::string dniOf(int patient) {
   return patient < 0 ? kShownDni : std::to_string(20000000 + patient);
@@ -85,7 +81,7 @@ Map appointmentRecord(const std::string& dni, int day, int slot) {
 
 // A practice in memory with `total` appointments, the shown patient's 40 among them.
 struct Practice {
-  FixedClock clock;
+  quelvo::testing::FakeClock clock{locale::practiceInstant(kToday, 10 * 60)};
   MemoryBackend backend;
   Store store{clock};
   identity::Caller desk{"u-desk", "local", "SECRETARIA", std::nullopt};

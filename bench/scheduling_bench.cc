@@ -40,6 +40,7 @@
 #include "core/store/store_refs.h"
 #include "history/practice_history.h"
 #include "ratio_reporter.h"
+#include "testing/fake_clock.h"
 
 namespace quelvo {
 namespace {
@@ -57,11 +58,6 @@ constexpr double kSeriesLimitMillis = 500;
 constexpr char kToday[] = "2026-03-04";
 constexpr int64_t kMinute = 60'000;
 
-class FixedClock final : public Clock {
- public:
-  int64_t nowMillis() const override { return locale::practiceInstant(kToday, 7 * 60); }
-};
-
 bool isWorkingDay(const std::string& date) {
   const int weekday = locale::weekdayOf(date);
   if (weekday == 0 || weekday == 6) return false;
@@ -74,7 +70,7 @@ bool isWorkingDay(const std::string& date) {
 struct Practice {
   fs::path dir;
   std::unique_ptr<LocalDb> db;
-  FixedClock clock;
+  quelvo::testing::FakeClock clock{locale::practiceInstant(kToday, 7 * 60)};
   std::shared_ptr<Store> store;
   app::Services services{&clock, nullptr, nullptr, nullptr};
   std::unique_ptr<app::CommandTable> table;

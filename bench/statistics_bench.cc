@@ -9,28 +9,19 @@
 // (the target is 200 ms). Ratios are taken on CPU time, medians of shuffled repetitions: the
 // build machine is shared.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <map>
-#include <memory>
 #include <string>
 
 #include "core/appointments/practice_statistics.h"
-#include "core/appointments/store_layout.h"
-#include "core/db/local_db.h"
 #include "core/locale/practice_time.h"
-#include "core/store/store.h"
 #include "core/store/store_refs.h"
-#include "history/practice_history.h"
+#include "loaded_practice.h"
 #include "ratio_reporter.h"
 
 namespace quelvo {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kProfessionals = 5;
 constexpr int kPerDay = 80;  // appointments of the whole practice on a working day
@@ -39,62 +30,24 @@ constexpr char kToday[] = "2026-03-04";
 constexpr char kFrom[] = "2025-03-01";
 constexpr char kTo[] = "2026-02-28";
 
-class FixedClock final : public Clock {
- public:
-  int64_t nowMillis() const override { return locale::practiceInstant(kToday, 7 * 60); }
-};
-
-struct Practice {
-  fs::path dir;
-  std::unique_ptr<LocalDb> db;
-  FixedClock clock;
-  std::unique_ptr<Store> store;
-  history::HistoryFigures figures;
-  identity::Caller admin{"u-admin", "local", "ADMIN", std::nullopt};
-
-  explicit Practice(int years) {
-    std::string pattern = (fs::temp_directory_path() / "quelvo-figures-bench-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-    history::HistoryShape shape;
-    shape.professionals = kProfessionals;
-    shape.appointmentsPerDay = kPerDay;
-    shape.years = years;
-    shape.today = kToday;
-    figures = history::writePracticeHistory(dir, shape);
-    db = LocalDb::open(dir);
-    store = std::make_unique<Store>(clock);
-    appointments::declareStoreLayout(*store);
-    store->open(*db);
-    appointments::loadLargeCollectionsInBackground(*store);
-    while (store->loadSome(std::chrono::seconds(1))) {
-    }
-  }
-  ~Practice() {
-    store.reset();
-    db.reset();
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-};
-
-std::map<int, std::unique_ptr<Practice>>& practices() {
-  static std::map<int, std::unique_ptr<Practice>> all;
+// The busier practice with as many years as asked, "now" at 07:00 of kToday.
+bench::PracticesByYears& practices() {
+  static bench::PracticesByYears all(
+      "quelvo-figures-bench",
+      {.professionals = kProfessionals, .appointmentsPerDay = kPerDay, .today = kToday},
+      locale::practiceInstant(kToday, 7 * 60));
   return all;
 }
-
-Practice& practice(int years) {
-  auto& slot = practices()[years];
-  if (!slot) slot = std::make_unique<Practice>(years);
-  return *slot;
-}
+bench::LoadedPractice& practice(int years) { return practices().ofYears(years); }
 
 void BM_YearFigures(benchmark::State& state) {
-  Practice& p = practice(static_cast<int>(state.range(0)));
+  const identity::Caller admin{"u-admin", "local", "ADMIN", std::nullopt};
+  bench::LoadedPractice& p = practice(static_cast<int>(state.range(0)));
   const StoreRefs db(*p.store);
   int64_t given = 0;
   for (auto _ : state) {
     const appointments::PracticeStatistics figures =
-        appointments::practiceStatistics(db, p.admin, {kFrom, kTo, std::nullopt});
+        appointments::practiceStatistics(db, admin, {kFrom, kTo, std::nullopt});
     given = figures.totals.given;
     benchmark::DoNotOptimize(given);
   }
@@ -110,7 +63,7 @@ int main(int argc, char** argv) {
   bench::initializeShuffled(argc, argv);
   for (int years : {1, 10}) {
     const auto begin = std::chrono::steady_clock::now();
-    const Practice& p = practice(years);
+    const bench::LoadedPractice& p = practice(years);
     std::printf("practice of %d year(s): %lld appointments, ready in %.1f s\n", years,
                 static_cast<long long>(p.figures.appointments),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());

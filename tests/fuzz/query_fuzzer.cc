@@ -12,15 +12,11 @@
 #include "core/store/memory_backend.h"
 #include "core/store/query.h"
 #include "core/store/store.h"
+#include "testing/fake_clock.h"
 
 using namespace quelvo;
 
 namespace {
-
-class FixedClock final : public Clock {
- public:
-  int64_t nowMillis() const override { return 1772197200000; }
-};
 
 // Documents of the appointment book as the program stores them, and some that no screen
 // writes, so that every type rank meets every operator. The second store holds the same
@@ -57,7 +53,7 @@ MemoryBackend& backend() {
 }
 
 Store& openStore(bool indexed) {
-  static FixedClock clock;
+  static testing::FakeClock clock{1772197200000};
   auto* store = new Store(clock);  // lives as long as the process
   if (indexed) {
     store->addEqualityIndex("orgs/local/appointments", "professionalId");

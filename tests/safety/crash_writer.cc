@@ -29,17 +29,13 @@
 #include "core/store/store.h"
 #include "core/store/store_refs.h"
 #include "crash_layout.h"
+#include "testing/fake_clock.h"
 
 namespace quelvo::crash {
 namespace {
 
 // Sunday 2026-03-01 00:00 in Buenos Aires: every booking is on a later day.
 constexpr int64_t kNowMillis = 1772334000000;
-
-class FixedClock final : public Clock {
- public:
-  int64_t nowMillis() const override { return kNowMillis; }
-};
 
 void report(const std::string& line) {
   std::string out = line + "\n";
@@ -210,7 +206,7 @@ std::string copyInPlace(LocalDb& db) {
 }
 
 [[noreturn]] void restoreLoop(LocalDb& db, const std::filesystem::path& dir) {
-  FixedClock clock;
+  testing::FakeClock clock{kNowMillis};
   for (int copy = nextCopy(copyInPlace(db));; copy = (copy + 1) % kCopies) {
     restoreFrom(db, copyFile(dir, copy), clock);
     report(std::string("R ") + kCopyNames[copy]);
@@ -235,7 +231,7 @@ int main(int argc, char** argv) {
       crash::restoreLoop(*db, argv[1]);
     }
     auto db = LocalDb::open(argv[1]);
-    crash::FixedClock clock;
+    testing::FakeClock clock{crash::kNowMillis};
     Store store(clock);
     store.open(*db);
     crash::ensurePractice(store);
