@@ -16,7 +16,6 @@
 #include "core/appointments/search_text.h"
 #include "core/appointments/slot_locks.h"
 #include "core/appointments/store_layout.h"
-#include "core/base/clock.h"
 #include "core/db/local_db.h"
 #include "core/demo/sample_names.h"
 #include "core/identity/member_admin.h"
@@ -26,6 +25,7 @@
 #include "core/practice/practice_setup.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
+#include "testing/fake_clock.h"
 
 namespace quelvo::history {
 namespace {
@@ -36,12 +36,6 @@ constexpr int64_t kMinute = 60'000;
 constexpr int64_t kDay = 24 * 60 * kMinute;
 constexpr int kDayStartMinute = 8 * 60;  // every professional works 08:00 to 18:00
 constexpr int kDayEndMinute = 18 * 60;
-
-class SettableClock final : public Clock {
- public:
-  int64_t nowMillis() const override { return now; }
-  int64_t now = 0;
-};
 
 // ---- names and numbers ----
 
@@ -124,7 +118,7 @@ Map professionalRecord(int index, const std::string& validFrom, bool everyDay) {
              {"insurers", std::move(insurers)}};
 }
 
-Staff writePractice(Store& store, SettableClock& clock, const HistoryShape& shape,
+Staff writePractice(Store& store, quelvo::testing::FakeClock& clock, const HistoryShape& shape,
                     const std::string& firstDay) {
   practice::SetupRequest setup;
   setup.practice = {"Consultorio Médico del Parque", "011 4555-1234", "Av. Rivadavia 5100, CABA",
@@ -157,8 +151,8 @@ Staff writePractice(Store& store, SettableClock& clock, const HistoryShape& shap
   const int firstYear = std::stoi(firstDay.substr(0, 4));
   const int lastYear = std::stoi(shape.today.substr(0, 4));
   for (int year = firstYear; year <= lastYear; ++year) {
-    clock.now = locale::practiceInstant(std::to_string(year) + "-06-01", 12 * 60);
-    appointments::seedHolidays(store, clock.now);
+    clock.set(locale::practiceInstant(std::to_string(year) + "-06-01", 12 * 60));
+    appointments::seedHolidays(store, clock.nowMillis());
   }
   return staff;
 }
@@ -483,8 +477,7 @@ HistoryFigures writePracticeHistory(const fs::path& dataDir, const HistoryShape&
   const int yearDays = 365 * shape.years + shape.years / 4;
   const std::string firstDay = locale::addDays(shape.today, -yearDays);
 
-  SettableClock clock;
-  clock.now = locale::practiceInstant(firstDay, 9 * 60);
+  quelvo::testing::FakeClock clock{locale::practiceInstant(firstDay, 9 * 60)};
   Staff staff;
   {
     std::unique_ptr<LocalDb> db = LocalDb::open(dataDir);
