@@ -21,6 +21,7 @@
 #include "core/store/json.h"
 #include "db/db_test_support.h"
 #include "testing/cheap_pin_hash.h"
+#include "testing/json_fields.h"
 
 namespace quelvo::app {
 namespace {
@@ -166,7 +167,8 @@ TEST_F(ActivityCommandsTest, EachActionLeavesItsEntries) {
     call(step.command, args);
     EXPECT_EQ(entriesAfter(before), step.entries);
   }
-  EXPECT_EQ(call("verifyActivityLog", "{}"), R"({"ok":{"ok":true,"entries":27}})");
+  EXPECT_EQ(testing::answerFields(call("verifyActivityLog", "{}"), {"ok", "entries"}),
+            R"({"ok":true,"entries":27})");
 }
 
 TEST_F(ActivityCommandsTest, AnEntryKeepsTheValuesBeforeAChange) {
@@ -200,8 +202,9 @@ TEST_F(ActivityCommandsTest, OnlyAdministrationReadsTheRecordAndSeesLocks) {
   page.memberId.clear();
   for (int i = 0; i < 5; ++i) call("signInWithPin", R"({"uid":"u-new","pin":"0000"})");
   page.memberId = "u-admin";
-  EXPECT_EQ(call("memberLocks", "{}"),
-            R"({"ok":[{"uid":"u-new","secondsLeft":30,"wrongPins":0,"locks":1}]})");
+  EXPECT_EQ(testing::answerFields(call("memberLocks", "{}"),
+                                  {"uid", "secondsLeft", "wrongPins", "locks"}),
+            R"([{"uid":"u-new","secondsLeft":30,"wrongPins":0,"locks":1}])");
   EXPECT_EQ(call("unlockMember", R"({"uid":"u-new"})"), R"({"ok":null})");
   EXPECT_EQ(call("memberLocks", "{}"), R"({"ok":[]})");
   page.memberId.clear();

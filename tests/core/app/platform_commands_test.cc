@@ -17,6 +17,7 @@
 #include "db/db_test_support.h"
 #include "gtest/gtest.h"
 #include "testing/fake_clock.h"
+#include "testing/json_fields.h"
 
 namespace quelvo::app {
 namespace {
@@ -342,10 +343,11 @@ TEST_F(PlatformCommandsTest, AComputerWithoutOwnerUpdatesAndRelaunchesForAnyone)
 TEST_F(PlatformCommandsTest, UpdateCheckAnswersTheOfferWithNotesOnlyWhenThereAreSome) {
   EXPECT_EQ(call("update_check", "{}"), R"({"ok":null})");
   platform_.update = AvailableUpdate{"1.0.2", std::nullopt};
-  EXPECT_EQ(call("update_check", "{}"), R"({"ok":{"version":"1.0.2"}})");
+  EXPECT_EQ(testing::answerFields(call("update_check", "{}"), {"version", "notes"}),
+            R"({"version":"1.0.2"})");
   platform_.update = AvailableUpdate{"1.1.0", "Agenda más rápida"};
-  EXPECT_EQ(call("update_check", "{}"),
-            R"({"ok":{"version":"1.1.0","notes":"Agenda más rápida"}})");
+  EXPECT_EQ(testing::answerFields(call("update_check", "{}"), {"version", "notes"}),
+            R"({"version":"1.1.0","notes":"Agenda más rápida"})");
   platform_.updateFailure = "No se pudo conectar con el servidor de actualizaciones.";
   EXPECT_EQ(call("update_check", "{}"),
             R"({"error":{"message":"No se pudo conectar con el servidor de actualizaciones."}})");

@@ -6,9 +6,15 @@
 #include "core/app/commands.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
+#include "testing/json_fields.h"
 
 namespace quelvo::app {
 namespace {
+
+// What a page reads of a document's snapshot.
+std::string snapshotFields(const std::string& reply) {
+  return quelvo::testing::answerFields(reply, {"id", "path", "exists", "data"});
+}
 
 class StoreCommandsTest : public CommandFixture {
  protected:
@@ -24,11 +30,11 @@ class StoreCommandsTest : public CommandFixture {
 
 TEST_F(StoreCommandsTest, GetAnswersASnapshot) {
   write({Write::set("orgs/local", {{"name", "Consultorio"}, {"t", Timestamp::fromMillis(5)}})});
-  EXPECT_EQ(call("store.get", R"({"path":"/orgs/local"})"),
-            R"({"ok":{"id":"local","path":"orgs/local","exists":true,)"
-            R"("data":{"name":"Consultorio","t":{"__ts":5}}}})");
-  EXPECT_EQ(call("store.get", R"({"path":"orgs/none"})"),
-            R"({"ok":{"id":"none","path":"orgs/none","exists":false,"data":null}})");
+  EXPECT_EQ(snapshotFields(call("store.get", R"({"path":"/orgs/local"})")),
+            R"({"id":"local","path":"orgs/local","exists":true,)"
+            R"("data":{"name":"Consultorio","t":{"__ts":5}}})");
+  EXPECT_EQ(snapshotFields(call("store.get", R"({"path":"orgs/none"})")),
+            R"({"id":"none","path":"orgs/none","exists":false,"data":null})");
 }
 
 TEST_F(StoreCommandsTest, QueryAnswersDocsInResultOrder) {

@@ -11,6 +11,7 @@
 #include "core/locale/argentine_phone.h"
 #include "core/locale/practice_time.h"
 #include "core/store/json.h"
+#include "testing/json_fields.h"
 
 namespace quelvo::appointments {
 namespace {
@@ -394,7 +395,9 @@ TEST_F(PatientCardTest, AppointmentsNewestFirstWithTheNextOneMarked) {
                       .find("appointments")
                       ->asArray()[3]
                       .asMap();
-  EXPECT_EQ(encodeDocument(row),
+  EXPECT_EQ(testing::valueFields(row, {"id", "startsAt", "endsAt", "localDate", "professionalId",
+                                       "professionalName", "typeName", "status", "isOverbook",
+                                       "reason", "cancelReason", "movedTo", "next"}),
             R"({"id":"cancelado","startsAt":{"__ts":1772449200000},"endsAt":{"__ts":)"
             R"(1772450100000},"localDate":"2026-03-02","professionalId":"p1",)"
             R"("professionalName":"Gómez, Laura","typeName":"Control",)"

@@ -1,8 +1,9 @@
 // The fields a test is about, read out of a JSON text, so that an assertion names them and still
 // holds when the object gains others: fieldsOf(json, {"name", "active"}) is
 // {"name":"Sur","active":true}, in the order named, a field the object lacks left out. Of a
-// list of objects it reads each one. answerFields does the same with the value a command
-// answered, {"ok": …}; any other reply comes back whole, so a failing assertion shows it.
+// list of objects it reads each one. valueFields does the same with a value already read, and
+// answerFields with the value a command answered, {"ok": …}; any other reply comes back whole,
+// so a failing assertion shows it.
 // Header-only; needs only store/.
 #ifndef QUELVO_TESTS_CORE_TESTING_JSON_FIELDS_H_
 #define QUELVO_TESTS_CORE_TESTING_JSON_FIELDS_H_
@@ -32,6 +33,10 @@ inline Value pickFields(const Value& value, std::initializer_list<std::string_vi
 
 inline std::string fieldsOf(std::string_view json, std::initializer_list<std::string_view> names) {
   return encodeValue(pickFields(decodeValue(json), names));
+}
+
+inline std::string valueFields(const Value& value, std::initializer_list<std::string_view> names) {
+  return encodeValue(pickFields(value, names));
 }
 
 inline std::string answerFields(std::string_view reply,
