@@ -13,6 +13,7 @@
 #include "core/store/store.h"
 #include "db/db_test_support.h"
 #include "testing/fake_clock.h"
+#include "testing/json_fields.h"
 
 namespace quelvo::app {
 namespace {
@@ -57,12 +58,13 @@ TEST_F(DbCommandsTest, InfoAnswersTheRecordWithoutSignIn) {
   fs::create_directories(copias());
   quelvo::testing::writeFile(copias() / "notas.db", "12");
   std::string dir = dir_.path().string();
-  EXPECT_EQ(call("db_info", ""),
-            "{\"ok\":{\"path\":\"" + dir + "/quelvo.db\",\"dir\":\"" + dir +
+  EXPECT_EQ(quelvo::testing::answerFields(
+                call("db_info", ""), {"path", "dir", "size", "backupsDir", "backups", "server"}),
+            "{\"path\":\"" + dir + "/quelvo.db\",\"dir\":\"" + dir +
                 "\",\"size\":" + std::to_string(fs::file_size(dir_.path() / "quelvo.db")) +
                 ",\"backupsDir\":\"" + dir + "/copias\",\"backups\":[{\"name\":\"notas.db\"," +
                 "\"size\":2,\"modified\":" + std::to_string(db_->info().backups[0].modified) +
-                "}],\"server\":null}}");
+                "}],\"server\":null}");
 }
 
 TEST_F(DbCommandsTest, BackupAndRestoreAreForAdministrationOnly) {
@@ -233,8 +235,9 @@ TEST_F(DbCommandsTest, AReportIsNeverWrittenOverTheLiveDatabase) {
   EXPECT_EQ(db_->load().size(), 1u);
 
   const fs::path file = elsewhere_.path() / "informe.csv";
-  EXPECT_EQ(call("exportInsurerReport", reportArg(file)),
-            R"({"ok":{"path":")" + file.string() + R"(","visits":0}})");
+  EXPECT_EQ(quelvo::testing::answerFields(call("exportInsurerReport", reportArg(file)),
+                                          {"path", "visits"}),
+            R"({"path":")" + file.string() + R"(","visits":0})");
   std::ifstream in(file, std::ios::binary);
   std::string header;
   std::getline(in, header);
