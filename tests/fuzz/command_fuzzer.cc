@@ -22,12 +22,10 @@
 #include "app/fake_platform.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
-#include "core/identity/member.h"
-#include "core/identity/pin.h"
 #include "core/store/json.h"
 #include "core/store/memory_backend.h"
-#include "testing/cheap_pin_hash.h"
 #include "testing/fake_clock.h"
+#include "testing/small_practice.h"
 
 using namespace quelvo;
 
@@ -58,16 +56,12 @@ std::map<std::string, std::string> practiceRows() {
        R"("startsAt":{"__ts":1772456400000},"endsAt":{"__ts":1772457300000}})"},
       {"orgs/local/slotLocks/p1_202603021000", R"({"appointmentId":"a1"})"},
   };
-  const char* members[][2] = {{"u-admin", R"({"fullName":"Zoe Dueña","role":"ADMIN",)"
-                                          R"("active":true,"dueno":true})"},
-                              {"u-desk", R"({"fullName":"Ana Sec","role":"SECRETARIA",)"
-                                         R"("active":true})"},
-                              {"u-doc", R"({"fullName":"Laura Gómez","role":"MEDICO",)"
-                                        R"("active":true,"professionalId":"p1"})"}};
-  for (const auto& [id, member] : members) {
-    rows[identity::memberPath(id)] = member;
-    rows[identity::pinRecordPath(id)] =
-        encodeDocument(Map{{"hash", identity::pinHash(id, "1234")}});
+  for (const testing::Document& document : testing::members({
+           {.id = "u-admin", .fullName = "Zoe Dueña", .role = "ADMIN", .dueno = true},
+           {.id = "u-desk", .fullName = "Ana Sec"},
+           {.id = "u-doc", .fullName = "Laura Gómez", .role = "MEDICO", .professionalId = "p1"},
+       })) {
+    rows[document.path] = encodeDocument(document.data);
   }
   return rows;
 }
