@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command_fixture.h"
 #include "core/activity/activity_entry.h"
 #include "core/activity/activity_log.h"
 #include "core/activity/activity_recorder.h"
@@ -21,6 +20,7 @@
 #include "core/store/json.h"
 #include "db/db_test_support.h"
 #include "testing/cheap_pin_hash.h"
+#include "testing/command_fixture.h"
 #include "testing/json_fields.h"
 
 namespace quelvo::app {

@@ -2,9 +2,9 @@
 // answer, and that an answer with messages leaves the database as it was.
 #include <gtest/gtest.h>
 
-#include "app/command_fixture.h"
 #include "core/app/commands.h"
 #include "core/store/json.h"
+#include "testing/command_fixture.h"
 
 namespace quelvo::app {
 namespace {
@@ -29,7 +29,7 @@ class AdministrationSavesTest : public CommandFixture {
     addBootCommands(*table);
     addIdentityCommands(*table);
     addPracticeCommands(*table);
-    call("boot");  // seeds the holiday calendar: one commit
+    boot();  // seeds the holiday calendar: one commit
     commitsAtStart = backend.commitCount();
   }
 

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "app/command_fixture.h"
 #include "core/app/commands.h"
 #include "core/app/file_choices.h"
 #include "core/store/json.h"
 #include "db/db_test_support.h"
 #include "testing/cheap_pin_hash.h"
+#include "testing/command_fixture.h"
 
 namespace quelvo::app {
 namespace {

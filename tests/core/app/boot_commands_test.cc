@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/command_fixture.h"
 #include "core/app/commands.h"
 #include "core/db/server_backend.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
+#include "testing/command_fixture.h"
 #include "testing/json_fields.h"
 
 namespace quelvo::app {

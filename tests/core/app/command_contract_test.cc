@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command_fixture.h"
 #include "app/fake_platform.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
@@ -23,6 +22,7 @@
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"
 #include "db/db_test_support.h"
+#include "testing/command_fixture.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::app {

@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-#include "app/command_fixture.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
+#include "testing/command_fixture.h"
 
 namespace quelvo::app {
 namespace {

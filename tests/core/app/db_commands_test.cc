@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "app/command_fixture.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
 #include "core/app/file_choices.h"
@@ -12,6 +11,7 @@
 #include "core/store/memory_backend.h"
 #include "core/store/store.h"
 #include "db/db_test_support.h"
+#include "testing/command_fixture.h"
 #include "testing/fake_clock.h"
 #include "testing/json_fields.h"
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "app/command_fixture.h"
 #include "app/fake_platform.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
 #include "core/db/local_db.h"
 #include "db/db_test_support.h"
 #include "db/faulty_vfs.h"
+#include "testing/command_fixture.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo::app {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/command_fixture.h"
 #include "core/app/commands.h"
 #include "core/identity/member.h"
 #include "core/identity/pin.h"
 #include "core/store/store.h"
+#include "testing/command_fixture.h"
 
 namespace quelvo::app {
 namespace {

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command_fixture.h"
 #include "app/fake_platform.h"
 #include "core/app/command_table.h"
 #include "core/app/commands.h"
@@ -16,6 +15,7 @@
 #include "core/store/store.h"
 #include "db/db_test_support.h"
 #include "gtest/gtest.h"
+#include "testing/command_fixture.h"
 #include "testing/fake_clock.h"
 #include "testing/json_fields.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/command_fixture.h"
 #include "core/app/commands.h"
+#include "testing/command_fixture.h"
 
 namespace quelvo::app {
 namespace {
@@ -30,7 +30,7 @@ class PracticeCommandsTest : public CommandFixture {
     addBootCommands(*table);
     addIdentityCommands(*table);
     addPracticeCommands(*table);
-    call("boot");
+    boot();
     commitsBefore = backend.commitCount();
   }
 

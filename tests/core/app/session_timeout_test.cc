@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/command_fixture.h"
 #include "core/app/commands.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
+#include "testing/command_fixture.h"
 
 namespace quelvo::app {
 namespace {

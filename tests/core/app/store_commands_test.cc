@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "app/command_fixture.h"
 #include "core/app/commands.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
+#include "testing/command_fixture.h"
 #include "testing/json_fields.h"
 
 namespace quelvo::app {

@@ -1,16 +1,19 @@
-// The command table as the host drives it, for the tests of app/: the services over the
-// fixture's fake clock, a table holding the rows the test adds (or every row, useWholeTable),
-// and one page of the program whose pushes are kept in order. `call` sends a command as that
-// page does and answers the reply's text.
+// The command table as the host drives it: the services over the fixture's fake clock, a table
+// holding the rows the test adds (or every row, useWholeTable), and one page of the program
+// whose pushes are kept in order. `call` sends a command as that page does and answers the
+// reply's text; `ok` answers the value of an ok reply; `invalid` and `denied` write the table's
+// refusals.
 //
-// CommandsOver<Base> puts this over any fixture with a FakeClock `clock`. CommandFixture puts
-// it over a memory backend: the test puts its rows there (testing/small_practice.h) and then
-// opens the store on it directly (openStore) or lets `boot` open it, as the host does.
+// CommandsOver<Base> puts this over any fixture with a FakeClock `clock`; what Base holds (a
+// data folder, its database) outlives the store and the page. CommandFixture puts it over a
+// memory backend: the test puts its rows there (testing/small_practice.h) and then opens the
+// store on it directly (openStore) or lets `boot` open it, as the host does.
 // PracticeCommandFixture puts it over the appointment book's practice
-// (appointments/practice_fixture.h), its store shared with the services and the change
-// trigger running, as after a boot. Single-threaded, as the core is.
-#ifndef QUELVO_TESTS_CORE_APP_COMMAND_FIXTURE_H_
-#define QUELVO_TESTS_CORE_APP_COMMAND_FIXTURE_H_
+// (appointments/practice_fixture.h), its store shared with the services and the change trigger
+// running, as after a boot. It needs the app/ library: only the programs of app/ and above
+// include it. Single-threaded, as the core is.
+#ifndef QUELVO_TESTS_CORE_TESTING_COMMAND_FIXTURE_H_
+#define QUELVO_TESTS_CORE_TESTING_COMMAND_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -105,7 +108,7 @@ class PracticeCommandFixture : public CommandsOver<quelvo::testing::PracticeFixt
   std::function<void()> stopTrigger = appointments::startAppointmentChangeTrigger(store);
 };
 
-// The error replies of the table, as text.
+// The error replies of the table, as text; `message` as it stands in JSON (quotes escaped).
 inline std::string errorReply(std::string_view code, std::string_view message) {
   return R"({"error":{"code":")" + std::string(code) + R"(","message":")" + std::string(message) +
          R"("}})";
@@ -119,4 +122,4 @@ inline std::string denied(std::string_view message) {
 
 }  // namespace quelvo::app
 
-#endif  // QUELVO_TESTS_CORE_APP_COMMAND_FIXTURE_H_
+#endif  // QUELVO_TESTS_CORE_TESTING_COMMAND_FIXTURE_H_
