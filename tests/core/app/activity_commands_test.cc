@@ -231,9 +231,15 @@ namespace {
 
 // A copy carries its own record: restoring it keeps that record, chained as it was, and adds
 // that it was restored, by whom.
-TEST(ActivityRestoreTest, ARestoredCopyKeepsItsOwnRecordAndSaysItWasRestored) {
+// A data folder whose database the test opens when it is ready.
+struct DataFolder : public ::testing::Test {
   testing::TempDir dir;
-  testing::FakeClock clock{1772900000000};
+  testing::FakeClock clock;
+  std::unique_ptr<LocalDb> db;
+};
+using ActivityRestoreTest = CommandsOver<DataFolder>;
+
+TEST_F(ActivityRestoreTest, ARestoredCopyKeepsItsOwnRecordAndSaysItWasRestored) {
   const std::filesystem::path copy = dir.path() / "copia.db";
   {
     std::unique_ptr<LocalDb> old = LocalDb::open(dir.path());
@@ -248,20 +254,18 @@ TEST(ActivityRestoreTest, ARestoredCopyKeepsItsOwnRecordAndSaysItWasRestored) {
     // What the copy does not hold: more entries after it was made.
     activity::record(store, activity::Activity{.action = "data.copy", .memberId = "u-admin"});
   }
-  std::unique_ptr<LocalDb> db = LocalDb::open(dir.path());
-  Services services{&clock, db.get(), nullptr, nullptr};
+  db = LocalDb::open(dir.path());
+  services.db = db.get();
   services.store = std::make_shared<Store>(clock);
   activity::declareActivityLayout(*services.store);
   services.store->open(*db);
   services.store->commit(
       {Write::set(identity::memberPath("u-admin"),
                   Map{{"fullName", "Zoe Dueña"}, {"role", "ADMIN"}, {"active", true}})});
-  CommandTable table(services);
-  addDbCommands(table);
-  identity::PageSession page;
+  addDbCommands(*table);
   page.memberId = "u-admin";
   const std::string token = services.fileChoices.keep(copy, FileUse::kOpenCopy, clock.nowMillis());
-  ASSERT_EQ(table.call(page, "db_restore", R"({"src":")" + token + R"("})"), R"({"ok":null})");
+  ASSERT_EQ(call("db_restore", R"({"src":")" + token + R"("})"), R"({"ok":null})");
 
   Store restored(clock);
   activity::declareActivityLayout(restored);
