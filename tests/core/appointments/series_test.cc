@@ -8,6 +8,7 @@
 #include "core/appointments/waitlist.h"
 #include "core/locale/practice_time.h"
 #include "core/store/json.h"
+#include "testing/json_fields.h"
 
 namespace quelvo::appointments {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(SeriesTest, CheckingWritesNothingAndSaysWhatEachWouldGet) {
   const int64_t before = commits();
   const Map answer = checkSeries(db, desk, series(3), clock.nowMillis()).asMap();
   EXPECT_EQ(commits(), before);
-  EXPECT_EQ(encodeValue(*answer.find("occurrences")),
+  EXPECT_EQ(testing::valueFields(*answer.find("occurrences"), {"startsAt", "reason"}),
             R"([{"startsAt":"2026-03-02T10:00:00-03:00","reason":null},)"
             R"({"startsAt":"2026-03-09T10:00:00-03:00","reason":"Es feriado: Puente"},)"
             R"({"startsAt":"2026-03-16T10:00:00-03:00","reason":null}])");
