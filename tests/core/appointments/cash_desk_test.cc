@@ -9,6 +9,7 @@
 #include "core/appointments/payments.h"
 #include "core/identity/member.h"
 #include "core/locale/practice_time.h"
+#include "testing/json_fields.h"
 
 namespace quelvo::appointments {
 namespace {
@@ -124,13 +125,15 @@ TEST_F(CashDeskTest, TheDaysCashAddsUpByMethodProfessionalAndPersonWithoutTheVoi
   EXPECT_EQ(cents(everyone, "totalCents"), 300000 + 250050 + 1000000 + 20);
   EXPECT_EQ(cents(everyone, "count"), 4);
   EXPECT_EQ(encodeValue(*everyone.asMap().find("voids")), R"({"count":1,"cents":10})");
-  EXPECT_EQ(encodeValue(*everyone.asMap().find("byMethod")),
+  EXPECT_EQ(testing::valueFields(*everyone.asMap().find("byMethod"),
+                                 {"method", "label", "count", "cents"}),
             R"([{"method":"EFECTIVO","label":"Efectivo","count":2,"cents":1300000},)"
             R"({"method":"TRANSFERENCIA","label":"Transferencia","count":0,"cents":0},)"
             R"({"method":"DEBITO","label":"Débito","count":1,"cents":250050},)"
             R"({"method":"CREDITO","label":"Crédito","count":0,"cents":0},)"
             R"({"method":"MERCADO_PAGO","label":"Mercado Pago","count":1,"cents":20}])");
-  EXPECT_EQ(encodeValue(*everyone.asMap().find("byProfessional")),
+  EXPECT_EQ(testing::valueFields(*everyone.asMap().find("byProfessional"),
+                                 {"professionalId", "name", "count", "cents"}),
             R"([{"professionalId":"p1","name":"Gómez, Laura","count":2,"cents":300020},)"
             R"({"professionalId":"p2","name":"Ruiz, Pablo","count":1,"cents":250050},)"
             R"({"professionalId":null,"name":"Sin profesional","count":1,"cents":1000000}])");

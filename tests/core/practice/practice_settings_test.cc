@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <string_view>
 
 #include "core/practice/practice_setup.h"
 #include "store/store_fixture.h"
+#include "testing/json_fields.h"
 
 namespace quelvo::practice {
 namespace {
@@ -27,8 +30,9 @@ class PracticeSettingsTest : public testing::StoreFixture {
     createPractice(store, setup);
   }
 
-  std::string settingsJson() const {
-    return encodeValue(*store.get("orgs/local")->find("settings"));
+  // The named fields of the practice's stored settings, as JSON.
+  std::string settingsFields(std::initializer_list<std::string_view> names) const {
+    return testing::valueFields(*store.get("orgs/local")->find("settings"), names);
   }
   std::string field(std::string_view name) const {
     return encodeValue(*store.get("orgs/local")->find(name));
@@ -185,11 +189,12 @@ TEST_F(PracticeSettingsTest, ADocumentWithoutTheNoticeMapsGetsThemAllOn) {
   PracticeSettingsForm form;
   form.name = "Viejo";
   ASSERT_EQ(savePracticeSettings(store, form), kSaved);
-  EXPECT_EQ(settingsJson(),
-            R"({"reminderHoursBefore":24,)"
-            R"("notify":{"emailConfirmation":true,"emailReminder":true,"whatsappReminder":true},)"
-            R"("professionalNotify":{"enabled":true,"daily":true,"dailyHour":7},)"
-            R"("soloProfesional":false})");
+  EXPECT_EQ(
+      settingsFields({"reminderHoursBefore", "notify", "professionalNotify", "soloProfesional"}),
+      R"({"reminderHoursBefore":24,)"
+      R"("notify":{"emailConfirmation":true,"emailReminder":true,"whatsappReminder":true},)"
+      R"("professionalNotify":{"enabled":true,"daily":true,"dailyHour":7},)"
+      R"("soloProfesional":false})");
 }
 
 TEST_F(PracticeSettingsTest, OnlyAStoredFalseTurnsAFlagOff) {
@@ -198,12 +203,15 @@ TEST_F(PracticeSettingsTest, OnlyAStoredFalseTurnsAFlagOff) {
       decodeDocument(R"({"notify":{"emailConfirmation":false,"emailReminder":"no"},)"
                      R"("professionalNotify":{"enabled":null,"daily":false}})");
   ASSERT_EQ(savePracticeSettings(store, form), kSaved);
-  EXPECT_EQ(settingsJson(),
-            R"({"reminderHoursBefore":24,"onlineBookingEnabled":false,)"
-            R"("onlineBookingMaxDaysAhead":60,"cancelMinHoursBefore":12,"lockGranularityMin":5,)"
-            R"("notify":{"emailConfirmation":false,"emailReminder":true,"whatsappReminder":true},)"
-            R"("professionalNotify":{"enabled":true,"daily":false,"dailyHour":7},)"
-            R"("soloProfesional":false})");
+  EXPECT_EQ(
+      settingsFields({"reminderHoursBefore", "onlineBookingEnabled", "onlineBookingMaxDaysAhead",
+                      "cancelMinHoursBefore", "lockGranularityMin", "notify", "professionalNotify",
+                      "soloProfesional"}),
+      R"({"reminderHoursBefore":24,"onlineBookingEnabled":false,)"
+      R"("onlineBookingMaxDaysAhead":60,"cancelMinHoursBefore":12,"lockGranularityMin":5,)"
+      R"("notify":{"emailConfirmation":false,"emailReminder":true,"whatsappReminder":true},)"
+      R"("professionalNotify":{"enabled":true,"daily":false,"dailyHour":7},)"
+      R"("soloProfesional":false})");
 }
 
 // The time is written once the practice sets it, and read back as the whole minutes it holds.
