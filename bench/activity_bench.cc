@@ -35,6 +35,7 @@
 #include "core/store/store.h"
 #include "core/store/store_refs.h"
 #include "history/practice_history.h"
+#include "loaded_practice.h"
 #include "ratio_reporter.h"
 #include "testing/fake_clock.h"
 
@@ -56,45 +57,20 @@ fs::path tempFolder(const char* name) {
 
 // A year of a busy practice on its own file, opened as the program opens it, the front desk
 // signed in, with the activity recorder installed and switched on or off per benchmark.
-struct Practice {
-  fs::path dir = tempFolder("quelvo-activity-bench");
-  std::unique_ptr<LocalDb> db;
-  quelvo::testing::FakeClock clock{locale::practiceInstant(kToday, 7 * 60)};
-  std::shared_ptr<Store> store;
-  app::Services services{&clock, nullptr, nullptr, nullptr};
-  std::unique_ptr<app::CommandTable> table;
-  identity::PageSession page;
+struct Practice : public bench::DeskPractice {
+  Practice()
+      : DeskPractice("quelvo-activity-bench",
+                     {.professionals = kProfessionals,
+                      .appointmentsPerDay = kPerDay,
+                      .years = 1,
+                      .today = kToday},
+                     locale::practiceInstant(kToday, 7 * 60),
+                     [](Store& store) { activity::declareActivityLayout(store); }) {
+    store->setCommitHook(recorder);
+  }
   std::shared_ptr<activity::ActivityRecorder> recorder =
       std::make_shared<activity::ActivityRecorder>();
-  history::HistoryFigures figures;
 
-  Practice() {
-    history::HistoryShape shape;
-    shape.professionals = kProfessionals;
-    shape.appointmentsPerDay = kPerDay;
-    shape.years = 1;
-    shape.today = kToday;
-    figures = history::writePracticeHistory(dir, shape);
-    db = LocalDb::open(dir);
-    store = std::make_shared<Store>(clock);
-    appointments::declareStoreLayout(*store);
-    activity::declareActivityLayout(*store);
-    store->open(*db);
-    appointments::loadLargeCollectionsInBackground(*store);
-    while (store->loadSome(std::chrono::seconds(1))) {
-    }
-    store->setCommitHook(recorder);
-    services.store = store;
-    table = app::buildCommandTable(services);
-    page.memberId = figures.frontDeskMemberId;
-  }
-  ~Practice() {
-    table.reset();
-    store.reset();
-    db.reset();
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
   void record(bool on) { store->setCommitHook(on ? recorder : nullptr); }
   activity::ActivityRecorder& activities() { return *recorder; }
 
@@ -137,7 +113,7 @@ std::vector<std::pair<std::string, Map>> bookingRows(Practice& p) {
       if (change.after) rows.emplace_back(change.path, *change.after);
     }
   });
-  p.table->call(p.page, "bookAppointment", p.nextBookings(1).front());
+  p.call("bookAppointment", p.nextBookings(1).front());
   stop();
   return rows;
 }
@@ -221,7 +197,7 @@ void booking(benchmark::State& state, bool withRecord) {
   size_t next = 0;
   bool failed = false;
   for (auto _ : state) {
-    const std::string reply = p.table->call(p.page, "bookAppointment", requests[next++]);
+    const std::string reply = p.call("bookAppointment", requests[next++]);
     if (!failed && reply.rfind("{\"ok\":", 0) != 0) {
       failed = true;
       std::fprintf(stderr, "%s\n", reply.c_str());

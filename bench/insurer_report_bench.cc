@@ -26,8 +26,8 @@ constexpr char kToday[] = "2026-03-04";
 constexpr char kMonth[] = "2026-02";  // the last whole month, all of it settled
 
 // The busier practice with as many years as asked, "now" at 07:00 of kToday.
-bench::PracticesByYears& practices() {
-  static bench::PracticesByYears all(
+bench::PracticesByYears<>& practices() {
+  static bench::PracticesByYears<> all(
       "quelvo-report-bench",
       {.professionals = kProfessionals, .appointmentsPerDay = kPerDay, .today = kToday},
       locale::practiceInstant(kToday, 7 * 60));

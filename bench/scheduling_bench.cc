@@ -16,7 +16,6 @@
 // beside them.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -39,8 +38,8 @@
 #include "core/store/store.h"
 #include "core/store/store_refs.h"
 #include "history/practice_history.h"
+#include "loaded_practice.h"
 #include "ratio_reporter.h"
-#include "testing/fake_clock.h"
 
 namespace quelvo {
 namespace {
@@ -65,55 +64,22 @@ bool isWorkingDay(const std::string& date) {
   return !appointments::holidayNameIn(holidays, date).has_value();
 }
 
-// A practice with `years` of history on its own SQLite file, opened as the program opens it,
-// with its command table and the front desk signed in.
-struct Practice {
-  fs::path dir;
-  std::unique_ptr<LocalDb> db;
-  quelvo::testing::FakeClock clock{locale::practiceInstant(kToday, 7 * 60)};
-  std::shared_ptr<Store> store;
-  app::Services services{&clock, nullptr, nullptr, nullptr};
-  std::unique_ptr<app::CommandTable> table;
-  identity::PageSession page;
-  std::function<void()> stopTrigger;
-  history::HistoryFigures figures;
-  std::vector<std::string> freeDays;  // working days past every booked one
-  int bookings = 0;
-
-  explicit Practice(int years) {
-    std::string pattern = (fs::temp_directory_path() / "quelvo-sched-bench-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-    history::HistoryShape shape;
-    shape.professionals = kProfessionals;
-    shape.appointmentsPerDay = kPerDay;
-    shape.years = years;
-    shape.today = kToday;
-    figures = history::writePracticeHistory(dir, shape);
-    db = LocalDb::open(dir);
-
-    store = std::make_shared<Store>(clock);
-    appointments::declareStoreLayout(*store);
-    store->open(*db);
-    appointments::loadLargeCollectionsInBackground(*store);
-    while (store->loadSome(std::chrono::seconds(1))) {
-    }
-    services.store = store;
-    stopTrigger = appointments::startAppointmentChangeTrigger(*store);
-    table = app::buildCommandTable(services);
-    page.memberId = figures.frontDeskMemberId;
+// A practice with its years of history on its own SQLite file, opened as the program opens it,
+// with its command table, the change trigger running and the front desk signed in.
+struct Practice : public bench::DeskPractice {
+  Practice(const std::string& folderName, const history::HistoryShape& shape, int64_t nowMillis)
+      : DeskPractice(folderName, shape, nowMillis),
+        stopTrigger(appointments::startAppointmentChangeTrigger(*store)) {
     for (std::string date = locale::addDays(kToday, shape.daysAhead + 7); freeDays.size() < 60;
          date = locale::addDays(date, 1)) {
       if (isWorkingDay(date)) freeDays.push_back(date);
     }
   }
-  ~Practice() {
-    stopTrigger();
-    table.reset();
-    store.reset();
-    db.reset();
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
+  ~Practice() { stopTrigger(); }
+
+  std::function<void()> stopTrigger;
+  std::vector<std::string> freeDays;  // working days past every booked one
+  int bookings = 0;
 
   // The next free regular booking: professionals in turn, 15-minute steps from 08:00 to 18:00,
   // on working days after every booked one.
@@ -143,16 +109,14 @@ std::string nextSeriesJson(int n) {
          R"(,"skipConflicts":true})";
 }
 
-std::map<int, std::unique_ptr<Practice>>& practices() {
-  static std::map<int, std::unique_ptr<Practice>> all;
+bench::PracticesByYears<Practice>& practices() {
+  static bench::PracticesByYears<Practice> all(
+      "quelvo-sched-bench",
+      {.professionals = kProfessionals, .appointmentsPerDay = kPerDay, .today = kToday},
+      locale::practiceInstant(kToday, 7 * 60));
   return all;
 }
-
-Practice& practice(int years) {
-  auto& slot = practices()[years];
-  if (!slot) slot = std::make_unique<Practice>(years);
-  return *slot;
-}
+Practice& practice(int years) { return practices().ofYears(years); }
 
 void BM_Availability(benchmark::State& state) {
   Practice& p = practice(static_cast<int>(state.range(0)));
@@ -175,7 +139,7 @@ void BM_Booking(benchmark::State& state) {
   size_t next = 0;
   bool failed = false;
   for (auto _ : state) {
-    const std::string reply = p.table->call(p.page, "bookAppointment", requests[next++]);
+    const std::string reply = p.call("bookAppointment", requests[next++]);
     failed = failed || reply.rfind("{\"ok\":", 0) != 0;
   }
   if (failed) state.SkipWithError("a booking failed");
@@ -187,7 +151,7 @@ void BM_Series(benchmark::State& state) {
   for (int i = 0; i < kSeriesIterations; ++i) requests.push_back(nextSeriesJson(i));
   size_t next = 0;
   for (auto _ : state) {
-    const std::string reply = p.table->call(p.page, "bookSeries", requests[next++]);
+    const std::string reply = p.call("bookSeries", requests[next++]);
     if (reply.find("\"appointmentIds\"") == std::string::npos) {
       state.SkipWithError(("a series was not booked: " + reply.substr(0, 300)).c_str());
       break;
@@ -218,7 +182,7 @@ struct BookingRows {
         if (change.after) captured.rows.emplace_back(change.path, *change.after);
       }
     });
-    p.table->call(p.page, "bookAppointment", p.nextBookingJson());
+    p.call("bookAppointment", p.nextBookingJson());
     stop();
     return captured;
   }

@@ -31,8 +31,8 @@ constexpr char kFrom[] = "2025-03-01";
 constexpr char kTo[] = "2026-02-28";
 
 // The busier practice with as many years as asked, "now" at 07:00 of kToday.
-bench::PracticesByYears& practices() {
-  static bench::PracticesByYears all(
+bench::PracticesByYears<>& practices() {
+  static bench::PracticesByYears<> all(
       "quelvo-figures-bench",
       {.professionals = kProfessionals, .appointmentsPerDay = kPerDay, .today = kToday},
       locale::practiceInstant(kToday, 7 * 60));
