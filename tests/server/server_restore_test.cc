@@ -26,6 +26,7 @@
 #include "core/store/store.h"
 #include "db/db_test_support.h"
 #include "server_test_support.h"
+#include "testing/command_fixture.h"
 #include "testing/fake_clock.h"
 
 namespace quelvo {
@@ -48,28 +49,34 @@ std::unique_ptr<LocalDb> openIn(const fs::path& dir) {
   return LocalDb::open(dir);
 }
 
+// What one computer of the practice holds below its command table: its data folder and its
+// connection, on the test's clock.
+struct ComputerGround {
+  ComputerGround(const fs::path& dir, const ServerParams& params, Clock& clock)
+      : clock(clock), db(openIn(dir)), server(params) {}
+
+  Clock& clock;
+  std::unique_ptr<LocalDb> db;
+  ServerBackend server;
+};
+
 // One computer of the practice: its data folder, its connection, its store and one page, with
 // the storage rows of the command table, as the host builds them.
-struct Computer {
+struct Computer : public app::CommandsOver<ComputerGround> {
   Computer(const fs::path& dir, const ServerParams& params, Clock& clock)
-      : db(openIn(dir)), server(params) {
-    services.clock = &clock;
+      : CommandsOver(dir, params, clock) {
     services.db = db.get();
     services.server = &server;
     services.storeBackend = &server;
     services.pages = {&page};
-    page.push = [this](const std::string& json) { pushes.push_back(json); };
     page.memberId = page.signedInHere = "admin";
     boot();
-    app::addDbCommands(table);
-    app::addBootCommands(table);
+    app::addDbCommands(*table);
+    app::addBootCommands(*table);
   }
   void boot() {
     services.store = std::make_shared<Store>(*services.clock);
     services.store->open(server);
-  }
-  std::string call(const std::string& name, const std::string& args) {
-    return table.call(page, name, args);
   }
   // Follows the server as the host's timer does, until something arrives or a while passes.
   void followUntilPushed() {
@@ -85,13 +92,6 @@ struct Computer {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-
-  std::unique_ptr<LocalDb> db;
-  ServerBackend server;
-  app::Services services;
-  app::CommandTable table{services};
-  identity::PageSession page;
-  std::vector<std::string> pushes;
 };
 
 class ServerRestoreTest : public ::testing::Test {

@@ -4,11 +4,11 @@
 // reply's text; `ok` answers the value of an ok reply; `invalid` and `denied` write the table's
 // refusals.
 //
-// CommandsOver<Base> puts this over any fixture with a FakeClock `clock`; what Base holds (a
-// data folder, its database) outlives the store and the page. CommandFixture puts it over a
-// memory backend: the test puts its rows there (testing/small_practice.h) and then opens the
-// store on it directly (openStore) or lets `boot` open it, as the host does.
-// PracticeCommandFixture puts it over the appointment book's practice
+// CommandsOver<Base> puts this over any fixture, or any one computer of a test, with a Clock
+// `clock`; what Base holds (a data folder, its database) outlives the store and the page.
+// CommandFixture puts it over a memory backend: the test puts its rows there
+// (testing/small_practice.h) and then opens the store on it directly (openStore) or lets `boot`
+// open it, as the host does. PracticeCommandFixture puts it over the appointment book's practice
 // (appointments/practice_fixture.h), its store shared with the services and the change trigger
 // running, as after a boot. It needs the app/ library: only the programs of app/ and above
 // include it. Single-threaded, as the core is.
@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "appointments/practice_fixture.h"
@@ -40,8 +41,10 @@ namespace quelvo::app {
 
 template <typename Base>
 class CommandsOver : public Base {
- protected:
-  CommandsOver() {
+ public:
+  // Base is built from `args` (a test fixture from nothing).
+  template <typename... Args>
+  explicit CommandsOver(Args&&... args) : Base(std::forward<Args>(args)...) {
     services.clock = &this->clock;
     page.push = [this](const std::string& json) { pushes.push_back(json); };
   }
