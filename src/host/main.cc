@@ -22,6 +22,11 @@
 //                             who may call it (anyone, member, admin) and each argument as
 //                             name:kind, with "?" after an optional one; the page's command
 //                             types are checked against it
+//   quelvo --list-commands --json
+//                             prints the same table as one JSON object, each argument's and
+//                             each result's shape with the named shapes they use: the page's
+//                             typed contract is checked against it and written from it
+//                             (web/make_contract.mjs; quelvo_contract prints the same)
 //   quelvo --install-update FILE --update-signature BASE64 --update-version VERSION
 //                             (Linux, as root; the program runs it through pkexec) installs the
 //                             update package FILE from a private copy checked against the
@@ -48,6 +53,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/app/command_contract.h"
 #include "core/app/commands.h"
 #include "core/base/clock.h"
 #include "core/db/local_db.h"
@@ -87,6 +93,7 @@ struct Options {
   QString serverUrl;
   QString moveToServerUrl;
   bool listCommands = false;
+  bool json = false;  // with listCommands
   bool demo = false;
   bool callScreen = false;
 };
@@ -107,6 +114,7 @@ std::optional<Options> parseOptions(int argc, char* argv[], std::string& problem
   };
   const Flag flags[] = {
       {"--list-commands", &Options::listCommands},
+      {"--json", &Options::json},
       {"--demo", &Options::demo},
       {"--sala", &Options::callScreen},
   };
@@ -157,7 +165,11 @@ std::optional<Options> parseOptions(int argc, char* argv[], std::string& problem
   return options;
 }
 
-int listCommands() {
+int listCommands(bool json) {
+  if (json) {
+    std::cout << quelvo::app::printedContract() << '\n';
+    return 0;
+  }
   quelvo::app::Services services;
   for (const quelvo::app::RowInfo& row : quelvo::app::buildCommandTable(services)->rows()) {
     std::cout << quelvo::app::describeRow(row) << '\n';
@@ -229,7 +241,7 @@ int main(int argc, char* argv[]) {
   const std::optional<Options> options = parseOptions(argc, argv, problem);
   if (!options) return failToStart(problem);
   try {
-    if (options->listCommands) return listCommands();
+    if (options->listCommands) return listCommands(options->json);
   } catch (const std::exception& e) {
     return failToStart(e.what());
   }

@@ -11,7 +11,8 @@ import { noteCurrentUser, rememberedUid, watchCurrentUser } from '../identity/cu
 import { readSignIn, SignInScreen, type SignInReading } from '../identity/SignInScreen';
 import { closeTour } from '../help/tourEngine';
 import { SetupWizard } from '../practice/SetupWizard';
-import { dropReadsAhead, hostCall, onHostPush, toStoreError, type BootResult, type CurrentUser } from '../store';
+import { dropReadsAhead, hostCall, onHostPush, toStoreError, type CurrentUser } from '../store';
+import type { BootResult } from '../identity/contract.gen';
 import { errorText } from '../ui/errorText';
 import { interceptExternalLinks } from '../ui/links';
 import { prefetchAgenda } from './MainFrame';

@@ -61,7 +61,7 @@ import {
 } from './records';
 import { confirmationHoursOf } from './replies';
 import { SERIES_CANCEL_LABEL, SERIES_MOVE_LABEL, type StatusAction } from './status';
-import type { WaitlistMatch } from '../store';
+import type { WaitlistMatch } from './contract.gen';
 import { WaitingRoom } from './WaitingRoom';
 import { offerLeavingWaitlist } from './waitlistLeave';
 

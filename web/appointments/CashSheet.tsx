@@ -8,7 +8,7 @@ import './daySheet.css';
 import { render } from 'preact';
 import { useEffect } from 'preact/hooks';
 
-import type { CashReportData } from '../store';
+import type { CashReportData } from './contract.gen';
 import { closeLine, paymentConcept, paymentCount } from './cashDesk';
 import { moneyFromCents } from './money';
 import { usePrintRoot } from './printRoot';

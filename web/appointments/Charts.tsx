@@ -3,7 +3,7 @@
 // weekday and hour as a heat map, each cell coloured by its share of absences and titled with
 // its counts.
 
-import type { AbsenceCell, FiguresRow } from '../store';
+import type { AbsenceCell, FiguresRow } from './contract.gen';
 import { barParts, heatColor, heatHours, heatText, niceScale, percentText, shortMonth } from './charts';
 
 const PART_COLOURS = { attended: '#0f766e', absent: '#d92d20', cancelled: '#98a2b3', pending: '#84caff' } as const;

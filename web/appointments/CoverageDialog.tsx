@@ -10,7 +10,8 @@ import { errorText } from '../ui/errorText';
 import { useGuardedClose } from '../ui/guardedClose';
 import { Modal } from '../ui/Modal';
 import { TextField } from '../ui/TextField';
-import { hostCall, type CoverageNeeds } from '../store';
+import { hostCall } from '../store';
+import type { CoverageNeeds } from './contract.gen';
 import { textOf } from './records';
 
 /** The visit as the dialog shows and fills it. */

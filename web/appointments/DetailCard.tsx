@@ -6,7 +6,7 @@
 
 import type { ComponentChildren } from 'preact';
 
-import type { WaitlistMatch } from '../store';
+import type { WaitlistMatch } from './contract.gen';
 import { useNow } from './agendaClock';
 import { waitingMinutes } from './agendaDay';
 import { FreedTimeOffers, type FreedTime } from './FreedTimeOffers';
@@ -15,7 +15,7 @@ import { AUTHORIZATION_TEXT } from './bookingForm';
 import { missingLine, missingOf, recordedLine } from './coverage';
 import { moneyFromCents } from './money';
 import { copayCents, paidText, paymentLines } from './payments';
-import type { CoverageNeeds } from '../store';
+import type { CoverageNeeds } from './contract.gen';
 import { NoticesPanel } from './NoticesPanel';
 import { todayInPractice } from '../ui/practiceTime';
 import { millisOf, textOf, type Appointment, type Practice, type Professional } from './records';

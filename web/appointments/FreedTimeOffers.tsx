@@ -10,7 +10,8 @@ import { errorText } from '../ui/errorText';
 import { ReasonButton } from '../ui/ReasonButton';
 import { showToast } from '../ui/toast';
 import { clockText } from '../ui/practiceTime';
-import { hostCall, liveCollection, type WaitlistMatch } from '../store';
+import { hostCall, liveCollection } from '../store';
+import type { WaitlistMatch } from './contract.gen';
 import { WAITLIST } from './records';
 
 export interface FreedTime {

@@ -14,7 +14,8 @@ import { errorText } from '../ui/errorText';
 import { MonthField } from '../ui/MonthField';
 import type { Session } from '../ui/session';
 import { showToast } from '../ui/toast';
-import { hostCall, liveCollection, liveDocument, type InsurerReportBlock, type InsurerReportData } from '../store';
+import { hostCall, liveCollection, liveDocument } from '../store';
+import type { InsurerReportBlock, InsurerReportData } from './contract.gen';
 import { sortProfessionals } from './agendaDay';
 import { CoverageDialog } from './CoverageDialog';
 import { gapLines, MISSING_WORD } from './coverage';
@@ -33,7 +34,7 @@ import {
 } from './insurerReport';
 import { ReportSheet } from './ReportSheet';
 import { INSURERS, PRACTICE_PATH, PROFESSIONALS, type Insurer, type Professional } from './records';
-import type { InsurerReportRow } from '../store';
+import type { InsurerReportRow } from './contract.gen';
 
 interface ReportChoice {
   month: string;

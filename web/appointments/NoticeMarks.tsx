@@ -5,7 +5,7 @@
 import { useState } from 'preact/hooks';
 
 import { errorText } from '../ui/errorText';
-import type { NoticeMark } from '../store';
+import type { NoticeMark } from './contract.gen';
 import { removeMark } from './noticeSending';
 
 interface NoticeMarksProps {

@@ -12,7 +12,8 @@ import { useEffect, useState } from 'preact/hooks';
 
 import { errorText } from '../ui/errorText';
 import { ReasonButton } from '../ui/ReasonButton';
-import { hostCall, liveDocument, type NoticeText } from '../store';
+import { hostCall, liveDocument } from '../store';
+import type { NoticeText } from './contract.gen';
 import { useNow } from './agendaClock';
 import { NoticeMarks } from './NoticeMarks';
 import { sendNotice, type NoticeChannel } from './noticeSending';

@@ -15,15 +15,9 @@ import { useGuardedClose } from '../ui/guardedClose';
 import { Modal } from '../ui/Modal';
 import { ReasonButton } from '../ui/ReasonButton';
 import { showToast } from '../ui/toast';
-import {
-  hostCall,
-  liveCollection,
-  where,
-  type PatientAppointmentRow,
-  type PatientCardData,
-  type PatientFields,
-  type PatientFormProblems,
-} from '../store';
+import { hostCall, liveCollection, where } from '../store';
+import type { PatientAppointmentRow, PatientCardData, PatientFormProblems } from './contract.gen';
+import type { PatientFields } from './patientCard';
 import {
   absencesText,
   agendaMissing,

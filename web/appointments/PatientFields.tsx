@@ -5,7 +5,7 @@
 
 import type { Ref } from 'preact';
 
-import type { PatientFields } from '../store';
+import type { PatientFields } from './patientCard';
 import { TextField } from '../ui/TextField';
 import { planChoices, type InsurerChoice } from './patientCard';
 

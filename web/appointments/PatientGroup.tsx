@@ -11,7 +11,8 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { counted } from '../ui/counted';
 import { errorText } from '../ui/errorText';
-import { hostCall, type PatientFields } from '../store';
+import { hostCall } from '../store';
+import type { PatientFields } from './patientCard';
 import { insurerWarning, matchLabel, moreMatchesText, patientCoverage } from './bookingForm';
 import { insurerChoice } from './patientCard';
 import { PatientDataFields, type FieldProblems } from './PatientFields';

@@ -9,7 +9,8 @@ import { errorText } from '../ui/errorText';
 import { useGuardedClose } from '../ui/guardedClose';
 import { Modal } from '../ui/Modal';
 import { TextField } from '../ui/TextField';
-import { hostCall, type PaymentMethod, type PaymentRecord } from '../store';
+import { hostCall } from '../store';
+import type { PaymentMethod, PaymentRecord } from './contract.gen';
 import { PAYMENT_METHODS, typedAmount } from './payments';
 
 export interface PaymentDialogProps {

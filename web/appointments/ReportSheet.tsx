@@ -11,7 +11,7 @@ import './daySheet.css';
 import { render } from 'preact';
 import { useEffect } from 'preact/hooks';
 
-import type { InsurerReportData } from '../store';
+import type { InsurerReportData } from './contract.gen';
 import { gapLines } from './coverage';
 import { blockFoot, coverageColumns, money, monthHeading, pageTitle, sheetPages, type SheetPage } from './insurerReport';
 import { usePrintRoot } from './printRoot';

@@ -6,7 +6,8 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { errorText } from '../ui/errorText';
 import { PRACTICE_ZONE } from '../ui/practiceTime';
-import { hostCall, type SeriesConflict } from '../store';
+import { hostCall } from '../store';
+import type { SeriesConflict } from './contract.gen';
 import { WeekdayPicks } from './WeekdayPicks';
 
 export interface SeriesForm {

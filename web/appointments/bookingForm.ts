@@ -3,7 +3,7 @@
 // the checks "Dar turno" makes before it calls anything. Pure functions.
 
 import type { Session } from '../ui/session';
-import type { PatientAppointmentRow } from '../store';
+import type { PatientAppointmentRow } from './contract.gen';
 import { isCancelled } from './status';
 import { clockText, isIsoDate, weekdayOf, zonedIso } from '../ui/practiceTime';
 import {

@@ -2,7 +2,7 @@
 // faltan $ 100,50"), what a payment is for, and who may void one. The core adds everything up in
 // whole cents and decides; these are presentation only.
 
-import type { CashClose, CashPaymentRow, CashReportData } from '../store';
+import type { CashClose, CashPaymentRow, CashReportData } from './contract.gen';
 import { moneyFromCents } from './money';
 
 /** "faltan $ 100,50", "sobran $ 20", "sin diferencia". */

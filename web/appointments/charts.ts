@@ -2,7 +2,7 @@
 // the bars of each month stacked by what became of its appointments, and the colour of a cell of
 // the absences' heat map. Pure functions; the components draw what these give.
 
-import type { AbsenceCell, FiguresRow } from '../store';
+import type { AbsenceCell, FiguresRow } from './contract.gen';
 
 /** A round top for a bar chart whose largest bar is `max`, and the ticks up to it. */
 export function niceScale(max: number, wantedTicks = 4): { top: number; ticks: number[] } {

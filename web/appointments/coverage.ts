@@ -3,7 +3,7 @@
 // ("3 prestaciones sin orden"). The core stores and checks the coverage and says what the month
 // lacks; the detail reads the same insurer flags to ask the right fields before anything is sent.
 
-import type { CoverageItem, CoverageNeeds, InsurerReportBlock } from '../store';
+import type { CoverageItem, CoverageNeeds, InsurerReportBlock } from './contract.gen';
 import { textOf, type Appointment, type Insurer } from './records';
 
 export const NO_NEEDS: CoverageNeeds = { memberNumber: false, order: false, token: false, authorization: false, signature: false };

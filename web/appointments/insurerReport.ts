@@ -2,7 +2,7 @@
 // month offered first, the money and count texts, the spreadsheet's suggested name. The core
 // computes the report; these are presentation only.
 
-import type { InsurerReportBlock, InsurerReportData, InsurerReportRow } from '../store';
+import type { InsurerReportBlock, InsurerReportData, InsurerReportRow } from './contract.gen';
 import { pesos } from './money';
 import { todayInPractice } from '../ui/practiceTime';
 

@@ -4,7 +4,8 @@
 // failure says so. The notices panel and the afternoon round send the same way.
 
 import { errorText } from '../ui/errorText';
-import { hostCall, type NoticeMark, type NoticeText } from '../store';
+import { hostCall } from '../store';
+import type { NoticeMark, NoticeText } from './contract.gen';
 
 export type NoticeChannel = 'WHATSAPP' | 'SMS' | 'MAIL';
 

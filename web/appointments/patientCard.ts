@@ -3,9 +3,21 @@
 // how its appointments read, and the absences line. Pure functions; what is stored and who may
 // change it is decided by the core.
 
-import type { PatientAppointmentRow, PatientFields } from '../store';
+import type { PatientAppointmentRow } from './contract.gen';
 import { clockText, isIsoDate, weekdayOf } from '../ui/practiceTime';
 import { millisOf, textOf, type Insurer, type Patient, type Professional } from './records';
+
+/** The patient's fields as the card edits them; blank texts count as none. */
+export interface PatientFields {
+  firstName: string;
+  lastName: string;
+  phone: string;
+  email: string;
+  insurerId: string;
+  plan: string;
+  memberNumber: string;
+  whatsappConsent: boolean;
+}
 
 /** The card's form for a stored patient: its fields as they stand. */
 export function patientForm(patient: Patient): PatientFields {

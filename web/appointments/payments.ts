@@ -3,7 +3,7 @@
 // take. Amounts travel as typed texts and come back in whole cents; the core parses, checks and
 // adds them up.
 
-import type { PaymentMethod } from '../store';
+import type { PaymentMethod } from './contract.gen';
 import { Timestamp } from '../store';
 import { clockText } from '../ui/practiceTime';
 import { moneyFromCents } from './money';

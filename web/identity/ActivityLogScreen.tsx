@@ -8,7 +8,8 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 
 import type { AdminScreenProps } from '../ui/adminScreen';
 import { errorText } from '../ui/errorText';
-import { hostCall, liveCollection, type ActivityCheck, type ActivityEntry, type ArgsOf } from '../store';
+import { hostCall, liveCollection, type ArgsOf } from '../store';
+import type { ActivityCheck, ActivityEntry } from './contract.gen';
 import { ACTIVITY_KINDS, actionLabel, checkText, entryDetails, entrySubject, entryTime } from './activityLog';
 import { memberName, sortMembers, type MemberRow } from './users';
 

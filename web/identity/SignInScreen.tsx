@@ -9,7 +9,8 @@ import { Modal } from '../ui/Modal';
 import { PinPad } from '../ui/PinPad';
 import { ORG_ID } from '../ui/session';
 import { SupportLine } from '../ui/SupportLine';
-import { db, doc, fetchDoc, hostCall, type SignInCandidate } from '../store';
+import { db, doc, fetchDoc, hostCall } from '../store';
+import type { SignInCandidate } from './contract.gen';
 import { lockWaitText } from './users';
 
 /** The line under a person's name: the owner reads "Dueño" whatever their role. */

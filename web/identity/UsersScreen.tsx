@@ -16,7 +16,8 @@ import { Modal } from '../ui/Modal';
 import { isCompletePin } from '../ui/pin';
 import { PinField } from '../ui/PinField';
 import { professionalName } from '../ui/professionalName';
-import { hostCall, liveCollection, type ArgsOf, type MemberLock } from '../store';
+import { hostCall, liveCollection, type ArgsOf } from '../store';
+import type { MemberLock } from './contract.gen';
 import type { Role } from '../ui/roles';
 import {
   freeProfessionals,

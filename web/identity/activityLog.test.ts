@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 
-import type { ActivityEntry } from '../store';
+import type { ActivityEntry } from './contract.gen';
 import { Timestamp } from '../store/timestamp';
 import { actionLabel, checkText, entryDetails, entrySubject, entryTime } from './activityLog';
 import { lockLeftText, lockState, lockWaitText } from './users';

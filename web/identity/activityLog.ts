@@ -2,7 +2,7 @@
 // offers, and a short line of what an entry's details say. What is recorded, and whether the
 // record is whole, is the core's.
 
-import type { ActivityCheck, ActivityEntry } from '../store';
+import type { ActivityCheck, ActivityEntry } from './contract.gen';
 import { clockText, practiceDate } from '../ui/practiceTime';
 
 const ACTIONS: Record<string, string> = {

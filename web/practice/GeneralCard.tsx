@@ -2,7 +2,7 @@
 // their appointments take in the agenda.
 
 import { TextField } from '../ui/TextField';
-import type { ProfessionalRecord } from '../store';
+import type { ProfessionalRecord } from './contract.gen';
 import { PALETTE } from './professionals';
 
 interface GeneralCardProps {

@@ -14,7 +14,8 @@ import { FormFooter } from '../ui/FormFooter';
 import { errorText } from '../ui/errorText';
 import { showToast } from '../ui/toast';
 import { hostCall } from '../store';
-import type { CalendarDay, HolidayCalendar, TouchedAppointment } from '../store/commands';
+import type { TouchedAppointment } from '../store';
+import type { CalendarDay, HolidayCalendar } from './contract.gen';
 import { messagesOf } from './catalog';
 import { bookedWarning, dayLine } from './holidayCalendar';
 

@@ -4,7 +4,7 @@
 import type { ComponentChildren } from 'preact';
 import { useState } from 'preact/hooks';
 
-import type { AcceptedInsurerRecord } from '../store';
+import type { AcceptedInsurerRecord } from './contract.gen';
 import type { InsurerRow } from './professionals';
 
 interface InsurersCardProps {

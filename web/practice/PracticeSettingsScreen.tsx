@@ -8,14 +8,8 @@ import type { AdminScreenProps } from '../ui/adminScreen';
 import { ErrorList } from '../ui/ErrorList';
 import { errorText } from '../ui/errorText';
 import { showToast } from '../ui/toast';
-import {
-  hostCall,
-  liveCollection,
-  liveDocument,
-  where,
-  type DocumentData,
-  type PracticeSettingsForm,
-} from '../store';
+import { hostCall, liveCollection, liveDocument, where, type DocumentData } from '../store';
+import type { PracticeSettingsForm } from './contract.gen';
 import { messagesOf, practicePath, professionalsPath } from './catalog';
 import { idleMinutesText, idleMinutesTyped, settingsFormFrom, soloNote } from './practiceSettings';
 

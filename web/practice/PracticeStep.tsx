@@ -1,7 +1,7 @@
 // The setup wizard's first step: the practice's name and how patients reach it.
 
 import { TextField } from '../ui/TextField';
-import type { PracticeForm } from '../store';
+import type { PracticeForm } from './contract.gen';
 import { StepHeading, useFocusOnShow } from './wizardStep';
 
 const PRACTICE_TEXT =

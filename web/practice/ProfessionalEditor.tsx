@@ -7,7 +7,8 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { ErrorList } from '../ui/ErrorList';
 import { FormFooter } from '../ui/FormFooter';
 import { errorText } from '../ui/errorText';
-import { hostCall, type ProfessionalRecord } from '../store';
+import { hostCall } from '../store';
+import type { ProfessionalRecord } from './contract.gen';
 import {
   editorCopy,
   type InsurerRow,

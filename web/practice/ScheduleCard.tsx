@@ -6,7 +6,7 @@ import { useRef } from 'preact/hooks';
 
 import { DateField } from '../ui/DateField';
 import { todayInPractice } from '../ui/practiceTime';
-import type { ScheduleRuleRecord } from '../store';
+import type { ScheduleRuleRecord } from './contract.gen';
 import { withRule } from './professionals';
 import { newScheduleRule, SLOT_CHOICES, timeChoices, WEEK_ORDER, WEEKDAY_NAMES } from './schedule';
 

@@ -2,7 +2,7 @@
 // first professional.
 
 import { TextField } from '../ui/TextField';
-import type { ProfessionalForm } from '../store';
+import type { ProfessionalForm } from './contract.gen';
 import { StepHeading, useFocusOnShow } from './wizardStep';
 
 const CATALOG_TEXT =

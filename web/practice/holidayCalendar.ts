@@ -2,7 +2,7 @@
 // already given on a day the practice does not work.
 
 import { dayHeading } from '../ui/practiceTime';
-import type { CalendarDay } from '../store/commands';
+import type { CalendarDay } from './contract.gen';
 
 /** "Lunes 15 de junio — Paso a la Inmortalidad del General Güemes". */
 export function dayLine(day: Pick<CalendarDay, 'date' | 'name'>): string {

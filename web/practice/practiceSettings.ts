@@ -2,7 +2,8 @@
 // the note under "Trabajo solo, sin secretaría". The checks and what a save writes (with the
 // defaults of the notice settings the screen has no controls for) are the core's.
 
-import { isPlainMap, type DocumentData, type PracticeSettingsForm } from '../store';
+import { isPlainMap, type DocumentData } from '../store';
+import type { PracticeSettingsForm } from './contract.gen';
 import { textOf } from '../store';
 
 /** The form from the practice document; its `settings` map travels along as it was read. */

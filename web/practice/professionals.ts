@@ -4,7 +4,7 @@
 
 import { compareText } from '../ui/collation';
 import { professionalName } from '../ui/professionalName';
-import type { AcceptedInsurerRecord, ProfessionalRecord, ScheduleRuleRecord } from '../store';
+import type { AcceptedInsurerRecord, ProfessionalRecord, ScheduleRuleRecord } from './contract.gen';
 
 /** The agenda colours offered, in order; the first is a new professional's. */
 export const PALETTE = [

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 
-import type { ScheduleRuleRecord } from '../store';
+import type { ScheduleRuleRecord } from './contract.gen';
 import { newScheduleRule, summarizeSchedule, TIMES_OF_DAY, timeChoices } from './schedule';
 
 const rule = (weekday: number, start: string, end: string, validFrom = '2026-03-01'): ScheduleRuleRecord => ({

@@ -2,7 +2,7 @@
 // weekday names, the one-line summary of the list, and the line "+ Agregar franja" appends.
 // Whether rules are right is the core's to say when the professional is saved.
 
-import type { ScheduleRuleRecord } from '../store';
+import type { ScheduleRuleRecord } from './contract.gen';
 
 /** By the stored weekday number: Sunday = 0 … Saturday = 6. */
 export const WEEKDAY_NAMES = ['Domingo', 'Lunes', 'Martes', 'Miércoles', 'Jueves', 'Viernes', 'Sábado'] as const;

@@ -1,6 +1,7 @@
 // The page's side of the bridge: typed calls of host commands and listeners of host pushes,
 // over the `quelvoHost` object the host injects before any of the page's scripts run.
-import type { ArgsParam, CommandName, DocSnapshotWire, QueryResultWire, ResultOf } from './commands';
+import type { ArgsParam, CommandName, ResultOf } from './commands';
+import type { DocSnapshotWire, QueryResultWire } from './contract.gen';
 import { StoreError, toStoreError } from './errors';
 import { reviveTimestamps } from './values';
 

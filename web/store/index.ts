@@ -1,5 +1,6 @@
 // The page's access to the program: reads, live bindings and commands through the host.
 export * from './commands';
+export * from './contract.gen';
 export { StoreError, toStoreError, type ErrorCode } from './errors';
 export { hostCall, isInHost, onHostPush, type Pushes, type PushType } from './host';
 export { followServerState, SERVER_STATE_EVERY_MS } from './serverState';

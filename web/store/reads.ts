@@ -1,6 +1,6 @@
 // One-shot reads and live subscriptions. The host evaluates both; a subscription is a watch id
 // of this page whose deliveries arrive as "watch" and "watchError" pushes.
-import type { DocSnapshotWire, QueryResultWire, WatchTarget } from './commands';
+import type { DocSnapshotWire, QueryResultWire, WatchTarget } from './contract.gen';
 import { StoreError, toStoreError } from './errors';
 import { hostCall, onHostPush } from './host';
 import { CollectionReference, DocumentReference, Query } from './refs';

@@ -4,41 +4,11 @@
 import { StoreError } from './errors';
 import { autoId } from './ids';
 import { joinPath, lastSegment, parentPath, pathSegments } from './paths';
+import type { OrderDirection, QuerySpec, WhereOp } from './contract.gen';
 import type { StoreValue } from './values';
 
-export type WhereOp =
-  | '=='
-  | '!='
-  | '<'
-  | '<='
-  | '>'
-  | '>='
-  | 'array-contains'
-  | 'array-contains-any'
-  | 'in'
-  | 'not-in';
-
-export type OrderDirection = 'asc' | 'desc';
-
-export interface QueryFilter {
-  field: string;
-  op: WhereOp;
-  value: StoreValue;
-}
-
-export interface QueryOrder {
-  field: string;
-  dir: OrderDirection;
-}
-
-// A query over the documents directly inside one collection (the host evaluates it).
-export interface QuerySpec {
-  collection: string;
-  filters: QueryFilter[];
-  orders: QueryOrder[];
-  limit?: number;
-  limitToLast?: boolean;
-}
+// The query's parts as the core reads them (its command table declares them).
+export type { OrderDirection, QueryFilter, QueryOrder, QuerySpec, WhereOp } from './contract.gen';
 
 export type QueryClause =
   | { kind: 'where'; field: string; op: WhereOp; value: StoreValue }

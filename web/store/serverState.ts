@@ -3,7 +3,7 @@
 // file (no server) it answers once, since that never changes while the program runs. A failed
 // ask is tried again.
 
-import type { DbServer } from './commands';
+import type { DbServer } from './contract.gen';
 import { hostCall, isInHost, onHostPush } from './host';
 
 export const SERVER_STATE_EVERY_MS = 2000;

@@ -1,6 +1,6 @@
 // Read results: a DocSnapshot of one document and a QueryResult of a query, built from the
 // host's replies.
-import type { DocSnapshotWire, QueryResultWire } from './commands';
+import type { DocSnapshotWire, QueryResultWire } from './contract.gen';
 import { fieldValue } from './paths';
 import { DocumentReference } from './refs';
 import type { DocumentData, StoreValue } from './values';

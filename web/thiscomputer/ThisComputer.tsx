@@ -4,7 +4,8 @@
 
 import { useEffect, useState } from 'preact/hooks';
 
-import { type DbInfo, hostCall } from '../store';
+import { hostCall } from '../store';
+import type { DbInfo } from './contract.gen';
 import { useConfirmDialog } from '../ui/ConfirmDialog';
 import { DatabaseCard } from './DatabaseCard';
 import { COPY_FILTER, formatCopyTime, formatSize, suggestedCopyName } from './copies';

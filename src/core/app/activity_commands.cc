@@ -13,6 +13,36 @@
 namespace quelvo::app {
 namespace {
 
+WireType memberLockShape() {
+  return wire::record(
+      "MemberLock",
+      {wire::field("uid", wire::text()), wire::field("secondsLeft", wire::number()),
+       wire::field("wrongPins", wire::number()), wire::field("locks", wire::number())},
+      "A member who is locked (secondsLeft above 0) or has wrong PINs counted since the last "
+      "lock.");
+}
+
+WireType activityEntryShape() {
+  return wire::record(
+      "ActivityEntry",
+      {wire::field("n", wire::number()), wire::field("at", wire::timestamp()),
+       wire::field("memberId", wire::text()), wire::field("memberName", wire::text()),
+       wire::field("action", wire::text()), wire::field("record", wire::text()),
+       wire::field("patient", wire::text(), "The DNI of the patient the entry is about, or empty."),
+       wire::field("details", wire::document())},
+      "One line of the activity record: who (memberId empty for the program itself), when, what, "
+      "on which record and about which patient, and what the action needs besides (values before a "
+      "change, a copy's file, a lock's length).");
+}
+
+WireType activityCheckShape() {
+  return wire::record("ActivityCheck",
+                      {wire::field("ok", wire::boolean()), wire::field("entries", wire::number()),
+                       wire::optionalField("brokenAt", wire::number())},
+                      "The chain checked from the newest entry to the first: `brokenAt`, when not "
+                      "ok, is the oldest entry that is not as it was written.");
+}
+
 constexpr char kActivityAdminOnly[] = "Solo Administración ve el registro de actividad.";
 constexpr char kBadActivityFilter[] = "Los filtros del registro no son válidos.";
 
@@ -37,6 +67,8 @@ void addActivityCommands(CommandTable& table) {
   using activity::ActivityFilter;
   table.add(Row<ActivityFilter>{
       .name = "activityLog",
+      .result = wire::record({wire::field("entries", wire::listOf(activityEntryShape())),
+                              wire::field("more", wire::boolean())}),
       .access = Access::admin(kActivityAdminOnly),
       .args =
           {Arg<ActivityFilter>("from", &ActivityFilter::from).refusal(kBadActivityFilter),
@@ -52,6 +84,7 @@ void addActivityCommands(CommandTable& table) {
   });
   table.add(Row<NoArgs>{
       .name = "verifyActivityLog",
+      .result = activityCheckShape(),
       .access = Access::admin(kActivityAdminOnly),
       .run =
           [](CommandContext& call, const NoArgs&) {
@@ -60,11 +93,13 @@ void addActivityCommands(CommandTable& table) {
   });
   table.add(Row<NoArgs>{
       .name = "memberLocks",
+      .result = wire::listOf(memberLockShape()),
       .access = Access::admin(),
       .run = memberLocks,
   });
   table.add(Row<UnlockArgs>{
       .name = "unlockMember",
+      .result = wire::null(),
       .access = Access::admin(),
       .args = {Arg<UnlockArgs>("uid", &UnlockArgs::uid)
                    .refusal("not-found", identity::kNoSuchMemberMessage)},

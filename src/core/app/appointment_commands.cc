@@ -10,6 +10,7 @@
 
 #include "core/activity/activity_recorder.h"
 #include "core/app/commands.h"
+#include "core/app/wire_records.h"
 #include "core/appointments/availability.h"
 #include "core/appointments/booking.h"
 #include "core/appointments/booking_context.h"
@@ -27,6 +28,147 @@
 
 namespace quelvo::app {
 namespace {
+
+WireType patientSearchShape() {
+  return wire::record(
+      "PatientSearch",
+      {wire::field("mode", wire::literals({"empty", "dni", "name"})),
+       wire::field(
+           "patients",
+           wire::listOf(wire::record({wire::field("id", wire::text())}).openTo(wire::value()))),
+       wire::optionalField("newPatientDni", wire::text()),
+       wire::optionalField(
+           "message", wire::text(),
+           "Nothing found, or a DNI of the wrong length: the words to show by the search."),
+       wire::optionalField("more", wire::number(),
+                           "How many more patients matched a name search than it lists.")});
+}
+
+WireType patientAppointmentRowShape() {
+  return wire::record(
+      "PatientAppointmentRow",
+      {wire::field("id", wire::text()), wire::field("startsAt", wire::nullable(wire::timestamp())),
+       wire::field("endsAt", wire::nullable(wire::timestamp())),
+       wire::field("localDate", wire::nullable(wire::text())),
+       wire::field("professionalId", wire::nullable(wire::text())),
+       wire::field("professionalName", wire::nullable(wire::text())),
+       wire::field("typeName", wire::nullable(wire::text())),
+       wire::field("status", wire::nullable(wire::text())),
+       wire::field("isOverbook", wire::nullable(wire::boolean())),
+       wire::field("reason", wire::nullable(wire::text())),
+       wire::field("cancelReason", wire::nullable(wire::text())),
+       wire::field("movedTo", wire::nullable(wire::text()),
+                   "A moved appointment: the id of the one that took its place."),
+       wire::field("next", wire::boolean(),
+                   "The earliest appointment still to come that is not cancelled.")},
+      "One of the patient's appointments as the card lists it.");
+}
+
+WireType patientCardDataShape() {
+  return wire::record(
+      "PatientCardData",
+      {wire::field("patient",
+                   wire::record({wire::field("id", wire::text())}).openTo(wire::value())),
+       wire::field("phoneNote", wire::nullable(wire::text()),
+                   "Why WhatsApp and SMS cannot reach the stored phone (a landline, a number that "
+                   "does not exist)."),
+       wire::field("canEdit", wire::boolean(),
+                   "Whether the person may correct the patient's data."),
+       wire::field("ownOnly", wire::boolean(),
+                   "Only the person's own appointments are listed (a professional's)."),
+       wire::field("appointments", wire::listOf(patientAppointmentRowShape()), "Newest first.")});
+}
+
+WireType patientFormProblemsShape() {
+  const WireType field =
+      wire::named("PatientField",
+                  wire::literals({"firstName", "lastName", "phone", "email", "insurerId", "plan",
+                                  "memberNumber", "whatsappConsent"}),
+                  "A field of the patient's form, as the card and the quick registration name it.");
+  return wire::record(
+      "PatientFormProblems",
+      {wire::field("messages", wire::listOf(wire::text())),
+       wire::field("fields", wire::listOf(field))},
+      "What keeps a patient's form from being stored, each message with the form's field it is "
+      "about.");
+}
+
+WireType noticeMarkShape() {
+  return wire::record(
+      "NoticeMark",
+      {wire::field("id", wire::text()), wire::field("kind", wire::text()),
+       wire::field("channel", wire::text()), wire::field("at", wire::timestamp()),
+       wire::field("byUid", wire::text()), wire::field("byName", wire::text()),
+       wire::field("label", wire::text()), wire::field("removable", wire::boolean())},
+      "A notice already sent, as the core writes it, with the line that shows it and whether the "
+      "person asking may take it back (\"Quitar marca\": its author or Administración).");
+}
+
+WireType noticeTextShape() {
+  return wire::record(
+      "NoticeText",
+      {wire::field("kind", wire::text()), wire::field("subject", wire::text()),
+       wire::field("text", wire::text()),
+       wire::field("links", wire::record({wire::optionalField("mail", wire::text()),
+                                          wire::optionalField("whatsapp", wire::text()),
+                                          wire::optionalField("sms", wire::text())})),
+       wire::field("notes", wire::listOf(wire::text()),
+                   "Why a phone's buttons are missing (a landline, a number that does not exist, "
+                   "no consent)."),
+       wire::field("closed", wire::nullable(wire::text()),
+                   "The name of the closed day the appointment falls on (its notice is then the "
+                   "cancellation)."),
+       wire::field(
+           "blocked", wire::nullable(wire::text()),
+           "\"Agenda bloqueada: {reason}\" when a block of the professional covers it (the same)."),
+       wire::field("sent", wire::listOf(noticeMarkShape()))});
+}
+
+WireType noticeRowShape() {
+  return wire::record(
+             "NoticeRow",
+             {wire::field("id", wire::text()), wire::field("startsAt", wire::timestamp()),
+              wire::field("endsAt", wire::timestamp()), wire::field("time", wire::text()),
+              wire::field("professionalId", wire::text()),
+              wire::field("typeId", wire::nullable(wire::text())),
+              wire::field("patientName", wire::text()),
+              wire::field("professionalName", wire::text()),
+              wire::field("phone", wire::nullable(wire::text())),
+              wire::field("status", wire::text()), wire::field("cancelled", wire::boolean()),
+              wire::field("reply", wire::nullable(wire::text()),
+                          "\"Confirmó\", \"Canceló\", or null when the patient has not answered."),
+              wire::field("unconfirmed", wire::boolean(),
+                          "Unanswered past the practice's point for asking a confirmation."),
+              wire::field("note", wire::nullable(wire::text())),
+              wire::field("missing", wire::nullable(wire::text())),
+              wire::field("done", wire::boolean())},
+             "One appointment of the afternoon round, with its notice already written by the core.")
+      .extending(noticeTextShape());
+}
+
+WireType noticeListResultShape() {
+  return wire::record(
+      "NoticeListResult",
+      {wire::field("date", wire::text()),
+       wire::field("closed", wire::nullable(wire::text()),
+                   "The day's name when the practice closed it."),
+       wire::field(
+           "total", wire::number(),
+           "The rows that owe a notice (a patient's own cancellation does not), and those sent."),
+       wire::field("done", wire::number()),
+       wire::field("unconfirmed", wire::number(),
+                   "Rows still unanswered past the practice's point for asking a confirmation."),
+       wire::field("confirmationHours", wire::number(),
+                   "\"Pedir confirmación hasta … horas antes\"; 0 when not asked for."),
+       wire::field("rows", wire::listOf(noticeRowShape()))});
+}
+
+WireType coverageAnswerShape() {
+  return wire::record(
+      "CoverageAnswer",
+      {wire::field("appointmentId", wire::text()), wire::field("needs", coverageNeedsShape()),
+       wire::field("missing", wire::listOf(coverageItemShape()))});
+}
 
 struct AppointmentArgs {
   std::string appointmentId;
@@ -132,6 +274,8 @@ void addAppointmentCommands(CommandTable& table) {
 
   table.add(Row<AvailabilityRequest>{
       .name = "getAvailability",
+      .result = wire::record({wire::field("slots", wire::listOf(wire::text())),
+                              wire::optionalField("closedReason", wire::text())}),
       .access = Access::member(),
       .args = availabilityArgs(),
       .run =
@@ -143,6 +287,8 @@ void addAppointmentCommands(CommandTable& table) {
   // steps, after who may book and the time.
   table.add(Row<BookingRequest>{
       .name = "bookAppointment",
+      .result = wire::record(
+          {wire::field("appointmentId", wire::text()), wire::field("publicToken", wire::text())}),
       .access = Access::member(),
       .args = {Arg<BookingRequest>("professionalId", &BookingRequest::professionalId)
                    .refusal(appointments::kBookingMissingData),
@@ -163,6 +309,7 @@ void addAppointmentCommands(CommandTable& table) {
   });
   table.add(Row<CancelRequest>{
       .name = "cancelAppointment",
+      .result = wire::null(),
       .access = Access::member(),
       .args = {Arg<CancelRequest>("appointmentId", &CancelRequest::appointmentId)
                    .refusal(appointments::kNoAppointmentMessage),
@@ -175,6 +322,7 @@ void addAppointmentCommands(CommandTable& table) {
   });
   table.add(Row<StatusArgs>{
       .name = "changeAppointmentStatus",
+      .result = wire::null(),
       .access = Access::member(),
       .args =
           {Arg<StatusArgs>("appointmentId", &StatusArgs::appointmentId)
@@ -192,6 +340,7 @@ void addAppointmentCommands(CommandTable& table) {
   using appointments::CoverageRequest;
   table.add(Row<CoverageRequest>{
       .name = "recordCoverage",
+      .result = coverageAnswerShape(),
       .access = Access::member(),
       .args = {Arg<CoverageRequest>("appointmentId", &CoverageRequest::appointmentId)
                    .refusal(appointments::kNoAppointmentMessage),
@@ -218,6 +367,7 @@ void addAppointmentCommands(CommandTable& table) {
   });
   table.add(Row<SearchArgs>{
       .name = "searchPatients",
+      .result = patientSearchShape(),
       .access = Access::member(),
       .args = {Arg<SearchArgs>("text", &SearchArgs::text)
                    .optional()
@@ -255,6 +405,7 @@ void addAppointmentCommands(CommandTable& table) {
                             correctedFields.end());
   table.add(Row<PatientForm>{
       .name = "registerPatient",
+      .result = wire::record({wire::field("id", wire::text())}).openTo(wire::value()),
       .access = Access::member(),
       .args = std::move(registrationFields),
       .run =
@@ -266,6 +417,7 @@ void addAppointmentCommands(CommandTable& table) {
   // answers them, both empty when it can be registered; nothing is written.
   table.add(Row<PatientForm>{
       .name = "checkPatientForm",
+      .result = patientFormProblemsShape(),
       .access = Access::member(),
       .args = correctedFields,
       .run =
@@ -275,6 +427,9 @@ void addAppointmentCommands(CommandTable& table) {
   });
   table.add(Row<PatientUpdateArgs>{
       .name = "updatePatient",
+      .result =
+          wire::oneOf({patientFormProblemsShape(),
+                       wire::record({wire::field("id", wire::text())}).openTo(wire::value())}),
       .access = Access::member(),
       // A DNI that is not a text names no patient.
       .args = {Arg<PatientUpdateArgs>("dni", &PatientUpdateArgs::dni)
@@ -285,6 +440,7 @@ void addAppointmentCommands(CommandTable& table) {
   });
   table.add(Row<PatientArgs>{
       .name = "patientAppointments",
+      .result = patientCardDataShape(),
       .access = Access::member(),
       .args = {Arg<PatientArgs>("dni", &PatientArgs::dni)
                    .refusal("not-found", appointments::kNoPatientMessage)},
@@ -303,6 +459,7 @@ void addAppointmentCommands(CommandTable& table) {
   });
   table.add(Row<AppointmentArgs>{
       .name = "appointmentNotice",
+      .result = noticeTextShape(),
       .access = Access::member(),
       .args = {Arg<AppointmentArgs>("appointmentId", &AppointmentArgs::appointmentId)
                    .refusal(appointments::kNoAppointmentMessage)},
@@ -315,6 +472,9 @@ void addAppointmentCommands(CommandTable& table) {
   });
   table.add(Row<SampleNoticeForm>{
       .name = "sampleNotice",
+      .result =
+          wire::record({wire::field("subject", wire::text()), wire::field("text", wire::text()),
+                        wire::field("mapLink", wire::nullable(wire::text()))}),
       .access = Access::member(),
       .args =
           {Arg<SampleNoticeForm>("name", &SampleNoticeForm::name).optional().refusal(kBadNotice),
@@ -332,11 +492,13 @@ void addAppointmentCommands(CommandTable& table) {
   });
   table.add(Row<RoundArgs>{
       .name = "noticeList",
+      .result = noticeListResultShape(),
       .access = Access::member(),
       .args = {Arg<RoundArgs>("date", &RoundArgs::date)
                    .optional()
                    .refusal(appointments::kBadRoundDateMessage),
                Arg<RoundArgs>("appointmentIds", &RoundArgs::appointmentIds)
+                   .shape(wire::listOf(wire::text()))
                    .optional()
                    .refusal(appointments::kBadRoundAppointmentsMessage)},
       .run =
@@ -352,6 +514,7 @@ void addAppointmentCommands(CommandTable& table) {
   using appointments::NoticeMarkRequest;
   table.add(Row<NoticeMarkRequest>{
       .name = "markNoticeSent",
+      .result = wire::listOf(noticeMarkShape()),
       .access = Access::member(),
       .args = {Arg<NoticeMarkRequest>("appointmentId", &NoticeMarkRequest::appointmentId)
                    .refusal(appointments::kNoAppointmentMessage),
@@ -368,6 +531,7 @@ void addAppointmentCommands(CommandTable& table) {
   using appointments::NoticeUnmarkRequest;
   table.add(Row<NoticeUnmarkRequest>{
       .name = "removeNoticeMark",
+      .result = wire::listOf(noticeMarkShape()),
       .access = Access::member(),
       .args = {Arg<NoticeUnmarkRequest>("appointmentId", &NoticeUnmarkRequest::appointmentId)
                    .refusal(appointments::kNoAppointmentMessage),
@@ -382,6 +546,8 @@ void addAppointmentCommands(CommandTable& table) {
   // The agenda's band on a day the practice does not open: {date, name} (name null when open).
   table.add(Row<DayArgs>{
       .name = "closedDay",
+      .result = wire::record(
+          {wire::field("date", wire::text()), wire::field("name", wire::nullable(wire::text()))}),
       .access = Access::member(),
       .args = {Arg<DayArgs>("date", &DayArgs::date).refusal(appointments::kBadRoundDateMessage)},
       .run = [](CommandContext& call, const DayArgs& args) -> Value {
@@ -394,6 +560,9 @@ void addAppointmentCommands(CommandTable& table) {
   });
   table.add(Row<AvailabilityRequest>{
       .name = "nextAvailableDay",
+      .result = wire::record({wire::field("date", wire::nullable(wire::text())),
+                              wire::optionalField("slots", wire::listOf(wire::text())),
+                              wire::optionalField("message", wire::text())}),
       .access = Access::member(),
       .args = availabilityArgs(),
       .run =
@@ -403,6 +572,8 @@ void addAppointmentCommands(CommandTable& table) {
   });
   table.add(Row<MoveRequest>{
       .name = "moveAppointment",
+      .result = wire::record(
+          {wire::field("appointmentId", wire::text()), wire::field("publicToken", wire::text())}),
       .access = Access::member(),
       .args = {Arg<MoveRequest>("appointmentId", &MoveRequest::appointmentId)
                    .refusal(appointments::kNoAppointmentMessage),

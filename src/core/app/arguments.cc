@@ -42,6 +42,24 @@ std::string_view kindName(ArgKind kind) {
   return "unknown";
 }
 
+WireType wireOfKind(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::kText:
+      return wire::text();
+    case ArgKind::kNumber:
+      return wire::number();
+    case ArgKind::kInteger:
+      return wire::integer();
+    case ArgKind::kBoolean:
+      return wire::boolean();
+    case ArgKind::kObject:
+      return wire::document();
+    case ArgKind::kList:
+      return wire::listOf(wire::value());
+  }
+  return wire::value();
+}
+
 std::string uniformRefusal(std::string_view name, ArgKind kind) {
   std::string message = "El dato \"";
   message += name;

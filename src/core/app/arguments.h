@@ -16,7 +16,9 @@
 // optional one, is refused before the handler runs with StoreError("invalid-argument",
 // `El dato "name" tiene que ser un texto.`) (the kind's wording), or with the row's own refusal
 // where a screen expects a particular one. Keys the row does not name are ignored (a page's
-// `orgId`, for one). Thread-compatible.
+// `orgId`, for one). Each argument also carries the shape the page's types give its value
+// (core/app/wire_type.h): its kind's, a nested struct's fields, or the row's own `shape`.
+// Thread-compatible.
 #ifndef QUELVO_CORE_APP_ARGUMENTS_H_
 #define QUELVO_CORE_APP_ARGUMENTS_H_
 
@@ -24,12 +26,14 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "core/app/wire_type.h"
 #include "core/base/checked_when_read.h"
 #include "core/base/store_error.h"
 #include "core/store/value.h"
@@ -44,11 +48,15 @@ std::string_view kindName(ArgKind kind);
 // `El dato "{name}" tiene que ser {un texto | un número | …}.`
 std::string uniformRefusal(std::string_view name, ArgKind kind);
 
+// The shape of any value of `kind`: an object's is any document, a list's any items.
+WireType wireOfKind(ArgKind kind);
+
 // What the page is told about one argument.
 struct ArgInfo {
   std::string name;
   ArgKind kind = ArgKind::kText;
   bool required = true;
+  WireType type;  // of the value when given; of `kind`, or narrower
 };
 
 namespace argument_kinds {
@@ -174,7 +182,7 @@ class Arg {
   Arg(std::string name, Member Args::*member) {
     using H = argument_kinds::Holder<Member>;
     using P = argument_kinds::Plain<typename H::PlainType>;
-    info_ = {std::move(name), P::kKind, !H::kOptional};
+    info_ = {std::move(name), P::kKind, !H::kOptional, wireOfKind(P::kKind)};
     put_ = [member](const Value& value, Args& out, const std::string&) {
       std::optional<typename H::PlainType> read = P::read(value);
       if (!read) {
@@ -196,7 +204,15 @@ class Arg {
   // field name it as "{name}.{field}".
   template <typename Nested>
   Arg(std::string name, Nested Args::*member, std::vector<Arg<Nested>> fields) {
-    info_ = {std::move(name), ArgKind::kObject, true};
+    std::vector<WireField> shape;
+    for (const Arg<Nested>& field : fields) {
+      const ArgInfo& inner = field.info();
+      // An optional field may also be sent as null.
+      shape.push_back(inner.required ? wire::field(inner.name, inner.type)
+                                     : wire::optionalField(inner.name, wire::nullable(inner.type)));
+    }
+    for (const WireField& field : shape) fieldNames_.push_back(field.name);
+    info_ = {std::move(name), ArgKind::kObject, true, wire::record(std::move(shape))};
     put_ = [member, fields = std::move(fields)](const Value& value, Args& out,
                                                 const std::string& path) {
       if (!value.isMap()) return false;
@@ -209,7 +225,7 @@ class Arg {
   // a value it cannot use (refused as a bad value), or may throw a StoreError of its own.
   template <typename Member, typename Parse>
   Arg(std::string name, Member Args::*member, ArgKind kind, Parse parse) {
-    info_ = {std::move(name), kind, true};
+    info_ = {std::move(name), kind, true, wireOfKind(kind)};
     put_ = [member, parse = std::move(parse)](const Value& value, Args& out, const std::string&) {
       std::optional<Member> parsed = parse(value);
       if (!parsed) return false;
@@ -222,6 +238,22 @@ class Arg {
   Arg optional() const {
     Arg copy = *this;
     copy.info_.required = false;
+    return copy;
+  }
+  // The page's type of the value, narrower than the kind's: an object's fields, a list's items.
+  // Only what the page is told; the handler still checks what it reads. An object read field by
+  // field may be given a named record of the same fields, stricter about which the page sends
+  // (a shape naming other fields is a programming error, std::logic_error).
+  Arg shape(WireType type) const {
+    if (!fieldNames_.empty()) {
+      std::vector<std::string> named;
+      for (const WireField& field : type.allFields()) named.push_back(field.name);
+      if (type.kind != WireType::Kind::kRecord || named != fieldNames_) {
+        throw std::logic_error("la forma de " + info_.name + " no nombra sus campos");
+      }
+    }
+    Arg copy = *this;
+    copy.info_.type = std::move(type);
     return copy;
   }
   // An empty text is refused as a missing one.
@@ -263,6 +295,7 @@ class Arg {
   }
 
   ArgInfo info_;
+  std::vector<std::string> fieldNames_;  // of an object read field by field, in order
   bool nonEmpty_ = false;
   std::string code_ = "invalid-argument";
   std::string message_;  // empty: the uniform refusal

@@ -25,6 +25,30 @@
 namespace quelvo::app {
 namespace {
 
+WireType roleShape() {
+  return wire::named("Role", wire::literals({"ADMIN", "SECRETARIA", "MEDICO"}));
+}
+
+WireType currentUserShape() {
+  return wire::record(
+      "CurrentUser",
+      {wire::field("uid", wire::text()), wire::field("email", wire::text()),
+       wire::field("displayName", wire::text()),
+       wire::field("claims", wire::record({wire::field("orgId", wire::text()),
+                                           wire::field("role", roleShape()),
+                                           wire::optionalField("professionalId", wire::text())}))});
+}
+
+WireType bootResultShape() {
+  return wire::record(
+      "BootResult",
+      {wire::field("practiceExists", wire::boolean()), wire::field("hasOwner", wire::boolean()),
+       wire::field("user", wire::nullable(currentUserShape())),
+       wire::field("practiceName", wire::nullable(wire::text())),
+       wire::field("demo", wire::boolean(),
+                   "The demonstration practice (quelvo --demo) is open.")});
+}
+
 StoreBackend& storeBackend(const Services& services) {
   if (services.storeBackend != nullptr) return *services.storeBackend;
   if (services.db != nullptr) return *services.db;
@@ -105,11 +129,13 @@ Value callScreenBoot(CommandContext& context, const NoArgs&) {
 void addBootCommands(CommandTable& table) {
   table.add(Row<NoArgs>{
       .name = "callScreenBoot",
+      .result = wire::record({wire::field("practiceName", wire::nullable(wire::text()))}),
       .access = Access::anyone(),
       .run = callScreenBoot,
   });
   table.add(Row<BootArgs>{
       .name = "boot",
+      .result = bootResultShape(),
       .access = Access::anyone(),
       .args = {Arg<BootArgs>("uid", &BootArgs::uid).optional()},
       .run = boot,

@@ -149,6 +149,12 @@ void CommandTable::addRow(RowInfo info, std::function<Value(CommandContext&, con
 
 bool CommandTable::has(std::string_view name) const { return commands_.contains(name); }
 
+void CommandTable::addGroup(std::string group, void (*add)(CommandTable&)) {
+  group_ = std::move(group);
+  add(*this);
+  group_.clear();
+}
+
 std::vector<RowInfo> CommandTable::rows() const {
   std::vector<RowInfo> out;
   out.reserve(commands_.size());

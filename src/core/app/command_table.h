@@ -1,6 +1,6 @@
 // CommandTable: the one allow-listed table through which a page reaches the core. Each row is
-// a command name, who may call it, the arguments it takes and its handler. `call` takes the
-// page's JSON argument text and answers JSON reply text:
+// a command name, what it answers, who may call it, the arguments it takes and its handler. `call`
+// takes the page's JSON argument text and answers JSON reply text:
 //   {"ok": result}  or  {"error": {"code": …, "message": "…"}}  (no "code" for host failures).
 // For every call the table, in this order: finds the row ("unavailable" when there is none),
 // reads the argument object, refuses a text in it longer than its bound, checks the row's access
@@ -12,6 +12,7 @@
 //   struct BackupArgs { std::string dest; };
 //   table.add(Row<BackupArgs>{
 //       .name = "db_backup",
+//       .result = wire::null(),
 //       .access = Access::admin("Solo Administración maneja las copias de la base."),
 //       .args = {Arg<BackupArgs>("dest", &BackupArgs::dest).nonEmpty()},
 //       .run = [](CommandContext& call, const BackupArgs& args) -> Value { … },
@@ -19,8 +20,10 @@
 // The access is Access::anyone(), Access::member() or Access::admin(), with the refusal text
 // where it differs; call.caller() is the checked member. The arguments' kinds follow from the
 // struct's member types (core/app/arguments.h); a domain request struct can be the row's struct.
-// Then give the command a sample call in tests/core/app/command_contract_test.cc and its entry
-// in web/store/commands.ts: both are checked against this table.
+// `result` is the shape of what `run` answers (core/app/wire_type.h): the page's types are
+// written from it (web/make_contract.mjs), and the contract test checks each sample
+// reply against it. Then give the command a sample call in
+// tests/core/app/command_contract_test.cc and run `node web/make_contract.mjs`.
 #ifndef QUELVO_CORE_APP_COMMAND_TABLE_H_
 #define QUELVO_CORE_APP_COMMAND_TABLE_H_
 
@@ -104,16 +107,21 @@ struct NoArgs {};
 template <typename Args>
 struct Row {
   std::string name;
+  // What `run` answers, inside {"ok": …}. Every row of the program states it (its contract
+  // test checks); a row without one is told to the page as any value.
+  std::optional<WireType> result;
   Access access;
   std::vector<Arg<Args>> args;
   std::function<Value(CommandContext& call, const Args& args)> run;
 };
 
-// A row as --list-commands shows it.
+// A row as --list-commands shows it; `group` is the subsystem that added it.
 struct RowInfo {
   std::string name;
   Access access;
   std::vector<ArgInfo> args;
+  std::optional<WireType> result;
+  std::string group;
 };
 
 // "bookAppointment member professionalId:text … typeId:text? durationMin:number?": the name,
@@ -137,7 +145,7 @@ class CommandTable {
   // errors (std::logic_error).
   template <typename Args>
   void add(Row<Args> row) {
-    RowInfo info{std::move(row.name), std::move(row.access), {}};
+    RowInfo info{std::move(row.name), std::move(row.access), {}, std::move(row.result), group_};
     for (const Arg<Args>& arg : row.args) info.args.push_back(arg.info());
     if (!row.run) throw std::logic_error("comando sin función: " + info.name);
     addRow(std::move(info), [args = std::move(row.args), run = std::move(row.run)](
@@ -145,6 +153,9 @@ class CommandTable {
       return run(call, decodeArguments(args, sent));
     });
   }
+
+  // Runs `add` with its rows marked as `group`'s (a subsystem's name: "appointments", "db").
+  void addGroup(std::string group, void (*add)(CommandTable&));
 
   bool has(std::string_view name) const;
   // Every row, sorted by name.
@@ -167,6 +178,7 @@ class CommandTable {
 
   Services& services_;
   std::map<std::string, Command, std::less<>> commands_;
+  std::string group_;  // of the rows being added
 };
 
 // Reply text builders, shared by the table and the host's own failures.

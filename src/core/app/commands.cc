@@ -38,20 +38,20 @@ static_assert(identity::kHolidaysCollection == appointments::kHolidays);
 
 std::unique_ptr<CommandTable> buildCommandTable(Services& services) {
   auto table = std::make_unique<CommandTable>(services);
-  addDbCommands(*table);
-  addStoreCommands(*table);
-  addPlatformCommands(*table);
-  addAppointmentCommands(*table);
-  addIdentityCommands(*table);
-  addPracticeCommands(*table);
-  addBootCommands(*table);
-  addHolidayCommands(*table);
-  addReportCommands(*table);
-  addActivityCommands(*table);
-  addCashCommands(*table);
-  addWaitlistCommands(*table);
-  addExceptionCommands(*table);
-  addSeriesCommands(*table);
+  table->addGroup("db", addDbCommands);
+  table->addGroup("store", addStoreCommands);
+  table->addGroup("platform", addPlatformCommands);
+  table->addGroup("appointments", addAppointmentCommands);
+  table->addGroup("identity", addIdentityCommands);
+  table->addGroup("practice", addPracticeCommands);
+  table->addGroup("boot", addBootCommands);
+  table->addGroup("holidays", addHolidayCommands);
+  table->addGroup("reports", addReportCommands);
+  table->addGroup("activity", addActivityCommands);
+  table->addGroup("cash", addCashCommands);
+  table->addGroup("waitlist", addWaitlistCommands);
+  table->addGroup("exceptions", addExceptionCommands);
+  table->addGroup("series", addSeriesCommands);
   return table;
 }
 

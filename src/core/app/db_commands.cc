@@ -27,6 +27,28 @@
 namespace quelvo::app {
 namespace {
 
+WireType backupEntryShape() {
+  return wire::record("BackupEntry",
+                      {wire::field("name", wire::text()), wire::field("size", wire::number()),
+                       wire::field("modified", wire::number())});
+}
+
+WireType dbServerShape() {
+  return wire::record(
+      "DbServer",
+      {wire::field("host", wire::text()), wire::field("port", wire::number()),
+       wire::field("database", wire::text()), wire::field("connected", wire::boolean())},
+      "The practice's server when its data are there; null on this computer's own file.");
+}
+
+WireType dbInfoShape() {
+  return wire::record("DbInfo",
+                      {wire::field("path", wire::text()), wire::field("dir", wire::text()),
+                       wire::field("size", wire::number()), wire::field("backupsDir", wire::text()),
+                       wire::field("backups", wire::listOf(backupEntryShape())),
+                       wire::field("server", wire::nullable(dbServerShape()))});
+}
+
 // Copies and restores replace or carry the whole practice: Administration's job only.
 constexpr char kCopiesAdminOnly[] = "Solo Administración maneja las copias de la base.";
 
@@ -228,11 +250,13 @@ Value dbServerMove(CommandContext& context, const ServerArgs& args) {
 void addDbCommands(CommandTable& table) {
   table.add(Row<NoArgs>{
       .name = "db_info",
+      .result = dbInfoShape(),
       .access = Access::anyone(),
       .run = dbInfo,
   });
   table.add(Row<BackupArgs>{
       .name = "db_backup",
+      .result = wire::null(),
       .access = Access::admin(kCopiesAdminOnly),
       .args = {Arg<BackupArgs>("dest", &BackupArgs::dest)
                    .nonEmpty()
@@ -241,6 +265,7 @@ void addDbCommands(CommandTable& table) {
   });
   table.add(Row<RestoreArgs>{
       .name = "db_restore",
+      .result = wire::null(),
       .access = Access::admin(kCopiesAdminOnly),
       .args = {Arg<RestoreArgs>("src", &RestoreArgs::src)
                    .nonEmpty()
@@ -261,18 +286,21 @@ void addDbCommands(CommandTable& table) {
   };
   table.add(Row<ServerArgs>{
       .name = "db_server_test",
+      .result = wire::record({wire::field("empty", wire::boolean())}),
       .access = Access::admin(kServerAdminOnly),
       .args = serverArgs(),
       .run = dbServerTest,
   });
   table.add(Row<ServerArgs>{
       .name = "db_server_connect",
+      .result = wire::null(),
       .access = Access::admin(kServerAdminOnly),
       .args = serverArgs(),
       .run = dbServerConnect,
   });
   table.add(Row<ServerArgs>{
       .name = "db_server_move",
+      .result = wire::record({wire::field("summary", wire::text())}),
       .access = Access::admin(kServerAdminOnly),
       .args = serverArgs(),
       .run = dbServerMove,

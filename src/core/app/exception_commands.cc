@@ -5,11 +5,31 @@
 #include <string>
 
 #include "core/app/commands.h"
+#include "core/app/wire_records.h"
 #include "core/appointments/schedule_exceptions.h"
 #include "core/store/store_refs.h"
 
 namespace quelvo::app {
 namespace {
+
+WireType exceptionEntryShape() {
+  return wire::record(
+      "ExceptionEntry",
+      {wire::field("id", wire::text()),
+       wire::field("kind",
+                   wire::oneOf({wire::literal("EXTRA"), wire::literal("BLOQUEO"), wire::text()})),
+       wire::field("professionalId", wire::nullable(wire::text())),
+       wire::field("professionalName", wire::nullable(wire::text())),
+       wire::field("from", wire::text()), wire::field("to", wire::text()),
+       wire::field("fromTime", wire::nullable(wire::text())),
+       wire::field("toTime", wire::nullable(wire::text())),
+       wire::field("reason", wire::nullable(wire::text())),
+       wire::field("touched", wire::number(),
+                   "Appointments not cancelled the block touches, and those appointments."),
+       wire::field("appointments", wire::listOf(touchedAppointmentShape())),
+       wire::field("startsAt", wire::timestamp())},
+      "One entry of a professional's absences and extra hours.");
+}
 
 struct EntryArgs {
   std::string id;
@@ -30,6 +50,9 @@ void addExceptionCommands(CommandTable& table) {
   using appointments::kBadExceptionMessage;
   table.add(Row<ExceptionSaveRequest>{
       .name = "saveException",
+      .result =
+          wire::record({wire::field("id", wire::text()),
+                        wire::field("appointments", wire::listOf(touchedAppointmentShape()))}),
       .access = Access::member(),
       .args = {Arg<ExceptionSaveRequest>("id", &ExceptionSaveRequest::id)
                    .refusal("not-found", appointments::kNoExceptionMessage),
@@ -55,6 +78,7 @@ void addExceptionCommands(CommandTable& table) {
   });
   table.add(Row<EntryArgs>{
       .name = "removeException",
+      .result = wire::null(),
       .access = Access::member(),
       .args = {Arg<EntryArgs>("id", &EntryArgs::id)
                    .refusal("not-found", appointments::kNoExceptionMessage)},
@@ -65,6 +89,7 @@ void addExceptionCommands(CommandTable& table) {
   });
   table.add(Row<RangeArgs>{
       .name = "listExceptions",
+      .result = wire::listOf(exceptionEntryShape()),
       .access = Access::member(),
       .args = {Arg<RangeArgs>("from", &RangeArgs::from).refusal(kBadDates),
                Arg<RangeArgs>("to", &RangeArgs::to).refusal(kBadDates),

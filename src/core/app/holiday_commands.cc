@@ -6,10 +6,36 @@
 
 #include "core/activity/activity_recorder.h"
 #include "core/app/commands.h"
+#include "core/app/wire_records.h"
 #include "core/appointments/holiday_calendar.h"
 
 namespace quelvo::app {
 namespace {
+
+WireType calendarDayShape() {
+  return wire::record("CalendarDay",
+                      {wire::field("date", wire::text()), wire::field("name", wire::text()),
+                       wire::field("national", wire::boolean()),
+                       wire::field("open", wire::boolean()), wire::field("booked", wire::number())},
+                      "One day of the holiday calendar: `national` ones come from the law, the "
+                      "others the practice added; `open` marks a national holiday the practice "
+                      "works; `booked` counts the appointments given that day and not cancelled.");
+}
+
+WireType holidayCalendarShape() {
+  return wire::record("HolidayCalendar", {wire::field("year", wire::number()),
+                                          wire::field("years", wire::listOf(wire::number())),
+                                          wire::field("days", wire::listOf(calendarDayShape()))});
+}
+
+WireType calendarChangeShape() {
+  return wire::record("CalendarChange",
+                      {wire::field("date", wire::text()), wire::field("booked", wire::number()),
+                       wire::optionalField("to", wire::text(), "The last day closed, for a range."),
+                       wire::optionalField("appointments", wire::listOf(touchedAppointmentShape()),
+                                           "The appointments not cancelled on the days closed.")},
+                      "A changed day, with the appointments already given on it.");
+}
 
 constexpr char kCalendarAdminOnly[] = "Solo Administración cambia el calendario de feriados.";
 constexpr char kBadDay[] = "Los datos del día no son válidos.";
@@ -49,6 +75,7 @@ void noteDay(CommandContext& call, std::string action, Map details) {
 void addHolidayCommands(CommandTable& table) {
   table.add(Row<YearArgs>{
       .name = "listHolidayCalendar",
+      .result = holidayCalendarShape(),
       .access = Access::admin(kCalendarAdminOnly),
       .args = {Arg<YearArgs>("year", &YearArgs::year).refusal("El año no es válido.")},
       .run =
@@ -58,6 +85,7 @@ void addHolidayCommands(CommandTable& table) {
   });
   table.add(Row<AddedDayArgs>{
       .name = "addClosedDay",
+      .result = saveReplyShape(calendarChangeShape()),
       .access = Access::admin(kCalendarAdminOnly),
       .args = {Arg<AddedDayArgs>("date", &AddedDayArgs::date).optional().refusal(kBadDay),
                Arg<AddedDayArgs>("to", &AddedDayArgs::to).optional().refusal(kBadDay),
@@ -73,6 +101,7 @@ void addHolidayCommands(CommandTable& table) {
   });
   table.add(Row<DayArgs>{
       .name = "removeClosedDay",
+      .result = saveReplyShape(calendarChangeShape()),
       .access = Access::admin(kCalendarAdminOnly),
       .args = {Arg<DayArgs>("date", &DayArgs::date).refusal(kBadDay)},
       .run =
@@ -83,6 +112,7 @@ void addHolidayCommands(CommandTable& table) {
   });
   table.add(Row<OpenDayArgs>{
       .name = "setHolidayOpen",
+      .result = saveReplyShape(calendarChangeShape()),
       .access = Access::admin(kCalendarAdminOnly),
       .args = {Arg<OpenDayArgs>("date", &OpenDayArgs::date).refusal(kBadDay),
                Arg<OpenDayArgs>("open", &OpenDayArgs::open).refusal(kBadDay)},

@@ -15,6 +15,14 @@
 namespace quelvo::app {
 namespace {
 
+WireType signInCandidateShape() {
+  return wire::record("SignInCandidate",
+                      {wire::field("id", wire::text()), wire::field("fullName", wire::text()),
+                       wire::field("role", wire::text()), wire::field("dueno", wire::boolean()),
+                       wire::optionalField("demoPin", wire::text(),
+                                           "The person's PIN, in the demonstration only.")});
+}
+
 struct UidArgs {
   std::string uid;
 };
@@ -103,11 +111,13 @@ void addIdentityCommands(CommandTable& table) {
   // Reached before anyone is signed in: the sign-in screen and first-run setup use them.
   table.add(Row<NoArgs>{
       .name = "signInCandidates",
+      .result = wire::listOf(signInCandidateShape()),
       .access = Access::anyone(),
       .run = signInCandidates,
   });
   table.add(Row<SignInArgs>{
       .name = "signInWithPin",
+      .result = wire::boolean(),
       .access = Access::anyone(),
       .args = {signInUid(),
                Arg<SignInArgs>("pin", &SignInArgs::pin).refusal(identity::kPinFormatMessage)},
@@ -115,12 +125,14 @@ void addIdentityCommands(CommandTable& table) {
   });
   table.add(Row<UidArgs>{
       .name = "lockoutSecondsLeft",
+      .result = wire::number(),
       .access = Access::anyone(),
       .args = {{"uid", &UidArgs::uid}},
       .run = lockoutSecondsLeft,
   });
   table.add(Row<OwnerArgs>{
       .name = "createOwner",
+      .result = wire::text(),
       .access = Access::anyone(),
       .args = {Arg<OwnerArgs>("fullName", &OwnerArgs::fullName).refusal(identity::kFullNameMessage),
                Arg<OwnerArgs>("pin", &OwnerArgs::pin).refusal(identity::kPinFormatMessage),
@@ -130,12 +142,14 @@ void addIdentityCommands(CommandTable& table) {
   // Signing out with nobody signed in has nothing to do.
   table.add(Row<NoArgs>{
       .name = "endSession",
+      .result = wire::null(),
       .access = Access::anyone(),
       .run = endSession,
   });
 
   table.add(Row<PinChangeArgs>{
       .name = "changeMyPin",
+      .result = wire::null(),
       .access = Access::member(identity::kSignInFirstMessage),
       // The new PIN's format is checked before the current PIN, as the change itself does.
       .args = {Arg<PinChangeArgs>("newPin", &PinChangeArgs::newPin)
@@ -146,6 +160,7 @@ void addIdentityCommands(CommandTable& table) {
   });
   table.add(Row<Invitation>{
       .name = "inviteMember",
+      .result = wire::record({wire::field("uid", wire::text())}),
       .access = Access::admin(),
       .args =
           {Arg<Invitation>("fullName", &Invitation::fullName).refusal(identity::kFullNameMessage),
@@ -157,6 +172,7 @@ void addIdentityCommands(CommandTable& table) {
   });
   table.add(Row<MemberChange>{
       .name = "updateMember",
+      .result = wire::null(),
       .access = Access::admin(),
       .args =
           {Arg<MemberChange>("uid", &MemberChange::uid)

@@ -33,6 +33,16 @@
 namespace quelvo::app {
 namespace {
 
+WireType fileFilterShape() {
+  return wire::record("FileFilter", {wire::field("name", wire::text()),
+                                     wire::field("extensions", wire::listOf(wire::text()))});
+}
+
+WireType updateOfferShape() {
+  return wire::record("UpdateOffer", {wire::field("version", wire::text()),
+                                      wire::optionalField("notes", wire::text())});
+}
+
 constexpr char kNotOpenedMessage[] =
     "Esta computadora no pudo abrir el enlace: no encontró un navegador ni un programa que lo "
     "abra.";
@@ -292,58 +302,71 @@ Value openCallScreen(CommandContext& context, const NoArgs&) {
 void addPlatformCommands(CommandTable& table) {
   table.add(Row<SaveDialogArgs>{
       .name = "dialog_save",
+      .result = wire::nullable(wire::text()),
       .access = Access::member(),
       .args = {Arg<SaveDialogArgs>("suggestedName", &SaveDialogArgs::suggestedName).nonEmpty(),
                Arg<SaveDialogArgs>("filter", &SaveDialogArgs::filter, ArgKind::kObject, parseFilter)
+                   .shape(fileFilterShape())
                    .refusal(kBadFilter)},
       .run = dialogSave,
   });
   table.add(Row<OpenDialogArgs>{
       .name = "dialog_open",
+      .result = wire::nullable(wire::text()),
       .access = Access::member(),
       .args = {Arg<OpenDialogArgs>("filter", &OpenDialogArgs::filter, ArgKind::kObject, parseFilter)
+                   .shape(fileFilterShape())
                    .refusal(kBadFilter)},
       .run = dialogOpen,
   });
   // Signed out too: the error card and the suspended screen offer the support contact.
   table.add(Row<OpenArgs>{
       .name = "open_external",
+      .result = wire::null(),
       .access = Access::anyone(),
       .args = {Arg<OpenArgs>("url", &OpenArgs::url).nonEmpty(),
                {"appointmentId", &OpenArgs::appointmentId},
                {"channel", &OpenArgs::channel},
-               {"map", &OpenArgs::map}},
+               Arg<OpenArgs>("map", &OpenArgs::map)
+                   .shape(wire::record({wire::field("address", wire::text()),
+                                        wire::field("mapsUrl", wire::text())}))},
       .run = openExternal,
   });
   table.add(Row<PathArgs>{
       .name = "reveal_in_folder",
+      .result = wire::null(),
       .access = Access::member(),
       .args = {Arg<PathArgs>("path", &PathArgs::path).nonEmpty()},
       .run = revealInFolder,
   });
   table.add(Row<NoArgs>{
       .name = "open_call_screen",
+      .result = wire::null(),
       .access = Access::member(),
       .run = openCallScreen,
   });
   table.add(Row<NoArgs>{
       .name = "app_version",
+      .result = wire::text(),
       .access = Access::anyone(),
       .run = appVersion,
   });
   table.add(Row<NoArgs>{
       .name = "relaunch",
+      .result = wire::null(),
       .access = Access::anyone(),
       .run = relaunch,
   });
   // The update banner may offer a new version before anyone signs in.
   table.add(Row<NoArgs>{
       .name = "update_check",
+      .result = wire::nullable(updateOfferShape()),
       .access = Access::anyone(),
       .run = updateCheck,
   });
   table.add(Row<VersionArgs>{
       .name = "update_install",
+      .result = wire::null(),
       .access = Access::anyone(),
       .args = {Arg<VersionArgs>("version", &VersionArgs::version).nonEmpty()},
       .run = updateInstall,

@@ -5,6 +5,7 @@
 // each answers either {"messages": [...]} (what to fix; nothing written) or what its one write
 // made.
 #include "core/app/commands.h"
+#include "core/app/wire_records.h"
 #include "core/appointments/holiday_seed.h"
 #include "core/identity/members.h"
 #include "core/practice/appointment_type.h"
@@ -16,6 +17,90 @@
 
 namespace quelvo::app {
 namespace {
+
+WireType practiceFormShape() {
+  return wire::record("PracticeForm",
+                      {wire::field("name", wire::text()), wire::field("phone", wire::text()),
+                       wire::field("address", wire::text()), wire::field("email", wire::text())});
+}
+
+WireType professionalFormShape() {
+  return wire::record(
+      "ProfessionalForm",
+      {wire::field("firstName", wire::text()), wire::field("lastName", wire::text()),
+       wire::field("specialty", wire::text()), wire::field("licenseNational", wire::text())});
+}
+
+WireType insurerFormShape() {
+  return wire::record("InsurerForm",
+                      {wire::field("name", wire::text()), wire::field("plans", wire::text()),
+                       wire::field("requiresAuthorization", wire::boolean()),
+                       wire::optionalField("requiresOrder", wire::boolean()),
+                       wire::optionalField("requiresToken", wire::boolean()),
+                       wire::optionalField("requiresSignature", wire::boolean()),
+                       wire::field("active", wire::boolean())},
+                      "The insurers form as typed: the plans as one text, separated by commas; the "
+                      "flags say what the insurer pays a visit only with.");
+}
+
+WireType practiceSettingsFormShape() {
+  return wire::record(
+      "PracticeSettingsForm",
+      {wire::field("name", wire::text()), wire::field("address", wire::text()),
+       wire::field("mapsUrl", wire::text()), wire::field("phone", wire::text()),
+       wire::field("email", wire::text()), wire::field("soloProfesional", wire::boolean()),
+       wire::optionalField(
+           "idleSignOutMinutes", wire::number(),
+           "\"Cerrar la sesión tras … minutos sin uso\"; left out, the time as read."),
+       wire::optionalField(
+           "confirmationHours", wire::text(),
+           "\"Pedir confirmación hasta … horas antes\", as typed (blank: not asked for)."),
+       wire::optionalField("settingsAsRead", wire::nullable(wire::document()))},
+      "The practice settings form as typed, with the practice's `settings` map as the screen read "
+      "it when it filled the form: the notice settings the screen has no controls for travel back "
+      "in it.");
+}
+
+WireType saveAnswerShape() {
+  return wire::named("SaveAnswer", saveReplyShape(wire::record({wire::field("id", wire::text())})));
+}
+
+WireType scheduleRuleRecordShape() {
+  return wire::record(
+      "ScheduleRuleRecord",
+      {wire::field("weekday", wire::number()), wire::field("start", wire::text()),
+       wire::field("end", wire::text()), wire::field("slotMin", wire::number()),
+       wire::optionalField("room", wire::text()),
+       wire::field("maxOverbooks", wire::nullable(wire::number())),
+       wire::field("validFrom", wire::text()), wire::optionalField("validTo", wire::text())},
+      "One weekly working-hours line of a professional. `maxOverbooks` is null while its field is "
+      "empty; `validTo` is left out for a rule without end.");
+}
+
+WireType acceptedInsurerRecordShape() {
+  return wire::record("AcceptedInsurerRecord", {wire::field("name", wire::text()),
+                                                wire::optionalField("copay", wire::number()),
+                                                wire::optionalField("notes", wire::text())});
+}
+
+WireType professionalRecordShape() {
+  return wire::record(
+             "ProfessionalRecord",
+             {wire::field("firstName", wire::text()), wire::field("lastName", wire::text()),
+              wire::optionalField("licenseNational", wire::text()),
+              wire::optionalField("licenseProvincial", wire::text()),
+              wire::field("specialties", wire::listOf(wire::text())),
+              wire::field("color", wire::text()), wire::field("onlineBooking", wire::boolean()),
+              wire::field("active", wire::boolean()),
+              wire::field("schedule", wire::listOf(scheduleRuleRecordShape())),
+              wire::field("insurers", wire::mapOf(acceptedInsurerRecordShape())),
+              wire::optionalField("notify",
+                                  wire::record({wire::field("enabled", wire::boolean()),
+                                                wire::optionalField("email", wire::text())}))},
+             "A professional as its editor holds it: the stored document (without its id) with the "
+             "edits. Fields the editor does not show travel back as they came.")
+      .openTo(wire::value());
+}
 
 Value createPractice(CommandContext& context, const practice::SetupRequest& request) {
   Store& store = context.store();
@@ -96,10 +181,12 @@ void addAdministrationCommands(CommandTable& table) {
       Arg<InsurerForm>("active", &InsurerForm::active).refusal(kBadInsurer)};
   table.add(Row<InsurerSave>{
       .name = "saveInsurer",
+      .result = saveAnswerShape(),
       .access = Access::admin(kSettingsAdminOnly),
-      .args =
-          {Arg<InsurerSave>("id", &InsurerSave::id).refusal(kBadInsurer),
-           Arg<InsurerSave>("insurer", &InsurerSave::insurer, insurerFields).refusal(kBadInsurer)},
+      .args = {Arg<InsurerSave>("id", &InsurerSave::id).refusal(kBadInsurer),
+               Arg<InsurerSave>("insurer", &InsurerSave::insurer, insurerFields)
+                   .shape(insurerFormShape())
+                   .refusal(kBadInsurer)},
       .run =
           [](CommandContext& call, const InsurerSave& save) {
             return idReply(practice::saveInsurer(call.store(), save.id, save.insurer));
@@ -108,6 +195,7 @@ void addAdministrationCommands(CommandTable& table) {
 
   table.add(Row<TypeSave>{
       .name = "saveAppointmentType",
+      .result = saveAnswerShape(),
       .access = Access::admin(kSettingsAdminOnly),
       .args = {Arg<TypeSave>("id", &TypeSave::id).refusal(practice::kBadTypeMessage),
                Arg<TypeSave>("type", &TypeSave::type).refusal(practice::kBadTypeMessage)},
@@ -143,9 +231,11 @@ void addAdministrationCommands(CommandTable& table) {
           .refusal(kBadSettings)};
   table.add(Row<SettingsSave>{
       .name = "savePracticeSettings",
+      .result = saveReplyShape(wire::record({wire::field("saved", wire::boolean())})),
       .access = Access::admin(kSettingsAdminOnly),
-      .args =
-          {Arg<SettingsSave>("form", &SettingsSave::form, settingsFields).refusal(kBadSettings)},
+      .args = {Arg<SettingsSave>("form", &SettingsSave::form, settingsFields)
+                   .shape(practiceSettingsFormShape())
+                   .refusal(kBadSettings)},
       .run =
           [](CommandContext& call, const SettingsSave& save) {
             return saveReply(practice::savePracticeSettings(call.store(), save.form),
@@ -176,12 +266,16 @@ void addPracticeCommands(CommandTable& table) {
 
   table.add(Row<SetupRequest>{
       .name = "createPractice",
+      .result = wire::nullable(wire::text()),
       .access = Access::anyone(),
-      .args = {Arg<SetupRequest>("practice", &SetupRequest::practice, practiceFields).optional(),
+      .args = {Arg<SetupRequest>("practice", &SetupRequest::practice, practiceFields)
+                   .shape(practiceFormShape())
+                   .optional(),
                {"solo", &SetupRequest::workingAlone},
                {"catalog", &SetupRequest::starterCatalog},
                // Read only when working alone.
                Arg<SetupRequest>("professional", &SetupRequest::professional, professionalFields)
+                   .shape(professionalFormShape())
                    .optional()},
       .run = createPractice,
   });
@@ -189,11 +283,13 @@ void addPracticeCommands(CommandTable& table) {
   using practice::ProfessionalSave;
   table.add(Row<ProfessionalSave>{
       .name = "saveProfessional",
+      .result = saveAnswerShape(),
       .access = Access::admin("Solo Administración maneja los profesionales."),
       // An id that is not a text names no professional.
       .args = {Arg<ProfessionalSave>("id", &ProfessionalSave::id)
                    .refusal("not-found", practice::kNoSuchProfessionalMessage),
                Arg<ProfessionalSave>("professional", &ProfessionalSave::professional)
+                   .shape(professionalRecordShape())
                    .refusal(practice::kBadProfessionalMessage)},
       .run = saveProfessional,
   });

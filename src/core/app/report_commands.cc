@@ -14,6 +14,7 @@
 #include "core/activity/activity_recorder.h"
 #include "core/app/commands.h"
 #include "core/app/file_choices.h"
+#include "core/app/wire_records.h"
 #include "core/appointments/insurer_report.h"
 #include "core/appointments/practice_statistics.h"
 #include "core/appointments/records.h"
@@ -28,6 +29,94 @@
 
 namespace quelvo::app {
 namespace {
+
+WireType insurerReportRowShape() {
+  return wire::record(
+      "InsurerReportRow",
+      {wire::field("id", wire::text()), wire::field("date", wire::text(), "\"DD/MM/AAAA\""),
+       wire::field("time", wire::text()), wire::field("patient", wire::text()),
+       wire::field("dni", wire::text()), wire::field("plan", wire::text()),
+       wire::field("memberNumber", wire::text()), wire::field("type", wire::text()),
+       wire::field("professional", wire::text()), wire::field("status", wire::text()),
+       wire::field("copay", wire::nullable(wire::number())),
+       wire::field("orderNumber", wire::text()), wire::field("token", wire::text()),
+       wire::field("authorization", wire::text()),
+       wire::field("missing", wire::listOf(coverageItemShape()),
+                   "What the insurer needs that the visit lacks.")},
+      "--- Reports --- One visit of the insurer report, its texts as shown.");
+}
+
+WireType insurerReportBlockShape() {
+  return wire::record(
+      "InsurerReportBlock",
+      {wire::field("insurerId", wire::nullable(wire::text()), "Null for \"Particular\"."),
+       wire::field("name", wire::text()), wire::field("visits", wire::number()),
+       wire::field("copay", wire::number()), wire::field("needs", coverageNeedsShape()),
+       wire::field(
+           "gaps",
+           wire::record({wire::field("memberNumber", wire::number()),
+                         wire::field("order", wire::number()), wire::field("token", wire::number()),
+                         wire::field("authorization", wire::number()),
+                         wire::field("incomplete", wire::number())}),
+           "How many visits lack each thing, and how many lack anything."),
+       wire::field("rows", wire::listOf(insurerReportRowShape()))});
+}
+
+WireType insurerReportDataShape() {
+  return wire::record(
+      "InsurerReportData",
+      {wire::field("month", wire::text()),
+       wire::field("monthLabel", wire::text(), "\"marzo de 2026\""),
+       wire::field("professionalId", wire::nullable(wire::text())),
+       wire::field("includeAbsent", wire::boolean()),
+       wire::field("ownOnly", wire::boolean(), "Only the person's own visits (a professional's)."),
+       wire::field("visits", wire::number()), wire::field("copay", wire::number()),
+       wire::field("incomplete", wire::number(), "Visits that lack something, in every block."),
+       wire::field("insurers", wire::listOf(insurerReportBlockShape()),
+                   "By name, \"Particular\" last.")});
+}
+
+WireType figuresShape() {
+  return wire::record(
+      "Figures",
+      {wire::field("given", wire::number()), wire::field("attended", wire::number()),
+       wire::field("absent", wire::number()), wire::field("cancelledByPatient", wire::number()),
+       wire::field("cancelledByPractice", wire::number()), wire::field("pending", wire::number()),
+       wire::field("moved", wire::number()), wire::field("bookedMinutes", wire::number()),
+       wire::field("workingMinutes", wire::number()),
+       wire::field("occupancy", wire::nullable(wire::number()),
+                   "Booked over working minutes; null without working hours."),
+       wire::field("absenceRate", wire::nullable(wire::number()),
+                   "Absent over attended plus absent; null when none settled.")},
+      "--- The figures ---");
+}
+
+WireType figuresRowShape() {
+  return wire::record("FiguresRow",
+                      {wire::field("key", wire::text()), wire::field("name", wire::text())})
+      .extending(figuresShape());
+}
+
+WireType absenceCellShape() {
+  return wire::record("AbsenceCell",
+                      {wire::field("weekday", wire::number(), "0 Sunday … 6 Saturday"),
+                       wire::field("hour", wire::number()), wire::field("absent", wire::number()),
+                       wire::field("settled", wire::number())});
+}
+
+WireType practiceStatisticsDataShape() {
+  return wire::record(
+      "PracticeStatisticsData",
+      {wire::field("from", wire::text()), wire::field("to", wire::text()),
+       wire::field("professionalId", wire::nullable(wire::text())),
+       wire::field("ownOnly", wire::boolean()), wire::field("totals", figuresShape()),
+       wire::field("byMonth", wire::listOf(figuresRowShape())),
+       wire::field("byProfessional", wire::listOf(figuresRowShape())),
+       wire::field("byInsurer", wire::listOf(figuresRowShape())),
+       wire::field("byWeekday", wire::listOf(figuresRowShape())),
+       wire::field("byHour", wire::listOf(figuresRowShape())),
+       wire::field("absences", wire::listOf(absenceCellShape()))});
+}
 
 struct ReportExportArgs {
   std::string month;
@@ -113,6 +202,7 @@ void addReportCommands(CommandTable& table) {
   using appointments::InsurerReportRequest;
   table.add(Row<InsurerReportRequest>{
       .name = "insurerReport",
+      .result = insurerReportDataShape(),
       .access = Access::member(),
       .args = {Arg<InsurerReportRequest>("month", &InsurerReportRequest::month)
                    .refusal(appointments::kBadMonthMessage),
@@ -126,6 +216,8 @@ void addReportCommands(CommandTable& table) {
   });
   table.add(Row<ReportExportArgs>{
       .name = "exportInsurerReport",
+      .result =
+          wire::record({wire::field("path", wire::text()), wire::field("visits", wire::number())}),
       .access = Access::member(),
       .args =
           {Arg<ReportExportArgs>("month", &ReportExportArgs::month)
@@ -139,6 +231,7 @@ void addReportCommands(CommandTable& table) {
   using appointments::StatisticsRequest;
   table.add(Row<StatisticsRequest>{
       .name = "practiceStatistics",
+      .result = practiceStatisticsDataShape(),
       .access = Access::member(),
       .args = {Arg<StatisticsRequest>("from", &StatisticsRequest::from)
                    .refusal(appointments::kBadRangeMessage),
@@ -153,6 +246,8 @@ void addReportCommands(CommandTable& table) {
   });
   table.add(Row<StatisticsExportArgs>{
       .name = "exportPracticeStatistics",
+      .result =
+          wire::record({wire::field("path", wire::text()), wire::field("given", wire::number())}),
       .access = Access::member(),
       .args = {Arg<StatisticsExportArgs>("from", &StatisticsExportArgs::from)
                    .refusal(appointments::kBadRangeMessage),

@@ -14,6 +14,25 @@
 namespace quelvo::app {
 namespace {
 
+WireType seriesConflictShape() {
+  return wire::record("SeriesConflict",
+                      {wire::field("startsAt", wire::text()), wire::field("reason", wire::text())},
+                      "A time of a series the core refused, and why (\"Es feriado: …\", \"El "
+                      "horario ya está ocupado\").");
+}
+
+WireType seriesBookedShape() {
+  return wire::record("SeriesBooked",
+                      {wire::field("seriesId", wire::text()),
+                       wire::field("appointmentIds", wire::listOf(wire::text())),
+                       wire::field("skipped", wire::listOf(seriesConflictShape()))});
+}
+
+WireType seriesConflictsShape() {
+  return wire::record("SeriesConflicts",
+                      {wire::field("conflicts", wire::listOf(seriesConflictShape()))});
+}
+
 constexpr char kBadSeries[] = "Los datos de la serie no son válidos.";
 
 std::vector<Arg<appointments::SeriesRequest>> seriesArgs() {
@@ -26,6 +45,7 @@ std::vector<Arg<appointments::SeriesRequest>> seriesArgs() {
           Arg<SeriesRequest>("firstStartsAt", &SeriesRequest::firstStartsAt)
               .refusal(appointments::kBookingMissingData),
           Arg<SeriesRequest>("weekdays", &SeriesRequest::weekdays)
+              .shape(wire::listOf(wire::integer()))
               .refusal(appointments::kBadSeriesWeekdaysMessage),
           Arg<SeriesRequest>("count", &SeriesRequest::count)
               .refusal(appointments::kBadSeriesCountMessage),
@@ -45,6 +65,7 @@ void addSeriesCommands(CommandTable& table) {
   using appointments::WaitlistBookRequest;
   table.add(Row<SeriesRequest>{
       .name = "bookSeries",
+      .result = wire::oneOf({seriesBookedShape(), seriesConflictsShape()}),
       .access = Access::member(),
       .args = seriesArgs(),
       .run =
@@ -56,6 +77,10 @@ void addSeriesCommands(CommandTable& table) {
   // What bookSeries would run into, occurrence by occurrence, before "Dar turnos".
   table.add(Row<SeriesRequest>{
       .name = "checkSeries",
+      .result = wire::record({wire::field(
+          "occurrences",
+          wire::listOf(wire::record({wire::field("startsAt", wire::text()),
+                                     wire::field("reason", wire::nullable(wire::text()))})))}),
       .access = Access::member(),
       .args = seriesArgs(),
       .run =
@@ -66,6 +91,7 @@ void addSeriesCommands(CommandTable& table) {
   });
   table.add(Row<SeriesCancelRequest>{
       .name = "cancelSeriesFrom",
+      .result = wire::record({wire::field("cancelled", wire::number())}),
       .access = Access::member(),
       .args = {Arg<SeriesCancelRequest>("appointmentId", &SeriesCancelRequest::appointmentId)
                    .refusal(appointments::kNoAppointmentMessage),
@@ -78,6 +104,9 @@ void addSeriesCommands(CommandTable& table) {
   });
   table.add(Row<SeriesMoveRequest>{
       .name = "moveSeriesFrom",
+      .result =
+          wire::oneOf({wire::record({wire::field("appointmentIds", wire::listOf(wire::text()))}),
+                       seriesConflictsShape()}),
       .access = Access::member(),
       .args = {Arg<SeriesMoveRequest>("appointmentId", &SeriesMoveRequest::appointmentId)
                    .refusal(appointments::kNoAppointmentMessage),
@@ -93,6 +122,8 @@ void addSeriesCommands(CommandTable& table) {
   // "Dar el turno": the freed time booked for an entry's patient, who leaves the list.
   table.add(Row<WaitlistBookRequest>{
       .name = "waitlistBook",
+      .result = wire::record(
+          {wire::field("appointmentId", wire::text()), wire::field("publicToken", wire::text())}),
       .access = Access::member(),
       .args = {Arg<WaitlistBookRequest>("id", &WaitlistBookRequest::id)
                    .refusal("not-found", appointments::kNoWaitlistEntryMessage),

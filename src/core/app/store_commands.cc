@@ -26,6 +26,55 @@
 namespace quelvo::app {
 namespace {
 
+WireType docSnapshotWireShape() {
+  return wire::record("DocSnapshotWire",
+                      {wire::field("id", wire::text()), wire::field("path", wire::text()),
+                       wire::field("exists", wire::boolean()),
+                       wire::field("data", wire::nullable(wire::document()))});
+}
+
+WireType queryResultWireShape() {
+  return wire::record("QueryResultWire",
+                      {wire::field("docs", wire::listOf(docSnapshotWireShape()))});
+}
+
+WireType whereOpShape() {
+  return wire::named("WhereOp", wire::literals({"==", "!=", "<", "<=", ">", ">=", "array-contains",
+                                                "array-contains-any", "in", "not-in"}));
+}
+
+WireType queryFilterShape() {
+  return wire::record("QueryFilter",
+                      {wire::field("field", wire::text()), wire::field("op", whereOpShape()),
+                       wire::field("value", wire::value())});
+}
+
+WireType orderDirectionShape() {
+  return wire::named("OrderDirection", wire::literals({"asc", "desc"}));
+}
+
+WireType queryOrderShape() {
+  return wire::record("QueryOrder", {wire::field("field", wire::text()),
+                                     wire::field("dir", orderDirectionShape())});
+}
+
+WireType querySpecShape() {
+  return wire::record(
+      "QuerySpec",
+      {wire::field("collection", wire::text()),
+       wire::field("filters", wire::listOf(queryFilterShape())),
+       wire::field("orders", wire::listOf(queryOrderShape())),
+       wire::optionalField("limit", wire::number()),
+       wire::optionalField("limitToLast", wire::boolean())},
+      "A query over the documents directly inside one collection (the host evaluates it).");
+}
+
+WireType watchTargetShape() {
+  return wire::named("WatchTarget",
+                     wire::oneOf({wire::record({wire::field("path", wire::text())}),
+                                  wire::record({wire::field("spec", querySpecShape())})}));
+}
+
 using identity::Reach;
 using identity::ReadAccess;
 
@@ -342,6 +391,7 @@ void addStoreCommands(CommandTable& table) {
   // answered is its reach's.
   table.add(Row<GetArgs>{
       .name = "store.get",
+      .result = docSnapshotWireShape(),
       .access = Access::anyone(),
       .args = {Arg<GetArgs>("path", &GetArgs::path)
                    .refusal("La ruta del documento tiene que ser un texto.")},
@@ -349,24 +399,29 @@ void addStoreCommands(CommandTable& table) {
   });
   table.add(Row<QueryArgs>{
       .name = "store.query",
+      .result = queryResultWireShape(),
       .access = Access::anyone(),
-      .args = {{"spec", &QueryArgs::spec, ArgKind::kObject,
-                [](const Value& value) {
-                  return std::optional<QuerySpec>(decodeQuerySpec(value));
-                }}},
+      .args = {Arg<QueryArgs>("spec", &QueryArgs::spec, ArgKind::kObject,
+                              [](const Value& value) {
+                                return std::optional<QuerySpec>(decodeQuerySpec(value));
+                              })
+                   .shape(querySpecShape())},
       .run = storeQuery,
   });
   table.add(Row<WatchArgs>{
       .name = "store.watch",
+      .result = wire::null(),
       .access = Access::anyone(),
       .args = {Arg<WatchArgs>("id", &WatchArgs::id).refusal(kWatchIdRefusal),
                Arg<WatchArgs>("target", &WatchArgs::target)
+                   .shape(watchTargetShape())
                    .refusal("La suscripción tiene que indicar un documento (path) o una consulta "
                             "(spec).")},
       .run = storeWatch,
   });
   table.add(Row<UnwatchArgs>{
       .name = "store.unwatch",
+      .result = wire::null(),
       .access = Access::anyone(),
       .args = {Arg<UnwatchArgs>("id", &UnwatchArgs::id).refusal(kWatchIdRefusal)},
       .run = storeUnwatch,

@@ -14,6 +14,46 @@
 namespace quelvo::app {
 namespace {
 
+WireType waitlistEntryShape() {
+  return wire::record(
+      "WaitlistEntry",
+      {wire::field("id", wire::text()), wire::field("patientDni", wire::text()),
+       wire::field("patientName", wire::text()),
+       wire::field("professionalId", wire::nullable(wire::text())),
+       wire::field("professionalName", wire::nullable(wire::text())),
+       wire::field("typeId", wire::nullable(wire::text())),
+       wire::field("typeName", wire::nullable(wire::text())),
+       wire::field("durationMin", wire::nullable(wire::number())),
+       wire::field("fromDate", wire::nullable(wire::text())),
+       wire::field("toDate", wire::nullable(wire::text())),
+       wire::field("weekdays", wire::listOf(wire::number()),
+                   "1 Monday … 7 Sunday; empty: any day."),
+       wire::field("fromTime", wire::nullable(wire::text())),
+       wire::field("toTime", wire::nullable(wire::text())),
+       wire::field("note", wire::nullable(wire::text())),
+       wire::field("createdAt", wire::nullable(wire::timestamp())),
+       wire::field("when", wire::text(), "What suits the patient, in words."),
+       wire::field("expired", wire::boolean(), "Its last date has passed."),
+       wire::field(
+           "lastOffer",
+           wire::nullable(wire::record(
+               {wire::field("at", wire::timestamp()), wire::field("startsAt", wire::timestamp()),
+                wire::field("time", wire::text()), wire::field("byUid", wire::text())})),
+           "The last time offered by WhatsApp.")},
+      "One entry of the waiting list, as the core lists it.");
+}
+
+WireType waitlistMatchShape() {
+  return wire::record(
+             "WaitlistMatch",
+             {wire::field("offer",
+                          wire::record({wire::field("text", wire::text()),
+                                        wire::field("whatsapp", wire::boolean()),
+                                        wire::field("note", wire::nullable(wire::text()))}))},
+             "An entry a freed time fits, with the offer written for it.")
+      .extending(waitlistEntryShape());
+}
+
 constexpr char kNotOpenedMessage[] =
     "Esta computadora no pudo abrir WhatsApp: no encontró un navegador ni un programa que lo "
     "abra.";
@@ -47,6 +87,7 @@ void addWaitlistCommands(CommandTable& table) {
   using appointments::WaitlistOfferRequest;
   table.add(Row<WaitlistAddRequest>{
       .name = "waitlistAdd",
+      .result = wire::record({wire::field("id", wire::text())}),
       .access = Access::member(),
       .args =
           {Arg<WaitlistAddRequest>("patientDni", &WaitlistAddRequest::patientDni)
@@ -60,6 +101,7 @@ void addWaitlistCommands(CommandTable& table) {
            Arg<WaitlistAddRequest>("toDate", &WaitlistAddRequest::toDate)
                .refusal("La fecha «hasta» no es válida."),
            Arg<WaitlistAddRequest>("weekdays", &WaitlistAddRequest::weekdays)
+               .shape(wire::listOf(wire::integer()))
                .refusal("Los días tienen que ser de 1 (lunes) a 7 (domingo)."),
            Arg<WaitlistAddRequest>("fromTime", &WaitlistAddRequest::fromTime)
                .refusal("La hora «desde» no es válida."),
@@ -74,6 +116,7 @@ void addWaitlistCommands(CommandTable& table) {
   });
   table.add(Row<EntryArgs>{
       .name = "waitlistRemove",
+      .result = wire::null(),
       .access = Access::member(),
       .args = {Arg<EntryArgs>("id", &EntryArgs::id)
                    .refusal("not-found", appointments::kNoWaitlistEntryMessage)},
@@ -84,6 +127,7 @@ void addWaitlistCommands(CommandTable& table) {
   });
   table.add(Row<ListArgs>{
       .name = "waitlistList",
+      .result = wire::listOf(waitlistEntryShape()),
       .access = Access::member(),
       .args =
           {Arg<ListArgs>("professionalId", &ListArgs::professionalId).refusal(kBadWaitlistMessage)},
@@ -95,6 +139,7 @@ void addWaitlistCommands(CommandTable& table) {
   });
   table.add(Row<WaitlistMatchRequest>{
       .name = "waitlistMatches",
+      .result = wire::listOf(waitlistMatchShape()),
       .access = Access::member(),
       .args = {Arg<WaitlistMatchRequest>("professionalId", &WaitlistMatchRequest::professionalId)
                    .refusal(kBadWaitlistMessage),
@@ -111,6 +156,7 @@ void addWaitlistCommands(CommandTable& table) {
   // "Ofrecer por WhatsApp": the offer of the freed time to one entry's patient.
   table.add(Row<WaitlistOfferRequest>{
       .name = "waitlistOffer",
+      .result = wire::null(),
       .access = Access::member(),
       .args = {Arg<WaitlistOfferRequest>("id", &WaitlistOfferRequest::id)
                    .refusal("not-found", appointments::kNoWaitlistEntryMessage),

@@ -311,13 +311,25 @@ TEST(CommandContractRowsTest, EveryRowHasASampleCall) {
 class EveryRowTest : public CommandContractTest,
                      public ::testing::WithParamInterface<std::string> {};
 
+TEST(CommandContractRowsTest, EveryRowStatesItsResult) {
+  for (const RowInfo& row : everyRow()) {
+    EXPECT_TRUE(row.result.has_value()) << row.name << " needs its .result";
+  }
+}
+
+// The page's types are written from the rows' shapes: the table's answers must fit them.
 TEST_P(EveryRowTest, TheSampleCallIsAccepted) {
   const std::string& name = GetParam();
   const std::string reply = call(name, withMarks(samples().at(name), marks_));
   if (auto refusal = expectedRefusals().find(name); refusal != expectedRefusals().end()) {
     EXPECT_NE(reply.find(refusal->second), std::string::npos) << reply;
   } else {
-    EXPECT_EQ(reply.rfind(R"({"ok":)", 0), 0u) << reply;
+    ASSERT_EQ(reply.rfind(R"({"ok":)", 0), 0u) << reply;
+    for (const RowInfo& row : everyRow()) {
+      if (row.name != name || !row.result) continue;
+      const Value answered = *decodeValue(reply).asMap().find("ok");
+      EXPECT_EQ(wireMismatch(*row.result, answered), std::nullopt) << reply;
+    }
   }
 }
 
