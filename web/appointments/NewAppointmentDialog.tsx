@@ -6,11 +6,13 @@
 // card over the dialog; its "Dar turno" comes back here, where the patient is already chosen.
 // "Repetir" gives a series of sessions at the chosen start ("Dar turnos"), each checked by the
 // core as a single booking, with what cannot be given shown before; moving "este y los
-// siguientes" moves the rest of a series by the same shift.
+// siguientes" moves the rest of a series by the same shift. The work is in the hooks beside it:
+// the free starts (useFreeStarts), the patient's next appointments (useUpcomingAppointments),
+// the question before closing (useCloseGuard) and registering a typed patient before booking
+// (useRegisterThenBook).
 
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 
-import { useConfirmDialog } from '../ui/ConfirmDialog';
 import { errorText } from '../ui/errorText';
 import { Modal } from '../ui/Modal';
 import type { Session } from '../ui/session';
@@ -20,9 +22,7 @@ import {
   AUTHORIZATION_TEXT,
   bookingProblem,
   needsAuthorization,
-  upcomingText,
   bookingStart,
-  pickStart,
   professionalLabel,
   startingProfessional,
   typeInUse,
@@ -32,20 +32,24 @@ import {
 import { PatientCard } from './PatientCard';
 import { usePatientChoice, PatientGroup } from './PatientGroup';
 import { DateField } from '../ui/DateField';
-import { addDays, todayInPractice } from '../ui/practiceTime';
+import { addDays } from '../ui/practiceTime';
 import {
   APPOINTMENT_TYPES,
   INSURERS,
   textOf,
   type AppointmentType,
   type Insurer,
-  type Patient,
   type Professional,
 } from './records';
 import { emptySeriesForm, occurrenceText, SeriesGroup, seriesCount, type SeriesCheck, type SeriesForm } from './SeriesGroup';
-import { TimeGroup, type FreeStarts } from './TimeGroup';
+import { TimeGroup } from './TimeGroup';
 import { showToast } from '../ui/toast';
 import { weekdayOf } from '../ui/practiceTime';
+import { useAlive } from './useAlive';
+import { typedInDialog, useCloseGuard } from './useCloseGuard';
+import { useFreeStarts } from './useFreeStarts';
+import { useRegisterThenBook } from './useRegisterThenBook';
+import { useUpcomingAppointments } from './useUpcomingAppointments';
 
 export interface NewAppointmentDialogProps {
   session: Session;
@@ -63,7 +67,6 @@ const REASON_MAX = 140;
 function conflictsText(conflicts: readonly { startsAt: string; reason: string }[]): string {
   return conflicts.map((each) => `${occurrenceText(each.startsAt)} (${each.reason})`).join(', ');
 }
-const NOT_LOADED: FreeStarts = { slots: null, closedReason: '' };
 
 export function NewAppointmentDialog({ session, professionals, defaults, onClose, onCreated }: NewAppointmentDialogProps) {
   const [professionalId, setProfessionalId] = useState(() =>
@@ -71,20 +74,14 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
   );
   const [date, setDate] = useState(defaults.date);
   const [chosenType, setChosenType] = useState(defaults.moving?.typeId ?? '');
-  const [chosenStart, setChosenStart] = useState('');
   const [overbook, setOverbook] = useState(false);
   const [overbookTime, setOverbookTime] = useState(defaults.time ?? '');
   const [reason, setReason] = useState('');
-  const [loaded, setLoaded] = useState<{ list: string; free: FreeStarts } | null>(null);
-  const [saving, setSaving] = useState(false);
   const [error, setError] = useState('');
-  const [reloads, setReloads] = useState(0);
   const [cardDni, setCardDni] = useState<string | null>(null);
-  const [upcoming, setUpcoming] = useState<string | null>(null);
   const [searchingNextDay, setSearchingNextDay] = useState(false);
   const [movedByPatient, setMovedByPatient] = useState(true);
   const patient = usePatientChoice(setError);
-  const confirm = useConfirmDialog();
   const moving = defaults.moving;
   const isoWeekday = (iso: string) => weekdayOf(iso) || 7;
   const [series, setSeries] = useState<SeriesForm>(() => emptySeriesForm(isoWeekday(defaults.date)));
@@ -103,48 +100,12 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
   const professional = professionals.find((item) => item.id === professionalId);
   const chosenDni = patient.chosen ? textOf(patient.chosen.dni) || patient.chosen.id : '';
   const authorization = patient.chosen !== null && needsAuthorization(patient.chosen.insurerId, insurers.data);
-
-  // The chosen patient's appointments from today on (the one being moved left out).
-  useEffect(() => {
-    setUpcoming(null);
-    if (!chosenDni) return;
-    let current = true;
-    hostCall('patientAppointments', { dni: chosenDni })
-      .then((card) => {
-        if (!current) return;
-        const rows = card.appointments.filter((row) => row.id !== moving?.appointmentId);
-        setUpcoming(upcomingText(rows, todayInPractice()));
-      })
-      .catch(() => undefined);
-    return () => {
-      current = false;
-    };
-  }, [chosenDni]);
-
-  // Anything the person typed (a search, a reason, a quick registration) is asked about before the
-  // dialog closes; the DNI a caller filled in is not the person's typing.
-  const searchTyped = patient.searchText.trim() !== '' && patient.searchText.trim() !== (defaults.patientDni ?? '');
-  const typed =
-    searchTyped ||
-    reason.trim() !== '' ||
-    (patient.form !== null &&
-      [patient.form.firstName, patient.form.lastName, patient.form.phone, patient.form.email, patient.form.memberNumber].some(
-        (field) => field.trim() !== '',
-      ));
-  const requestClose = async () => {
-    if (
-      typed &&
-      !(await confirm.ask({
-        title: moving ? 'Mover turno' : 'Nuevo turno',
-        text: '¿Cerrar sin guardar lo que escribiste?',
-        ok: 'Cerrar',
-        danger: true,
-      }))
-    ) {
-      return;
-    }
-    onClose();
-  };
+  const upcoming = useUpcomingAppointments(chosenDni, moving?.appointmentId);
+  const { requestClose, dialog: closeQuestion } = useCloseGuard(
+    typedInDialog(patient, reason, defaults.patientDni),
+    moving ? 'Mover turno' : 'Nuevo turno',
+    onClose,
+  );
 
   const findNextDay = async () => {
     if (!professionalId || !typeId) return;
@@ -168,45 +129,14 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
     void patient.chooseDni(defaults.patientDni);
   }, []);
 
-  // Only the newest request's answer counts; the chosen start is read as it is when it arrives.
-  // A start belongs to its professional, day and type: changing any of them drops it at once, so
-  // "Dar turno" never books an old start on another day while the new list is on its way. Once
-  // the dialog is gone no answer acts on it (nor on a dialog opened since).
-  const latestLoad = useRef(0);
-  const alive = useRef(true);
-  const chosenRef = useRef(chosenStart);
-  chosenRef.current = chosenStart;
-  const listFor = `${professionalId}|${date}|${typeId}`;
-  // The starts of another professional, day or type are not shown even for the one drawing
-  // before the new list is asked for.
-  const free = loaded?.list === listFor ? loaded.free : NOT_LOADED;
-  const shownList = useRef(listFor);
-  useEffect(
-    () => () => {
-      latestLoad.current = -1;
-      alive.current = false;
-    },
-    [],
-  );
-  useEffect(() => {
-    const request = ++latestLoad.current;
-    setLoaded(null);
-    if (shownList.current !== listFor) {
-      shownList.current = listFor;
-      chosenRef.current = '';
-      setChosenStart('');
-    }
-    if (!professionalId || !date || !typeId) return;
-    hostCall('getAvailability', { professionalId, date, typeId })
-      .then((data) => {
-        if (request !== latestLoad.current) return;
-        setLoaded({ list: listFor, free: { slots: data.slots, closedReason: data.closedReason ?? '' } });
-        setChosenStart(pickStart(data.slots, chosenRef.current, defaults.time));
-      })
-      .catch((failure: unknown) => {
-        if (request === latestLoad.current) setError(errorText(failure));
-      });
-  }, [professionalId, date, typeId, defaults.time, reloads]);
+  const alive = useAlive();
+  const starts = useFreeStarts(professionalId, date, typeId, defaults.time, setError);
+  const { free, chosen: chosenStart, choose: setChosenStart } = starts;
+  const booking = useRegisterThenBook(patient, alive, setError, () => {
+    if (!overbook) setChosenStart('');
+    starts.reload();
+  });
+  const saving = booking.saving;
 
   const seriesRequest =
     repeating && chosenStart && chosenDni
@@ -237,25 +167,8 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
       setError(problem);
       return;
     }
-    setSaving(true);
-    try {
-      let chosen: Patient | null = patient.chosen;
-      if (chosen === null && patient.form !== null) {
-        // registered once: a booking refused afterwards keeps this patient chosen
-        try {
-          chosen = (await hostCall('registerPatient', patient.form)) as Patient;
-        } catch (failure) {
-          // A refused registration keeps the chosen start and every field; its words go by the
-          // field they are about, or under the dialog when they are about none.
-          if (!alive.current) return;
-          const fieldsPass = await patient.checkForm().catch(() => true);
-          if (fieldsPass && alive.current) setError(errorText(failure));
-          return;
-        }
-        patient.choose(chosen);
-      }
+    await booking.run(async (patientDni) => {
       const trimmedReason = reason.trim();
-      const patientDni = textOf(chosen?.dni) || (chosen?.id ?? '');
       if (moving?.series) {
         const moved = await hostCall('moveSeriesFrom', {
           appointmentId: moving.appointmentId,
@@ -314,14 +227,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
             ...(trimmedReason !== '' ? { reason: trimmedReason } : {}),
           });
       if (alive.current) onCreated(data.appointmentId, date, patientDni);
-    } catch (failure) {
-      if (!alive.current) return;
-      setError(errorText(failure));
-      if (!overbook) setChosenStart('');
-      setReloads((count) => count + 1);
-    } finally {
-      if (alive.current) setSaving(false);
-    }
+    });
   };
 
   const footer = (
@@ -462,7 +368,7 @@ export function NewAppointmentDialog({ session, professionals, defaults, onClose
           )}
         </div>
       </Modal>
-      {confirm.dialog}
+      {closeQuestion}
       {cardDni !== null && (
         <PatientCard
           dni={cardDni}
