@@ -244,7 +244,7 @@ class Arg {
   // Only what the page is told; the handler still checks what it reads. An object read field by
   // field may be given a named record of the same fields, stricter about which the page sends
   // (a shape naming other fields is a programming error, std::logic_error).
-  Arg shape(WireType type) const {
+  Arg shape(const WireType& type) const {
     if (!fieldNames_.empty()) {
       std::vector<std::string> named;
       for (const WireField& field : type.allFields()) named.push_back(field.name);
@@ -253,7 +253,7 @@ class Arg {
       }
     }
     Arg copy = *this;
-    copy.info_.type = std::move(type);
+    copy.info_.type = type;
     return copy;
   }
   // An empty text is refused as a missing one.
