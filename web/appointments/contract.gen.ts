@@ -421,6 +421,7 @@ export interface CashPaymentRow extends PaymentRecord {
   time: string;
   methodLabel: string;
   voidTime: string | null;
+  [field: string]: unknown;
 }
 
 export interface PaymentRecord {
@@ -675,7 +676,9 @@ export interface PatientSearch {
   more?: number;
 }
 
-/** One entry of the waiting list, as the core lists it. */
+/**
+ * One entry of the waiting list, as the core lists it: the stored entry with what the core adds.
+ */
 export interface WaitlistEntry {
   id: string;
   patientDni: string;
@@ -693,15 +696,19 @@ export interface WaitlistEntry {
   toTime: string | null;
   note: string | null;
   createdAt: Timestamp | null;
+  /** The member who put the patient on the list. */
+  createdBy?: string;
   /** What suits the patient, in words. */
   when: string;
   /** Its last date has passed. */
   expired: boolean;
   /** The last time offered by WhatsApp. */
   lastOffer: { at: Timestamp; startsAt: Timestamp; time: string; byUid: string } | null;
+  [field: string]: unknown;
 }
 
 /** An entry a freed time fits, with the offer written for it. */
 export interface WaitlistMatch extends WaitlistEntry {
   offer: { text: string; whatsapp: boolean; note: string | null };
+  [field: string]: unknown;
 }

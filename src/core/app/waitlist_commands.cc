@@ -16,31 +16,36 @@ namespace {
 
 WireType waitlistEntryShape() {
   return wire::record(
-      "WaitlistEntry",
-      {wire::field("id", wire::text()), wire::field("patientDni", wire::text()),
-       wire::field("patientName", wire::text()),
-       wire::field("professionalId", wire::nullable(wire::text())),
-       wire::field("professionalName", wire::nullable(wire::text())),
-       wire::field("typeId", wire::nullable(wire::text())),
-       wire::field("typeName", wire::nullable(wire::text())),
-       wire::field("durationMin", wire::nullable(wire::number())),
-       wire::field("fromDate", wire::nullable(wire::text())),
-       wire::field("toDate", wire::nullable(wire::text())),
-       wire::field("weekdays", wire::listOf(wire::number()),
-                   "1 Monday … 7 Sunday; empty: any day."),
-       wire::field("fromTime", wire::nullable(wire::text())),
-       wire::field("toTime", wire::nullable(wire::text())),
-       wire::field("note", wire::nullable(wire::text())),
-       wire::field("createdAt", wire::nullable(wire::timestamp())),
-       wire::field("when", wire::text(), "What suits the patient, in words."),
-       wire::field("expired", wire::boolean(), "Its last date has passed."),
-       wire::field(
-           "lastOffer",
-           wire::nullable(wire::record(
-               {wire::field("at", wire::timestamp()), wire::field("startsAt", wire::timestamp()),
-                wire::field("time", wire::text()), wire::field("byUid", wire::text())})),
-           "The last time offered by WhatsApp.")},
-      "One entry of the waiting list, as the core lists it.");
+             "WaitlistEntry",
+             {wire::field("id", wire::text()), wire::field("patientDni", wire::text()),
+              wire::field("patientName", wire::text()),
+              wire::field("professionalId", wire::nullable(wire::text())),
+              wire::field("professionalName", wire::nullable(wire::text())),
+              wire::field("typeId", wire::nullable(wire::text())),
+              wire::field("typeName", wire::nullable(wire::text())),
+              wire::field("durationMin", wire::nullable(wire::number())),
+              wire::field("fromDate", wire::nullable(wire::text())),
+              wire::field("toDate", wire::nullable(wire::text())),
+              wire::field("weekdays", wire::listOf(wire::number()),
+                          "1 Monday … 7 Sunday; empty: any day."),
+              wire::field("fromTime", wire::nullable(wire::text())),
+              wire::field("toTime", wire::nullable(wire::text())),
+              wire::field("note", wire::nullable(wire::text())),
+              wire::field("createdAt", wire::nullable(wire::timestamp())),
+              wire::optionalField("createdBy", wire::text(),
+                                  "The member who put the patient on the list."),
+              wire::field("when", wire::text(), "What suits the patient, in words."),
+              wire::field("expired", wire::boolean(), "Its last date has passed."),
+              wire::field("lastOffer",
+                          wire::nullable(wire::record({wire::field("at", wire::timestamp()),
+                                                       wire::field("startsAt", wire::timestamp()),
+                                                       wire::field("time", wire::text()),
+                                                       wire::field("byUid", wire::text())})),
+                          "The last time offered by WhatsApp.")},
+             "One entry of the waiting list, as the core lists it: the stored entry with what the "
+             "core "
+             "adds.")
+      .openTo(wire::value());
 }
 
 WireType waitlistMatchShape() {

@@ -226,6 +226,8 @@ WireType WireType::extending(WireType base) const {
     throw std::logic_error("solo un registro extiende otro registro con nombre");
   }
   WireType copy = *this;
+  // The base's other fields are the extension's too.
+  if (copy.rest.empty()) copy.rest = base.rest;
   copy.bases.push_back(std::move(base));
   return copy;
 }

@@ -54,7 +54,8 @@ struct WireType {
   std::vector<WireField> allFields() const;
   // The same shape with other fields of `shape` allowed (a stored document's, for one).
   WireType openTo(WireType shape) const;
-  // The same record with the fields of the named record `base` first.
+  // The same record with the fields of the named record `base` first, open to other fields as
+  // `base` is when it has no rest shape of its own.
   WireType extending(WireType base) const;
 };
 

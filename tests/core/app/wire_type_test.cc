@@ -68,6 +68,12 @@ TEST(WireTypeTest, ExtendingARecordAddsItsBaseFieldsFirst) {
   for (const WireField& field : row.allFields()) names.push_back(field.name);
   EXPECT_EQ(names, (std::vector<std::string>{"id", "at", "note", "time"}));
   EXPECT_THROW(wire::record({}).extending(wire::record({})), std::logic_error);
+  // Extending an open record (a stored document with what the core adds) is open too.
+  const WireType payment =
+      wire::record("Payment", {wire::field("id", wire::text())}).openTo(wire::value());
+  const WireType listed = wire::record("Listed", {}).extending(payment);
+  EXPECT_EQ(wireMismatch(listed, Value(Map{{"id", Value("p1")}, {"voidedBy", Value("u1")}})),
+            std::nullopt);
 }
 
 TEST(WireTypeTest, ANamedShapeIsToldByItsNameAndDefinedOnce) {
