@@ -4,9 +4,8 @@
 // reads `quelvo --list-commands --json` (from PROGRAM, else QUELVO_BIN, else the built
 // quelvo_contract, which prints the same from the core alone; or a saved print with --json) and
 // writes one contract.gen.ts per interface folder (under DIR instead of web/ with --out): the
-// commands of
-// the core's subsystems that folder serves, as entries of the bridge's `Commands` interface
-// (web/store/commands.ts), and the records only they carry. A record the commands of several
+// commands of the core's subsystems that folder serves, as entries of the bridge's `Commands`
+// interface (web/store/commands.ts), and the records only they carry. A record the commands of several
 // folders carry, or one the bottom floor names itself, is written once in store/contract.gen.ts.
 // With --check nothing is written: it names each file that differs and exits with status 1.
 // The files are checked in, so building the interface needs no C++ program.
@@ -17,7 +16,7 @@ import process from 'node:process';
 import { fileURLToPath } from 'node:url';
 
 const webDir = dirname(fileURLToPath(import.meta.url));
-export const GENERATED = 'contract.gen.ts';
+const GENERATED = 'contract.gen.ts';
 
 // The interface folder that serves each subsystem of the core.
 const FOLDER_OF_GROUP = {
@@ -275,7 +274,7 @@ function fileText(folder, commands, definitions, place) {
 }
 
 // Every generated file: its path under web/ and its text.
-export function contractFiles(contract) {
+function contractFiles(contract) {
   const place = placeRecords(contract);
   const folders = new Set(['store', ...Object.values(FOLDER_OF_GROUP)]);
   const files = new Map();
@@ -342,11 +341,9 @@ function main(argv) {
   return 0;
 }
 
-if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  try {
-    process.exitCode = main(process.argv.slice(2));
-  } catch (problem) {
-    console.error(problem instanceof Error ? problem.message : String(problem));
-    process.exitCode = 1;
-  }
+try {
+  process.exitCode = main(process.argv.slice(2));
+} catch (problem) {
+  console.error(problem instanceof Error ? problem.message : String(problem));
+  process.exitCode = 1;
 }
