@@ -308,14 +308,14 @@ TEST(CommandContractRowsTest, EveryRowHasASampleCall) {
   }
 }
 
-class EveryRowTest : public CommandContractTest,
-                     public ::testing::WithParamInterface<std::string> {};
-
 TEST(CommandContractRowsTest, EveryRowStatesItsResult) {
   for (const RowInfo& row : everyRow()) {
     EXPECT_TRUE(row.result.has_value()) << row.name << " needs its .result";
   }
 }
+
+class EveryRowTest : public CommandContractTest,
+                     public ::testing::WithParamInterface<std::string> {};
 
 // The page's types are written from the rows' shapes: the table's answers must fit them.
 TEST_P(EveryRowTest, TheSampleCallIsAccepted) {
