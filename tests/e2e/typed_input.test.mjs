@@ -34,14 +34,36 @@ after(async () => {
 /** Clicks the field's first part (the day, or the month of a month field) and types `digits` as keys. */
 async function typeDate(selector, digits) {
   const field = await app.page.waitForSelector(selector, { timeout: 15_000 });
+  // A form that has just opened may still move as what it lists comes in: the click goes
+  // where the field stands once it stays put, and the keys only once it has the focus.
+  await app.page.waitForFunction(
+    (s) =>
+      new Promise((resolve) => {
+        const top = () => document.querySelector(s)?.getBoundingClientRect().top;
+        const before = top();
+        requestAnimationFrame(() => requestAnimationFrame(() => resolve(before === top())));
+      }),
+    { timeout: 10_000 },
+    selector,
+  );
   const box = await field.boundingBox();
   await app.page.mouse.click(box.x + 14, box.y + box.height / 2);
+  await app.page.waitForFunction((s) => document.activeElement === document.querySelector(s), { timeout: 5_000 }, selector);
   for (const digit of digits) await app.page.keyboard.press(digit);
   // leaving the field: what stays is what was typed
   await app.page.keyboard.press('Tab');
 }
 
 const valueOf = (selector) => app.page.$eval(selector, (input) => input.value);
+
+// The field's value once the page has drawn what the last key did (a redraw may come a frame
+// later); still the value it has after a few seconds when that is something else.
+async function settledValue(selector, expected) {
+  await app.page
+    .waitForFunction((s, e) => document.querySelector(s)?.value === e, { timeout: 3_000 }, selector, expected)
+    .catch(() => {});
+  return valueOf(selector);
+}
 
 const DATES = [
   { keys: '15012027', iso: '2027-01-15', heading: 'Viernes 15 de enero' },
@@ -53,7 +75,7 @@ const DATES = [
 test('the agenda keeps the date typed key by key', async () => {
   for (const { keys, iso, heading } of DATES) {
     await typeDate('.agenda-toolbar .date-field', keys);
-    assert.equal(await valueOf('.agenda-toolbar .date-field'), iso, keys);
+    assert.equal(await settledValue('.agenda-toolbar .date-field', iso), iso, keys);
     await app.page.waitForFunction((text) => document.querySelector('.day-heading')?.textContent === text, { timeout: 10_000 }, heading);
   }
   await screenshots(app, 'typed-agenda-date');
@@ -64,13 +86,13 @@ test('the new-appointment dialog keeps the date typed and offers that day', asyn
   await app.page.waitForSelector('.modal .date-step input');
   for (const { keys, iso } of DATES) {
     await typeDate('.modal .date-step input', keys);
-    assert.equal(await valueOf('.modal .date-step input'), iso, keys);
+    assert.equal(await settledValue('.modal .date-step input', iso), iso, keys);
   }
   // the free starts shown are those of the day typed (a professional who works every day)
   const day = addDays(practiceDate(), 9);
   const [y, m, d] = day.split('-');
   await typeDate('.modal .date-step input', `${d}${m}${y}`);
-  assert.equal(await valueOf('.modal .date-step input'), day);
+  assert.equal(await settledValue('.modal .date-step input', day), day);
   await app.page.waitForSelector('.modal .slot', { timeout: 15_000 });
   await screenshots(app, 'typed-dialog-date');
   await app.page.click('.modal-head button');
@@ -83,7 +105,7 @@ test('the round of notices keeps the date typed', async () => {
   await app.page.waitForSelector('.notice-round .round-list, .notice-round .round-empty', { timeout: 15_000 });
   for (const { keys, iso, heading } of DATES) {
     await typeDate('.notice-round .date-field', keys);
-    assert.equal(await valueOf('.notice-round .date-field'), iso, keys);
+    assert.equal(await settledValue('.notice-round .date-field', iso), iso, keys);
     await app.page.waitForFunction(
       (text) => document.querySelector('.notice-round .day-heading')?.textContent === text,
       { timeout: 10_000 },
@@ -106,20 +128,20 @@ test('Informes keeps the month typed, and the arrows step it', async () => {
     await app.page.click(month, { clickCount: 3 });
     await app.page.keyboard.type(keys);
     await app.page.keyboard.press('Tab');
-    assert.equal(await valueOf(month), value, keys);
+    assert.equal(await settledValue(month, value), value, keys);
     await app.page.waitForFunction((text) => document.querySelector('.report-screen')?.textContent.includes(text), { timeout: 15_000 }, heading);
   }
   // half typed and left: the month shown before stays
   await app.page.click(month, { clickCount: 3 });
   await app.page.keyboard.type('03/20');
   await app.page.keyboard.press('Tab');
-  assert.equal(await valueOf(month), '02/2028');
+  assert.equal(await settledValue(month, '02/2028'), '02/2028');
   await app.page.focus(month);
   await app.page.keyboard.press('ArrowUp');
-  assert.equal(await valueOf(month), '03/2028');
+  assert.equal(await settledValue(month, '03/2028'), '03/2028');
   await app.page.keyboard.press('ArrowDown');
   await app.page.keyboard.press('ArrowDown');
-  assert.equal(await valueOf(month), '01/2028');
+  assert.equal(await settledValue(month, '01/2028'), '01/2028');
   await screenshots(app, 'typed-report-month');
   await app.page.evaluate(() => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Agenda').click());
   await app.page.waitForSelector('.agenda-toolbar');
@@ -247,7 +269,7 @@ test('Administración: the day a practice closes and a schedule line’s dates k
     [`3112${year}`, `${year}-12-31`],
   ]) {
     await typeDate(added, keys);
-    assert.equal(await valueOf(added), iso, keys);
+    assert.equal(await settledValue(added, iso), iso, keys);
   }
   await screenshots(app, 'typed-closed-day-date');
   await openAdmin(app, 'Profesionales', 'Gómez');
@@ -255,7 +277,7 @@ test('Administración: the day a practice closes and a schedule line’s dates k
   const from = '.schedule-table tbody tr:nth-child(1) [aria-label="Vigente desde"]';
   const to = '.schedule-table tbody tr:nth-child(1) [aria-label="Vigente hasta"]';
   await typeDate(from, '15012027');
-  assert.equal(await valueOf(from), '2027-01-15');
+  assert.equal(await settledValue(from, '2027-01-15'), '2027-01-15');
   await typeDate(to, '29022028');
-  assert.equal(await valueOf(to), '2028-02-29');
+  assert.equal(await settledValue(to, '2028-02-29'), '2028-02-29');
 });
