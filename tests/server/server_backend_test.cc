@@ -490,6 +490,36 @@ TEST(ServerBackendTest, AScanGoesOnWhereItStoppedAndALookupAnswersByTheFieldsTex
   EXPECT_EQ(rows, 358);
 }
 
+TEST(ServerBackendTest, ADatabaseNameIsOnlyAName) {
+  QUELVO_NEEDS_SERVER();
+  // A name that reads as settings (within the server's 63 bytes): were it read as them, the
+  // program would connect to the plain database with a read-only option added.
+  const std::string plain = "qt_plain_name";
+  const std::string odd = "dbname=" + plain + " options=-cdefault_transaction_read_only=1";
+  const char* admin = std::getenv("PGDATABASE");
+  const std::string adminDb = admin != nullptr ? admin : "postgres";
+  for (const std::string& name : {plain, odd}) {
+    testing::runSql(adminDb, "DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
+    testing::runSql(adminDb, "CREATE DATABASE \"" + name + "\"");
+  }
+  {
+    ServerBackend backend({{"dbname", odd}});
+    ASSERT_TRUE(backend.connected()) << backend.lastConnectError();
+    backend.commit({{"c/a", std::string("{\"x\":1}")}});
+  }
+  EXPECT_EQ(testing::querySql(odd, "SELECT data FROM quelvo_docs WHERE path = 'c/a'"), "{\"x\":1}");
+  EXPECT_EQ(testing::querySql(plain, "SELECT to_regclass('quelvo_docs') IS NULL"), "t");
+
+  // And one that names another server is refused as a database that does not exist.
+  ServerBackend nowhere({{"dbname", "host=127.0.0.1 port=1 dbname=" + plain}});
+  EXPECT_FALSE(nowhere.connected());
+  EXPECT_NE(nowhere.lastConnectError().find("does not exist"), std::string::npos)
+      << nowhere.lastConnectError();
+  for (const std::string& name : {plain, odd}) {
+    testing::runSql(adminDb, "DROP DATABASE \"" + name + "\" WITH (FORCE)");
+  }
+}
+
 TEST(ServerBackendTest, NoServerRefusesWritesAndSaysSo) {
   ServerBackend backend({{"host", "127.0.0.1"}, {"port", "1"}, {"dbname", "nada"}});
   EXPECT_FALSE(backend.connected());

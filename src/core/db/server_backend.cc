@@ -289,8 +289,9 @@ pg_conn* ServerBackend::startConnection() {
   }
   keywords.push_back(nullptr);
   values.push_back(nullptr);
-  // expand_dbname: a "dbname" holding a postgresql:// address is read as one.
-  return PQconnectStartParams(keywords.data(), values.data(), 1);
+  // expand_dbname off: a database name is only a name, never read as more settings (one typed
+  // as "host=… options=…" would otherwise connect elsewhere, with what it adds).
+  return PQconnectStartParams(keywords.data(), values.data(), 0);
 }
 
 void ServerBackend::noteConnectFailure(pg_conn* conn) {

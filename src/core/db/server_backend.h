@@ -44,7 +44,7 @@ struct pg_result;
 namespace quelvo {
 
 // libpq connection keywords and their values ("host", "port", "dbname", "user", "password",
-// "sslmode", "sslrootcert"; "dbname" may hold a whole postgresql:// address). Keywords left out
+// "sslmode", "sslrootcert"); a "dbname" is only a database's name. Keywords left out
 // come from libpq's environment variables (PGHOST and the others).
 using ServerParams = std::vector<std::pair<std::string, std::string>>;
 
