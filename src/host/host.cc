@@ -31,12 +31,13 @@ constexpr std::chrono::milliseconds kServerTick{100};
 }  // namespace
 
 Host::Host(const QString& dataFolderOverride, UpdateSettings updateSettings, bool demo,
-           QString testPrintPdf, QString serverUrl, bool callScreenOnly)
+           QString testPrintPdf, std::optional<ServerSettings> serverForThisRun,
+           bool callScreenOnly)
     : demo_(demo),
       callScreenOnly_(callScreenOnly),
       dataFolder_(resolveDataFolder(dataFolderOverride, demo)),
       testPrintPdf_(std::move(testPrintPdf)),
-      serverUrl_(std::move(serverUrl)),
+      serverForThisRun_(std::move(serverForThisRun)),
       platform_(std::move(updateSettings)) {
   services_.clock = &clock_;
   services_.platform = &corePlatform_;
@@ -141,8 +142,8 @@ void Host::openCallScreen() {
 
 bool Host::openServer() {
   std::optional<ServerSettings> settings;
-  if (!serverUrl_.isEmpty()) {
-    settings = serverSettingsFromUrl(serverUrl_.toStdString());
+  if (serverForThisRun_) {
+    settings = serverForThisRun_;
     services_.serverForThisRunOnly = true;
   } else {
     settings = readServerSettings(db_->dataDir());

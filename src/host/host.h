@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "core/app/command_table.h"
@@ -23,6 +24,7 @@
 #include "core/base/clock.h"
 #include "core/db/local_db.h"
 #include "core/db/server_backend.h"
+#include "core/db/server_settings.h"
 #include "host/core_thread.h"
 #include "host/idle_sign_out.h"
 #include "host/idle_work.h"
@@ -37,11 +39,13 @@ class Host {
  public:
   // Builds the application. `dataFolderOverride` is --data-dir (empty when not given); `demo`
   // opens the demonstration practice (--demo) in its own folder instead of the practice's data;
-  // `testPrintPdf` is --print-to-pdf (empty when not given); `serverUrl` is --server (empty
-  // when not given: the data folder's servidor.json, if any, names the server).
+  // `testPrintPdf` is --print-to-pdf (empty when not given); `serverForThisRun` is --server
+  // with its password (nothing when not given: the data folder's servidor.json, if any, names
+  // the server).
   // `callScreenOnly` (--sala) makes the one window the waiting room's screen.
   Host(const QString& dataFolderOverride, UpdateSettings updateSettings, bool demo = false,
-       QString testPrintPdf = {}, QString serverUrl = {}, bool callScreenOnly = false);
+       QString testPrintPdf = {}, std::optional<ServerSettings> serverForThisRun = {},
+       bool callScreenOnly = false);
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -63,7 +67,7 @@ class Host {
   bool callScreenOnly_;
   QString dataFolder_;
   QString testPrintPdf_;
-  QString serverUrl_;
+  std::optional<ServerSettings> serverForThisRun_;
   SystemClock clock_;
   QtPlatform platform_;
   // What the core calls: each call handed to the window's thread.

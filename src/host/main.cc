@@ -5,11 +5,14 @@
 //                             data folder of its own (DIR when given, which must be new, empty
 //                             or the demonstration's), with each person's PIN on the sign-in
 //                             screen
-//   quelvo --server URL [--data-dir DIR]
+//   quelvo --server URL [--password-file FILE] [--data-dir DIR]
 //                             opens the window on the practice's PostgreSQL server at URL
-//                             ("postgresql://user:password@host:port/database") for this run
-//                             only: nothing about it is written
-//   quelvo --data-dir DIR --move-to-server URL
+//                             ("postgresql://user@host:port/database") for this run only:
+//                             nothing about it is written. The password is never in the URL
+//                             (one there is refused): it is the first line of FILE, or else
+//                             asked on the terminal without echo when there is one, or else
+//                             libpq's own (~/.pgpass)
+//   quelvo --data-dir DIR --move-to-server URL [--password-file FILE]
 //                             moves the practice in DIR's local file into the empty server
 //                             database at URL (keeping the local file as a copy under copias/,
 //                             and the connection in DIR's servidor.json), prints a one-line
@@ -68,6 +71,7 @@
 #include "host/qt_translations.h"
 #include "host/quit_on_signal.h"
 #include "host/start_again.h"
+#include "host/terminal_password.h"
 #include "host/update/build_settings.h"
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -92,6 +96,7 @@ struct Options {
   QString updateVersion;
   QString serverUrl;
   QString moveToServerUrl;
+  QString passwordFile;
   bool listCommands = false;
   bool json = false;  // with listCommands
   bool demo = false;
@@ -137,6 +142,7 @@ std::optional<Options> parseOptions(int argc, char* argv[], std::string& problem
       {"--server", &Options::serverUrl, "falta la dirección después de --server"},
       {"--move-to-server", &Options::moveToServerUrl,
        "falta la dirección después de --move-to-server"},
+      {"--password-file", &Options::passwordFile, "falta el archivo después de --password-file"},
   };
   const auto nameOf = [](const char* option) { return QString::fromLatin1(option + 2); };
 
@@ -202,6 +208,20 @@ int installUpdate(int argc, char* argv[], const Options& options) {
 }
 #endif
 
+// The server named by --server or --move-to-server, with its password: from --password-file,
+// else asked on the terminal, else none (libpq then looks in ~/.pgpass). Throws HostError.
+quelvo::ServerSettings serverFromCommandLine(const QString& url, const Options& options) {
+  quelvo::ServerSettings settings = quelvo::serverSettingsFromUrl(url.toStdString());
+  if (!options.passwordFile.isEmpty()) {
+    settings.password = quelvo::readPasswordFile(options.passwordFile.toStdU16String());
+  } else if (std::optional<std::string> typed =
+                 quelvo::host::askPasswordOnTerminal("Contraseña de «" + settings.user + "» en " +
+                                                     settings.place() + " (Enter si no tiene): ")) {
+    settings.password = std::move(*typed);
+  }
+  return settings;
+}
+
 // The move of "Pasar los datos de esta computadora al servidor…", without a window.
 int moveToServer(int argc, char* argv[], const Options& options) {
   QCoreApplication application(argc, argv);
@@ -209,9 +229,8 @@ int moveToServer(int argc, char* argv[], const Options& options) {
     const QString folder = quelvo::host::resolveDataFolder(options.dataFolder);
     std::unique_ptr<quelvo::LocalDb> db = quelvo::LocalDb::open(folder.toStdU16String());
     quelvo::SystemClock clock;
-    std::cout << quelvo::moveToServer(
-                     *db, quelvo::serverSettingsFromUrl(options.moveToServerUrl.toStdString()),
-                     clock)
+    std::cout << quelvo::moveToServer(*db, serverFromCommandLine(options.moveToServerUrl, options),
+                                      clock)
               << std::endl;
   } catch (const std::exception& e) {
     std::cerr << "No se pasaron los datos al servidor: " << e.what() << std::endl;
@@ -250,6 +269,14 @@ int main(int argc, char* argv[]) {
 #endif
   if (!options->moveToServerUrl.isEmpty()) return moveToServer(argc, argv, *options);
   if (!hasDisplay()) return failToStart("no hay una pantalla donde abrir la ventana");
+  std::optional<quelvo::ServerSettings> serverForThisRun;
+  if (!options->serverUrl.isEmpty()) {
+    try {
+      serverForThisRun = serverFromCommandLine(options->serverUrl, *options);
+    } catch (const std::exception& e) {
+      return failToStart(e.what());
+    }
+  }
 
   quelvo::host::registerAppScheme();
   // The web view takes its language from the default locale: date fields then read day first
@@ -274,7 +301,7 @@ int main(int argc, char* argv[]) {
     Host host(
         options->dataFolder,
         quelvo::host::updateSettings(options->testManifestUrl, options->testCertificateAuthority),
-        options->demo, options->testPrintPdf, options->serverUrl, options->callScreen);
+        options->demo, options->testPrintPdf, std::move(serverForThisRun), options->callScreen);
     host.start();
     status = QApplication::exec();
     relaunch = host.relaunchRequested();

@@ -3,7 +3,7 @@
 // the whole process group at the end so no window outlives its test. Needs a display (run.sh
 // starts one Xvfb for the whole run).
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -20,6 +20,20 @@ const START_TIMEOUT_MS = 45_000;
 
 export function freshFolder() {
   return mkdtempSync(join(tmpdir(), 'quelvo-e2e-'));
+}
+
+let passwordFile;
+// The arguments that name database `database` of libpq's environment's server (PGHOST and the
+// others, as pg_virtualenv sets them) after `flag` (--server or --move-to-server): its address,
+// and its password in a file only this account reads, never on a command line.
+export function serverArgs(flag, database) {
+  const { PGHOST, PGPORT = '5432', PGUSER = '', PGPASSWORD = '' } = process.env;
+  if (!passwordFile) {
+    passwordFile = join(freshFolder(), 'clave');
+    writeFileSync(passwordFile, `${PGPASSWORD}\n`, { mode: 0o600 });
+  }
+  const url = `postgresql://${encodeURIComponent(PGUSER)}@${PGHOST}:${PGPORT}/${database}`;
+  return [flag, url, '--password-file', passwordFile];
 }
 
 export function freePort() {

@@ -16,10 +16,10 @@ import { test } from 'node:test';
 import { openAdmin } from './admin_steps.mjs';
 import { answerFileDialog, pressForDialog } from './file_dialogs.mjs';
 import { DESK, OWNER } from './cast.mjs';
-import { launch } from './harness.mjs';
+import { launch, serverArgs } from './harness.mjs';
 import { choosePerson, clickButton, ok, practiceWithPeople, screenshots, waitForFrame } from './shell_steps.mjs';
 
-const { PGHOST, PGPORT = '5432', PGUSER = '', PGPASSWORD = '', PGVERSION = '15' } = process.env;
+const { PGHOST, PGPORT = '5432', PGVERSION = '15' } = process.env;
 const DATABASE = 'quelvo_e2e';
 const NO_SERVER = 'No hay conexión con el servidor del consultorio; no se guardó nada.';
 
@@ -41,8 +41,8 @@ async function signIn(app, name, pin) {
 test('two windows on one server', { skip: !PGHOST && 'sin servidor PostgreSQL (PGHOST no está definido)' }, async () => {
   sql(`DROP DATABASE IF EXISTS ${DATABASE} WITH (FORCE)`);
   sql(`CREATE DATABASE ${DATABASE}`);
-  const url = `postgresql://${encodeURIComponent(PGUSER)}:${encodeURIComponent(PGPASSWORD)}@${PGHOST}:${PGPORT}/${DATABASE}`;
-  const first = await launch({ args: ['--server', url] });
+  const server = serverArgs('--server', DATABASE);
+  const first = await launch({ args: server });
   let second;
   try {
     await practiceWithPeople(first, {
@@ -52,7 +52,7 @@ test('two windows on one server', { skip: !PGHOST && 'sin servidor PostgreSQL (P
     await signIn(first, OWNER.name, OWNER.pin);
     await openAdmin(first, 'Usuarios', 'Agregar persona');
 
-    second = await launch({ args: ['--server', url] });
+    second = await launch({ args: server });
     await signIn(second, OWNER.name, OWNER.pin);
     await clickButton(second, 'Este equipo');
     await second.waitForText(`Servidor del consultorio: ${PGHOST}:${PGPORT}/${DATABASE}`);
@@ -130,11 +130,11 @@ test('a window started while the server is down opens by itself once it answers'
   const waiting = 'quelvo_e2e_espera';
   sql(`DROP DATABASE IF EXISTS ${waiting} WITH (FORCE)`);
   sql(`CREATE DATABASE ${waiting}`);
-  const url = `postgresql://${encodeURIComponent(PGUSER)}:${encodeURIComponent(PGPASSWORD)}@${PGHOST}:${PGPORT}/${waiting}`;
+  const server = serverArgs('--server', waiting);
   cluster('stop');
   let app;
   try {
-    app = await launch({ args: ['--server', url] });
+    app = await launch({ args: server });
     await app.waitForText('Sin conexión con el servidor del consultorio, reintentando…', 15_000);
     await screenshots(app, 'server-espera');
   } finally {

@@ -24,10 +24,10 @@ import {
 import { DESK } from './cast.mjs';
 import { appointmentsOn, cardIds, dialog, fillNew, outcome, pressGive, waitForCards } from './desk_steps.mjs';
 import { nextDateOn, practiceDate } from './clock.mjs';
-import { launch, runToExit } from './harness.mjs';
+import { launch, runToExit, serverArgs } from './harness.mjs';
 import { clickButton, ok, screenshots } from './shell_steps.mjs';
 
-const { PGHOST, PGPORT = '5432', PGUSER = '', PGPASSWORD = '' } = process.env;
+const { PGHOST } = process.env;
 const SKIP = !PGHOST && 'sin servidor PostgreSQL (PGHOST no está definido)';
 const DATABASE = 'quelvo_e2e_desks';
 const TAKEN = 'El horario ya está ocupado';
@@ -61,17 +61,16 @@ before(async () => {
   if (SKIP) return;
   sql(`DROP DATABASE IF EXISTS ${DATABASE} WITH (FORCE)`);
   sql(`CREATE DATABASE ${DATABASE}`);
-  const url = `postgresql://${encodeURIComponent(PGUSER)}:${encodeURIComponent(PGPASSWORD)}@${PGHOST}:${PGPORT}/${DATABASE}`;
   const { app: made } = await seededPractice({ docs: [GOMEZ, CONTROL, SOSA, RUIZ, CASTRO, ...TODAYS], people: [DESK] });
   await made.stop({ keepData: true });
   try {
-    const moved = await runToExit(['--data-dir', made.dataDir, '--move-to-server', url], { timeoutMs: 60_000 });
+    const moved = await runToExit(['--data-dir', made.dataDir, ...serverArgs('--move-to-server', DATABASE)], { timeoutMs: 60_000 });
     assert.equal(moved.code, 0, moved.stderr);
   } finally {
     rmSync(made.scratch, { recursive: true, force: true });
   }
   for (let i = 0; i < 2; i += 1) {
-    const desk = await launch({ args: ['--server', url] });
+    const desk = await launch({ args: serverArgs('--server', DATABASE) });
     desks.push(desk);
     await desk.page.setViewport({ width: 1280, height: 820 });
     await desk.waitForText('¿Quién atiende?');
@@ -155,8 +154,7 @@ test('both desks press "Dar turno" on the same free time: exactly one appointmen
 // made at one desk shows there at once.
 test('"Hacer pasar" at one desk shows on the waiting room’s screen of another computer', { skip: SKIP }, async () => {
   const [first] = desks;
-  const url = `postgresql://${encodeURIComponent(PGUSER)}:${encodeURIComponent(PGPASSWORD)}@${PGHOST}:${PGPORT}/${DATABASE}`;
-  const screen = await launch({ args: ['--server', url, '--sala'] });
+  const screen = await launch({ args: [...serverArgs('--server', DATABASE), '--sala'] });
   try {
     assert.ok(screen.page.url().endsWith('#sala'));
     await screen.page.waitForSelector('.call-board .call-head', { timeout: 20_000 });

@@ -27,7 +27,7 @@ import { join } from 'node:path';
 
 import puppeteer from 'puppeteer-core';
 
-import { freePort, quelvoBin, repoRoot, waitForDebugger } from './harness.mjs';
+import { freePort, quelvoBin, repoRoot, serverArgs, waitForDebugger } from './harness.mjs';
 import { practiceDate } from './clock.mjs';
 
 const makeHistory = process.env.QUELVO_MAKE_HISTORY ?? join(repoRoot, 'build/bench/history/make_history');
@@ -189,17 +189,15 @@ async function start(folder, { untilCopy = false, memory = false, bare = false }
 // The practice in `folder` moved to a fresh database on the environment's server, in a folder of
 // its own whose servidor.json names it; null without a server.
 function movedToServer(folder, into) {
-  const { PGHOST, PGPORT = '5432', PGUSER = '', PGPASSWORD = '' } = process.env;
-  if (!PGHOST) return null;
+  if (!process.env.PGHOST) return null;
   const database = 'quelvo_arranque';
   for (const command of [`DROP DATABASE IF EXISTS ${database} WITH (FORCE)`, `CREATE DATABASE ${database}`]) {
     execFileSync('psql', ['-q', '-d', 'postgres', '-c', command], { stdio: 'ignore' });
   }
   mkdirSync(into, { recursive: true });
   copyFileSync(join(folder, 'quelvo.db'), join(into, 'quelvo.db'));
-  const url = `postgresql://${encodeURIComponent(PGUSER)}:${encodeURIComponent(PGPASSWORD)}@${PGHOST}:${PGPORT}/${database}`;
   const begin = now();
-  execFileSync(quelvoBin, ['--data-dir', into, '--move-to-server', url], { stdio: 'ignore' });
+  execFileSync(quelvoBin, ['--data-dir', into, ...serverArgs('--move-to-server', database)], { stdio: 'ignore' });
   console.log(`moved to the server in ${((now() - begin) / 1000).toFixed(1)} s`);
   return { folder: into, everyday: [] };
 }

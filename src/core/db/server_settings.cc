@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "core/base/store_error.h"
 #include "core/db/temporary_name.h"
@@ -115,6 +116,7 @@ ServerSettings serverSettingsFromUrl(std::string_view url) {
     throw HostError("No entiendo la dirección del servidor; usá postgresql://usuario@equipo/base.");
   }
   ServerSettings settings;
+  bool password = false;
   for (PQconninfoOption* option = options; option->keyword != nullptr; ++option) {
     if (option->val == nullptr) continue;
     const std::string_view keyword = option->keyword;
@@ -123,13 +125,28 @@ ServerSettings serverSettingsFromUrl(std::string_view url) {
     if (keyword == "port") settings.port = std::atoi(value.c_str());
     if (keyword == "dbname") settings.database = value;
     if (keyword == "user") settings.user = value;
-    if (keyword == "password") settings.password = value;
+    if (keyword == "password") password = true;
     if (keyword == "sslrootcert") settings.caFile = value;
   }
   PQconninfoFree(options);
+  if (password) throw HostError(kPasswordInAddressMessage);
   if (settings.host.empty()) settings.host = "localhost";
   checkServerSettings(settings);
   return settings;
+}
+
+std::string readPasswordFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  if (!in || !std::getline(in, line)) {
+    throw HostError("No pude leer la contraseña del archivo " + file.string() + ".");
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty()) {
+    throw HostError("La primera línea del archivo " + file.string() +
+                    " está vacía: tiene que tener la contraseña.");
+  }
+  return line;
 }
 
 }  // namespace quelvo

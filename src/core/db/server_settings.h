@@ -38,9 +38,18 @@ struct ServerSettings {
 std::optional<ServerSettings> readServerSettings(const std::filesystem::path& dataDir);
 // Writes the file (owner only, complete or not at all). Throws HostError on failure.
 void writeServerSettings(const std::filesystem::path& dataDir, const ServerSettings& settings);
-// Reads a "postgresql://user:password@host:port/database" address (or libpq's "key=value"
-// form). Throws HostError with a Spanish reason when it cannot be read or names no database.
+// Reads a "postgresql://user@host:port/database" address (or libpq's "key=value" form), which
+// holds no password: on a command line any account of the computer reads it. Throws HostError
+// with a Spanish reason when it cannot be read, names no database or holds a password
+// (kPasswordInAddressMessage).
 ServerSettings serverSettingsFromUrl(std::string_view url);
+inline constexpr char kPasswordInAddressMessage[] =
+    "La dirección del servidor no lleva la contraseña: en la línea de comandos la puede leer "
+    "cualquier cuenta de esta computadora. Sacala de la dirección; Quelvo la pide en la "
+    "terminal, o la lee del archivo que indiques con --password-file ARCHIVO.";
+// The password kept in `file` for --password-file: its first line, without the line's end.
+// Throws HostError when the file cannot be read or its first line is empty.
+std::string readPasswordFile(const std::filesystem::path& file);
 // Checks what a person typed: host and database given, port between 1 and 65535. Throws
 // HostError with the reason.
 void checkServerSettings(const ServerSettings& settings);

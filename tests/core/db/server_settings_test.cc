@@ -48,11 +48,16 @@ TEST(ServerSettingsTest, TheFileIsTheOwnersOnlyAndReadsBackTheSame) {
 
 TEST(ServerSettingsTest, AddressesAndWhatIsMissingFromThem) {
   ServerSettings read =
-      serverSettingsFromUrl("postgresql://recepcion:clave%40x@192.168.0.10:5440/consultorio");
+      serverSettingsFromUrl("postgresql://recepcion@192.168.0.10:5440/consultorio");
   EXPECT_EQ(read.place(), "192.168.0.10:5440/consultorio");
   EXPECT_EQ(read.user, "recepcion");
-  EXPECT_EQ(read.password, "clave@x");
+  EXPECT_EQ(read.password, "");
   EXPECT_EQ(serverSettingsFromUrl("host=srv dbname=q").place(), "srv:5432/q");
+  // A name that reads as settings stays the database's name, one setting of its own.
+  read = serverSettingsFromUrl("postgresql://srv/q%20host%3Dotro%20options%3D-cx%3Dy");
+  EXPECT_EQ(read.database, "q host=otro options=-cx=y");
+  EXPECT_EQ(paramsText(read).rfind("host=srv port=5432 dbname=q host=otro options=-cx=y ", 0), 0u)
+      << paramsText(read);
 
   struct Case {
     const char* url;
@@ -62,6 +67,10 @@ TEST(ServerSettingsTest, AddressesAndWhatIsMissingFromThem) {
       {"postgresql://srv", "Indicá el nombre de la base de datos."},
       {"postgresql://srv:99999/q", "El puerto debe ser un número entre 1 y 65535."},
       {"no es = una dirección", "No entiendo la dirección del servidor"},
+      // A password on a command line is there for every account of the computer to read.
+      {"postgresql://recepcion:clave@srv/q", "La dirección del servidor no lleva la contraseña"},
+      {"host=srv dbname=q password=clave", "La dirección del servidor no lleva la contraseña"},
+      {"postgresql://srv/q?password=clave", "La dirección del servidor no lleva la contraseña"},
   };
   for (const Case& c : cases) {
     try {
@@ -71,6 +80,28 @@ TEST(ServerSettingsTest, AddressesAndWhatIsMissingFromThem) {
       EXPECT_EQ(std::string(e.what()).rfind(c.refusal, 0), 0u) << e.what();
     }
   }
+}
+
+TEST(ServerSettingsTest, APasswordFileGivesItsFirstLine) {
+  testing::TempDir dir;
+  const auto file = dir.path() / "clave";
+  struct Case {
+    const char* text;
+    const char* password;  // null: refused
+  };
+  const Case cases[] = {
+      {"s3creta\n", "s3creta"}, {"s3creta", "s3creta"}, {"con espacio \r\notra\n", "con espacio "},
+      {"\nclave\n", nullptr},   {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    testing::writeFile(file, c.text);
+    if (c.password != nullptr) {
+      EXPECT_EQ(readPasswordFile(file), c.password) << c.text;
+    } else {
+      EXPECT_THROW(readPasswordFile(file), HostError) << c.text;
+    }
+  }
+  EXPECT_THROW(readPasswordFile(dir.path() / "no-esta"), HostError);
 }
 
 }  // namespace

@@ -19,7 +19,11 @@ const { QVNET_RUN: RUN, QVNET_WORK: WORK, QVNET_PGBIN: PGBIN } = process.env;
 export const SERVER = '10.77.0.1';
 export const SLOW_SERVER = '10.77.1.1';
 export const namespaceOf = (computer) => `${RUN}-${computer}`;
-export const serverUrl = (host = SERVER) => `postgresql://quelvo:clave-de-quelvo@${host}:5432/quelvo`;
+export const serverUrl = (host = SERVER) => `postgresql://quelvo@${host}:5432/quelvo`;
+// The program's role's password, in the file run.sh wrote (owner only): never on a command line.
+const PASSWORD = 'clave-de-quelvo';
+// The arguments that name the server after `flag` (--server or --move-to-server).
+export const serverArgs = (flag, host = SERVER) => [flag, serverUrl(host), '--password-file', join(WORK, 'quelvo-clave')];
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -148,6 +152,7 @@ export function heal(computer) {
 export async function holdCommitLock(computer) {
   const session = spawn('ip', ['netns', 'exec', namespaceOf(computer), join(PGBIN, 'psql'), '-At', serverUrl()], {
     detached: true,
+    env: { ...process.env, PGPASSWORD: PASSWORD },
     stdio: ['pipe', 'pipe', 'ignore'],
   });
   let said = '';

@@ -32,7 +32,7 @@ import {
   restorePracticeAndRestart,
   roundTrips,
   runIn,
-  serverUrl,
+  serverArgs,
   SLOW_SERVER,
   sql,
 } from './network.mjs';
@@ -130,7 +130,7 @@ async function closeDialogAndNotices(app) {
 }
 
 async function startDesk(computer, host) {
-  const app = await launchIn(computer, { args: ['--server', serverUrl(host)] });
+  const app = await launchIn(computer, { args: serverArgs('--server', host) });
   desks[computer] = app;
   await app.page.setViewport({ width: 1280, height: 820 });
   await app.waitForText('¿Quién atiende?', 30_000);
@@ -164,7 +164,7 @@ before(async () => {
   const { app: made } = await seededPractice({ docs: [GOMEZ, CONTROL, SOSA, RUIZ], people: [DESK] });
   await made.stop({ keepData: true });
   try {
-    runIn('pc1', ['--data-dir', made.dataDir, '--move-to-server', serverUrl()]);
+    runIn('pc1', ['--data-dir', made.dataDir, ...serverArgs('--move-to-server')]);
   } finally {
     rmSync(made.scratch, { recursive: true, force: true });
   }
@@ -234,7 +234,7 @@ test('a window started while the server is silently out of reach waits, answers,
   cut('pc3');
   let app;
   try {
-    app = await launchIn('pc3', { args: ['--server', serverUrl()] });
+    app = await launchIn('pc3', { args: serverArgs('--server') });
     await app.waitForText(WAITING, 15_000);
     const info = await timedCall(app, 'db_info', {});
     assert.equal(info.ok?.server?.connected, false);

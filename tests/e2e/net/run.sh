@@ -98,6 +98,8 @@ CONF
 pgctl start
 psql_srv() { ip netns exec "$run-srv" runuser -u postgres -- "$pgbin/psql" -h "$work/pg" -q "$@"; }
 psql_srv -d postgres -c "CREATE ROLE quelvo LOGIN PASSWORD 'clave-de-quelvo'"
+# The computers read it from a file of their own (--password-file), never from a command line.
+(umask 077 && echo "clave-de-quelvo" >"$work/quelvo-clave")
 psql_srv -d postgres -c "CREATE DATABASE quelvo OWNER quelvo"
 
 source "$root/scripts/xvfb.sh"
