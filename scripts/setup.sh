@@ -24,8 +24,8 @@ packages=(
   # the printed day's sheet: the e2e test reads its PDF back (pdftotext, pdfinfo, pdftoppm)
   poppler-utils
   # several computers: the PostgreSQL client library, and the server the tests start in a
-  # temporary cluster (pg_virtualenv)
-  libpq-dev postgresql
+  # temporary cluster (pg_virtualenv); OpenSSL reads the server's certificate to be accepted
+  libpq-dev postgresql libssl-dev
   # the practice network test: packet drops inside network namespaces, and a delaying link
   # (vde switches joined by a wirefilter; this kernel has no netem)
   nftables vde2 iproute2

@@ -5,14 +5,17 @@
 //                             data folder of its own (DIR when given, which must be new, empty
 //                             or the demonstration's), with each person's PIN on the sign-in
 //                             screen
-//   quelvo --server URL [--password-file FILE] [--data-dir DIR]
+//   quelvo --server URL [--server-certificate PEM] [--password-file FILE] [--data-dir DIR]
 //                             opens the window on the practice's PostgreSQL server at URL
 //                             ("postgresql://user@host:port/database") for this run only:
-//                             nothing about it is written. The password is never in the URL
-//                             (one there is refused): it is the first line of FILE, or else
-//                             asked on the terminal without echo when there is one, or else
-//                             libpq's own (~/.pgpass)
-//   quelvo --data-dir DIR --move-to-server URL [--password-file FILE]
+//                             nothing about it is kept. The server is verified against the
+//                             certificate in PEM (the server's own, copied from it), or else
+//                             against the one it shows now, once a person at the terminal has
+//                             compared its fingerprint and accepted it. The password is never
+//                             in the URL (one there is refused): it is the first line of FILE,
+//                             or else asked on the terminal without echo when there is one, or
+//                             else libpq's own (~/.pgpass)
+//   quelvo --data-dir DIR --move-to-server URL [--server-certificate PEM] [--password-file FILE]
 //                             moves the practice in DIR's local file into the empty server
 //                             database at URL (keeping the local file as a copy under copias/,
 //                             and the connection in DIR's servidor.json), prints a one-line
@@ -51,6 +54,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -71,7 +75,7 @@
 #include "host/qt_translations.h"
 #include "host/quit_on_signal.h"
 #include "host/start_again.h"
-#include "host/terminal_password.h"
+#include "host/terminal_prompt.h"
 #include "host/update/build_settings.h"
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -97,6 +101,7 @@ struct Options {
   QString serverUrl;
   QString moveToServerUrl;
   QString passwordFile;
+  QString serverCertificate;
   bool listCommands = false;
   bool json = false;  // with listCommands
   bool demo = false;
@@ -143,6 +148,8 @@ std::optional<Options> parseOptions(int argc, char* argv[], std::string& problem
       {"--move-to-server", &Options::moveToServerUrl,
        "falta la dirección después de --move-to-server"},
       {"--password-file", &Options::passwordFile, "falta el archivo después de --password-file"},
+      {"--server-certificate", &Options::serverCertificate,
+       "falta el archivo después de --server-certificate"},
   };
   const auto nameOf = [](const char* option) { return QString::fromLatin1(option + 2); };
 
@@ -208,15 +215,49 @@ int installUpdate(int argc, char* argv[], const Options& options) {
 }
 #endif
 
-// The server named by --server or --move-to-server, with its password: from --password-file,
-// else asked on the terminal, else none (libpq then looks in ~/.pgpass). Throws HostError.
-quelvo::ServerSettings serverFromCommandLine(const QString& url, const Options& options) {
-  quelvo::ServerSettings settings = quelvo::serverSettingsFromUrl(url.toStdString());
+// The certificate the server named on the command line is verified against: the one in
+// --server-certificate's file, or the one the server shows now, accepted at the terminal by a
+// person who compared its fingerprint, and then kept in `pemFile`. Throws HostError.
+quelvo::ServerSettings withAcceptedCertificate(quelvo::ServerSettings settings,
+                                               const Options& options,
+                                               const std::filesystem::path& pemFile) {
+  if (!options.serverCertificate.isEmpty()) {
+    return quelvo::withCertificateFile(std::move(settings),
+                                       options.serverCertificate.toStdU16String());
+  }
+  if (!quelvo::host::onTerminal()) {
+    throw quelvo::HostError(
+        "Indicá el certificado del servidor con --server-certificate ARCHIVO (el que se copió del "
+        "servidor), o corré Quelvo en una terminal para comparar su huella y aceptarlo.");
+  }
+  settings = quelvo::withServerCertificate(std::move(settings), "", pemFile);
+  std::cerr << "El servidor " << settings.place()
+            << " muestra un certificado con esta huella (SHA-256):\n  "
+            << settings.certificate.fingerprint
+            << "\nComparala con la que te da quien administra el servidor.\n";
+  const std::optional<std::string> answer =
+      quelvo::host::askOnTerminal("¿Es la misma? Escribí «si» para aceptarla: ", false);
+  if (!answer || (*answer != "si" && *answer != "sí" && *answer != "Si" && *answer != "Sí")) {
+    std::error_code ec;
+    std::filesystem::remove(pemFile, ec);
+    throw quelvo::HostError("No se aceptó el certificado del servidor: Quelvo no se conectó.");
+  }
+  return settings;
+}
+
+// The server named by --server or --move-to-server, its certificate accepted (kept in `pemFile`
+// when accepted at the terminal), with its password: from --password-file, else asked on the
+// terminal, else none (libpq then looks in ~/.pgpass). Throws HostError.
+quelvo::ServerSettings serverFromCommandLine(const QString& url, const Options& options,
+                                             const std::filesystem::path& pemFile) {
+  quelvo::ServerSettings settings =
+      withAcceptedCertificate(quelvo::serverSettingsFromUrl(url.toStdString()), options, pemFile);
   if (!options.passwordFile.isEmpty()) {
     settings.password = quelvo::readPasswordFile(options.passwordFile.toStdU16String());
   } else if (std::optional<std::string> typed =
-                 quelvo::host::askPasswordOnTerminal("Contraseña de «" + settings.user + "» en " +
-                                                     settings.place() + " (Enter si no tiene): ")) {
+                 quelvo::host::askOnTerminal("Contraseña de «" + settings.user + "» en " +
+                                                 settings.place() + " (Enter si no tiene): ",
+                                             true)) {
     settings.password = std::move(*typed);
   }
   return settings;
@@ -229,9 +270,12 @@ int moveToServer(int argc, char* argv[], const Options& options) {
     const QString folder = quelvo::host::resolveDataFolder(options.dataFolder);
     std::unique_ptr<quelvo::LocalDb> db = quelvo::LocalDb::open(folder.toStdU16String());
     quelvo::SystemClock clock;
-    std::cout << quelvo::moveToServer(*db, serverFromCommandLine(options.moveToServerUrl, options),
-                                      clock)
-              << std::endl;
+    // Where the data folder keeps the accepted certificate, as the move leaves it.
+    const quelvo::ServerSettings settings =
+        serverFromCommandLine(options.moveToServerUrl, options,
+                              std::filesystem::path(folder.toStdU16String()) /
+                                  quelvo::ServerSettings::kCertificateFileName);
+    std::cout << quelvo::moveToServer(*db, settings, clock) << std::endl;
   } catch (const std::exception& e) {
     std::cerr << "No se pasaron los datos al servidor: " << e.what() << std::endl;
     return 1;
@@ -272,7 +316,12 @@ int main(int argc, char* argv[]) {
   std::optional<quelvo::ServerSettings> serverForThisRun;
   if (!options->serverUrl.isEmpty()) {
     try {
-      serverForThisRun = serverFromCommandLine(options->serverUrl, *options);
+      // Accepted for this run only, beside the settings of the data folder.
+      const std::filesystem::path pemFile =
+          std::filesystem::path(
+              quelvo::host::resolveDataFolder(options->dataFolder).toStdU16String()) /
+          "servidor-de-esta-vez.pem";
+      serverForThisRun = serverFromCommandLine(options->serverUrl, *options, pemFile);
     } catch (const std::exception& e) {
       return failToStart(e.what());
     }

@@ -2,8 +2,8 @@
 // the web view's remote-debugging port open, connects puppeteer-core to that port, and stops
 // the whole process group at the end so no window outlives its test. Needs a display (run.sh
 // starts one Xvfb for the whole run).
-import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -22,18 +22,43 @@ export function freshFolder() {
   return mkdtempSync(join(tmpdir(), 'quelvo-e2e-'));
 }
 
-let passwordFile;
-// The arguments that name database `database` of libpq's environment's server (PGHOST and the
-// others, as pg_virtualenv sets them) after `flag` (--server or --move-to-server): its address,
-// and its password in a file only this account reads, never on a command line.
-export function serverArgs(flag, database) {
-  const { PGHOST, PGPORT = '5432', PGUSER = '', PGPASSWORD = '' } = process.env;
-  if (!passwordFile) {
-    passwordFile = join(freshFolder(), 'clave');
-    writeFileSync(passwordFile, `${PGPASSWORD}\n`, { mode: 0o600 });
+let serverFiles;
+// libpq's environment's server (PGHOST and the others, as pg_virtualenv sets them) as a practice's
+// server is set up: TLS on with a certificate of its own, made here and copied into its data
+// folder for its account. Answers that certificate and a file with the password, only this
+// account's; made once.
+function practiceServer() {
+  if (serverFiles) return serverFiles;
+  const dir = freshFolder();
+  const psql = (command) => execFileSync('psql', ['-Atq', '-d', 'postgres', '-c', command], { encoding: 'utf8' }).trim();
+  execFileSync('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-days', '30',
+    '-subj', '/CN=servidor-e2e', '-keyout', join(dir, 'servidor.key'), '-out', join(dir, 'servidor.crt')], { stdio: 'ignore' });
+  const data = psql('SHOW data_directory');
+  for (const kind of ['crt', 'key']) {
+    const to = join(data, `e2e.${kind}`);
+    copyFileSync(join(dir, `servidor.${kind}`), to);
+    execFileSync('chown', [`--reference=${data}`, to]);
+    execFileSync('chmod', ['600', to]);
   }
+  psql("ALTER SYSTEM SET ssl_cert_file = 'e2e.crt'");
+  psql("ALTER SYSTEM SET ssl_key_file = 'e2e.key'");
+  psql('ALTER SYSTEM SET ssl = on');
+  psql('SELECT pg_reload_conf()');
+  for (let i = 0; i < 100 && psql('SHOW ssl') !== 'on'; i += 1) execFileSync('sleep', ['0.05']);
+  const password = join(dir, 'clave');
+  writeFileSync(password, `${process.env.PGPASSWORD ?? ''}\n`, { mode: 0o600 });
+  serverFiles = { certificate: join(dir, 'servidor.crt'), password };
+  return serverFiles;
+}
+
+// The arguments that name database `database` of that server after `flag` (--server or
+// --move-to-server): its address, its certificate, and its password in a file, never on a
+// command line.
+export function serverArgs(flag, database) {
+  const { PGHOST, PGPORT = '5432', PGUSER = '' } = process.env;
+  const { certificate, password } = practiceServer();
   const url = `postgresql://${encodeURIComponent(PGUSER)}@${PGHOST}:${PGPORT}/${database}`;
-  return [flag, url, '--password-file', passwordFile];
+  return [flag, url, '--server-certificate', certificate, '--password-file', password];
 }
 
 export function freePort() {

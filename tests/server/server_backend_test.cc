@@ -356,6 +356,12 @@ TEST(ServerMoveTest, ALocalPracticeMovesOnlyIntoAnEmptyServerAndKeepsItsCopy) {
   settings.database = params[0].second;
   settings.user = std::getenv("PGUSER") != nullptr ? std::getenv("PGUSER") : "";
   settings.password = std::getenv("PGPASSWORD") != nullptr ? std::getenv("PGPASSWORD") : "";
+  // Only to a server verified against the certificate accepted for it.
+  testing::TempDir certificates;
+  const std::string fingerprint = testing::makeCertificate(certificates.path(), "servidor");
+  testing::serverTls(certificates.path(), "servidor");
+  const ServerSettings unaccepted = settings;
+  settings = withServerCertificate(settings, fingerprint, certificates.path() / "aceptado.pem");
   FakeClock clock;
   testing::TempDir dir;
   std::unique_ptr<LocalDb> local = LocalDb::open(dir.path());
@@ -363,6 +369,13 @@ TEST(ServerMoveTest, ALocalPracticeMovesOnlyIntoAnEmptyServerAndKeepsItsCopy) {
   local->commit({{"orgs/local", std::string(R"({"name":"Sur"})")},
                  {"orgs/local/patients/2", std::string("{}")},
                  {"orgs/local/patients/1", std::string("{}")}});
+  try {
+    moveToServer(*local, unaccepted, clock);
+    ADD_FAILURE() << "pasó a un servidor sin verificarlo";
+  } catch (const HostError& e) {
+    EXPECT_STREQ(e.what(), kNotAcceptedMessage);
+  }
+  EXPECT_EQ(local->info().backups.size(), 0u);
 
   const std::string summary = moveToServer(*local, settings, clock);
   EXPECT_EQ(summary.rfind("Se pasaron 3 documentos al servidor " + settings.place() +
@@ -371,8 +384,10 @@ TEST(ServerMoveTest, ALocalPracticeMovesOnlyIntoAnEmptyServerAndKeepsItsCopy) {
             0u)
       << summary;
   EXPECT_EQ(local->info().backups.size(), 1u);
-  ASSERT_TRUE(readServerSettings(dir.path()));
-  ServerBackend server(settings.params());
+  std::optional<ServerSettings> kept = readServerSettings(dir.path());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->certificate.fingerprint, fingerprint);  // the next start verifies it too
+  ServerBackend server(kept->params());
   Store store(clock);
   store.open(server);
   EXPECT_EQ(json(store, "orgs/local"), R"({"name":"Sur"})");
@@ -385,6 +400,7 @@ TEST(ServerMoveTest, ALocalPracticeMovesOnlyIntoAnEmptyServerAndKeepsItsCopy) {
     EXPECT_STREQ(e.what(), "El servidor ya tiene los datos de un consultorio; no se pasó nada.");
   }
   EXPECT_EQ(local->info().backups.size(), 1u);  // a refused move makes no copy
+  testing::serverTls(certificates.path(), "");
 }
 
 TEST(ServerBackendTest, AWriteTheServerRefusesEndsItsWholeCommitAndTheConnectionGoesOn) {
@@ -513,8 +529,9 @@ TEST(ServerBackendTest, ADatabaseNameIsOnlyAName) {
   // And one that names another server is refused as a database that does not exist.
   ServerBackend nowhere({{"dbname", "host=127.0.0.1 port=1 dbname=" + plain}});
   EXPECT_FALSE(nowhere.connected());
-  EXPECT_NE(nowhere.lastConnectError().find("does not exist"), std::string::npos)
-      << nowhere.lastConnectError();
+  EXPECT_TRUE(nowhere.refused());
+  EXPECT_EQ(nowhere.lastConnectError(),
+            "El servidor del consultorio no tiene esa base de datos o ese usuario.");
   for (const std::string& name : {plain, odd}) {
     testing::runSql(adminDb, "DROP DATABASE \"" + name + "\" WITH (FORCE)");
   }

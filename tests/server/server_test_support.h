@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/db/server_backend.h"
@@ -81,6 +84,63 @@ inline ServerParams freshDatabase() {
   runSql(adminDb, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
   runSql(adminDb, "CREATE DATABASE " + name);
   return {{"dbname", name}};
+}
+
+// The first line `command` prints (a shell command); fails the test when it fails.
+inline std::string outputOf(const std::string& command) {
+  std::string line;
+  FILE* out = ::popen(command.c_str(), "r");
+  EXPECT_NE(out, nullptr) << command;
+  if (out == nullptr) return line;
+  for (int c = std::fgetc(out); c != EOF && c != '\n'; c = std::fgetc(out)) {
+    line.push_back(static_cast<char>(c));
+  }
+  while (std::fgetc(out) != EOF) {
+  }
+  EXPECT_EQ(::pclose(out), 0) << command;
+  return line;
+}
+
+// A certificate that signed itself and its key, made by openssl as `dir`/`name`.crt and .key;
+// answers its SHA-256 fingerprint as openssl prints it ("AB:CD:…").
+inline std::string makeCertificate(const std::filesystem::path& dir, const std::string& name) {
+  const std::string base = (dir / name).string();
+  const std::string made = outputOf(
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+      "-days 30 -subj /CN=" +
+      name + " -keyout '" + base + ".key' -out '" + base + ".crt' >/dev/null 2>&1 && echo hecho");
+  EXPECT_EQ(made, "hecho") << base;
+  const std::string printed =
+      outputOf("openssl x509 -noout -fingerprint -sha256 -in '" + base + ".crt'");
+  return printed.substr(printed.find('=') + 1);
+}
+
+// The environment's cluster with TLS on, showing the certificate `dir`/`name`.crt (copied into
+// its data folder for the server's account), or with TLS off when `name` is empty. Waits until
+// new connections see it.
+inline void serverTls(const std::filesystem::path& dir, const std::string& name) {
+  const std::string dataDir = querySql("postgres", "SHOW data_directory");
+  if (!name.empty()) {
+    for (const char* kind : {"crt", "key"}) {
+      const std::filesystem::path to = std::filesystem::path(dataDir) / (std::string("qt.") + kind);
+      std::filesystem::copy_file(dir / (name + "." + kind), to,
+                                 std::filesystem::copy_options::overwrite_existing);
+      const std::string own = "chown --reference='" + dataDir + "' '" + to.string() +
+                              "' && chmod 600 '" + to.string() + "'";
+      ASSERT_EQ(std::system(own.c_str()), 0) << own;
+    }
+    runSql("postgres", "ALTER SYSTEM SET ssl_cert_file = 'qt.crt'");
+    runSql("postgres", "ALTER SYSTEM SET ssl_key_file = 'qt.key'");
+  }
+  runSql("postgres", std::string("ALTER SYSTEM SET ssl = ") + (name.empty() ? "off" : "on"));
+  runSql("postgres", "SELECT pg_reload_conf()");
+  const std::string wanted = name.empty() ? "off" : "on";
+  for (int i = 0; i < 100 && querySql("postgres", "SHOW ssl") != wanted; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(querySql("postgres", "SHOW ssl"), wanted);
+  // The certificate is read by each new connection's process from the reloaded settings.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 // Stops or starts the cluster pg_virtualenv started ("stop" or "start").

@@ -87,10 +87,38 @@ describe('DatabaseCard', () => {
     expect(document.body.textContent).toContain('No pude conectar con el servidor del consultorio: no responde');
 
     type('Puerto', '70000');
-    act(() => button('Conectar')!.click());
+    act(() => button('Probar')!.click());
     await settle();
     expect(document.body.textContent).toContain('El puerto debe ser un número entre 1 y 65535.');
-    expect(host.named('db_server_connect')).toHaveLength(0);
+    expect(host.named('db_server_test')).toHaveLength(1);
+    expect(button('Conectar')!.disabled).toBe(true);
+  });
+
+  it('connects only after "Probar" showed the certificate, accepting the fingerprint shown', async () => {
+    const FINGERPRINT = 'AB:CD:EF:01';
+    const host = answeringHost({
+      db_info: () => LOCAL,
+      db_server_test: () => ({ empty: false, fingerprint: FINGERPRINT }),
+      db_server_connect: () => null,
+      relaunch: () => null,
+    });
+    act(() => render(<DatabaseCard />, root));
+    await settle();
+    act(() => button('Conectar a un servidor…')!.click());
+    type('Servidor (nombre o dirección)', 'recepcion');
+    expect(button('Conectar')!.disabled).toBe(true);
+    act(() => button('Probar')!.click());
+    await settle();
+    expect(document.body.textContent).toContain(`Huella del certificado del servidor (SHA-256)${FINGERPRINT}`);
+    // Another server typed is another certificate: it must be tried again.
+    type('Servidor (nombre o dirección)', 'otro');
+    expect(document.body.textContent).not.toContain(FINGERPRINT);
+    expect(button('Conectar')!.disabled).toBe(true);
+    act(() => button('Probar')!.click());
+    await settle();
+    act(() => button('Conectar')!.click());
+    await settle();
+    expect(host.named('db_server_connect').at(-1)?.args).toMatchObject({ host: 'otro', fingerprint: FINGERPRINT });
   });
 });
 

@@ -66,13 +66,14 @@ interface ServerForm {
 
 const EMPTY_FORM: ServerForm = { host: '', port: '5432', database: 'quelvo', user: 'quelvo', password: '' };
 
-function serverArgs(form: ServerForm) {
+function serverArgs(form: ServerForm, fingerprint?: string) {
   return {
     host: form.host.trim(),
     port: Number(form.port),
     database: form.database.trim(),
     user: form.user.trim(),
     password: form.password,
+    ...(fingerprint ? { fingerprint } : {}),
   };
 }
 
@@ -80,6 +81,8 @@ function ServerDialog({ action, onClose }: { action: Action; onClose: () => void
   const [form, setForm] = useState<ServerForm>(EMPTY_FORM);
   const [busy, setBusy] = useState(false);
   const [tested, setTested] = useState('');
+  // The fingerprint of the certificate "Probar" showed; connecting accepts it.
+  const [fingerprint, setFingerprint] = useState('');
   const [error, setError] = useState('');
   const move = action === 'move';
 
@@ -88,6 +91,7 @@ function ServerDialog({ action, onClose }: { action: Action; onClose: () => void
     onInput: (event: Event) => {
       setForm({ ...form, [key]: (event.currentTarget as HTMLInputElement).value });
       setTested('');
+      setFingerprint('');
     },
   });
 
@@ -111,7 +115,9 @@ function ServerDialog({ action, onClose }: { action: Action; onClose: () => void
 
   const probe = () =>
     run(async () => {
-      const { empty } = await hostCall('db_server_test', serverArgs(form));
+      setFingerprint('');
+      const { empty, fingerprint: shown } = await hostCall('db_server_test', serverArgs(form));
+      setFingerprint(shown);
       setTested(
         empty
           ? 'Conexión correcta. El servidor todavía no tiene datos de un consultorio.'
@@ -122,10 +128,10 @@ function ServerDialog({ action, onClose }: { action: Action; onClose: () => void
   const save = () =>
     run(async () => {
       if (move) {
-        const { summary } = await hostCall('db_server_move', serverArgs(form));
+        const { summary } = await hostCall('db_server_move', serverArgs(form, fingerprint));
         showToast(summary);
       } else {
-        await hostCall('db_server_connect', serverArgs(form));
+        await hostCall('db_server_connect', serverArgs(form, fingerprint));
         showToast('Conexión guardada. Quelvo se abre de nuevo conectado al servidor.');
       }
       await hostCall('relaunch');
@@ -136,7 +142,7 @@ function ServerDialog({ action, onClose }: { action: Action; onClose: () => void
       <button type="button" disabled={busy} onClick={probe}>
         Probar
       </button>
-      <button type="button" class="primary" disabled={busy} onClick={save}>
+      <button type="button" class="primary" disabled={busy || !fingerprint} onClick={save}>
         {move ? 'Pasar los datos' : 'Conectar'}
       </button>
       <button type="button" disabled={busy} onClick={onClose}>
@@ -183,10 +189,26 @@ function ServerDialog({ action, onClose }: { action: Action; onClose: () => void
             <input type="password" autoComplete="new-password" {...field('password')} />
           </label>
         </div>
+        {!fingerprint && !tested && (
+          <p class="muted small">
+            Tocá «Probar»: Quelvo muestra la huella del certificado del servidor para que la compares con la que te
+            da quien lo administra, antes de conectar.
+          </p>
+        )}
         {tested && (
           <p class="muted" role="status">
             ✓ {tested}
           </p>
+        )}
+        {fingerprint && (
+          <div class="fingerprint" role="group" aria-label="Huella del certificado del servidor">
+            <span class="field-label">Huella del certificado del servidor (SHA-256)</span>
+            <code class="fingerprint-text">{fingerprint}</code>
+            <p class="muted small">
+              Comparala con la que te da quien administra el servidor. Si es la misma, {move ? '«Pasar los datos»' : '«Conectar»'}{' '}
+              la acepta y desde entonces esta computadora solo se conecta a ese servidor; si no, no sigas y avisale.
+            </p>
+          </div>
         )}
         {error && (
           <p class="error" role="alert">

@@ -70,6 +70,9 @@ struct ServerArgs {
   std::string database;
   std::string user;
   std::string password;
+  // The fingerprint of the server's certificate that "Probar" showed and the person accepted;
+  // none for "Probar" itself.
+  std::optional<std::string> fingerprint;
 };
 
 constexpr char kServerAdminOnly[] = "Solo Administración conecta el consultorio a un servidor.";
@@ -218,20 +221,50 @@ Value dbRestore(CommandContext& context, const RestoreArgs& args) {
   return Value(nullptr);
 }
 
-// Answers {empty}: whether the server holds no practice yet. Like the other server rows it
-// belongs to a computer with its data folder open; without one nothing is reached.
+// The settings typed, with the certificate the server shows now accepted: the one the person
+// accepted (`args.fingerprint`), or for "Probar" whichever it shows. Kept in a file of the data
+// folder while the connection is tried; writeServerSettings keeps it in servidor.pem.
+class TriedServer {
+ public:
+  TriedServer(CommandContext& context, const ServerArgs& args, bool accepting)
+      : file_(localDb(context).dataDir() / "servidor-a-probar.pem") {
+    if (accepting && args.fingerprint.value_or("").empty()) {
+      throw HostError(
+          "Tocá «Probar» primero y compará la huella del certificado del servidor con la que te "
+          "da quien lo administra.");
+    }
+    settings_ = withServerCertificate(settingsOf(args), args.fingerprint.value_or(""), file_);
+  }
+  ~TriedServer() {
+    std::error_code ec;
+    std::filesystem::remove(file_, ec);
+  }
+  TriedServer(const TriedServer&) = delete;
+  TriedServer& operator=(const TriedServer&) = delete;
+  const ServerSettings& settings() const { return settings_; }
+
+ private:
+  std::filesystem::path file_;
+  ServerSettings settings_;
+};
+
+// Answers {empty, fingerprint}: whether the server holds no practice yet, and the SHA-256
+// fingerprint of the certificate it shows, for the person to compare with the server's own before
+// accepting it. The connection tried is verified against that certificate, with the password.
+// Like the other server rows it belongs to a computer with its data folder open.
 Value dbServerTest(CommandContext& context, const ServerArgs& args) {
-  localDb(context);
-  ServerBackend server(settingsOf(args).params());
-  return Map{{"empty", Value(serverIsEmpty(server))}};
+  const TriedServer tried(context, args, false);
+  ServerBackend server(tried.settings().params());
+  return Map{{"empty", Value(serverIsEmpty(server))},
+             {"fingerprint", Value(tried.settings().certificate.fingerprint)}};
 }
 
-// Kept for the next start; the page then starts the program again.
+// Kept for the next start, with the accepted certificate; the page then starts the program again.
 Value dbServerConnect(CommandContext& context, const ServerArgs& args) {
-  const ServerSettings settings = settingsOf(args);
-  ServerBackend server(settings.params());
+  const TriedServer tried(context, args, true);
+  ServerBackend server(tried.settings().params());
   serverIsEmpty(server);  // throws when it cannot be reached
-  writeServerSettings(localDb(context).dataDir(), settings);
+  writeServerSettings(localDb(context).dataDir(), tried.settings());
   return Value(nullptr);
 }
 
@@ -240,8 +273,9 @@ Value dbServerMove(CommandContext& context, const ServerArgs& args) {
   if (context.services.server != nullptr) {
     throw HostError("Los datos de esta computadora ya están en el servidor del consultorio.");
   }
-  const ServerSettings settings = settingsOf(args);
-  const std::string summary = moveToServer(localDb(context), settings, *context.services.clock);
+  const TriedServer tried(context, args, true);
+  const std::string summary =
+      moveToServer(localDb(context), tried.settings(), *context.services.clock);
   return Map{{"summary", Value(summary)}};
 }
 
@@ -282,11 +316,13 @@ void addDbCommands(CommandTable& table) {
         Arg<ServerArgs>("database", &ServerArgs::database),
         Arg<ServerArgs>("user", &ServerArgs::user),
         Arg<ServerArgs>("password", &ServerArgs::password),
+        Arg<ServerArgs>("fingerprint", &ServerArgs::fingerprint),
     };
   };
   table.add(Row<ServerArgs>{
       .name = "db_server_test",
-      .result = wire::record({wire::field("empty", wire::boolean())}),
+      .result = wire::record(
+          {wire::field("empty", wire::boolean()), wire::field("fingerprint", wire::text())}),
       .access = Access::admin(kServerAdminOnly),
       .args = serverArgs(),
       .run = dbServerTest,

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/db/lookup_field.h"
+#include "core/db/server_certificate.h"
 #include "core/db/server_schema.h"
 #include "core/store/ids.h"
 #include "core/store/store_error.h"
@@ -307,6 +308,11 @@ void ServerBackend::noteConnectFailure(pg_conn* conn) {
   while (!lastConnectError_.empty() && lastConnectError_.back() == ' ') {
     lastConnectError_.pop_back();
   }
+  refused_ = false;
+  if (std::string words = connectionRefusal(lastConnectError_); !words.empty()) {
+    lastConnectError_ = std::move(words);
+    refused_ = true;
+  }
   if (conn != nullptr) PQfinish(conn);
 }
 
@@ -341,6 +347,7 @@ bool ServerBackend::advanceAttempt() {
   }
   if (SteadyClock::now() - pendingSince_ > kAttemptWithin) {
     lastConnectError_ = "el servidor no respondió";
+    refused_ = false;
     PQfinish(std::exchange(pending_, nullptr));
   }
   return false;
@@ -362,6 +369,7 @@ bool ServerBackend::connectWithin(milliseconds wait) {
 bool ServerBackend::setUp() {
   prepared_.clear();
   lastConnectError_.clear();
+  refused_ = false;
   heartbeatSent_.reset();
   // The server's notices ("already exists, skipping") are nobody's business here.
   PQsetNoticeProcessor(
@@ -597,6 +605,7 @@ void ServerBackend::prepare(const std::vector<Statement>& statements, TimePoint 
 void ServerBackend::check() {
   kept_.reset();  // a store opening afresh reads afresh
   if (!connected() && !connectWithin(std::max(connectWait_, kCheckWait))) {
+    if (refused_) throw HostError(lastConnectError_);
     throw HostError(std::string(kNoServerReadMessage) + " " + lastConnectError_);
   }
 }

@@ -175,6 +175,10 @@ class ServerBackend final : public StoreBackend {
   std::string place(std::string_view keyword) const;
   // The error text of the last failed connection attempt, for the person setting it up.
   const std::string& lastConnectError() const { return lastConnectError_; }
+  // Whether the last attempt reached the server and was refused for a reason that trying again
+  // does not mend (a certificate other than the accepted one, no TLS, the password, no such
+  // database): lastConnectError is then the whole reason, in the person's words.
+  bool refused() const { return refused_; }
 
  private:
   class Result;
@@ -286,6 +290,7 @@ class ServerBackend final : public StoreBackend {
   std::deque<LostCommit> lost_;
   std::deque<LostCommitOutcome> settled_;
   std::string lastConnectError_;
+  bool refused_ = false;
 };
 
 }  // namespace quelvo

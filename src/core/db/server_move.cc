@@ -12,6 +12,7 @@ bool serverIsEmpty(ServerBackend& server) {
   try {
     server.check();
   } catch (const HostError&) {
+    if (server.refused()) throw HostError(server.lastConnectError());
     throw HostError("No pude conectar con el servidor del consultorio: " +
                     server.lastConnectError());
   }

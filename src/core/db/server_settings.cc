@@ -44,6 +44,22 @@ void writeOwnerOnly(const fs::path& dest, const std::string& bytes) {
   }
 }
 
+std::optional<std::string> readWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+// libpq reads the accepted certificate from a file: `pem` there, rewritten only when it is not
+// there as kept.
+void keepCertificate(ServerSettings& settings, const fs::path& file) {
+  if (readWhole(file) != settings.certificate.pem) writeOwnerOnly(file, settings.certificate.pem);
+  settings.certificateFile = file;
+}
+
 }  // namespace
 
 std::string ServerSettings::place() const {
@@ -54,12 +70,15 @@ ServerParams ServerSettings::params() const {
   ServerParams params = {{"host", host}, {"port", std::to_string(port)}, {"dbname", database}};
   if (!user.empty()) params.emplace_back("user", user);
   if (!password.empty()) params.emplace_back("password", password);
-  if (caFile.empty()) {
-    params.emplace_back("sslmode", "prefer");
-  } else {
+  if (!accepted()) throw HostError(kNotAcceptedMessage);
+  if (!caFile.empty()) {
     params.emplace_back("sslmode", "verify-full");
     params.emplace_back("sslrootcert", caFile);
+  } else {
+    params.emplace_back("sslmode", certificate.selfSigned ? "verify-ca" : "verify-full");
+    params.emplace_back("sslrootcert", certificateFile.string());
   }
+  params.emplace_back("channel_binding", "require");
   return params;
 }
 
@@ -75,23 +94,28 @@ std::optional<ServerSettings> readServerSettings(const fs::path& dataDir) {
   const fs::path file = dataDir / ServerSettings::kFileName;
   std::error_code ec;
   if (!fs::exists(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  if (!in) throw HostError(kDamaged);
+  std::optional<std::string> bytes = readWhole(file);
+  if (!bytes) throw HostError(kDamaged);
   ServerSettings settings;
   try {
-    Map map = decodeDocument(bytes.str());
+    Map map = decodeDocument(*bytes);
     settings.host = textAt(map, "host");
     settings.database = textAt(map, "database");
     settings.user = textAt(map, "user");
     settings.password = textAt(map, "password");
     settings.caFile = textAt(map, "caFile");
+    settings.certificate.pem = textAt(map, "certificate");
+    settings.certificate.fingerprint = textAt(map, "fingerprint");
+    const Value* name = map.find("verifyName");
+    settings.certificate.selfSigned = name == nullptr || !name->isBool() || !name->asBool();
     const Value* port = map.find("port");
     if (port != nullptr && port->isNumber()) settings.port = static_cast<int>(port->asNumber());
     checkServerSettings(settings);
   } catch (const std::exception&) {
     throw HostError(kDamaged);
+  }
+  if (!settings.certificate.pem.empty()) {
+    keepCertificate(settings, dataDir / ServerSettings::kCertificateFileName);
   }
   return settings;
 }
@@ -104,7 +128,33 @@ void writeServerSettings(const fs::path& dataDir, const ServerSettings& settings
           {"user", settings.user},
           {"password", settings.password}};
   if (!settings.caFile.empty()) map.set("caFile", settings.caFile);
+  if (!settings.certificate.pem.empty()) {
+    map.set("certificate", settings.certificate.pem);
+    map.set("fingerprint", settings.certificate.fingerprint);
+    if (!settings.certificate.selfSigned) map.set("verifyName", true);
+    ServerSettings kept = settings;
+    keepCertificate(kept, dataDir / ServerSettings::kCertificateFileName);
+  }
   writeOwnerOnly(dataDir / ServerSettings::kFileName, encodeDocument(map));
+}
+
+ServerSettings withServerCertificate(ServerSettings settings, std::string_view fingerprint,
+                                     const fs::path& pemFile) {
+  settings.certificate =
+      readServerCertificate(settings.host, settings.port, std::chrono::seconds(5));
+  if (!fingerprint.empty() && settings.certificate.fingerprint != fingerprint) {
+    throw HostError(notTheConfiguredServer(settings.certificate.fingerprint));
+  }
+  keepCertificate(settings, pemFile);
+  return settings;
+}
+
+ServerSettings withCertificateFile(ServerSettings settings, const fs::path& file) {
+  std::optional<std::string> pem = readWhole(file);
+  if (!pem) throw HostError("No pude leer el certificado del servidor en " + file.string() + ".");
+  settings.certificate = certificateFromPem(*pem);
+  settings.certificateFile = file;
+  return settings;
 }
 
 ServerSettings serverSettingsFromUrl(std::string_view url) {

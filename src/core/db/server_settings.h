@@ -1,8 +1,11 @@
-// Server settings: where this computer finds the practice's PostgreSQL server, kept in the data
-// folder's "servidor.json", readable and writable by its owner only (mode 0600), because it
-// holds the password. No file: the practice is on the local file. The password is never
-// logged, shown or answered to the page; only host, port and database are. Thread-safe: no
-// shared state.
+// Server settings: where this computer finds the practice's PostgreSQL server and how it knows
+// it is that server, kept in the data folder's "servidor.json", readable and writable by its
+// owner only (mode 0600), because it holds the password. No file: the practice is on the local
+// file. The file also keeps the server's certificate, accepted once by a person who compared its
+// fingerprint ("Probar"); every connection is then verified against it, and it is written beside
+// the file as "servidor.pem" for libpq to read. The password is never logged, shown or answered
+// to the page, and never taken from a command line; only host, port and database are shown.
+// Thread-safe: no shared state.
 #ifndef QUELVO_CORE_DB_SERVER_SETTINGS_H_
 #define QUELVO_CORE_DB_SERVER_SETTINGS_H_
 
@@ -12,11 +15,13 @@
 #include <string_view>
 
 #include "core/db/server_backend.h"
+#include "core/db/server_certificate.h"
 
 namespace quelvo {
 
 struct ServerSettings {
   static constexpr const char* kFileName = "servidor.json";
+  static constexpr const char* kCertificateFileName = "servidor.pem";
   static constexpr int kDefaultPort = 5432;
 
   std::string host;
@@ -24,20 +29,48 @@ struct ServerSettings {
   std::string database;
   std::string user;
   std::string password;
-  std::string caFile;  // a CA certificate (PEM): the server's certificate is then verified
+  // The server's certificate as this computer accepted it; no PEM for the file of an earlier
+  // version, which checked nothing: that computer must accept it once.
+  ServerCertificate certificate;
+  // Where libpq reads `certificate` (servidor.pem, or the file named on the command line); not
+  // kept in servidor.json.
+  std::filesystem::path certificateFile;
+  // A certificate authority (PEM) named in the address (sslrootcert): the server's certificate is
+  // then verified against it, with the server's name.
+  std::string caFile;
 
   // "{host}:{port}/{database}", as the screens show it.
   std::string place() const;
-  // libpq's parameters: TLS whenever the server offers it ("prefer"), and "verify-full"
-  // against the CA file when there is one.
+  // Whether connections can be verified: a certificate accepted, or an authority named.
+  bool accepted() const { return !certificateFile.empty() || !caFile.empty(); }
+  // libpq's parameters, each a setting of its own: TLS always, the server verified against the
+  // accepted certificate before anything else is sent (verify-ca for one that signed itself, which
+  // only its own key passes; verify-full, the name too, for one an authority signed), and channel
+  // binding required, so a password exchange relayed through anyone in between fails. Throws
+  // HostError (kNotAcceptedMessage) when nothing was accepted.
   ServerParams params() const;
 };
+
+inline constexpr char kNotAcceptedMessage[] =
+    "Esta computadora todavía no aceptó el certificado del servidor del consultorio: Quelvo no "
+    "se conecta sin verificar que el servidor es el que se configuró.";
 
 // The settings in `dataDir`, or nothing when the file is absent. Throws HostError when it is
 // there but cannot be read or is damaged.
 std::optional<ServerSettings> readServerSettings(const std::filesystem::path& dataDir);
-// Writes the file (owner only, complete or not at all). Throws HostError on failure.
+// The accepted certificate is written to servidor.pem beside it (and `certificateFile` names it).
+// Writes the file and servidor.pem (owner only, each complete or not at all). Throws HostError
+// on failure.
 void writeServerSettings(const std::filesystem::path& dataDir, const ServerSettings& settings);
+// `settings` with the certificate the server shows now accepted, written to `pemFile` for the
+// connection to read. With `fingerprint` (the one a person accepted on seeing it) the server must
+// show that one still: otherwise HostError "El servidor no es el que se configuró…". Throws
+// HostError when the server does not answer or offers no TLS.
+ServerSettings withServerCertificate(ServerSettings settings, std::string_view fingerprint,
+                                     const std::filesystem::path& pemFile);
+// `settings` with the certificate in the PEM file `file` accepted (the server's own, as its
+// administrator copied it from the server). Throws HostError when the file holds none.
+ServerSettings withCertificateFile(ServerSettings settings, const std::filesystem::path& file);
 // Reads a "postgresql://user@host:port/database" address (or libpq's "key=value" form), which
 // holds no password: on a command line any account of the computer reads it. Throws HostError
 // with a Spanish reason when it cannot be read, names no database or holds a password

@@ -35,7 +35,8 @@ constexpr int64_t kNow = 1772197200000;
 
 // A server that is not there (nothing listens on port 1): the server rows say so.
 constexpr char kNoServerSample[] =
-    R"({"host":"127.0.0.1","port":1,"database":"consultorio","user":"quelvo","password":"x"})";
+    R"({"host":"127.0.0.1","port":1,"database":"consultorio","user":"quelvo","password":"x",)"
+    R"("fingerprint":"AB:CD"})";
 
 // One call per command that its row accepts (or refuses for a reason that is not its
 // arguments), in the practice the fixture sets up. {dir} stands for the fixture's data folder,

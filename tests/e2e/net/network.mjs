@@ -22,8 +22,16 @@ export const namespaceOf = (computer) => `${RUN}-${computer}`;
 export const serverUrl = (host = SERVER) => `postgresql://quelvo@${host}:5432/quelvo`;
 // The program's role's password, in the file run.sh wrote (owner only): never on a command line.
 const PASSWORD = 'clave-de-quelvo';
-// The arguments that name the server after `flag` (--server or --move-to-server).
-export const serverArgs = (flag, host = SERVER) => [flag, serverUrl(host), '--password-file', join(WORK, 'quelvo-clave')];
+// The arguments that name the server after `flag` (--server or --move-to-server), with its
+// certificate as run.sh copied it.
+export const serverArgs = (flag, host = SERVER) => [
+  flag,
+  serverUrl(host),
+  '--server-certificate',
+  join(WORK, 'servidor.crt'),
+  '--password-file',
+  join(WORK, 'quelvo-clave'),
+];
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 

@@ -86,14 +86,25 @@ echo "clave-de-la-red" >"$work/pg-clave"
 chown postgres "$work/pg-clave"
 runuser -u postgres -- "$pgbin/initdb" -D "$work/pg/data" -U postgres -A scram-sha-256 \
   --pwfile="$work/pg-clave" >/dev/null
+# Set up as the README says: its own certificate, TLS only, passwords by SCRAM. The computers
+# are given the certificate (--server-certificate), as an administrator copies it to them.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 \
+  -subj /CN=servidor-de-la-red -keyout "$work/pg/data/quelvo.key" -out "$work/pg/data/quelvo.crt" \
+  >/dev/null 2>&1
+chown postgres "$work/pg/data/quelvo.key" "$work/pg/data/quelvo.crt"
+chmod 600 "$work/pg/data/quelvo.key"
+cp "$work/pg/data/quelvo.crt" "$work/servidor.crt"
 cat >>"$work/pg/data/postgresql.conf" <<CONF
 listen_addresses = '*'
 unix_socket_directories = '$work/pg'
 fsync = on
+ssl = on
+ssl_cert_file = 'quelvo.crt'
+ssl_key_file = 'quelvo.key'
 CONF
 cat >"$work/pg/data/pg_hba.conf" <<CONF
 local all postgres peer
-host quelvo quelvo 10.77.0.0/16 scram-sha-256
+hostssl quelvo quelvo 10.77.0.0/16 scram-sha-256
 CONF
 pgctl start
 psql_srv() { ip netns exec "$run-srv" runuser -u postgres -- "$pgbin/psql" -h "$work/pg" -q "$@"; }
