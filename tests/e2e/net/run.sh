@@ -24,7 +24,7 @@ pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n1)
 run=qv$(printf '%04x' $((RANDOM)))
 work=$(mktemp -d /tmp/quelvo-red.XXXXXX)
 chmod 755 "$work"
-namespaces=("$run-hub" "$run-srv" "$run-pc1" "$run-pc2" "$run-pc3" "$run-slow")
+namespaces=("$run-hub" "$run-srv" "$run-pc1" "$run-pc2" "$run-pc3" "$run-slow" "$run-fake")
 xvfb_pid=""
 pgctl() {
   ip netns exec "$run-srv" runuser -u postgres -- "$pgbin/pg_ctl" -D "$work/pg/data" \
@@ -69,6 +69,8 @@ plug "$run-srv" 10.77.0.1
 plug "$run-pc1" 10.77.0.11
 plug "$run-pc2" 10.77.0.12
 plug "$run-pc3" 10.77.0.13
+# Something else on the practice's network: the fakes of server_trust.netns.mjs.
+plug "$run-fake" 10.77.0.66
 
 # The slow link: a switch in each namespace with its tap, a wirefilter delaying between them.
 ip netns exec "$run-slow" vde_switch -d -t tap0 -s "$work/sw-slow" -p "$work/sw-slow.pid" -M "$work/sw-slow.mgmt"
@@ -122,5 +124,7 @@ export QVNET_RUN=$run QVNET_WORK=$work QVNET_PGBIN=$pgbin
 # The node test needs the e2e tests' packages (puppeteer-core).
 [[ -d ../node_modules/puppeteer-core ]] || (cd .. && npm ci --no-audit --no-fund)
 # On another day when QUELVO_TEST_DAY says so; the server, started above, keeps the computer's.
+# QVNET_TESTS names fewer of its files, for an engineer's own loop.
+# shellcheck disable=SC2086
 "$root/scripts/on_day.sh" node --test --test-concurrency=1 --test-timeout=480000 \
-  practice_network.netns.mjs
+  ${QVNET_TESTS:-practice_network.netns.mjs server_trust.netns.mjs}
