@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 #include <chrono>
 #include <optional>
@@ -29,39 +27,6 @@ constexpr std::chrono::milliseconds kDailyCopyDelay{3000};
 // Often enough that another computer's commit shows within a fraction of a second, and a
 // silent link is noticed within seconds.
 constexpr std::chrono::milliseconds kServerTick{100};
-
-// The settings an earlier version kept checked no certificate: the one the server shows now is
-// accepted once, by the person at this computer who compares its fingerprint with the one the
-// server's administrator reads on the server, and kept in servidor.json. Throws HostError when
-// the server cannot show it or the person does not accept it.
-ServerSettings acceptOnce(const std::filesystem::path& dataDir, ServerSettings settings) {
-  const std::filesystem::path trying = dataDir / "servidor-a-probar.pem";
-  settings = withServerCertificate(std::move(settings), "", trying);
-  std::error_code ec;
-  std::filesystem::remove(trying, ec);
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Certificado del servidor del consultorio"),
-                  QString::fromStdString(
-                      "Quelvo ahora verifica que el servidor del consultorio sea el que se "
-                      "configuró. El servidor " +
-                      settings.place() + " muestra un certificado con esta huella (SHA-256):\n\n" +
-                      settings.certificate.fingerprint +
-                      "\n\nComparala con la que te da quien administra el servidor. Se pregunta "
-                      "una sola vez en esta computadora."));
-  QPushButton* accept =
-      box.addButton(QStringLiteral("Es la misma: aceptarla"), QMessageBox::AcceptRole);
-  box.addButton(QStringLiteral("No es la misma"), QMessageBox::RejectRole);
-  box.setDefaultButton(accept);
-  box.exec();
-  if (box.clickedButton() != accept) {
-    throw HostError(
-        "No se aceptó el certificado del servidor del consultorio: Quelvo no se conecta a un "
-        "servidor que no verificó. Si la huella no es la misma, avisale a quien lo administra.");
-  }
-  writeServerSettings(dataDir, settings);
-  std::optional<ServerSettings> kept = readServerSettings(dataDir);
-  if (!kept) throw HostError("No pude guardar la conexión al servidor.");
-  return *kept;
-}
 
 }  // namespace
 
@@ -182,9 +147,15 @@ bool Host::openServer() {
     services_.serverForThisRunOnly = true;
   } else {
     settings = readServerSettings(db_->dataDir());
-    if (settings && !settings->accepted()) settings = acceptOnce(db_->dataDir(), *settings);
   }
   if (!settings) return false;
+  if (!settings->accepted()) {
+    // Kept by an earlier version, which verified nothing: the page asks to accept the server's
+    // certificate first, and nothing is sent to the server until then.
+    services_.db = db_.get();
+    services_.serverToAccept = std::move(*settings);
+    return true;
+  }
   // Not reachable now is no reason not to start, nor to wait: the core's timer connects, and
   // the page's boot waits a moment for it.
   server_ = std::make_unique<ServerBackend>(

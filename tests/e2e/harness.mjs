@@ -51,6 +51,9 @@ function practiceServer() {
   return serverFiles;
 }
 
+// The certificate that server shows (PEM file), as its administrator copies it to a computer.
+export const practiceServerCertificate = () => practiceServer().certificate;
+
 // The arguments that name database `database` of that server after `flag` (--server or
 // --move-to-server): its address, its certificate, and its password in a file, never on a
 // command line.

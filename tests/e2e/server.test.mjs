@@ -6,17 +6,18 @@
 // copy restored in the first window sends the second back to its sign-in by itself, on the
 // restored people. Needs a server named by libpq's
 // environment (scripts/test.sh runs it inside pg_virtualenv); skipped without one. A window
-// started while the server is down says it is retrying and opens by itself once it answers.
+// started while the server is down says it is retrying and opens by itself once it answers, and
+// one connected by an earlier version asks once to accept the server's certificate.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readdirSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { openAdmin } from './admin_steps.mjs';
 import { answerFileDialog, pressForDialog } from './file_dialogs.mjs';
 import { DESK, OWNER } from './cast.mjs';
-import { launch, serverArgs } from './harness.mjs';
+import { freshFolder, launch, practiceServerCertificate, serverArgs } from './harness.mjs';
 import { choosePerson, clickButton, ok, practiceWithPeople, screenshots, waitForFrame } from './shell_steps.mjs';
 
 const { PGHOST, PGPORT = '5432', PGVERSION = '15' } = process.env;
@@ -146,6 +147,50 @@ test('a window started while the server is down opens by itself once it answers'
     await app.page.waitForFunction(() => document.querySelector('.center-screen, .setup, form, button') !== null);
     const boots = await app.call('db_info', {});
     assert.equal(boots.ok?.server?.connected, true);
+  } finally {
+    await app.stop();
+  }
+});
+
+// A computer an earlier version connected to the server, which verified nothing: at start it
+// shows the fingerprint of the certificate the server presents, as openssl prints it on the
+// server, and connects only once it is accepted; from then on it opens verified, as before.
+test('a computer connected before asks once to accept the server certificate', { skip: !PGHOST && 'sin servidor PostgreSQL (PGHOST no está definido)' }, async () => {
+  const database = 'quelvo_e2e_aceptar';
+  sql(`DROP DATABASE IF EXISTS ${database} WITH (FORCE)`);
+  sql(`CREATE DATABASE ${database}`);
+  const certificate = practiceServerCertificate();
+  const printed = execFileSync('openssl', ['x509', '-noout', '-fingerprint', '-sha256', '-in', certificate], { encoding: 'utf8' });
+  const fingerprint = printed.trim().split('=')[1];
+  const dataDir = join(freshFolder(), 'datos');
+  mkdirSync(dataDir, { recursive: true });
+  const { PGUSER = '', PGPASSWORD = '' } = process.env;
+  writeFileSync(
+    join(dataDir, 'servidor.json'),
+    JSON.stringify({ host: PGHOST, port: Number(PGPORT), database, user: PGUSER, password: PGPASSWORD }),
+    { mode: 0o600 },
+  );
+
+  let app = await launch({ dataDir });
+  try {
+    await app.waitForText('Verificar el servidor del consultorio');
+    await app.waitForText(fingerprint);
+    await screenshots(app, 'server-aceptar-certificado');
+    // What "Es la misma: aceptarla" asks before it starts the program again.
+    await ok(app, 'db_server_accept', { fingerprint });
+  } finally {
+    await app.stop({ keepData: true });
+  }
+  const kept = JSON.parse(readFileSync(join(dataDir, 'servidor.json'), 'utf8'));
+  assert.equal(kept.fingerprint, fingerprint);
+  assert.equal(readFileSync(join(dataDir, 'servidor.pem'), 'utf8'), kept.certificate);
+
+  app = await launch({ dataDir });
+  try {
+    // Connected and verified: the empty practice's first setup, no question asked again.
+    await app.waitForText('Paso 1 de 3', 20_000).catch(async () => {
+      assert.fail(`no abrió el servidor: ${await app.page.evaluate(() => document.body.innerText)}`);
+    });
   } finally {
     await app.stop();
   }

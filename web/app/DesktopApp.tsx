@@ -16,6 +16,7 @@ import type { BootResult } from '../identity/contract.gen';
 import { errorText } from '../ui/errorText';
 import { interceptExternalLinks } from '../ui/links';
 import { prefetchAgenda } from './MainFrame';
+import { ServerAcceptCard } from './ServerAcceptCard';
 import { ServerWaitCard } from './ServerWaitCard';
 import { CHOSEN_KEEP_MS, readFirstScreen, SignedInFrame } from './SignedInFrame';
 import { SUPPORT_EMAIL, SUPPORT_MAIL_URL, SUPPORT_PHONE_DISPLAY, SUPPORT_WHATSAPP_URL } from '../ui/support';
@@ -25,7 +26,14 @@ import { ServerBanner } from '../thiscomputer/ServerBanner';
 import { UpdateBanner } from '../thiscomputer/UpdateBanner';
 import { type PendingUpdate, scheduleUpdateCheck } from '../thiscomputer/updates';
 
-export type Stage = 'cargando' | 'error' | 'sin-servidor' | 'primer-ingreso' | 'ingreso' | 'adentro';
+export type Stage =
+  | 'cargando'
+  | 'error'
+  | 'sin-servidor'
+  | 'aceptar-servidor'
+  | 'primer-ingreso'
+  | 'ingreso'
+  | 'adentro';
 
 export function stageAfterBoot(boot: BootResult): Stage {
   if (!boot.practiceExists || !boot.hasOwner) return 'primer-ingreso';
@@ -128,7 +136,8 @@ export function DesktopApp() {
         .catch((failure: unknown) => {
           if (!mounted) return;
           setBootError(errorText(failure));
-          goTo(toStoreError(failure).code === 'server-unavailable' ? 'sin-servidor' : 'error');
+          const code = toStoreError(failure).code;
+          goTo(code === 'server-unavailable' ? 'sin-servidor' : code === 'server-not-accepted' ? 'aceptar-servidor' : 'error');
         });
     };
     bootRef.current();
@@ -164,7 +173,7 @@ export function DesktopApp() {
   const frameUser = frameShown ? user : stage === 'ingreso' || stage === 'adentro' ? kept : null;
   return (
     <>
-      {stage !== 'sin-servidor' && <ServerBanner />}
+      {stage !== 'sin-servidor' && stage !== 'aceptar-servidor' && <ServerBanner />}
       <CommitOutcomeNotice />
       {stage === 'cargando' && <p class="qv-loading">Abriendo Quelvo…</p>}
       {stage === 'error' && <BootErrorCard message={bootError} />}
@@ -177,6 +186,7 @@ export function DesktopApp() {
           }}
         />
       )}
+      {stage === 'aceptar-servidor' && <ServerAcceptCard />}
       {stage === 'primer-ingreso' && (
         <SetupWizard practiceExists={boot?.practiceExists ?? false} onDone={() => goTo('adentro')} />
       )}

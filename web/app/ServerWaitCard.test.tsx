@@ -86,6 +86,67 @@ describe('start-up while the practice server is out of reach', () => {
   });
 });
 
+describe('start-up on a server an earlier version connected to without verifying it', () => {
+  const FINGERPRINT = '10:A7:50:97:69:7F';
+  const shown = { ...SERVER, fingerprint: FINGERPRINT };
+  const start = (answers: Record<string, () => unknown>) => {
+    const host = installHost(
+      new StandInHost(
+        {
+          boot: () => {
+            throw new StoreError('server-not-accepted', 'Esta computadora todavía no aceptó el certificado');
+          },
+          db_info: () => info(false),
+          db_server_shown: () => shown,
+          db_server_accept: () => null,
+          relaunch: () => null,
+          ...answers,
+        },
+        'pending',
+      ),
+    );
+    act(() => render(<DesktopApp />, root));
+    return host;
+  };
+  // The boot's answer, then the card's reading of the certificate.
+  const settle = async () => {
+    await flush();
+    await flush();
+  };
+  const button = (label: string) =>
+    [...root.querySelectorAll('button')].find((b) => b.textContent === label) as HTMLButtonElement | undefined;
+
+  it('shows the fingerprint once, accepts that one, and starts again', async () => {
+    const host = start({});
+    await settle();
+    expect(root.textContent).toContain(`Huella del certificado de recepcion:5432/quelvo (SHA-256)${FINGERPRINT}`);
+    expect(root.querySelector('.server-banner')).toBeNull();
+    act(() => button('Es la misma: aceptarla')!.click());
+    await settle();
+    expect(host.named('db_server_accept').at(-1)?.args).toEqual({ fingerprint: FINGERPRINT });
+    expect(host.names().at(-1)).toBe('relaunch');
+  });
+
+  it('accepts nothing when it is not the same, and says why a reading failed', async () => {
+    let reachable = false;
+    const host = start({
+      db_server_shown: () => {
+        if (!reachable) throw new StoreError(undefined, 'No pude conectar con el servidor del consultorio: no responde.');
+        return shown;
+      },
+    });
+    await settle();
+    expect(root.textContent).toContain('No pude conectar con el servidor del consultorio: no responde.');
+    reachable = true;
+    act(() => button('Volver a leerla')!.click());
+    await settle();
+    act(() => button('No es la misma')!.click());
+    expect(root.textContent).toContain('No se aceptó: Quelvo no se conecta a este servidor.');
+    expect(button('Es la misma: aceptarla')).toBeUndefined();
+    expect(host.named('db_server_accept')).toHaveLength(0);
+  });
+});
+
 // The start to the sign-in screen: each call is made in the drawing that needs it, never a frame
 // later (a starting window's frames are slow, and each wait showed in the start's time).
 describe('start-up to the sign-in screen', () => {

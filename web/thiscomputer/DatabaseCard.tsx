@@ -9,6 +9,7 @@ import { type DbServer, followServerState, hostCall } from '../store';
 import { errorText } from '../ui/errorText';
 import { Modal } from '../ui/Modal';
 import { showToast } from '../ui/toast';
+import { Fingerprint } from './Fingerprint';
 
 
 type Action = 'connect' | 'move';
@@ -203,7 +204,7 @@ function ServerDialog({ action, onClose }: { action: Action; onClose: () => void
         {fingerprint && (
           <div class="fingerprint" role="group" aria-label="Huella del certificado del servidor">
             <span class="field-label">Huella del certificado del servidor (SHA-256)</span>
-            <code class="fingerprint-text">{fingerprint}</code>
+            <Fingerprint value={fingerprint} />
             <p class="muted small">
               Comparala con la que te da quien administra el servidor. Si es la misma, {move ? '«Pasar los datos»' : '«Conectar»'}{' '}
               la acepta y desde entonces esta computadora solo se conecta a ese servidor; si no, no sigas y avisale.

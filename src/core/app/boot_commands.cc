@@ -15,6 +15,7 @@
 #include "core/db/connection_slot.h"
 #include "core/db/local_db.h"
 #include "core/db/server_backend.h"
+#include "core/db/server_settings.h"
 #include "core/identity/members.h"
 #include "core/identity/pin_upgrade.h"
 #include "core/identity/session.h"
@@ -80,6 +81,7 @@ Value boot(CommandContext& context, const BootArgs& args) {
     other->send(reload);
   }
   services.store.reset();
+  if (services.serverToAccept) throw StoreError("server-not-accepted", kNotAcceptedMessage);
   auto store = std::make_shared<Store>(*services.clock);
   // Declared before the first read, so no collection is read in a way it must not be.
   appointments::declareStoreLayout(*store);

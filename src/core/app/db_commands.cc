@@ -279,6 +279,45 @@ Value dbServerMove(CommandContext& context, const ServerArgs& args) {
   return Map{{"summary", Value(summary)}};
 }
 
+struct AcceptArgs {
+  std::string fingerprint;
+};
+
+const ServerSettings& serverToAccept(CommandContext& context) {
+  if (!context.services.serverToAccept) {
+    throw HostError("No hay ningún certificado del servidor por aceptar en esta computadora.");
+  }
+  return *context.services.serverToAccept;
+}
+
+// Answers {host, port, database, fingerprint}: the server an earlier version's servidor.json
+// names, and the fingerprint of the certificate it shows now.
+Value dbServerShown(CommandContext& context, const NoArgs&) {
+  const ServerSettings& settings = serverToAccept(context);
+  const ServerCertificate shown =
+      readServerCertificate(settings.host, settings.port, std::chrono::seconds(5));
+  return Map{{"host", Value(settings.host)},
+             {"port", Value(static_cast<double>(settings.port))},
+             {"database", Value(settings.database)},
+             {"fingerprint", Value(shown.fingerprint)}};
+}
+
+// Keeps the certificate with the fingerprint the person compared (the server must still show
+// it) in servidor.json; the page then starts the program again, which connects verified. Anyone's
+// at this computer: nobody can sign in before the server is reached, and it only accepts what the
+// server already named shows.
+Value dbServerAccept(CommandContext& context, const AcceptArgs& args) {
+  const ServerSettings& settings = serverToAccept(context);
+  const std::filesystem::path dataDir = localDb(context).dataDir();
+  const std::filesystem::path trying = dataDir / "servidor-a-probar.pem";
+  ServerSettings accepted = withServerCertificate(settings, args.fingerprint, trying);
+  writeServerSettings(dataDir, accepted);
+  std::error_code ec;
+  std::filesystem::remove(trying, ec);
+  context.services.serverToAccept.reset();
+  return Value(nullptr);
+}
+
 }  // namespace
 
 void addDbCommands(CommandTable& table) {
@@ -333,6 +372,24 @@ void addDbCommands(CommandTable& table) {
       .access = Access::admin(kServerAdminOnly),
       .args = serverArgs(),
       .run = dbServerConnect,
+  });
+  table.add(Row<NoArgs>{
+      .name = "db_server_shown",
+      .result = wire::record("ServerShown", {wire::field("host", wire::text()),
+                                             wire::field("port", wire::number()),
+                                             wire::field("database", wire::text()),
+                                             wire::field("fingerprint", wire::text())}),
+      .access = Access::anyone(),
+      .run = dbServerShown,
+  });
+  table.add(Row<AcceptArgs>{
+      .name = "db_server_accept",
+      .result = wire::null(),
+      .access = Access::anyone(),
+      .args = {Arg<AcceptArgs>("fingerprint", &AcceptArgs::fingerprint)
+                   .nonEmpty()
+                   .refusal("Falta la huella del certificado que comparaste.")},
+      .run = dbServerAccept,
   });
   table.add(Row<ServerArgs>{
       .name = "db_server_move",

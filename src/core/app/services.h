@@ -16,6 +16,7 @@
 
 #include "core/app/file_choices.h"
 #include "core/base/clock.h"
+#include "core/db/server_settings.h"
 #include "core/identity/pin_lockout.h"
 
 namespace quelvo {
@@ -46,6 +47,10 @@ struct Services {
   ServerBackend* server = nullptr;
   // The server was named for this run only (quelvo --server): nothing about it is written.
   bool serverForThisRunOnly = false;
+  // The server servidor.json names, kept by an earlier version that verified nothing: no
+  // connection is made to it until a person at this computer accepts the certificate it shows
+  // (`boot` fails with "server-not-accepted"; db_server_shown, db_server_accept).
+  std::optional<ServerSettings> serverToAccept;
   // When followServer last tried to connect again, and what it last saw of the connection
   // (nothing yet).
   std::chrono::steady_clock::time_point lastServerAttempt;
