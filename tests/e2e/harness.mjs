@@ -23,20 +23,24 @@ export function freshFolder() {
 }
 
 let serverFiles;
-// libpq's environment's server (PGHOST and the others, as pg_virtualenv sets them) as a practice's
-// server is set up: TLS on with a certificate of its own, made here and copied into its data
-// folder for its account. Answers that certificate and a file with the password, only this
-// account's; made once.
-function practiceServer() {
-  if (serverFiles) return serverFiles;
+const psql = (command) => execFileSync('psql', ['-Atq', '-d', 'postgres', '-c', command], { encoding: 'utf8' }).trim();
+
+// A certificate that signs itself, made by openssl in a fresh folder: { certificate, key }.
+export function makeServerCertificate() {
   const dir = freshFolder();
-  const psql = (command) => execFileSync('psql', ['-Atq', '-d', 'postgres', '-c', command], { encoding: 'utf8' }).trim();
+  const files = { certificate: join(dir, 'servidor.crt'), key: join(dir, 'servidor.key') };
   execFileSync('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-days', '30',
-    '-subj', '/CN=servidor-e2e', '-keyout', join(dir, 'servidor.key'), '-out', join(dir, 'servidor.crt')], { stdio: 'ignore' });
+    '-subj', '/CN=servidor-e2e', '-keyout', files.key, '-out', files.certificate], { stdio: 'ignore' });
+  return files;
+}
+
+// libpq's environment's server with TLS on, showing `files` (from makeServerCertificate), copied
+// into its data folder for its account; waits for the reload.
+export function showServerCertificate(files) {
   const data = psql('SHOW data_directory');
-  for (const kind of ['crt', 'key']) {
+  for (const [kind, from] of [['crt', files.certificate], ['key', files.key]]) {
     const to = join(data, `e2e.${kind}`);
-    copyFileSync(join(dir, `servidor.${kind}`), to);
+    copyFileSync(from, to);
     execFileSync('chown', [`--reference=${data}`, to]);
     execFileSync('chmod', ['600', to]);
   }
@@ -45,11 +49,24 @@ function practiceServer() {
   psql('ALTER SYSTEM SET ssl = on');
   psql('SELECT pg_reload_conf()');
   for (let i = 0; i < 100 && psql('SHOW ssl') !== 'on'; i += 1) execFileSync('sleep', ['0.05']);
-  const password = join(dir, 'clave');
+  execFileSync('sleep', ['0.2']); // new connections read the reloaded files
+}
+
+// libpq's environment's server (PGHOST and the others, as pg_virtualenv sets them) as a practice's
+// server is set up: TLS on with a certificate of its own. Answers that certificate's files and a
+// file with the password, only this account's; made once.
+function practiceServer() {
+  if (serverFiles) return serverFiles;
+  const files = makeServerCertificate();
+  showServerCertificate(files);
+  const password = join(dirname(files.certificate), 'clave');
   writeFileSync(password, `${process.env.PGPASSWORD ?? ''}\n`, { mode: 0o600 });
-  serverFiles = { certificate: join(dir, 'servidor.crt'), password };
+  serverFiles = { ...files, password };
   return serverFiles;
 }
+
+// Puts the practice server's own certificate back, after a test showed another one.
+export const showPracticeCertificate = () => showServerCertificate(practiceServer());
 
 // The certificate that server shows (PEM file), as its administrator copies it to a computer.
 export const practiceServerCertificate = () => practiceServer().certificate;

@@ -17,7 +17,15 @@ import { test } from 'node:test';
 import { openAdmin } from './admin_steps.mjs';
 import { answerFileDialog, pressForDialog } from './file_dialogs.mjs';
 import { DESK, OWNER } from './cast.mjs';
-import { freshFolder, launch, practiceServerCertificate, serverArgs } from './harness.mjs';
+import {
+  freshFolder,
+  launch,
+  makeServerCertificate,
+  practiceServerCertificate,
+  serverArgs,
+  showPracticeCertificate,
+  showServerCertificate,
+} from './harness.mjs';
 import { choosePerson, clickButton, ok, practiceWithPeople, screenshots, waitForFrame } from './shell_steps.mjs';
 
 const { PGHOST, PGPORT = '5432', PGVERSION = '15' } = process.env;
@@ -192,6 +200,30 @@ test('a computer connected before asks once to accept the server certificate', {
       assert.fail(`no abrió el servidor: ${await app.page.evaluate(() => document.body.innerText)}`);
     });
   } finally {
-    await app.stop();
+    await app.stop({ keepData: true });
+  }
+
+  // The server's certificate replaced (or another machine in its place): refused, saying so;
+  // the new one is accepted only once its fingerprint is compared.
+  const replaced = makeServerCertificate();
+  showServerCertificate(replaced);
+  try {
+    const newPrinted = execFileSync('openssl', ['x509', '-noout', '-fingerprint', '-sha256', '-in', replaced.certificate], { encoding: 'utf8' });
+    const newFingerprint = newPrinted.trim().split('=')[1];
+    app = await launch({ dataDir });
+    try {
+      await app.waitForText('Quelvo no se conectó al servidor del consultorio', 20_000);
+      await app.waitForText('El servidor no es el que se configuró');
+      await screenshots(app, 'server-otro-certificado');
+      await clickButton(app, 'Comparar la huella del certificado nuevo');
+      await app.waitForText('muestra un certificado distinto del que esta computadora aceptó');
+      await app.waitForText(newFingerprint);
+      await ok(app, 'db_server_accept', { fingerprint: newFingerprint });
+    } finally {
+      await app.stop({ keepData: true });
+    }
+    assert.equal(JSON.parse(readFileSync(join(dataDir, 'servidor.json'), 'utf8')).fingerprint, newFingerprint);
+  } finally {
+    showPracticeCertificate();
   }
 });

@@ -54,6 +54,9 @@ function readChosen(uid: string): void {
 export function DesktopApp() {
   const [stage, setStage] = useState<Stage>('cargando');
   const [bootError, setBootError] = useState('');
+  // The server showed a certificate other than the accepted one, and the person chose to compare
+  // the new one.
+  const [certificateChanged, setCertificateChanged] = useState(false);
   const [boot, setBoot] = useState<BootResult | null>(null);
   const [user, setUser] = useState<CurrentUser | null>(null);
   // The frame of the person the core signed out for being idle, put away with whatever they were
@@ -180,13 +183,17 @@ export function DesktopApp() {
       {stage === 'sin-servidor' && (
         <ServerWaitCard
           reason={bootError}
+          onChangeCertificate={() => {
+            setCertificateChanged(true);
+            goTo('aceptar-servidor');
+          }}
           onConnected={() => {
             goTo('cargando');
             bootRef.current();
           }}
         />
       )}
-      {stage === 'aceptar-servidor' && <ServerAcceptCard />}
+      {stage === 'aceptar-servidor' && <ServerAcceptCard changed={certificateChanged} />}
       {stage === 'primer-ingreso' && (
         <SetupWizard practiceExists={boot?.practiceExists ?? false} onDone={() => goTo('adentro')} />
       )}

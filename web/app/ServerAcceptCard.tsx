@@ -1,5 +1,6 @@
 // The card shown instead of the program when this computer's connection to the practice's server
-// was kept by an earlier version, which verified nothing: it shows the fingerprint of the
+// was kept by an earlier version, which verified nothing, or when the server showed another
+// certificate and the person chose to compare the new one (`changed`): it shows the fingerprint of the
 // certificate the server presents, for the person to compare with the one its administrator reads
 // on the server, and accepts it once ("Es la misma: aceptarla"); the program then starts again,
 // connected and verified. Nothing is sent to the server before that but the request for TLS.
@@ -17,7 +18,7 @@ interface Shown {
   fingerprint: string;
 }
 
-export function ServerAcceptCard() {
+export function ServerAcceptCard({ changed = false }: { changed?: boolean }) {
   const [shown, setShown] = useState<Shown | null>(null);
   const [error, setError] = useState('');
   const [refused, setRefused] = useState(false);
@@ -47,10 +48,17 @@ export function ServerAcceptCard() {
     <div class="center-screen">
       <div class="card stack message-card" role="alert">
         <h1>Verificar el servidor del consultorio</h1>
-        <p>
-          Quelvo ahora verifica que el servidor del consultorio sea el que se configuró, y se lo pregunta una sola vez
-          a esta computadora.
-        </p>
+        {changed ? (
+          <p>
+            El servidor del consultorio muestra un certificado distinto del que esta computadora aceptó. Aceptalo solo si
+            quien lo administra te confirma que lo cambió y la huella es la misma que te da.
+          </p>
+        ) : (
+          <p>
+            Quelvo ahora verifica que el servidor del consultorio sea el que se configuró, y se lo pregunta una sola vez
+            a esta computadora.
+          </p>
+        )}
         {shown && (
           <div class="fingerprint" role="group" aria-label="Huella del certificado del servidor">
             <span class="field-label">

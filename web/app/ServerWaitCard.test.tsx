@@ -147,6 +147,36 @@ describe('start-up on a server an earlier version connected to without verifying
   });
 });
 
+describe('start-up on a server that shows another certificate', () => {
+  it('offers to compare the new fingerprint, and accepts it only when told', async () => {
+    const REFUSED =
+      'El servidor no es el que se configuró: su certificado no es el que esta computadora aceptó. No se le envió la contraseña.';
+    const host = installHost(
+      new StandInHost(
+        {
+          boot: () => {
+            throw new StoreError('server-unavailable', REFUSED);
+          },
+          db_info: () => info(false),
+          db_server_change_certificate: () => null,
+          db_server_shown: () => ({ ...SERVER, fingerprint: 'AA:BB' }),
+        },
+        'pending',
+      ),
+    );
+    act(() => render(<DesktopApp />, root));
+    await flush();
+    expect(root.textContent).toContain(REFUSED);
+    const compare = [...root.querySelectorAll('button')].find((b) => b.textContent === 'Comparar la huella del certificado nuevo');
+    act(() => compare!.click());
+    await flush();
+    await flush();
+    expect(root.textContent).toContain('muestra un certificado distinto del que esta computadora aceptó');
+    expect(root.textContent).toContain('AA:BB');
+    expect(host.named('db_server_accept')).toHaveLength(0);
+  });
+});
+
 // The start to the sign-in screen: each call is made in the drawing that needs it, never a frame
 // later (a starting window's frames are slow, and each wait showed in the start's time).
 describe('start-up to the sign-in screen', () => {

@@ -302,6 +302,25 @@ Value dbServerShown(CommandContext& context, const NoArgs&) {
              {"fingerprint", Value(shown.fingerprint)}};
 }
 
+// When the server servidor.json names shows a certificate other than the accepted one (boot
+// failed with "El servidor no es el que se configuró…"), the person may compare the fingerprint
+// it shows now, since its administrator may have replaced it: that certificate is then the one to
+// accept (db_server_shown, db_server_accept). Only while nothing is open from the server, and
+// never for a server named for this run only, which keeps nothing.
+Value dbServerChangeCertificate(CommandContext& context, const NoArgs&) {
+  Services& services = context.services;
+  if (services.store || services.server == nullptr || services.serverForThisRunOnly ||
+      !services.server->refused()) {
+    throw HostError("El certificado del servidor solo se cambia cuando el servidor mostró otro.");
+  }
+  std::optional<ServerSettings> kept = readServerSettings(localDb(context).dataDir());
+  if (!kept) throw HostError("Esta computadora no tiene guardada una conexión a un servidor.");
+  kept->certificate = {};
+  kept->certificateFile.clear();
+  services.serverToAccept = std::move(*kept);
+  return Value(nullptr);
+}
+
 // Keeps the certificate with the fingerprint the person compared (the server must still show
 // it) in servidor.json; the page then starts the program again, which connects verified. Anyone's
 // at this computer: nobody can sign in before the server is reached, and it only accepts what the
@@ -381,6 +400,12 @@ void addDbCommands(CommandTable& table) {
                                              wire::field("fingerprint", wire::text())}),
       .access = Access::anyone(),
       .run = dbServerShown,
+  });
+  table.add(Row<NoArgs>{
+      .name = "db_server_change_certificate",
+      .result = wire::null(),
+      .access = Access::anyone(),
+      .run = dbServerChangeCertificate,
   });
   table.add(Row<AcceptArgs>{
       .name = "db_server_accept",

@@ -287,7 +287,7 @@ std::string notTheConfiguredServer(std::string_view fingerprintShown) {
   }
   return message +
          ". No se le envió la contraseña. Si quien administra el servidor le cambió el "
-         "certificado, aceptá el nuevo en esta computadora (README, «Varias computadoras»).";
+         "certificado, compará la huella nueva con la que te da y aceptala en esta computadora.";
 }
 
 }  // namespace quelvo
