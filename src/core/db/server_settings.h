@@ -53,7 +53,8 @@ struct ServerSettings {
 
 inline constexpr char kNotAcceptedMessage[] =
     "Esta computadora todavía no aceptó el certificado del servidor del consultorio: Quelvo no "
-    "se conecta sin verificar que el servidor es el que se configuró.";
+    "se conecta sin verificar que el servidor es el que se configuró. Abrí Quelvo (no la pantalla "
+    "de la sala) para comparar su huella y aceptarlo.";
 
 // The settings in `dataDir`, or nothing when the file is absent. Throws HostError when it is
 // there but cannot be read or is damaged.
