@@ -2,6 +2,7 @@
 
 #include "core/app/commands.h"
 #include "core/db/server_backend.h"
+#include "core/db/server_settings.h"
 #include "core/store/json.h"
 #include "core/store/store.h"
 #include "testing/command_fixture.h"
@@ -95,6 +96,21 @@ TEST_F(BootCommandsTest, APracticeServerOutOfReachIsAWaitTheCodeSays) {
       0u)
       << answer;
   EXPECT_EQ(services.store, nullptr);
+}
+
+TEST_F(BootCommandsTest, AServerNotAcceptedYetIsAskedAboutBeforeAnythingOpens) {
+  // An earlier version's servidor.json: the page asks to accept the certificate first, and the
+  // local file is not opened in its place.
+  backend.putRow("orgs/local", kPracticeRow);
+  ServerSettings kept;
+  kept.host = "127.0.0.1";
+  kept.port = 1;
+  kept.database = "nada";
+  services.serverToAccept = kept;
+  EXPECT_EQ(call("boot"), std::string(R"({"error":{"code":"server-not-accepted","message":")") +
+                              kNotAcceptedMessage + R"("}})");
+  EXPECT_EQ(services.store, nullptr);
+  EXPECT_EQ(call("callScreenBoot").rfind(R"({"error":{"code":"server-not-accepted")", 0), 0u);
 }
 
 TEST_F(BootCommandsTest, BootingAgainReadsTheDatabaseAfreshAndEndsOldWatches) {
