@@ -7,7 +7,8 @@
 // restored people. Needs a server named by libpq's
 // environment (scripts/test.sh runs it inside pg_virtualenv); skipped without one. A window
 // started while the server is down says it is retrying and opens by itself once it answers, and
-// one connected by an earlier version asks once to accept the server's certificate.
+// one connected by an earlier version asks once to accept the server's certificate; "Probar"
+// shows the certificate's fingerprint before "Conectar" keeps it.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -26,7 +27,7 @@ import {
   showPracticeCertificate,
   showServerCertificate,
 } from './harness.mjs';
-import { choosePerson, clickButton, ok, practiceWithPeople, screenshots, waitForFrame } from './shell_steps.mjs';
+import { choosePerson, clickButton, fill, ok, practiceWithPeople, screenshots, waitForFrame } from './shell_steps.mjs';
 
 const { PGHOST, PGPORT = '5432', PGVERSION = '15' } = process.env;
 const DATABASE = 'quelvo_e2e';
@@ -225,5 +226,41 @@ test('a computer connected before asks once to accept the server certificate', {
     assert.equal(JSON.parse(readFileSync(join(dataDir, 'servidor.json'), 'utf8')).fingerprint, newFingerprint);
   } finally {
     showPracticeCertificate();
+  }
+});
+
+// "Conectar a un servidor…" on a computer of its own: "Conectar" waits for "Probar", which shows
+// the fingerprint of the certificate the server presents, as openssl prints it on the server.
+test('"Probar" shows the server certificate fingerprint before anything is kept', { skip: !PGHOST && 'sin servidor PostgreSQL (PGHOST no está definido)' }, async () => {
+  const database = 'quelvo_e2e_probar';
+  sql(`DROP DATABASE IF EXISTS ${database} WITH (FORCE)`);
+  sql(`CREATE DATABASE ${database}`);
+  const printed = execFileSync('openssl', ['x509', '-noout', '-fingerprint', '-sha256', '-in', practiceServerCertificate()], { encoding: 'utf8' });
+  const fingerprint = printed.trim().split('=')[1];
+  const { PGUSER = '', PGPASSWORD = '' } = process.env;
+  const app = await launch();
+  try {
+    await practiceWithPeople(app, { owner: OWNER, people: [DESK] });
+    await signIn(app, OWNER.name, OWNER.pin);
+    await clickButton(app, 'Este equipo');
+    await clickButton(app, 'Conectar a un servidor…');
+    await fill(app, 'Servidor (nombre o dirección)', PGHOST);
+    await fill(app, 'Puerto', PGPORT);
+    await fill(app, 'Base de datos', database);
+    await fill(app, 'Usuario', PGUSER);
+    await fill(app, 'Contraseña', PGPASSWORD);
+    const connectDisabled = () =>
+      app.page.evaluate(() => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Conectar')?.disabled);
+    assert.equal(await connectDisabled(), true);
+    await clickButton(app, 'Probar');
+    await app.waitForText('Conexión correcta. El servidor todavía no tiene datos de un consultorio.');
+    await app.waitForText(fingerprint);
+    assert.equal(await connectDisabled(), false);
+    await screenshots(app, 'server-probar-huella');
+    // What "Conectar" asks before it starts the program again.
+    await ok(app, 'db_server_connect', { host: PGHOST, port: Number(PGPORT), database, user: PGUSER, password: PGPASSWORD, fingerprint });
+    assert.equal(JSON.parse(readFileSync(join(app.dataDir, 'servidor.json'), 'utf8')).fingerprint, fingerprint);
+  } finally {
+    await app.stop();
   }
 });
