@@ -25,20 +25,56 @@ declare module '../store/commands' {
       args: { src?: string | null; copy?: string | null };
       result: null;
     };
+    db_server_accept: {
+      access: 'anyone';
+      args: { fingerprint: string };
+      result: null;
+    };
+    db_server_change_certificate: {
+      access: 'anyone';
+      args: NoArgs;
+      result: null;
+    };
     db_server_connect: {
       access: 'admin';
-      args: { host: string; port: number; database: string; user: string; password: string };
+      args: {
+        host: string;
+        port: number;
+        database: string;
+        user: string;
+        password: string;
+        fingerprint?: string | null;
+      };
       result: null;
     };
     db_server_move: {
       access: 'admin';
-      args: { host: string; port: number; database: string; user: string; password: string };
+      args: {
+        host: string;
+        port: number;
+        database: string;
+        user: string;
+        password: string;
+        fingerprint?: string | null;
+      };
       result: { summary: string };
+    };
+    db_server_shown: {
+      access: 'anyone';
+      args: NoArgs;
+      result: ServerShown;
     };
     db_server_test: {
       access: 'admin';
-      args: { host: string; port: number; database: string; user: string; password: string };
-      result: { empty: boolean };
+      args: {
+        host: string;
+        port: number;
+        database: string;
+        user: string;
+        password: string;
+        fingerprint?: string | null;
+      };
+      result: { empty: boolean; fingerprint: string };
     };
     dialog_open: {
       access: 'member';
@@ -101,6 +137,13 @@ export interface BackupEntry {
   name: string;
   size: number;
   modified: number;
+}
+
+export interface ServerShown {
+  host: string;
+  port: number;
+  database: string;
+  fingerprint: string;
 }
 
 export interface FileFilter {

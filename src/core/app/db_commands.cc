@@ -394,10 +394,10 @@ void addDbCommands(CommandTable& table) {
   });
   table.add(Row<NoArgs>{
       .name = "db_server_shown",
-      .result = wire::record("ServerShown", {wire::field("host", wire::text()),
-                                             wire::field("port", wire::number()),
-                                             wire::field("database", wire::text()),
-                                             wire::field("fingerprint", wire::text())}),
+      .result = wire::record(
+          "ServerShown",
+          {wire::field("host", wire::text()), wire::field("port", wire::number()),
+           wire::field("database", wire::text()), wire::field("fingerprint", wire::text())}),
       .access = Access::anyone(),
       .run = dbServerShown,
   });
