@@ -21,6 +21,11 @@
 // kUnknownOutcomeMessage. Connection parameters are libpq's keywords and values, never SQL
 // text, and every statement passes its values as parameters.
 //
+// One class in five files, a part each: the connection and its waits (server_backend.cc), the
+// statements and reads (server_statements.cc), the commit protocol (server_commits.cc), the
+// change feed (server_changes.cc) and the work on a whole practice (server_bulk.cc), sharing
+// server_backend_parts.h.
+//
 // Single-threaded: each one is used by one thread (the core's; the day's copy makes one of its
 // own on its thread).
 #ifndef QUELVO_CORE_DB_SERVER_BACKEND_H_
@@ -257,6 +262,8 @@ class ServerBackend final : public StoreBackend {
   void stageRows(const std::vector<DocRow>& rows);
   // After a whole practice was written, so pages are read by the index at once.
   void analyzeDocuments();
+  // Follows on from the server's horizon: its identity, last change row and anchor (kHorizonSql).
+  void followHorizon(const Result& horizon);
 
   ServerParams params_;
   std::chrono::milliseconds connectWait_;
