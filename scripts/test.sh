@@ -6,7 +6,8 @@
 # timings), the crash-safety figures and a short fuzzing run.
 #
 # With QUELVO_TEST_DAY ("2028-02-29 10:00:00", UTC) every stage runs with the computer's
-# calendar moved to that moment (scripts/on_day.sh); the build and the package do not.
+# calendar moved to that moment (scripts/on_day.sh), but for the sanitized programs' two and
+# the practice network's (see there); the build and the package do not.
 #
 # scripts/test.sh --quick is the engineer's own loop: the build, the style gates (clang-tidy only
 # on what changed since main), the core's unit tests and the interface's; a few minutes on two
@@ -104,8 +105,11 @@ stage "Pruebas del núcleo" 20 scripts/on_day.sh ctest --test-dir build --output
 # drops the cluster at the end.
 stage "Pruebas con un servidor PostgreSQL" 15 \
   pg_virtualenv -t scripts/on_day.sh ctest --test-dir build --output-on-failure -L server
+# The sanitized programs keep the computer's day: libfaketime and AddressSanitizer both hook the
+# clock before main, and under the two at once they hang at their start. The day-bound code runs
+# on moved days in the stages before and after this one.
 stage "Pruebas del núcleo y del actualizador con AddressSanitizer y UndefinedBehaviorSanitizer" 35 \
-  scripts/on_day.sh bash scripts/sanitize.sh
+  bash scripts/sanitize.sh
 stage "Pruebas de la interfaz" 10 scripts/on_day.sh bash -c 'cd web && node_modules/.bin/vitest run'
 stage "Pruebas del núcleo y de la interfaz en otros días del calendario" 15 bash -c other_days
 stage "Pruebas de punta a punta" 45 scripts/on_day.sh bash tests/e2e/run.sh
@@ -118,7 +122,8 @@ stage "Red del consultorio con cortes y demoras" 10 bash tests/e2e/net/run.sh
 echo "-- (una corrida larga de cortes: scripts/crash_test.sh)"
 stage "Cortes con SIGKILL mientras se escribe" 10 scripts/on_day.sh build/tests/safety/crash_check --kills 300
 echo "-- (una corrida larga de fuzzing: scripts/fuzz.sh)"
-stage "Fuzzing, 20 s por programa" 15 scripts/on_day.sh bash scripts/fuzz.sh 20
+# Sanitized too, so on the computer's day as well.
+stage "Fuzzing, 20 s por programa" 15 bash scripts/fuzz.sh 20
 stage "Benchmarks" 20 scripts/on_day.sh bash -c benchmarks
 stage "Benchmark con un servidor PostgreSQL" 10 pg_virtualenv -t scripts/on_day.sh build/bench/server_bench
 stage "Mediciones de la ventana" 20 scripts/on_day.sh bash tests/e2e/measure.sh

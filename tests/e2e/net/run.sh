@@ -123,8 +123,10 @@ trap cleanup EXIT INT TERM  # start_xvfb set a trap of its own
 export QVNET_RUN=$run QVNET_WORK=$work QVNET_PGBIN=$pgbin
 # The node test needs the e2e tests' packages (puppeteer-core).
 [[ -d ../node_modules/puppeteer-core ]] || (cd .. && npm ci --no-audit --no-fund)
-# On another day when QUELVO_TEST_DAY says so; the server, started above, keeps the computer's.
+# The windows keep the computer's day even when QUELVO_TEST_DAY moves the other stages', as the
+# server does: these tests time the window against the network, and under libfaketime a
+# window's clicks answer several times slower; the other end-to-end stages run on that day.
 # QVNET_TESTS names fewer of its files, for an engineer's own loop.
 # shellcheck disable=SC2086
-"$root/scripts/on_day.sh" node --test --test-concurrency=1 --test-timeout=480000 \
+node --test --test-concurrency=1 --test-timeout=480000 \
   ${QVNET_TESTS:-practice_network.netns.mjs server_trust.netns.mjs}
