@@ -6,8 +6,8 @@
 # timings), the crash-safety figures and a short fuzzing run.
 #
 # With QUELVO_TEST_DAY ("2028-02-29 10:00:00", UTC) every stage runs with the computer's
-# calendar moved to that moment (scripts/on_day.sh), but for the sanitized programs' two and
-# the practice network's (see there); the build and the package do not.
+# calendar moved to that moment (scripts/on_day.sh), but for the sanitized programs' two, the
+# practice network's and the window's timings (see there); the build and the package do not.
 #
 # scripts/test.sh --quick is the engineer's own loop: the build, the style gates (clang-tidy only
 # on what changed since main), the core's unit tests and the interface's; a few minutes on two
@@ -126,6 +126,8 @@ echo "-- (una corrida larga de fuzzing: scripts/fuzz.sh)"
 stage "Fuzzing, 20 s por programa" 15 bash scripts/fuzz.sh 20
 stage "Benchmarks" 20 scripts/on_day.sh bash -c benchmarks
 stage "Benchmark con un servidor PostgreSQL" 10 pg_virtualenv -t scripts/on_day.sh build/bench/server_bench
-stage "Mediciones de la ventana" 20 scripts/on_day.sh bash tests/e2e/measure.sh
+# The window's timings keep the computer's day: under libfaketime the window runs several times
+# slower, and its figures (and the waits of the history scripts) would measure that instead.
+stage "Mediciones de la ventana" 20 bash tests/e2e/measure.sh
 
 summary
