@@ -17,6 +17,7 @@ import type { Session } from '../ui/session';
 import { showToast } from '../ui/toast';
 import { addDays, dayHeading, todayInPractice } from '../ui/practiceTime';
 import { hostCall, liveCollection, where, type TouchedAppointment } from '../store';
+import { ProfessionalFilter } from './ProfessionalFilter';
 import type { ExceptionEntry } from './contract.gen';
 import { hoursText, rangeText } from './absences';
 import { sortProfessionals } from './agendaDay';
@@ -102,17 +103,7 @@ export function AbsencesScreen({ session, onMoveAppointment }: AbsencesScreenPro
         <div class="screen-head">
           <h2>Ausencias y horarios extra</h2>
           {!mine && (
-            <label class="field inline-field">
-              <span class="field-label">Profesional</span>
-              <select value={filter} onChange={(event) => setFilter(event.currentTarget.value)}>
-                <option value="">Todos</option>
-                {sorted.map((professional) => (
-                  <option key={professional.id} value={professional.id}>
-                    {professionalLabel(professional)}
-                  </option>
-                ))}
-              </select>
-            </label>
+            <ProfessionalFilter professionals={sorted} value={filter} onValue={setFilter} />
           )}
           <span class="topbar-gap" />
           <button type="button" class="primary" onClick={() => setEditing({ kind: BLOCK, entry: null })}>

@@ -15,6 +15,7 @@ import { Modal } from '../ui/Modal';
 import type { Session } from '../ui/session';
 import { showToast } from '../ui/toast';
 import { hostCall, liveCollection, where } from '../store';
+import { ProfessionalFilter } from './ProfessionalFilter';
 import type { WaitlistEntry } from './contract.gen';
 import { sortProfessionals } from './agendaDay';
 import { professionalLabel, typeLabel, typesFor } from './bookingForm';
@@ -93,17 +94,7 @@ export function WaitlistScreen({ session }: WaitlistScreenProps) {
         <div class="screen-head">
           <h2>Lista de espera</h2>
           {!mine && sorted.length > 1 && (
-            <label class="field inline-field">
-              <span class="field-label">Profesional</span>
-              <select value={filter} onChange={(event) => setFilter(event.currentTarget.value)}>
-                <option value="">Todos</option>
-                {sorted.map((professional) => (
-                  <option key={professional.id} value={professional.id}>
-                    {professionalLabel(professional)}
-                  </option>
-                ))}
-              </select>
-            </label>
+            <ProfessionalFilter professionals={sorted} value={filter} onValue={setFilter} />
           )}
           <span class="topbar-gap" />
           <button type="button" class="primary" onClick={() => setAdding(true)}>
